@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ProductInfo.h"
+
+namespace tarq::core
+{
+
+namespace
+{
+    const char* const makerName = "Tarq";
+
+    juce::String environment (const char* name)
+    {
+        return juce::SystemStats::getEnvironmentVariable (name, {});
+    }
+
+    bool isRunningFromBuildTree()
+    {
+       #ifdef TARQ_BUILD_TREE_DIR
+        const auto executable = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+        return executable.isAChildOf (juce::File (TARQ_BUILD_TREE_DIR));
+       #else
+        return false;
+       #endif
+    }
+
+    juce::File repositoryFactoryFolder()
+    {
+       #ifdef TARQ_REPOSITORY_FACTORY_DIR
+        return juce::File (TARQ_REPOSITORY_FACTORY_DIR);
+       #else
+        return {};
+       #endif
+    }
+
+    bool canWriteBelow (const juce::File& folder)
+    {
+        for (auto f = folder; f.getFullPathName().isNotEmpty(); f = f.getParentDirectory())
+        {
+            if (f.isDirectory())
+                return f.hasWriteAccess();
+
+            if (f == f.getParentDirectory())
+                break;
+        }
+
+        return false;
+    }
+}
+
+juce::File ProductInfo::getUserMakerFolder()
+{
+    const auto overridden = environment ("TARQ_USER_DIR");
+
+    if (overridden.isNotEmpty() && juce::File::isAbsolutePath (overridden))
+        return juce::File (overridden);
+
+    auto dataHome = environment ("XDG_DATA_HOME");
+
+    if (dataHome.isEmpty() || ! juce::File::isAbsolutePath (dataHome))
+        dataHome = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                       .getChildFile (".local/share").getFullPathName();
+
+    return juce::File (dataHome).getChildFile (makerName);
+}
+
+juce::File ProductInfo::getCommonMakerFolder()
+{
+    const auto overridden = environment ("TARQ_FACTORY_DIR");
+
+    if (overridden.isNotEmpty() && juce::File::isAbsolutePath (overridden))
+        return juce::File (overridden);
+
+    const auto repository = repositoryFactoryFolder();
+
+    if (isRunningFromBuildTree() && repository.isDirectory())
+        return repository;
+
+    auto dataDirs = environment ("XDG_DATA_DIRS");
+
+    if (dataDirs.isEmpty())
+        dataDirs = "/usr/local/share:/usr/share";
+
+    const auto installed = findMakerFolderIn (dataDirs);
+    return installed != juce::File() ? installed : juce::File ("/usr/share").getChildFile (makerName);
+}
+
+juce::File ProductInfo::findMakerFolderIn (const juce::String& dataFolders)
+{
+    for (const auto& dir : juce::StringArray::fromTokens (dataFolders, ":", {}))
+    {
+        if (! juce::File::isAbsolutePath (dir))
+            continue;
+
+        const auto candidate = juce::File (dir).getChildFile (makerName);
+
+        if (candidate.isDirectory())
+            return candidate;
+    }
+
+    return {};
+}
+
+juce::File ProductInfo::getFrequencyListsFolder()
+{
+    return getUserMakerFolder().getChildFile ("frequency lists");
+}
+
+juce::File ProductInfo::getCommonFileForReading (const juce::String& relativePath)
+{
+    const auto userCopy = getUserMakerFolder().getChildFile (relativePath);
+    return userCopy.existsAsFile() ? userCopy : getCommonMakerFolder().getChildFile (relativePath);
+}
+
+juce::File ProductInfo::getCommonFileForWriting (const juce::String& relativePath)
+{
+    const auto common = getCommonMakerFolder().getChildFile (relativePath);
+
+    if (common.existsAsFile() ? common.hasWriteAccess() : canWriteBelow (common.getParentDirectory()))
+        return common;
+
+    return getUserMakerFolder().getChildFile (relativePath);
+}
+
+} // namespace tarq::core

@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace tarq::core
+{
+
+/** The two folders below which the system keeps its files.
+
+    The user folder ("Tarq" under $XDG_DATA_HOME, by default ~/.local/share) holds what the user
+    writes: user presets, the saved default state, the tag database and the frequency lists. The
+    common folder ("Tarq" in the first folder of $XDG_DATA_DIRS that has one, else the repository's
+    factory data when the program runs from its build tree, else /usr/share/Tarq) holds what is
+    installed for all users: factory presets, product settings, the library folder list, styles.
+    TARQ_USER_DIR and TARQ_FACTORY_DIR name either folder directly. Neither call creates a folder.
+*/
+struct ProductInfo
+{
+    static juce::File getUserMakerFolder();
+    static juce::File getCommonMakerFolder();
+
+    /** The first "Tarq" folder that exists in a colon-separated list of data folders (relative
+        entries are skipped), or an empty File. */
+    static juce::File findMakerFolderIn (const juce::String& dataFolders);
+
+    /** The "frequency lists" folder below the user folder. */
+    static juce::File getFrequencyListsFolder();
+
+    /** A file that belongs to the common folder, for reading: the user folder's copy when there is
+        one (written there because the common folder was not writable), else the common one. */
+    static juce::File getCommonFileForReading (const juce::String& relativePath);
+
+    /** Where to write a file that belongs to the common folder: there when it can be written,
+        else at the same place below the user folder. */
+    static juce::File getCommonFileForWriting (const juce::String& relativePath);
+};
+
+} // namespace tarq::core

@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace tarq::core
+{
+
+/** The first child element whose tag equals the given one ignoring case, or null.
+    JUCE's own search compares case-sensitively and asserts on case-only differences. */
+juce::XmlElement* findChildIgnoringCase (const juce::XmlElement& parent, juce::StringRef tag);
+
+/** Writes an element as a UTF-8 XML file through a temporary file in the same folder, which
+    replaces the old file only when the whole write succeeded; a failed write leaves the old file
+    as it was. Creates the folder when it is missing. */
+juce::Result writeXmlFile (const juce::XmlElement& element, const juce::File& file);
+
+/** Parses an XML file, failing with a message that names the file when it is missing, a folder,
+    unreadable or not well-formed. */
+juce::Result readXmlFile (const juce::File& file, std::unique_ptr<juce::XmlElement>& result);
+
+} // namespace tarq::core

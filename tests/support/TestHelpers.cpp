@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "TestHelpers.h"
+
+namespace juce
+{
+    // JUCE's own pump of the message queue (runDispatchLoopUntil needs modal loops, which are off).
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace tarq::test
+{
+
+void pumpMessages (int milliseconds)
+{
+    jassert (juce::MessageManager::getInstance()->isThisTheMessageThread());
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+    do
+    {
+        while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+        juce::Thread::sleep (1);
+    } while (juce::Time::getMillisecondCounter() < end);
+
+    while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+}
+
+juce::File getTestUserFolder()
+{
+    return juce::File (juce::SystemStats::getEnvironmentVariable ("TARQ_USER_DIR", {}));
+}
+
+juce::File getTestFactoryFolder()
+{
+    return juce::File (juce::SystemStats::getEnvironmentVariable ("TARQ_FACTORY_DIR", {}));
+}
+
+} // namespace tarq::test

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+#include <functional>
+
+namespace tarq::test
+{
+
+/** Delivers the messages that are waiting on the message queue (asynchronous change messages,
+    async updates), for up to the given time. */
+void pumpMessages (int milliseconds = 20);
+
+/** Counts the change messages of a broadcaster. */
+class ChangeCounter : public juce::ChangeListener
+{
+public:
+    explicit ChangeCounter (juce::ChangeBroadcaster& b) : broadcaster (b)  { broadcaster.addChangeListener (this); }
+    ~ChangeCounter() override                                               { broadcaster.removeChangeListener (this); }
+
+    void changeListenerCallback (juce::ChangeBroadcaster*) override         { ++count; }
+
+    /** Pumps the queue, then answers the count so far. */
+    int pumpAndCount()                                                      { pumpMessages(); return count; }
+
+    int count = 0;
+
+private:
+    juce::ChangeBroadcaster& broadcaster;
+};
+
+/** The folders that stand for the user and the factory data folders in this test run. */
+juce::File getTestUserFolder();
+juce::File getTestFactoryFolder();
+
+} // namespace tarq::test
