@@ -255,13 +255,13 @@ TEST (OverSamplingEngine, BlockLengthsDoNotChangeTheResult)
         {
             SCOPED_TRACE (testing::Message() << modeName (mode) << " x" << factor);
             auto whole = makeEngine (mode, factor, 48000);
-            auto pieces = makeEngine (mode, factor, 48000);
+            auto split = makeEngine (mode, factor, 48000);
             const std::vector<int> odd { 1, 7, 300, 1000, 33 };
 
             const auto upWhole = upsampleAll (*whole, source, { 3000 });
-            const auto upPieces = upsampleAll (*pieces, source, odd);
-            EXPECT_EQ (maxDifference (upWhole, upPieces), 0.0);
-            EXPECT_EQ (maxDifference (downsampleAll (*whole, upWhole, { 3000 }), downsampleAll (*pieces, upPieces, odd)), 0.0);
+            const auto upSplit = upsampleAll (*split, source, odd);
+            EXPECT_EQ (maxDifference (upWhole, upSplit), 0.0);
+            EXPECT_EQ (maxDifference (downsampleAll (*whole, upWhole, { 3000 }), downsampleAll (*split, upSplit, odd)), 0.0);
         }
     }
 }
