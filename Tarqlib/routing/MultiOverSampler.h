@@ -1,0 +1,181 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "dsp/OverSamplingEngine.h"
+#include "dsp/OverSamplingSettings.h"
+
+#include "Tarqlib/core/NamedObject.h"
+#include "Tarqlib/core/XmlAble.h"
+
+#include <juce_core/juce_core.h>
+
+namespace tarq::routing
+{
+
+/** The oversampling settings of one owner (an effect, the instrument): the ratio, the filter
+    family, the minimum oversampled rate and whether to follow another oversampler. It works
+    out the effective factor, persists itself and tells its listeners (renderers and owners) the
+    oversampled rate whenever it changes.
+
+    The settings are plain members for now; each setter runs update() exactly where the
+    settings' parameter listener will, so that swapping the members for parameters changes no
+    behaviour.
+
+    Threading: settings change on the message thread; update(), setSampleRate() and the
+    listener calls run under the oversampler's (re-entrant) lock, which the audio thread holds
+    while it renders through the renderers, so filters are never rebuilt mid-block.
+*/
+class MultiOverSampler : public core::XmlAble,
+                         public core::SimpleNamableObject
+{
+    TARQ_XMLABLE (MultiOverSampler)
+
+public:
+    /** Told the oversampled rate (factor times host rate) after every recomputation. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+
+        /** [message thread, under the oversampler's lock] */
+        virtual void oversamplingChanged (double oversampledRate) = 0;
+    };
+
+    class Renderer;
+
+    static constexpr double lowestMinRateHz = 20000.0;
+    static constexpr double highestMinRateHz = 1000000.0;
+
+    /** Ratio 0 (x1), linear phase, minimum rate 20 kHz, sync on, rate unknown; named
+        "Oversampler". Owners with two oversamplers give the second a tag prefix ("offline"). */
+    explicit MultiOverSampler (const juce::String& tagPrefix = {});
+    ~MultiOverSampler() override;
+
+    //==============================================================================
+    // The settings; they become the parameters "ratio", "type", "minRate" and "sync".
+
+    /** The exponent of the requested factor, 0 (x1) to 6 (x64). */
+    int getRatio() const noexcept                   { return ratio; }
+    void setRatio (int newRatio);
+
+    /** OverSamplingSettings::polyphase or OverSamplingSettings::linearPhase. */
+    int getMode() const noexcept                    { return type; }
+    void setMode (int newMode);
+
+    /** The lowest oversampled rate wanted, 20 kHz to 1 MHz. */
+    double getMinRate() const noexcept              { return minRate; }
+    void setMinRate (double newMinRateHz);
+
+    /** Follow the sync source when there is one. Changing it recomputes nothing: owners re-bind
+        their renderers when they switch. */
+    bool getSync() const noexcept                   { return sync; }
+    void setSync (bool shouldSync) noexcept         { sync = shouldSync; }
+
+    //==============================================================================
+    /** Stores the host rate, recomputes the factor (a minimum rate depends on it) and tells the
+        listeners. Owners call it when they are prepared. */
+    void setSampleRate (double newSampleRate);
+
+    /** Recomputes factor and stages from the settings and the host rate, then sendRateChange(). */
+    void update();
+
+    /** Tells every listener, in the order they were added, the effective oversampled rate: that
+        of the sync source while synced, else this one's. */
+    void sendRateChange();
+
+    /** The oversampler to follow (or null); while one is set the sync setting shows as
+        "same as: " and the source's name. */
+    void setSyncSource (MultiOverSampler* source);
+    MultiOverSampler* getSyncSource() const noexcept    { return syncSource.get(); }
+
+    /** Whether a sync source exists and sync is on. */
+    bool isSynced() const noexcept                      { return sync && syncSource != nullptr; }
+
+    /** The sync setting's display text. */
+    juce::String getSyncDisplayText() const             { return syncDisplayText; }
+
+    //==============================================================================
+    /** This oversampler's own computed settings. */
+    OverSamplingSettings getSettings() const;
+
+    int getFactor() const;
+    int getStages() const;
+    double getSampleRate() const;
+    int getTapsPerSide() const;
+
+    /** Base-rate frames of delay to report: tapsPerSide (48) for the FIR while oversampling is
+        on, else 0. */
+    int getLatencySamples() const;
+
+    /** The lock that renderers' callers hold while rendering. */
+    juce::CriticalSection& getLock() noexcept           { return lock; }
+
+    /** Adds a listener unless it is there already. */
+    void addListener (Listener* listener);
+
+    /** Removes every occurrence of the listener. */
+    void removeListener (Listener* listener);
+
+    //==============================================================================
+    void readXmlAttributes (const juce::XmlElement& element, int restoreMode, core::TarqHistory* history) override;
+    void writeXmlAttributes (juce::XmlElement& element, int restoreMode) override;
+
+private:
+    juce::CriticalSection lock;
+    juce::Array<Listener*> listeners;   // guarded by lock
+
+    int ratio = 0;
+    int type = OverSamplingSettings::linearPhase;
+    double minRate = lowestMinRateHz;
+    bool sync = true;
+
+    OverSamplingSettings computed;      // guarded by lock
+    juce::WeakReference<MultiOverSampler> syncSource;
+    juce::String syncDisplayText { "sync" };
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MultiOverSampler)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MultiOverSampler)
+};
+
+/** The filter state of one stereo signal path, bound to an oversampler whose settings it
+    follows: rebuilt on every rate change of that oversampler and whenever it is bound.
+
+    Threading: binding and rebuilding run on the message thread under the oversampler's lock;
+    upsample() and downsample() run on the audio thread with the caller holding that lock. See
+    OverSamplingEngine for what they allocate (nothing, once the caller's buffers are reserved).
+*/
+class MultiOverSampler::Renderer : public MultiOverSampler::Listener
+{
+public:
+    /** A renderer bound to the oversampler (or to none). */
+    explicit Renderer (MultiOverSampler* overSampler);
+    ~Renderer() override;
+
+    /** Binds to the oversampler, or to its sync source when it follows a live one; binding the
+        current one does nothing. Takes the old and the new oversampler's locks. */
+    void setOverSampler (MultiOverSampler* newOverSampler);
+    MultiOverSampler* getOverSampler() const noexcept   { return overSampler.get(); }
+
+    /** Rebuilds the filters from the bound oversampler's settings. */
+    void oversamplingChanged (double oversampledRate) override;
+
+    /** Base-rate frames in input to oversampled frames in output. [audio thread] */
+    void upsample (SSE2Buffer& input, SSE2Buffer& output)       { engine.upsample (input, output); }
+
+    /** Oversampled frames in input to base-rate frames in output. [audio thread] */
+    void downsample (SSE2Buffer& input, SSE2Buffer& output)     { engine.downsample (input, output); }
+
+    /** The settings the filters were built for. */
+    const OverSamplingSettings& getSettings() const noexcept    { return engine.getSettings(); }
+    const OverSamplingEngine& getEngine() const noexcept        { return engine; }
+
+private:
+    void rebuild();
+
+    OverSamplingEngine engine;
+    juce::WeakReference<MultiOverSampler> overSampler;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Renderer)
+};
+
+} // namespace tarq::routing

@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "OverSamplingSettings.h"
+
+#include "Tarqlib/routing/RoutingConfig.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tarq::routing
+{
+
+OverSamplingSettings OverSamplingSettings::compute (int ratio, int newMode, double minRateHz, double rate) noexcept
+{
+    OverSamplingSettings s;
+    s.mode = newMode == polyphase ? polyphase : linearPhase;
+    s.sampleRate = std::isfinite (rate) && rate > 0.0 ? rate : 0.0;
+    s.stages = std::clamp (ratio, 0, config::maxOverSamplingStages);
+    s.factor = 1 << s.stages;
+
+    if (s.sampleRate > 0.0 && std::isfinite (minRateHz) && s.sampleRate < minRateHz)
+    {
+        const double quotient = std::min (minRateHz / s.sampleRate, (double) config::maxOverSamplingFactor);
+        int needed = std::min ((int) quotient + 1, config::maxOverSamplingFactor);
+
+        if (s.mode == polyphase)
+        {
+            int power = 1;
+
+            while (power < needed)
+                power *= 2;
+
+            needed = power;
+        }
+
+        if (s.factor < needed)
+        {
+            s.factor = needed;
+            s.stages = (int) std::log2 ((double) needed);
+        }
+    }
+
+    return s;
+}
+
+bool OverSamplingSettings::operator== (const OverSamplingSettings& o) const noexcept
+{
+    return mode == o.mode && stages == o.stages && factor == o.factor
+        && tapsPerSide == o.tapsPerSide && sampleRate == o.sampleRate;
+}
+
+} // namespace tarq::routing

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "Tarqlib/routing/SSE2Buffer.h"
+
+#if defined (__SSE2__) || defined (_M_X64)
+ #include <emmintrin.h>
+ #define TARQ_USE_SSE2 1
+#else
+ #define TARQ_USE_SSE2 0
+#endif
+
+namespace tarq::routing::sse2
+{
+
+/** One stereo frame in a register: the same two lanes as SSE2Frame (right, then left). The plain
+    C++ form stands in where SSE2 is not available. */
+#if TARQ_USE_SSE2
+using Pair = __m128d;
+
+inline Pair load (const SSE2Frame& f) noexcept          { return _mm_load_pd (&f.right); }
+inline void store (SSE2Frame& f, Pair v) noexcept       { _mm_store_pd (&f.right, v); }
+inline Pair splat (double v) noexcept                   { return _mm_set1_pd (v); }
+inline Pair zero() noexcept                             { return _mm_setzero_pd(); }
+inline Pair add (Pair a, Pair b) noexcept               { return _mm_add_pd (a, b); }
+inline Pair sub (Pair a, Pair b) noexcept               { return _mm_sub_pd (a, b); }
+inline Pair mul (Pair a, Pair b) noexcept               { return _mm_mul_pd (a, b); }
+#else
+struct Pair { double right, left; };
+
+inline Pair load (const SSE2Frame& f) noexcept          { return { f.right, f.left }; }
+inline void store (SSE2Frame& f, Pair v) noexcept       { f.right = v.right; f.left = v.left; }
+inline Pair splat (double v) noexcept                   { return { v, v }; }
+inline Pair zero() noexcept                             { return { 0.0, 0.0 }; }
+inline Pair add (Pair a, Pair b) noexcept               { return { a.right + b.right, a.left + b.left }; }
+inline Pair sub (Pair a, Pair b) noexcept               { return { a.right - b.right, a.left - b.left }; }
+inline Pair mul (Pair a, Pair b) noexcept               { return { a.right * b.right, a.left * b.left }; }
+#endif
+
+} // namespace tarq::routing::sse2

@@ -1,0 +1,180 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Tarqlib/routing/MultiOverSampler.h"
+
+#include <gtest/gtest.h>
+
+using tarq::routing::MultiOverSampler;
+using tarq::routing::OverSamplingSettings;
+using tarq::routing::SSE2Buffer;
+
+namespace
+{
+    constexpr int poly = OverSamplingSettings::polyphase;
+    constexpr int linear = OverSamplingSettings::linearPhase;
+
+    struct RateListener : public MultiOverSampler::Listener
+    {
+        void oversamplingChanged (double rate) override     { rates.push_back (rate); }
+        std::vector<double> rates;
+    };
+}
+
+TEST (MultiOverSampler, StartsOffInLinearPhaseWithoutARate)
+{
+    MultiOverSampler o;
+    EXPECT_EQ (o.getName(), "Oversampler");
+    EXPECT_EQ (o.getRatio(), 0);
+    EXPECT_EQ (o.getMode(), linear);
+    EXPECT_EQ (o.getMinRate(), 20000.0);
+    EXPECT_TRUE (o.getSync());
+    EXPECT_EQ (o.getStages(), 0);
+    EXPECT_EQ (o.getFactor(), 1);
+    EXPECT_EQ (o.getSampleRate(), 0.0);
+    EXPECT_EQ (o.getTapsPerSide(), 48);
+    EXPECT_EQ (o.getLatencySamples(), 0);
+}
+
+TEST (MultiOverSampler, ListenersHearEveryRateOnceEach)
+{
+    MultiOverSampler o;
+    RateListener a, b;
+    o.addListener (&a);
+    o.addListener (&a);
+    o.addListener (&b);
+
+    o.setSampleRate (48000);
+    o.setRatio (2);
+    EXPECT_EQ (a.rates, (std::vector<double> { 48000, 192000 }));
+    EXPECT_EQ (o.getLatencySamples(), 48);
+
+    o.setMode (poly);
+    EXPECT_EQ (o.getLatencySamples(), 0);
+
+    o.removeListener (&a);
+    o.setRatio (1);
+    EXPECT_EQ (a.rates.size(), 3u);
+    EXPECT_EQ (b.rates.back(), 96000.0);
+}
+
+TEST (MultiOverSampler, MinimumRateFollowsTheHostRateAndRenderersAgreeWithListeners)
+{
+    MultiOverSampler o;
+    o.setMode (poly);
+    o.setMinRate (96000);
+    MultiOverSampler::Renderer renderer (&o);
+    RateListener listener;
+    o.addListener (&listener);
+
+    struct Case { int mode; double rate; int factor; };
+
+    for (auto c : { Case { poly, 44100, 4 }, Case { linear, 44100, 3 }, Case { poly, 96000, 1 }, Case { linear, 11025, 9 } })
+    {
+        SCOPED_TRACE (testing::Message() << "mode " << c.mode << " at " << c.rate);
+        o.setMode (c.mode);
+        o.setSampleRate (c.rate);
+        EXPECT_EQ (o.getFactor(), c.factor);
+        EXPECT_EQ (listener.rates.back(), c.rate * c.factor);
+        EXPECT_EQ (renderer.getSettings(), o.getSettings());
+
+        SSE2Buffer in (100), up, down;
+        const juce::ScopedLock sl (o.getLock());
+        renderer.upsample (in, up);
+        EXPECT_EQ (up.getSize(), 100 * c.factor);   // the block length the listeners expect
+        renderer.downsample (up, down);
+        EXPECT_EQ (down.getSize(), 100);
+    }
+}
+
+TEST (MultiOverSampler, FollowersReportTheirSourcesRate)
+{
+    MultiOverSampler realtime, offline ("offline");
+    realtime.setName ("realtime oversampling");
+    offline.setSyncSource (&realtime);
+    EXPECT_EQ (offline.getSyncDisplayText(), "same as: realtime oversampling");
+    EXPECT_TRUE (offline.isSynced());
+
+    realtime.setSampleRate (48000);
+    realtime.setRatio (3);
+    RateListener listener;
+    offline.addListener (&listener);
+    offline.setSampleRate (44100);
+    EXPECT_EQ (listener.rates.back(), 384000.0);
+
+    // A renderer bound to a follower uses the source; switching sync off counts once re-bound.
+    MultiOverSampler::Renderer renderer (&offline);
+    EXPECT_EQ (renderer.getOverSampler(), &realtime);
+
+    offline.setSync (false);
+    EXPECT_EQ (renderer.getOverSampler(), &realtime);
+    renderer.setOverSampler (&offline);
+    EXPECT_EQ (renderer.getOverSampler(), &offline);
+    EXPECT_EQ (renderer.getSettings(), offline.getSettings());     // rebuilt on binding
+    EXPECT_EQ (renderer.getSettings().factor, 1);
+
+    offline.sendRateChange();
+    EXPECT_EQ (listener.rates.back(), 44100.0);
+}
+
+TEST (MultiOverSampler, RenderersLeaveWithTheirBinding)
+{
+    MultiOverSampler a, b;
+    a.setSampleRate (48000);
+    b.setSampleRate (48000);
+    b.setRatio (2);
+
+    {
+        MultiOverSampler::Renderer renderer (&a);
+        renderer.setOverSampler (&b);
+        EXPECT_EQ (renderer.getSettings().factor, 4);
+        a.setRatio (1);                             // no longer a listener of a
+        EXPECT_EQ (renderer.getSettings().factor, 4);
+        b.setRatio (3);
+        EXPECT_EQ (renderer.getSettings().factor, 8);
+    }
+
+    b.setRatio (1);                                 // the destroyed renderer is not called
+    SUCCEED();
+}
+
+TEST (MultiOverSampler, XmlKeepsRatioModeAndMinimumRate)
+{
+    MultiOverSampler o ("offline");
+    o.setRatio (4);
+    o.setMode (poly);
+    o.setMinRate (44100.5);
+
+    juce::XmlElement parent ("parent");
+    o.addToXml (parent, 0);
+    auto* e = parent.getChildElement (0);
+    ASSERT_NE (e, nullptr);
+    EXPECT_EQ (e->getTagName(), "offlinemultioversampler");
+    EXPECT_EQ (e->getStringAttribute ("type"), "multioversampler");
+    EXPECT_EQ (e->getStringAttribute ("minRate"), "44100.5");
+    EXPECT_EQ (e->getStringAttribute ("ratio"), "4");
+    EXPECT_EQ (e->getStringAttribute ("mode"), "0");
+
+    MultiOverSampler back ("offline");
+    back.restoreFromXml (parent, 0, nullptr);
+    EXPECT_EQ (back.getRatio(), 4);
+    EXPECT_EQ (back.getMode(), poly);
+    EXPECT_EQ (back.getMinRate(), 44100.5);
+    EXPECT_EQ (back.getId(), o.getId());
+
+    struct Case { const char* attributes; int ratio; int mode; double minRate; };
+
+    for (auto c : { Case { "mode=\"0\" minRate=\"30000\"", 1, poly, 30000 },
+                    Case { "ratio=\"2\" minRate=\"30000\"", 2, linear, 30000 },
+                    Case { "ratio=\"0\" mode=\"0\"", 0, poly, 20000 },
+                    Case { "ratio=\"12\" mode=\"5\" minRate=\"nan\"", 6, linear, 20000 } })
+    {
+        SCOPED_TRACE (c.attributes);
+        auto xml = juce::parseXML (juce::String ("<p><multioversampler type=\"multioversampler\" ") + c.attributes + "/></p>");
+        ASSERT_NE (xml, nullptr);
+        MultiOverSampler r;
+        r.setRatio (5);
+        r.restoreFromXml (*xml, 0, nullptr);
+        EXPECT_EQ (r.getRatio(), c.ratio);
+        EXPECT_EQ (r.getMode(), c.mode);
+        EXPECT_EQ (r.getMinRate(), c.minRate);
+    }
+}
