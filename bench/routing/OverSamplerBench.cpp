@@ -152,4 +152,3 @@ namespace
 BENCHMARK (ownRoundTrip)->Apply (families)->Unit (benchmark::kMicrosecond);
 BENCHMARK (juceRoundTrip)->Apply (families)->Unit (benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
