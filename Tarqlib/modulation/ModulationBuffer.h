@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+namespace tarq::modulation
+{
+
+/** One block of per-sample modulation values with its valid length.
+
+    Sizing never shrinks the storage: a block larger than any before allocates a new block of
+    doubles (the old contents are not kept), every other size reuses what is there. Sources size
+    their buffers in prepareToPlay(), so steady-state rendering allocates nothing.
+
+    Threading: owned by one node or connection; written by the audio thread while it renders,
+    sized by prepareToPlay() on the message thread while audio is stopped.
+*/
+class ModulationBuffer
+{
+public:
+    ModulationBuffer() = default;
+
+    /** Makes n samples valid (at least 0); allocates only when n exceeds the capacity. */
+    void setSize (int n);
+
+    /** Keeps the storage but makes no sample valid. */
+    void release() noexcept;
+
+    /** Writes the value into every valid sample. */
+    void fill (double value) noexcept;
+
+    /** Writes 0 into every valid sample. */
+    void clear() noexcept          { fill (0.0); }
+
+    double* getData() noexcept                  { return data; }
+    const double* getData() const noexcept      { return data; }
+    int getNumSamples() const noexcept          { return numSamples; }
+    int getCapacity() const noexcept            { return capacity; }
+    bool isEmpty() const noexcept               { return numSamples <= 0; }
+
+    /** numSamples - 1 as a float, -1 while no sample is valid; interpolating readers use it. */
+    float getLastIndex() const noexcept         { return lastIndex; }
+
+private:
+    float lastIndex = -1.0f;
+    int numSamples = 0;
+    double* data = nullptr;
+    int capacity = 0;
+    std::unique_ptr<double[]> storage;
+
+    JUCE_DECLARE_NON_COPYABLE (ModulationBuffer)
+};
+
+} // namespace tarq::modulation
