@@ -101,12 +101,3 @@ namespace
 
 BENCHMARK (xmlAbleRoundTrip)->Arg (10000)->Unit (benchmark::kMillisecond);
 BENCHMARK (valueTreeRoundTrip)->Arg (10000)->Unit (benchmark::kMillisecond);
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
