@@ -2,6 +2,7 @@
 #include "Tarqlib/gui/LiveModifierKeys.h"
 #include "Tarqlib/gui/ScriptedUserChoices.h"
 
+#include "RoutingTestHelpers.h"
 #include "routing/AudioItemTestTypes.h"
 
 #include <gtest/gtest.h>
@@ -323,6 +324,43 @@ TEST_F (AudioItemListDrop, ItemsOfTheListsClassMoveOrCopy)
 }
 
 //==============================================================================
+TEST (TypedAudioItemList, ReadingTheActiveItemsAllocatesNothing)
+{
+    TestItemList list;
+    list.add ("A");
+    list.add ("B");
+    int seen = 0;
+
+    tarq::test::ScopedAllocationCounter counter;
+    {
+        TestItemList::ScopedActiveItems active (list);
+        ASSERT_TRUE (active.isLocked());
+
+        for (int i = active->size(); --i >= 0;)
+            seen += active->getUnchecked (i) != nullptr ? 1 : 0;
+    }
+    EXPECT_EQ (counter.getCount(), 0);
+    EXPECT_EQ (seen, 2);
+
+    const juce::ScopedLock editing (list.getLock());  // an edit in progress on another thread
+    std::thread audio ([&] { EXPECT_FALSE (TestItemList::ScopedActiveItems (list).isLocked()); });
+    audio.join();
+}
+
+TEST (TypedAudioItemList, ItemDeletedWhileListedLeavesEveryArray)
+{
+    TestItemList list;
+    list.add ("A");
+    auto* b = &list.add ("B");
+    list.add ("C");
+
+    delete b;  // not the way to remove an item, but the list survives it
+    EXPECT_EQ (list.names(), "A C");
+    EXPECT_EQ (list.activeNames(), "A C");
+    EXPECT_EQ (list.getTypedItems().size(), 2);
+    EXPECT_EQ (list.getMuteSoloSet().getItems().size(), 2);
+}
+
 TEST (TypedAudioItemList, AudioThreadNeverSeesAHalfChangedActiveArray)
 {
     TestItemList list;
