@@ -21,6 +21,7 @@ juce::Result writeXmlFile (const juce::XmlElement& element, const juce::File& fi
         return juce::Result::fail ("could not write: " + file.getFullPathName());
 
     juce::TemporaryFile temporary (file);
+    juce::int64 bytesWritten = 0;
 
     {
         juce::FileOutputStream out (temporary.getFile());
@@ -33,7 +34,13 @@ juce::Result writeXmlFile (const juce::XmlElement& element, const juce::File& fi
 
         if (out.getStatus().failed())
             return juce::Result::fail ("could not write: " + file.getFullPathName());
+
+        bytesWritten = out.getPosition();
     }
+
+    // A short write (a disk that fills up) leaves the stream's status ok: compare what arrived.
+    if (temporary.getFile().getSize() != bytesWritten)
+        return juce::Result::fail ("could not write: " + file.getFullPathName());
 
     if (! temporary.overwriteTargetFileWithTemporary())
         return juce::Result::fail ("could not write: " + file.getFullPathName());

@@ -73,13 +73,17 @@ public:
     virtual std::unique_ptr<Preset> createPresetFromXml (const juce::XmlElement& element) = 0;
 
     //==============================================================================
+    /** The preset type ("Vrom", "VromPad"). */
     const juce::String& getListTypeName() const             { return typeName; }
+
+    /** The current preset (owned by the list), or null while none was chosen. */
     Preset* getCurrentPreset() const                        { return currentPreset.get(); }
 
     /** Appends a listener; listeners are told from the last added to the first. */
     void addListener (PresetListListener* listener)         { listeners.add (listener); }
     void removeListener (PresetListListener* listener)      { listeners.removeFirstMatchingValue (listener); }
 
+    /** The object that makes presets of the owner's state (not owned; null to unset). */
     void setPresetSource (PresetSource* source)             { presetSource = source; }
 
     /** The source that was set, else the first listener when it is a preset source. Saving and
@@ -109,6 +113,7 @@ public:
         range does nothing. Neither the current preset nor the last file change. */
     void recallSnapshot (int index, core::TarqHistory* history);
 
+    /** The snapshots in the order taken; getSnapshot() answers null out of range. */
     int getNumSnapshots() const                             { return snapshots.size(); }
     Preset* getSnapshot (int index) const                   { return snapshots[index]; }
 
@@ -126,8 +131,12 @@ public:
     //==============================================================================
     // Files, menu and navigation.
 
+    /** The list's folders below the user and the factory data folders (see the class comment);
+        neither call creates a folder. */
     juce::File getUserFolder() const;
     juce::File getFactoryFolder() const;
+
+    /** "default.xml" in the user or in the factory folder. */
     juce::File getUserDefaultFile() const                   { return getUserFolder().getChildFile ("default.xml"); }
     juce::File getFactoryDefaultFile() const                { return getFactoryFolder().getChildFile ("default.xml"); }
 
@@ -168,6 +177,7 @@ public:
         no icons). [message thread] */
     static void setMenuIconProvider (MenuIconProvider provider);
 
+    /** Whether the last file has a neighbour among the preset files (read again on each call). */
     bool hasPreviousPreset();
     bool hasNextPreset();
 

@@ -115,12 +115,22 @@ inline juce::File writePresetFile (const juce::File& file, const juce::String& t
     return writeTextFile (file, root.toString());
 }
 
+/** Makes the folders of a tree writable again, without entering folder links. */
+inline void makeWritable (const juce::File& folder)
+{
+    folder.setReadOnly (false);
+
+    for (const auto& entry : folder.findChildFiles (juce::File::findDirectories, false))
+        if (! entry.isSymbolicLink())
+            makeWritable (entry);
+}
+
 /** Empties the user and factory folders of this test run. */
 inline void clearDataFolders()
 {
     for (auto folder : { getTestUserFolder(), getTestFactoryFolder() })
     {
-        folder.setReadOnly (false, true);
+        makeWritable (folder);
         folder.deleteRecursively();
         folder.createDirectory();
     }
