@@ -48,6 +48,61 @@ juce::Result writeXmlFile (const juce::XmlElement& element, const juce::File& fi
     return juce::Result::ok();
 }
 
+namespace
+{
+    /** The text with trailing white space, comments and processing instructions removed. */
+    juce::String withoutTrailingMisc (juce::String text)
+    {
+        for (;;)
+        {
+            text = text.trimEnd();
+
+            if (text.endsWith ("-->"))
+            {
+                const auto start = text.lastIndexOf ("<!--");
+
+                if (start < 0)
+                    return text;
+
+                text = text.substring (0, start);
+            }
+            else if (text.endsWith ("?>"))
+            {
+                const auto start = text.lastIndexOf ("<?");
+
+                if (start < 0)
+                    return text;
+
+                text = text.substring (0, start);
+            }
+            else
+            {
+                return text;
+            }
+        }
+    }
+
+    /** JUCE's parser accepts a document that was cut off (a missing end tag, or one cut inside a
+        start tag) as complete: a file whose root element is not closed at its end was truncated. */
+    bool rootIsClosed (const juce::String& text, const juce::XmlElement& root)
+    {
+        const auto end = withoutTrailingMisc (text);
+
+        if (end.endsWith ("/>") && root.getNumChildElements() == 0)
+            return true;
+
+        if (! end.endsWith (">"))
+            return false;
+
+        const auto close = end.lastIndexOf ("</");
+
+        if (close < 0)
+            return false;
+
+        return end.substring (close + 2, end.length() - 1).trim() == root.getTagName();
+    }
+}
+
 juce::Result readXmlFile (const juce::File& file, std::unique_ptr<juce::XmlElement>& result)
 {
     result.reset();
@@ -56,16 +111,21 @@ juce::Result readXmlFile (const juce::File& file, std::unique_ptr<juce::XmlEleme
     if (! file.existsAsFile())
         return juce::Result::fail ("could not read: " + name + " (no such file)");
 
-    juce::XmlDocument document (file);
-    result = document.getDocumentElement();
+    const auto text = file.loadFileAsString();
+    juce::XmlDocument document (text);
+    auto root = document.getDocumentElement();
 
-    if (result == nullptr)
+    if (root == nullptr)
     {
         const auto error = document.getLastParseError();
         return juce::Result::fail ("could not read: " + name
                                    + (error.isNotEmpty() ? " (" + error + ")" : juce::String (" (not an XML file)")));
     }
 
+    if (! rootIsClosed (text, *root))
+        return juce::Result::fail ("could not read: " + name + " (the file ends early)");
+
+    result = std::move (root);
     return juce::Result::ok();
 }
 

@@ -48,6 +48,27 @@ TEST (XmlTools, AFailedWriteKeepsTheOldFile)
     EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false).size(), 1);  // no temporary left
 }
 
+TEST (XmlTools, TruncatedFilesAreRefusedAndCompleteOnesRead)
+{
+    struct Case { const char* text; bool reads; };
+
+    for (auto c : { Case { "<preset name='x'", false }, Case { "<preset><pad/>", false },
+                    Case { "<preset><pad x='1'/></pre", false }, Case { "<preset><pad>text", false },
+                    Case { "<preset><pad x='1'/></preset>", true }, Case { "<preset x='1'/>", true },
+                    Case { "<?xml version='1.0'?>\n<preset/>\n", true },
+                    Case { "<preset><a/></preset >  <!-- saved by hand -->\n", true },
+                    Case { "<preset><a></a><b/></preset>", true } })
+    {
+        SCOPED_TRACE (c.text);
+        const auto f = tarq::test::getTestUserFolder().getChildFile ("t.xml");
+        ASSERT_TRUE (f.replaceWithText (c.text));
+        std::unique_ptr<juce::XmlElement> e;
+        const auto r = readXmlFile (f, e);
+        EXPECT_EQ (r.wasOk(), c.reads) << r.getErrorMessage();
+        EXPECT_EQ (e != nullptr, c.reads);
+    }
+}
+
 TEST (XmlTools, ReadingBadFilesExplainsWhy)
 {
     const auto folder = tarq::test::getTestUserFolder();
