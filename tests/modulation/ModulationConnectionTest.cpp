@@ -529,3 +529,44 @@ TEST (ModulationConnection, ConnectionsAreWrittenAndRestoredWhateverComesFirst)
         EXPECT_DOUBLE_EQ (v[5], (double) 0.25f + 0.5 * 0.4);    // the envelope has not rendered
     }
 }
+
+TEST (ModulationConnection, ATargetWithoutADepthRangeScalesByNothing)
+{
+    ModulationRig rig;
+    rig.volume.setDepthRange (-1.0f, 0.0f, -0.5f);
+    auto* c = rig.connect (rig.volume);
+    ASSERT_TRUE (c->isConnected());
+    rig.lfo->render (std::vector<double> (8, 0.5));
+
+    // d / maximum would divide by zero: the share is taken as 0 instead.
+    const double gain = (double) rig.volume.getAudioValue();
+    for (double v : ModulationRig::fill (rig.volume, 8))
+        ASSERT_DOUBLE_EQ (v, gain * 0.5 * (double) -0.5f + gain);
+}
+
+TEST (ModulationConnection, AConnectionTheHistoryRefusesToPlaceIsNotReportedAsMade)
+{
+    // An undo step that connects through the history: the history refuses new actions while it
+    // undoes, so the connection would belong to no list.
+    struct ConnectingStep : public juce::UndoableAction
+    {
+        ConnectingStep (ModulationRig& r, core::TarqHistory& h) : rig (r), history (h) {}
+        bool perform() override  { return true; }
+        bool undo() override     { made = rig.cutoff.connectTo (rig.lfo, 0, &history); return true; }
+
+        ModulationRig& rig;
+        core::TarqHistory& history;
+        modulation::ModulationConnection* made = nullptr;
+    };
+
+    ModulationRig rig;
+    core::TarqHistory history;
+    auto* step = new ConnectingStep (rig, history);
+    history.beginNewTransaction ("step");
+    history.perform (step);
+    history.undo();
+
+    EXPECT_EQ (step->made, nullptr);
+    EXPECT_EQ (rig.context.connections.getNumConnections(), 0);
+    EXPECT_EQ (rig.cutoff.getNumConnections(), 0);
+}
