@@ -215,13 +215,19 @@ public:
 
     /** The popup menu of a widget: the options from id 1, a separator, a header when the widget
         controls several parameters, then the modulation entries. Answers the next free id after
-        the options in firstFreeId. */
+        the options in firstFreeId. The modulation entries use the ids from 100 up, so a
+        parameter with more options than fit below them numbers its options from
+        largeOptionListFirstId + 1 instead. */
     juce::PopupMenu createPopupMenu (int numControlledParameters, int targetIndex, int& firstFreeId);
 
     /** Acts on a choice from createPopupMenu() as the widget's gesture would: the modulation
         target takes its ids; an option id becomes one undo step named after the parameter on
         the history found above the widget, under the lock found there. */
     void handlePopupMenuResult (int result, int firstFreeId, juce::Component* widget, int targetIndex);
+
+    /** Where the option ids of a popup menu start when the options do not fit below the
+        modulation entries' ids. */
+    static constexpr int largeOptionListFirstId = 1000000;
 
     //==============================================================================
     /** Flags of the widgets: indicators ignore the mouse, live meters are not cached. */

@@ -73,7 +73,7 @@ void Parameter::showOptionsMenu()
 juce::PopupMenu Parameter::createPopupMenu (int numControlledParameters, int targetIndex, int& firstFreeId)
 {
     juce::PopupMenu menu;
-    firstFreeId = fillOptionsMenu (menu, 0);
+    firstFreeId = fillOptionsMenu (menu, getNumOptions() < 99 ? 0 : largeOptionListFirstId);
     menu.addSeparator();
 
     if (numControlledParameters > 1)
@@ -108,10 +108,12 @@ void Parameter::handlePopupMenuResult (int result, int firstFreeId, juce::Compon
     const juce::WeakReference<Parameter> self (this);
     handleModulationMenuResult (result, widget, targetIndex);
 
-    if (self == nullptr || result < 1 || result >= firstFreeId)
+    const int firstId = firstFreeId > largeOptionListFirstId ? largeOptionListFirstId : 0;
+
+    if (self == nullptr || result <= firstId || result >= firstFreeId)
         return;
 
-    auto* option = options[result - 1];
+    auto* option = options[result - firstId - 1];
 
     if (option == nullptr)
         return;

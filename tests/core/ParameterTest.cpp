@@ -405,6 +405,33 @@ TEST (Parameter, APopupMenuWithoutContextHoldsOnlyTheOptions)
     EXPECT_EQ (texts, (std::vector<juce::String> { "a", "b", "mode:" }));
 }
 
+TEST (Parameter, ManyOptionsDoNotCollideWithModulationIds)
+{
+    RangedParameter p ("step", 0, 127);
+
+    for (int i = 0; i < 128; ++i)
+        p.addOption (juce::String (i + 1), i);
+
+    int firstFree = 0;
+    const auto menu = p.createPopupMenu (1, 0, firstFree);
+    EXPECT_EQ (firstFree, Parameter::largeOptionListFirstId + 129);
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        if (! it.getItem().isSeparator && ! it.getItem().isSectionHeader)
+        {
+            EXPECT_GT (it.getItem().itemID, 999) << it.getItem().text;
+        }
+    }
+
+    juce::Component widget;
+    p.setValue (0);
+    p.handlePopupMenuResult (100, firstFree, &widget, 0);  // a modulation id: not option 100
+    EXPECT_EQ (p.getValue(), 0);
+    p.handlePopupMenuResult (Parameter::largeOptionListFirstId + 121, firstFree, &widget, 0);
+    EXPECT_EQ (p.getValue(), 120);
+}
+
 TEST (Parameter, ModulationFlagsDefaultToAdding)
 {
     RangedParameter p ("gain");
