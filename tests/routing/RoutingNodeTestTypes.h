@@ -4,11 +4,32 @@
 #include "Tarqlib/routing/AudioNode.h"
 #include "Tarqlib/routing/TypedAudioItemList.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
 namespace tarq::test
 {
+
+class TestAudioNode;
+
+/** Where rendered nodes note themselves, in a fixed array so that rendering allocates nothing. */
+struct RenderLog
+{
+    void add (TestAudioNode* node) noexcept
+    {
+        if (length < (int) entries.size())
+            entries[(size_t) length++] = node;
+    }
+
+    void clear() noexcept                                       { length = 0; }
+
+    /** The names of the logged nodes, joined by spaces. */
+    juce::String names() const;
+
+    std::array<TestAudioNode*, 128> entries {};
+    int length = 0;
+};
 
 /** An audio node with as many stereo audio inputs and outputs and MIDI inputs as asked for, all
     entered in its typed arrays. Its processing keeps what it found in its first input and MIDI
@@ -54,8 +75,8 @@ public:
         ++processCount;
         pendingWhenProcessed = getPendingCount();
 
-        if (log != nullptr && logLength < (int) log->size())
-            (*log)[(size_t) logLength++] = this;
+        if (log != nullptr)
+            log->add (this);
 
         if (! audioInputs.empty())
         {
@@ -93,9 +114,7 @@ public:
     int seenMidiEvents = 0;
     float outputValue = 0.5f;
 
-    /** Where rendered nodes note themselves, preallocated so that rendering allocates nothing. */
-    std::vector<TestAudioNode*>* log = nullptr;
-    int logLength = 0;
+    RenderLog* log = nullptr;
 
 private:
     static void collectFrom (const juce::Array<TestAudioNode*>& from, juce::Array<routing::RoutingNode*>& nodes)
@@ -105,6 +124,16 @@ private:
                 nodes.addIfNotAlreadyThere (from.getUnchecked (i));
     }
 };
+
+inline juce::String RenderLog::names() const
+{
+    juce::StringArray all;
+
+    for (int i = 0; i < length; ++i)
+        all.add (entries[(size_t) i]->getName());
+
+    return all.joinIntoString (" ");
+}
 
 /** A list of audio nodes, so that nodes can move to the trash and between lists. */
 class TestNodeList : public routing::TypedAudioItemList<routing::RoutingNode>
