@@ -260,3 +260,72 @@ TEST (AudioRoutingWeb, LongChainsOrderWithoutDeepRecursion)
     for (int i = 0; i < length; ++i)
         ASSERT_EQ (order[i], chain[(size_t) i].get());
 }
+
+TEST (AudioRoutingWeb, AHostBlockReachesTheRootThroughItsPortsAndComesBack)
+{
+    // The frame's block: start the block, swap the host's MIDI in, point the input port at the
+    // host's channels (port channel i at host channel min (i, last)), render, copy written
+    // output channels back.
+    constexpr int maxBlock = 256, inputChannels = 32;
+    TestAudioNode instrument ("instrument");
+    auto& audioIn = instrument.audioInputs.front()->getChannels();
+    auto& midiIn = *instrument.midiInputs.front();
+    auto& audioOut = instrument.audioOutputs.front()->getChannels();
+    instrument.seenInput.ensureStorageAllocated (inputChannels * maxBlock);
+    instrument.outputValue = 0.25f;
+
+    AudioRoutingWeb web;
+    web.setRootNode (instrument.audioOutputs.front()->getNode());
+    web.prepare (maxBlock);
+    audioIn.reserve (inputChannels, maxBlock);
+
+    juce::AudioBuffer<float> host (2, maxBlock);
+    juce::MidiBuffer hostMidi;
+    hostMidi.ensureSize (256);
+    midiIn.getEvents().ensureSize (256);
+    long allocationsInBlocks = 0;
+
+    for (int n : { 256, 31, 1 })
+    {
+        SCOPED_TRACE (n);
+        auto allocations = std::make_unique<ScopedAllocationCounter>();
+        host.setSize (2, n, false, false, true);
+        juce::FloatVectorOperations::fill (host.getWritePointer (0), 1.0f, n);
+        juce::FloatVectorOperations::fill (host.getWritePointer (1), 2.0f, n);
+        hostMidi.clear();
+        hostMidi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.5f), 0);
+
+        web.setBlockSize (n);
+        midiIn.getEvents().swapWith (hostMidi);
+        midiIn.countWrite();
+        audioIn.setSizeWithinCapacity (inputChannels, n);
+
+        for (int i = inputChannels; --i >= 0;)
+        {
+            audioIn.pointChannelAt (i, host.getWritePointer (std::min (i, host.getNumChannels() - 1)), n);
+            audioIn.countWrite (i);
+        }
+
+        web.renderBlock();
+
+        for (int i = std::min (host.getNumChannels(), audioOut.getNumChannels()); --i >= 0;)
+        {
+            if (audioOut.getWriteCount (i) > 0)
+                juce::FloatVectorOperations::copy (host.getWritePointer (i), audioOut.getReadPointer (i), n);
+            else
+                juce::FloatVectorOperations::clear (host.getWritePointer (i), n);
+        }
+
+        allocationsInBlocks += allocations->getCount();
+        allocations.reset();
+        EXPECT_EQ (instrument.seenMidiEvents, 1);
+        ASSERT_EQ (instrument.seenInput.size(), inputChannels * n);
+        EXPECT_EQ (instrument.seenInput[0], 1.0f);
+        EXPECT_EQ (instrument.seenInput[n], 2.0f);
+        EXPECT_EQ (instrument.seenInput[inputChannels * n - 1], 2.0f);
+        EXPECT_EQ (host.getSample (0, n - 1), 0.25f);
+        EXPECT_EQ (host.getSample (1, 0), 0.25f);
+    }
+
+    EXPECT_EQ (allocationsInBlocks, 0);
+}
