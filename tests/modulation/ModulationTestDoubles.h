@@ -80,7 +80,7 @@ class TestSourceList : public modulation::OwnedModulationSourceList
 public:
     explicit TestSourceList (const juce::String& n = "lfos") : OwnedModulationSourceList (n) {}
 
-    std::unique_ptr<modulation::ModulationSource> createItem (const juce::XmlElement* e) override
+    std::unique_ptr<routing::AudioItem> createItem (const juce::XmlElement* e) override
     {
         if (e != nullptr && ! e->hasTagName ("testsource"))
             return {};
