@@ -499,6 +499,7 @@ std::unique_ptr<juce::XmlElement> ModulationConnection::writeConnectionXml (int 
     depth.addParameterXml (*element, restoreMode, "modedepth");
     element->setAttribute ("stepping", core::toStoredText ((double) stepping));
     element->setAttribute ("targetindex", targetIndex);
+    element->setAttribute ("active", isEnabled() ? 1 : 0);
 
     if (writesStoredSources (restoreMode))
         if (auto* s = source.get())

@@ -151,7 +151,9 @@ public:
     virtual void readConnectionXml (const juce::XmlElement& element, int restoreMode, core::TarqHistory* history);
 
     /** The "modulationconnection" element; with a restore mode that has a bit other than 2 set
-        it carries the source's own element in a "source" child. */
+        it carries the source's own element in a "source" child. The enabled flag is written as
+        "active", which reading turns back into the enabled flag, so that a restored connection is
+        among its list's active items exactly when it was before. */
     virtual std::unique_ptr<juce::XmlElement> writeConnectionXml (int restoreMode);
 
     /** The connection's row view, or null while there is none; the list shows it in its rows

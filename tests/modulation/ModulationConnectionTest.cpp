@@ -400,7 +400,7 @@ TEST (ModulationConnection, TheStoredElement)
         attributes.add (e->getAttributeName (i) + "=" + e->getAttributeValue (i));
 
     juce::StringArray expected ("sourceid=" + rig.lfo->getIdString());
-    expected.addArray (juce::StringArray ({ "poly=0", "voiceconstant=0", "stepping=1", "targetindex=2",
+    expected.addArray (juce::StringArray ({ "poly=0", "voiceconstant=0", "stepping=1", "targetindex=2", "active=1",
                                             "muted=1", "soloed=0", "name=modulation" }));
     expected.add ("id=" + c->getIdText());
     EXPECT_EQ (attributes, expected);
@@ -451,7 +451,7 @@ TEST (ModulationConnection, ReadingTheElement)
     EXPECT_TRUE (c->isConnected());
     EXPECT_EQ (c->getSource(), rig.lfo);            // the target makes the connection, not "sourceid"
 
-    // "active" is read but never written: without it the enabled flag goes off.
+    // Without "active" the enabled flag goes off.
     c->readConnectionXml (*juce::parseXML ("<modulationconnection/>"), 0, nullptr);
     EXPECT_FALSE (c->isEnabled());
     EXPECT_EQ (c->getTargetIndex(), 0);
@@ -528,6 +528,45 @@ TEST (ModulationConnection, ConnectionsAreWrittenAndRestoredWhateverComesFirst)
         EXPECT_EQ (cutoff.getValue(), 0.25);
         EXPECT_DOUBLE_EQ (v[5], (double) 0.25f + 0.5 * 0.4);    // the envelope has not rendered
     }
+}
+
+TEST (ModulationConnection, TheEnabledFlagSurvivesSavingAndRestoring)
+{
+    ModulationRig original;
+    auto* env = original.context.envelopes.add ("env");
+    auto* on = original.connect (original.cutoff);
+    auto* off = original.connect (original.cutoff, env);
+    off->setEnabled (false);
+    ASSERT_EQ (original.context.connections.getActiveItems().size(), 1);
+    ASSERT_EQ (original.context.connections.getActiveItems()[0], on);
+
+    juce::XmlElement state ("state"), lfos ("lfos"), envelopes ("envelopes");
+    original.cutoff.addParameterXml (state, 0);
+    original.context.lfos.addToXml (lfos, 0);
+    original.context.envelopes.addToXml (envelopes, 0);
+
+    TestContext fresh;
+    core::SimpleParameter cutoff ("cutoff", 0, 1, 0);
+    cutoff.assign (fresh.info);
+    fresh.lfos.restoreFromXml (lfos, 0, nullptr);
+    fresh.envelopes.restoreFromXml (envelopes, 0, nullptr);
+    cutoff.restoreParameterXml (state, 0, nullptr);
+
+    auto* restoredOn = cutoff.findConnection (fresh.lfos.getSource (0), 0);
+    auto* restoredOff = cutoff.findConnection (fresh.envelopes.getSource (0), 0);
+    ASSERT_NE (restoredOn, nullptr);
+    ASSERT_NE (restoredOff, nullptr);
+    EXPECT_TRUE (restoredOn->isEnabled());
+    EXPECT_FALSE (restoredOff->isEnabled());
+    ASSERT_EQ (fresh.connections.getActiveItems().size(), 1);
+    EXPECT_EQ (fresh.connections.getActiveItems()[0], restoredOn);
+
+    // Enabled or not, both are connected, and saving again writes what was read.
+    EXPECT_TRUE (restoredOn->isConnected());
+    EXPECT_TRUE (restoredOff->isConnected());
+    juce::XmlElement again ("state");
+    cutoff.addParameterXml (again, 0);
+    EXPECT_TRUE (again.isEquivalentTo (&state, false)) << again.toString() << state.toString();
 }
 
 TEST (ModulationConnection, ATargetWithoutADepthRangeScalesByNothing)
