@@ -569,6 +569,78 @@ TEST (ModulationConnection, TheEnabledFlagSurvivesSavingAndRestoring)
     EXPECT_TRUE (again.isEquivalentTo (&state, false)) << again.toString() << state.toString();
 }
 
+TEST (ModulationConnection, AConnectionDuplicatesItselfAsAnAudioItem)
+{
+    ModulationRig rig;
+    auto* c = rig.connect (rig.cutoff);
+    c->getDepthParameter().setValue (0.5);
+    c->getSpeedParameter().setValue (0.25);
+    c->setTargetIndex (1);
+    c->setName ("wobble");
+    core::TarqHistory history;
+
+    // Into its own list, through the audio item's interface, as an undo step.
+    history.beginNewTransaction ("copy");
+    auto* copy = dynamic_cast<TestConnection*> (static_cast<routing::AudioItem&> (*c).duplicate (nullptr, &history));
+    ASSERT_NE (copy, nullptr);
+    EXPECT_EQ (copy->getList(), &rig.context.connections);
+    EXPECT_EQ (rig.context.connections.getConnection (1), copy);
+    EXPECT_EQ (copy->getName(), "wobble copy");
+    EXPECT_NE (copy->getId(), c->getId());
+    EXPECT_EQ (copy->getSource(), rig.lfo);
+    EXPECT_EQ (copy->getTarget(), &rig.cutoff);
+    EXPECT_EQ (copy->getTargetIndex(), 1);
+    EXPECT_EQ (copy->getDepthParameter().getValue(), 0.5);
+    EXPECT_EQ (copy->getSpeedParameter().getValue(), 0.25);
+    EXPECT_TRUE (copy->isEnabled());
+    EXPECT_TRUE (copy->isConnected());
+    EXPECT_EQ (rig.cutoff.getNumConnections(), 2);
+    EXPECT_EQ (rig.lfo->getNumConnections(), 2);
+
+    history.undo();
+    EXPECT_EQ (rig.context.connections.getNumConnections(), 1);
+    EXPECT_FALSE (copy->isConnected());
+    EXPECT_EQ (rig.cutoff.getNumConnections(), 1);
+
+    // Into another list: a disabled connection gives a disabled copy.
+    c->setEnabled (false);
+    TestConnectionList soundList;
+    auto* second = dynamic_cast<TestConnection*> (c->duplicate (&soundList, nullptr));
+    ASSERT_NE (second, nullptr);
+    EXPECT_EQ (second->getList(), &soundList);
+    EXPECT_FALSE (second->isEnabled());
+    EXPECT_TRUE (soundList.getActiveItems().isEmpty());
+    EXPECT_TRUE (second->isConnected());
+
+    // Copying a whole list duplicates each connection.
+    soundList.copyItemsFrom (rig.context.connections, nullptr);
+    EXPECT_EQ (soundList.getNumConnections(), 2);
+
+    // Nothing to copy from: no list, or an end that has gone.
+    auto loose = rig.lfo->createConnection (rig.volume, 0);
+    EXPECT_EQ (loose->duplicate (nullptr, nullptr), nullptr);
+    rig.context.lfos.removeItems (nullptr);
+    rig.lfo = nullptr;
+    EXPECT_EQ (c->duplicate (nullptr, nullptr), nullptr);
+    EXPECT_EQ (rig.context.connections.getNumConnections(), 1);
+}
+
+TEST (ModulationConnection, AConnectionJoiningAListWithASoloNeverConnects)
+{
+    ModulationRig rig;
+    auto* soloed = rig.connect (rig.volume);
+    soloed->setSoloed (true);
+
+    // Prepared on its way into the list before the list's set has heard of it.
+    auto* c = rig.connect (rig.cutoff);
+    EXPECT_EQ (c->connects, 0);
+    EXPECT_FALSE (c->isConnected());
+
+    soloed->setSoloed (false);
+    EXPECT_TRUE (c->isConnected());
+    EXPECT_EQ (c->connects, 1);
+}
+
 TEST (ModulationConnection, ATargetWithoutADepthRangeScalesByNothing)
 {
     ModulationRig rig;

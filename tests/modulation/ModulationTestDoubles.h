@@ -31,6 +31,10 @@ public:
     double getStoredDepth()                                      { return getDepthParameter().getValue(); }
 
     int valueReports = 0;
+    int connects = 0;
+
+protected:
+    void connected() override                                    { ++connects; }
 };
 
 /** The real connection list. */
