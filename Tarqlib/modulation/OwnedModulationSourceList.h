@@ -58,9 +58,9 @@ public:
 
     //==============================================================================
     /** Offers "remove" for the source at the row (enabled while it is removable: neither built
-        in nor locked) through the
-        user-choice service. Choosing it with a history above the component removes the source's
-        connections and moves the source to the trash, as the step "remove modulation source". */
+        in nor locked) through the user-choice service. Choosing it with a history above the
+        component removes the source's connections and moves the source to the trash, as the
+        step "remove modulation source". */
     void showRowMenu (int row, juce::Component* component);
 
     void listBoxItemClicked (int row, const juce::MouseEvent& event) override;
