@@ -30,6 +30,12 @@ namespace
         return (restoreMode & ~2) != 0;
     }
 
+    /** A source that no list holds belongs to no mute/solo set: it sounds while not muted. */
+    bool isSourceAudible (const ModulationSource& s)
+    {
+        return s.getMuteSoloSet() != nullptr ? s.isAudible() : ! s.isMuted();
+    }
+
     /** Holds the locks of both ends (those that are alive): source first, then target. */
     struct EndLocks
     {
@@ -69,7 +75,10 @@ ModulationConnection::ModulationConnection (ModulationSource& sourceToUse, Modul
 
 ModulationConnection::~ModulationConnection()
 {
-    leaveList();
+    // Out of the list while whole, so that the list's bookkeeping sees a connection.
+    if (getList() != nullptr)
+        moveToList (nullptr, -1, nullptr);
+
     unregister();
     depth.removeListener (this);
     getSpeedParameter().removeListener (this);
@@ -130,10 +139,12 @@ bool ModulationConnection::isEffective() const
     auto* s = source.get();
     auto* list = getList();
 
-    return s != nullptr && s->isSounding()
+    // A listed connection is in its list's set, except while the list prepares it on the way
+    // in: it waits for the set's verdict rather than connecting for a moment in spite of a solo.
+    return s != nullptr && isSourceAudible (*s)
         && list != nullptr && ! isTrash (list)
         && depth.getValue() != 0.0
-        && isSounding()
+        && getMuteSoloSet() != nullptr && isAudible()
         && target != nullptr;
 }
 
@@ -413,7 +424,7 @@ void ModulationConnection::releaseResources()
 
 void ModulationConnection::listChanged (core::List* newList)
 {
-    ModulationItem::listChanged (newList);
+    AudioItem::listChanged (newList);
 
     if (newList != nullptr && ! isTrash (newList))
     {
@@ -433,7 +444,7 @@ void ModulationConnection::listChanged (core::List* newList)
 
 void ModulationConnection::aboutToBeTrashed (core::TarqHistory* history)
 {
-    ModulationItem::aboutToBeTrashed (history);
+    AudioItem::aboutToBeTrashed (history);
     unregister();
 
     // A source made for this connection goes with it.
@@ -447,6 +458,36 @@ std::unique_ptr<juce::Component> ModulationConnection::createEditor()
     return {};
 }
 
+routing::AudioItem* ModulationConnection::duplicate (routing::AudioItemList* targetList, core::TarqHistory* history)
+{
+    auto* destination = targetList != nullptr ? targetList : getAudioItemList();
+    auto* s = source.get();
+    auto* t = target.get();
+
+    if (destination == nullptr || s == nullptr || t == nullptr)
+        return nullptr;
+
+    auto copy = s->createConnection (*t, targetIndex);
+
+    if (copy == nullptr)
+        return nullptr;
+
+    if (auto element = writeConnectionXml (1))
+        copy->readConnectionXml (*element, 4, nullptr);
+
+    copy->setNewId();
+    copy->setName (getName() + " copy");
+
+    auto* made = copy.get();
+    made->moveToList (destination, -1, history);
+
+    if (made->getList() != destination)
+        return nullptr;  // the move was refused: the copy is deleted
+
+    copy.release();
+    return made;
+}
+
 //==============================================================================
 std::unique_ptr<juce::XmlElement> ModulationConnection::writeConnectionXml (int restoreMode)
 {
@@ -458,18 +499,19 @@ std::unique_ptr<juce::XmlElement> ModulationConnection::writeConnectionXml (int 
     depth.addParameterXml (*element, restoreMode, "modedepth");
     element->setAttribute ("stepping", core::toStoredText ((double) stepping));
     element->setAttribute ("targetindex", targetIndex);
+    element->setAttribute ("active", isEnabled() ? 1 : 0);
 
     if (writesStoredSources (restoreMode))
         if (auto* s = source.get())
             s->addToXml (*element->createNewChildElement ("source"), restoreMode);
 
-    writeItemAttributes (*element);
+    AudioItem::writeXmlAttributes (*element, restoreMode);
     return element;
 }
 
 void ModulationConnection::readConnectionXml (const juce::XmlElement& element, int restoreMode, core::TarqHistory* history)
 {
-    readItemAttributes (element);
+    AudioItem::readXmlAttributes (element, restoreMode, history);
     getSpeedParameter().restoreParameterXml (element, restoreMode, history);
     polyphonic = element.getBoolAttribute ("poly", false);
     voiceConstant = element.getBoolAttribute ("voiceconstant", false);

@@ -2,10 +2,10 @@
 #pragma once
 
 #include "ModulationBuffer.h"
-#include "ModulationItem.h"
 
 #include "Tarqlib/core/ParameterListener.h"
 #include "Tarqlib/core/PercentageParameter.h"
+#include "Tarqlib/routing/AudioItem.h"
 #include "Tarqlib/routing/dsp/DeZipper.h"
 
 #include <atomic>
@@ -26,9 +26,10 @@ class ModulationTarget;
 /** Links one modulation source to one target with a depth ("mod"), optional one-pole smoothing
     ("speed"), a polyphonic and a voice-constant mode and a target index.
 
-    Joining a connection list registers the connection with both ends; leaving it (deletion, the
-    trash) unregisters it. While it is effective (both ends alive, source and connection
-    sounding, depth not 0, in a list that is not the trash) it is connected: it sits in its
+    It is an audio item of its connection list: joining the list registers the connection with
+    both ends; leaving it (deletion, the trash) unregisters it. While it is effective (both ends
+    alive, source and connection audible, depth not 0, in a list that is not the trash) it is
+    connected: it sits in its
     source's arrays, which step it once per block, and in its target's arrays, which the
     consumers read (ModulationFill). reconnect() re-evaluates this after every change that can
     alter it.
@@ -42,7 +43,7 @@ class ModulationTarget;
     lock (ModulationSource::processConnections) and reads them under the target's lock
     (ModulationFill). Nothing else is locked inside those locks.
 */
-class ModulationConnection : public ModulationItem,
+class ModulationConnection : public routing::AudioItem,
                              private core::ParameterListener
 {
     TARQ_XMLABLE (ModulationConnection)
@@ -71,7 +72,9 @@ public:
     void setTargetIndex (int newIndex) noexcept             { targetIndex = newIndex; }
 
     //==============================================================================
-    /** Both ends alive, source and connection sounding, depth not 0, listed outside the trash. */
+    /** Both ends alive, source and connection audible, depth not 0, listed outside the trash.
+        The connection is audible as its list's mute/solo set decides; a source that no list
+        holds is audible while it is not muted. */
     bool isEffective() const;
 
     /** In one of the target's arrays and in one of the source's. */
@@ -148,11 +151,23 @@ public:
     virtual void readConnectionXml (const juce::XmlElement& element, int restoreMode, core::TarqHistory* history);
 
     /** The "modulationconnection" element; with a restore mode that has a bit other than 2 set
-        it carries the source's own element in a "source" child. */
+        it carries the source's own element in a "source" child. The enabled flag is written as
+        "active", which reading turns back into the enabled flag, so that a restored connection is
+        among its list's active items exactly when it was before. */
     virtual std::unique_ptr<juce::XmlElement> writeConnectionXml (int restoreMode);
 
-    /** The connection's row view, or null while there is none. */
-    virtual std::unique_ptr<juce::Component> createEditor();
+    /** The connection's row view, or null while there is none; the list shows it in its rows
+        and the context editor area shows it too. */
+    std::unique_ptr<juce::Component> createEditor() override;
+    std::unique_ptr<juce::Component> createContextEditor() override { return createEditor(); }
+
+    /** A copy from the same source to the same target with the same settings, a fresh id and
+        the name followed by " copy", moved to the end of the target list (this connection's
+        own list when null), undoably with a history. Null when there is no list, an end has
+        gone, the source makes no connection or the list refuses it. A connection list cannot
+        make connections from their elements (they are made by their sources for a target),
+        so the copy is made here rather than by the list. */
+    routing::AudioItem* duplicate (routing::AudioItemList* targetList, core::TarqHistory* history) override;
 
     //==============================================================================
     /** Stores the rate in the smoother, sizes the own buffer for the block size, reconnects. */
@@ -168,7 +183,6 @@ public:
     void muteSoloChanged() override;
     void listChanged (core::List* newList) override;
     void aboutToBeTrashed (core::TarqHistory* history) override;
-    std::unique_ptr<juce::Component> createComponent() override { return createEditor(); }
 
     void writeXmlAttributes (juce::XmlElement& element, int restoreMode) override;
     void readXmlAttributes (const juce::XmlElement& element, int restoreMode, core::TarqHistory* history) override;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ModulationList.h"
 
+#include "ItemDeletion.h"
 #include "ModulationSource.h"
 #include "ModulationTarget.h"
 
@@ -16,7 +17,7 @@ ModulationList::ModulationList() = default;
 
 ModulationList::~ModulationList()
 {
-    deleteItemsNow();
+    deleteItemsInOrder (*this);
     masterReference.clear();
 }
 
@@ -58,7 +59,7 @@ void ModulationList::notifyConnectionsChanged()
 
 void ModulationList::insertItem (core::ListItem* item, int index)
 {
-    ModulationItemList<ModulationConnection>::insertItem (item, index);
+    TypedAudioItemList::insertItem (item, index);
     notifyConnectionsChanged();
 }
 
@@ -67,14 +68,14 @@ void ModulationList::removeItem (core::ListItem* item)
     if (auto* connection = dynamic_cast<ModulationConnection*> (item))
         shownConnections.removeAllInstancesOf (connection);
 
-    ModulationItemList<ModulationConnection>::removeItem (item);
+    TypedAudioItemList::removeItem (item);
     notifyConnectionsChanged();
 }
 
 void ModulationList::removeItems (core::TarqHistory* history)
 {
     shownConnections.clearQuick();
-    ModulationItemList<ModulationConnection>::removeItems (history);
+    TypedAudioItemList::removeItems (history);
 }
 
 //==============================================================================
@@ -146,36 +147,17 @@ void ModulationList::applyDrop (int choice, ModulationConnection& connection, ju
     if (choice == 1)
         connection.moveToList (this, -1, history);
     else
-        duplicateConnection (connection, history);
+        connection.duplicate (this, history);
 }
 
-ModulationConnection* ModulationList::duplicateConnection (ModulationConnection& original, core::TarqHistory* history)
+juce::Component* ModulationList::refreshComponentForRow (int row, bool, juce::Component* existing)
 {
-    auto* source = original.getSource();
-    auto* target = original.getTarget();
+    delete existing;
 
-    if (source == nullptr || target == nullptr)
-        return nullptr;
+    if (auto* connection = getConnection (row))
+        return connection->createEditor().release();
 
-    auto copy = source->createConnection (*target, original.getTargetIndex());
-
-    if (copy == nullptr)
-        return nullptr;
-
-    if (auto element = original.writeConnectionXml (1))
-        copy->readConnectionXml (*element, 4, nullptr);
-
-    copy->setNewId();
-    copy->setName (original.getName() + " copy");
-
-    auto* made = copy.get();
-    made->moveToList (this, -1, history);
-
-    if (made->getList() != this)
-        return nullptr;  // the move was refused: the copy is deleted
-
-    copy.release();
-    return made;
+    return nullptr;
 }
 
 } // namespace tarq::modulation

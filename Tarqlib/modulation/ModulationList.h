@@ -3,7 +3,8 @@
 
 #include "ModulationConnection.h"
 #include "ModulationConnectionSource.h"
-#include "ModulationItemList.h"
+
+#include "Tarqlib/routing/TypedAudioItemList.h"
 
 namespace tarq::core
 {
@@ -22,10 +23,13 @@ class ModulationTarget;
     listeners of every change.
 
     Connections are made by their targets (ModulationTarget::connectTo), never by the list, so
-    the list creates no items from XML. Waiting targets are not owned: a target takes itself out
-    when it is deleted or leaves the list. [message thread]
+    the list creates no items from XML; a copy is made by the connection (duplicate()). Waiting
+    targets are not owned: a target takes itself out when it is deleted or leaves the list.
+
+    Threading: [message thread]. As a typed audio item list it keeps the connections that are
+    enabled and audible as its active items, changed under the list's lock.
 */
-class ModulationList : public ModulationItemList<ModulationConnection>,
+class ModulationList : public routing::TypedAudioItemList<ModulationConnection>,
                        public ModulationConnectionSource
 {
     TARQ_XMLABLE (ModulationList)
@@ -46,7 +50,7 @@ public:
         excludes, and a single-connection source (host automation) that already has one. */
     virtual bool acceptsConnection (ModulationSource* source, ModulationTarget* target);
 
-    int getNumConnections() const                           { return getNumTypedItems(); }
+    int getNumConnections() const                           { return getTypedItems().size(); }
 
     /** The connection at index, or null outside the list. */
     ModulationConnection* getConnection (int index) const   { return getTypedItem (index); }
@@ -81,13 +85,9 @@ public:
     //==============================================================================
     /** A connection dropped on the list: a drag with the right mouse button asks "move" or
         "copy" (acted on when the answer arrives), otherwise Alt copies and anything else moves.
-        The word names the undo step on the history found above the component. */
+        The word names the undo step on the history found above the component; a copy is the
+        connection's duplicate() into this list. */
     void dropConnection (ModulationConnection& connection, juce::Component* component, bool withRightMouseButton);
-
-    /** A copy of the connection (same source, target and settings, a fresh id, the name
-        followed by " copy") moved to the end of this list, undoably with a history; null when an
-        end has gone or the source makes no connection. */
-    ModulationConnection* duplicateConnection (ModulationConnection& connection, core::TarqHistory* history);
 
     //==============================================================================
     void insertItem (core::ListItem* item, int index) override;
@@ -95,7 +95,10 @@ public:
     void removeItems (core::TarqHistory* history) override;
 
     /** None: connections are made by their targets. */
-    std::unique_ptr<ModulationConnection> createItem (const juce::XmlElement*) override     { return {}; }
+    std::unique_ptr<routing::AudioItem> createItem (const juce::XmlElement*) override      { return {}; }
+
+    /** Each row shows its connection's own view (ModulationConnection::createEditor()). */
+    juce::Component* refreshComponentForRow (int row, bool isRowSelected, juce::Component* existing) override;
 
 private:
     void applyDrop (int choice, ModulationConnection& connection, juce::Component* component);

@@ -23,7 +23,8 @@ class ModulationConnection;
     the connections in which it is the source or the target.
 
     The node never owns its connections: a connection registers itself with both of its ends
-    when it joins a connection list and unregisters when it leaves it.
+    when it joins a connection list and unregisters when it leaves it. The node only asks for a
+    name: targets keep their own, sources have the one of their audio item.
 
     Threading: everything here runs on the message thread, except that the audio thread writes
     and reads values while it renders. The node lock is a short lock: connections hold it while
@@ -31,7 +32,7 @@ class ModulationConnection;
     block step, a consumer's fill); nothing else is ever locked inside it.
 */
 class ModulationNode : public virtual juce::ChangeBroadcaster,
-                       public virtual core::SimpleNamableObject,
+                       public virtual core::NamableObject,
                        public virtual core::IdObject,
                        public virtual core::IconSource
 {

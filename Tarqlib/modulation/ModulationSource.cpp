@@ -14,7 +14,8 @@ ModulationSource::ModulationSource() = default;
 ModulationSource::~ModulationSource()
 {
     // Out of the list while whole, so that the list's bookkeeping sees a source.
-    leaveList();
+    if (getList() != nullptr)
+        moveToList (nullptr, -1, nullptr);
 
     // Cleared next, so connections and views see the source as gone from here on.
     masterReference.clear();
@@ -22,6 +23,12 @@ ModulationSource::~ModulationSource()
     // Connected connections point into this source's buffers: they must leave their targets
     // before the buffers are freed.
     reconnectAll();
+}
+
+void ModulationSource::setOwned (bool shouldBeOwned)
+{
+    owned = shouldBeOwned;
+    sendChangeMessage();
 }
 
 ModulationSourceList* ModulationSource::getSourceList() const
@@ -82,12 +89,12 @@ void ModulationSource::muteSoloChanged()
 void ModulationSource::listChanged (core::List* newList)
 {
     sourceList = dynamic_cast<ModulationSourceList*> (newList);
-    ModulationItem::listChanged (newList);
+    AudioItem::listChanged (newList);
 }
 
 void ModulationSource::aboutToBeTrashed (core::TarqHistory* history)
 {
-    ModulationItem::aboutToBeTrashed (history);
+    AudioItem::aboutToBeTrashed (history);
 
     if (history == nullptr)
         return;
@@ -99,16 +106,16 @@ void ModulationSource::aboutToBeTrashed (core::TarqHistory* history)
             current.getUnchecked (i)->moveToTrash (history);
 }
 
-void ModulationSource::writeXmlAttributes (juce::XmlElement& element, int)
+void ModulationSource::writeXmlAttributes (juce::XmlElement& element, int restoreMode)
 {
-    element.setAttribute ("owned", isOwned() ? 1 : 0);
-    writeItemAttributes (element);
+    element.setAttribute ("owned", owned ? 1 : 0);
+    AudioItem::writeXmlAttributes (element, restoreMode);
 }
 
-void ModulationSource::readXmlAttributes (const juce::XmlElement& element, int, core::TarqHistory*)
+void ModulationSource::readXmlAttributes (const juce::XmlElement& element, int restoreMode, core::TarqHistory* history)
 {
     setOwned (element.getBoolAttribute ("owned", false));
-    readItemAttributes (element);
+    AudioItem::readXmlAttributes (element, restoreMode, history);
 }
 
 } // namespace tarq::modulation

@@ -2,8 +2,9 @@
 #pragma once
 
 #include "ModulationConnectionSource.h"
-#include "ModulationItem.h"
 #include "ModulationNode.h"
+
+#include "Tarqlib/routing/AudioItem.h"
 
 #include <atomic>
 #include <memory>
@@ -24,6 +25,8 @@ class ModulationTarget;
 
     The source never owns its connections: they register with it when they join a connection
     list. Muting the source disconnects them all; trashing it (with a history) trashes them too.
+    As an audio item it lives in a source list (whose mute/solo set it joins), can be locked
+    against removal and is referred to by clients.
 
     Threading: the buffers are sized by prepareToPlay() (audio stopped) and written on the audio
     thread; processConnections() runs on the audio thread under the node lock, which connections
@@ -31,7 +34,7 @@ class ModulationTarget;
 */
 class ModulationSource : public ModulationNode,
                          public ModulationConnectionSource,
-                         public ModulationItem
+                         public routing::AudioItem
 {
     TARQ_XMLABLE (ModulationSource)
 
@@ -62,6 +65,12 @@ public:
     /** Every connection keeps its own value (inputValue) instead of reading the source's
         buffer. */
     bool hasPerConnectionValue() const noexcept                 { return perConnectionValue; }
+
+    /** Marks a source that was made for one connection (the menu's "create new source", or
+        re-created from a copied connection): trashing that connection trashes the source too.
+        Stored as "owned"; posts a change message. */
+    bool isOwned() const noexcept                               { return owned; }
+    void setOwned (bool shouldBeOwned);
 
     /** Written by envelope clients: the voice's envelope has come to rest. */
     bool isFinished() const noexcept                            { return finished; }
@@ -106,7 +115,11 @@ public:
     /** With a history every connection (last first) goes to the trash with the source. */
     void aboutToBeTrashed (core::TarqHistory* history) override;
 
-    bool isRemovable() const override                           { return ! builtIn; }
+    /** Neither built in nor locked. */
+    bool isRemovable() const override                           { return ! builtIn && AudioItem::isRemovable(); }
+
+    /** The audio item's editor (its context editor). */
+    std::unique_ptr<juce::Component> createEditor() override    { return AudioItem::createEditor(); }
 
     /** Sources own no connections. */
     juce::Array<ModulationConnection*> getModulationConnections() override  { return {}; }
@@ -128,6 +141,7 @@ private:
 
     void reconnectAll();
 
+    bool owned = false;
     bool finished = false;
     bool builtIn = false;
     bool perConnectionValue = false;

@@ -4,6 +4,7 @@
 #include "ModulationInfo.h"
 #include "ModulationNode.h"
 
+#include "Tarqlib/core/NamedObject.h"
 #include "Tarqlib/core/XmlAble.h"
 
 #include <atomic>
@@ -34,6 +35,7 @@ class ModulationSourceList;
     edited object.
 */
 class ModulationTarget : public ModulationNode,
+                         public virtual core::SimpleNamableObject,
                          public virtual core::XmlAble,
                          public ModulationInfo
 {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "OwnedModulationSourceList.h"
 
+#include "ItemDeletion.h"
+
 #include "Tarqlib/core/HistorySource.h"
 #include "Tarqlib/core/TarqHistory.h"
 #include "Tarqlib/gui/UserChoices.h"
@@ -17,18 +19,18 @@ OwnedModulationSourceList::OwnedModulationSourceList (const juce::String& name)
 
 OwnedModulationSourceList::~OwnedModulationSourceList()
 {
-    deleteItemsNow();
+    deleteItemsInOrder (*this);
     masterReference.clear();
 }
 
-std::unique_ptr<ModulationSource> OwnedModulationSourceList::createItem (const juce::XmlElement*)
+std::unique_ptr<routing::AudioItem> OwnedModulationSourceList::createItem (const juce::XmlElement*)
 {
     return {};
 }
 
 ModulationSource* OwnedModulationSourceList::createSourceFromXml (const juce::XmlElement& element, core::TarqHistory* history)
 {
-    return addItemFromXml (history, &element, 0);
+    return dynamic_cast<ModulationSource*> (addItemFromXml (history, &element, 0));
 }
 
 ModulationSource* OwnedModulationSourceList::createSource (int, ModulationTarget*, juce::Component* component)
@@ -38,7 +40,11 @@ ModulationSource* OwnedModulationSourceList::createSource (int, ModulationTarget
     if (source == nullptr)
         return nullptr;
 
-    auto* made = source.get();
+    auto* made = dynamic_cast<ModulationSource*> (source.get());
+
+    if (made == nullptr)
+        return nullptr;
+
     made->moveToList (this, -1, core::HistorySource::findHistory (component));
 
     if (made->getList() != this)
@@ -50,11 +56,12 @@ ModulationSource* OwnedModulationSourceList::createSource (int, ModulationTarget
 
 void OwnedModulationSourceList::prepareSourceBuffers (int numSamples) noexcept
 {
-    const juce::ScopedLock sl (getItemsLock());
+    const juce::ScopedLock sl (getLock());
+    const auto& sources = getTypedItems();
 
-    for (int i = getNumTypedItems(); --i >= 0;)
+    for (int i = sources.size(); --i >= 0;)
     {
-        auto* source = getTypedItem (i);
+        auto* source = sources.getUnchecked (i);
         const juce::ScopedLock sourceLock (source->getLock());
 
         if (! source->getMonoConnections().isEmpty())

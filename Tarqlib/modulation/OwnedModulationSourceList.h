@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "ModulationItemList.h"
 #include "ModulationSource.h"
 #include "ModulationSourceFactory.h"
 #include "ModulationSourceList.h"
+
+#include "Tarqlib/routing/TypedAudioItemList.h"
 
 namespace tarq::modulation
 {
@@ -16,9 +17,10 @@ namespace tarq::modulation
 
     As a list box model it shows one row per source; a right click on a row offers "remove".
 
-    Threading: [message thread], except prepareSourceBuffers() [audio thread].
+    Threading: [message thread], except prepareSourceBuffers() [audio thread], which walks the
+    sources under the list's lock and, inside it, each source's node lock.
 */
-class OwnedModulationSourceList : public ModulationItemList<ModulationSource>,
+class OwnedModulationSourceList : public routing::TypedAudioItemList<ModulationSource>,
                                   public ModulationSourceList,
                                   public ModulationSourceFactory,
                                   public virtual core::SimpleNamableObject
@@ -29,7 +31,7 @@ public:
     explicit OwnedModulationSourceList (const juce::String& name = {});
     ~OwnedModulationSourceList() override;
 
-    int getNumSources() const override                      { return getNumTypedItems(); }
+    int getNumSources() const override                      { return getTypedItems().size(); }
 
     /** The source at index, or null outside the list. */
     ModulationSource* getSource (int index) const override  { return getTypedItem (index); }
@@ -45,8 +47,9 @@ public:
     /** The list's name, which is also the factory's. */
     juce::String getName() const override                   { return SimpleNamableObject::getName(); }
 
-    /** None in this base: each concrete list makes its own source class. */
-    std::unique_ptr<ModulationSource> createItem (const juce::XmlElement* element) override;
+    /** None in this base: each concrete list makes its own source class (the list refuses
+        items that are not sources). */
+    std::unique_ptr<routing::AudioItem> createItem (const juce::XmlElement* element) override;
 
     /** Sizes the values of every source with per-sample connections, and the polyphonic buffer
         of every source with polyphonic connections, to the sub-block length, within the storage
@@ -54,9 +57,10 @@ public:
     void prepareSourceBuffers (int numSamples) noexcept;
 
     //==============================================================================
-    /** Offers "remove" for the source at the row (enabled unless it is built in) through the
-        user-choice service. Choosing it with a history above the component removes the source's
-        connections and moves the source to the trash, as the step "remove modulation source". */
+    /** Offers "remove" for the source at the row (enabled while it is removable: neither built
+        in nor locked) through the user-choice service. Choosing it with a history above the
+        component removes the source's connections and moves the source to the trash, as the
+        step "remove modulation source". */
     void showRowMenu (int row, juce::Component* component);
 
     void listBoxItemClicked (int row, const juce::MouseEvent& event) override;

@@ -400,7 +400,7 @@ TEST (ModulationConnection, TheStoredElement)
         attributes.add (e->getAttributeName (i) + "=" + e->getAttributeValue (i));
 
     juce::StringArray expected ("sourceid=" + rig.lfo->getIdString());
-    expected.addArray (juce::StringArray ({ "poly=0", "voiceconstant=0", "stepping=1", "targetindex=2",
+    expected.addArray (juce::StringArray ({ "poly=0", "voiceconstant=0", "stepping=1", "targetindex=2", "active=1",
                                             "muted=1", "soloed=0", "name=modulation" }));
     expected.add ("id=" + c->getIdText());
     EXPECT_EQ (attributes, expected);
@@ -451,7 +451,7 @@ TEST (ModulationConnection, ReadingTheElement)
     EXPECT_TRUE (c->isConnected());
     EXPECT_EQ (c->getSource(), rig.lfo);            // the target makes the connection, not "sourceid"
 
-    // "active" is read but never written: without it the enabled flag goes off.
+    // Without "active" the enabled flag goes off.
     c->readConnectionXml (*juce::parseXML ("<modulationconnection/>"), 0, nullptr);
     EXPECT_FALSE (c->isEnabled());
     EXPECT_EQ (c->getTargetIndex(), 0);
@@ -528,6 +528,117 @@ TEST (ModulationConnection, ConnectionsAreWrittenAndRestoredWhateverComesFirst)
         EXPECT_EQ (cutoff.getValue(), 0.25);
         EXPECT_DOUBLE_EQ (v[5], (double) 0.25f + 0.5 * 0.4);    // the envelope has not rendered
     }
+}
+
+TEST (ModulationConnection, TheEnabledFlagSurvivesSavingAndRestoring)
+{
+    ModulationRig original;
+    auto* env = original.context.envelopes.add ("env");
+    auto* on = original.connect (original.cutoff);
+    auto* off = original.connect (original.cutoff, env);
+    off->setEnabled (false);
+    ASSERT_EQ (original.context.connections.getActiveItems().size(), 1);
+    ASSERT_EQ (original.context.connections.getActiveItems()[0], on);
+
+    juce::XmlElement state ("state"), lfos ("lfos"), envelopes ("envelopes");
+    original.cutoff.addParameterXml (state, 0);
+    original.context.lfos.addToXml (lfos, 0);
+    original.context.envelopes.addToXml (envelopes, 0);
+
+    TestContext fresh;
+    core::SimpleParameter cutoff ("cutoff", 0, 1, 0);
+    cutoff.assign (fresh.info);
+    fresh.lfos.restoreFromXml (lfos, 0, nullptr);
+    fresh.envelopes.restoreFromXml (envelopes, 0, nullptr);
+    cutoff.restoreParameterXml (state, 0, nullptr);
+
+    auto* restoredOn = cutoff.findConnection (fresh.lfos.getSource (0), 0);
+    auto* restoredOff = cutoff.findConnection (fresh.envelopes.getSource (0), 0);
+    ASSERT_NE (restoredOn, nullptr);
+    ASSERT_NE (restoredOff, nullptr);
+    EXPECT_TRUE (restoredOn->isEnabled());
+    EXPECT_FALSE (restoredOff->isEnabled());
+    ASSERT_EQ (fresh.connections.getActiveItems().size(), 1);
+    EXPECT_EQ (fresh.connections.getActiveItems()[0], restoredOn);
+
+    // Enabled or not, both are connected, and saving again writes what was read.
+    EXPECT_TRUE (restoredOn->isConnected());
+    EXPECT_TRUE (restoredOff->isConnected());
+    juce::XmlElement again ("state");
+    cutoff.addParameterXml (again, 0);
+    EXPECT_TRUE (again.isEquivalentTo (&state, false)) << again.toString() << state.toString();
+}
+
+TEST (ModulationConnection, AConnectionDuplicatesItselfAsAnAudioItem)
+{
+    ModulationRig rig;
+    auto* c = rig.connect (rig.cutoff);
+    c->getDepthParameter().setValue (0.5);
+    c->getSpeedParameter().setValue (0.25);
+    c->setTargetIndex (1);
+    c->setName ("wobble");
+    core::TarqHistory history;
+
+    // Into its own list, through the audio item's interface, as an undo step.
+    history.beginNewTransaction ("copy");
+    auto* copy = dynamic_cast<TestConnection*> (static_cast<routing::AudioItem&> (*c).duplicate (nullptr, &history));
+    ASSERT_NE (copy, nullptr);
+    EXPECT_EQ (copy->getList(), &rig.context.connections);
+    EXPECT_EQ (rig.context.connections.getConnection (1), copy);
+    EXPECT_EQ (copy->getName(), "wobble copy");
+    EXPECT_NE (copy->getId(), c->getId());
+    EXPECT_EQ (copy->getSource(), rig.lfo);
+    EXPECT_EQ (copy->getTarget(), &rig.cutoff);
+    EXPECT_EQ (copy->getTargetIndex(), 1);
+    EXPECT_EQ (copy->getDepthParameter().getValue(), 0.5);
+    EXPECT_EQ (copy->getSpeedParameter().getValue(), 0.25);
+    EXPECT_TRUE (copy->isEnabled());
+    EXPECT_TRUE (copy->isConnected());
+    EXPECT_EQ (rig.cutoff.getNumConnections(), 2);
+    EXPECT_EQ (rig.lfo->getNumConnections(), 2);
+
+    history.undo();
+    EXPECT_EQ (rig.context.connections.getNumConnections(), 1);
+    EXPECT_FALSE (copy->isConnected());
+    EXPECT_EQ (rig.cutoff.getNumConnections(), 1);
+
+    // Into another list: a disabled connection gives a disabled copy.
+    c->setEnabled (false);
+    TestConnectionList soundList;
+    auto* second = dynamic_cast<TestConnection*> (c->duplicate (&soundList, nullptr));
+    ASSERT_NE (second, nullptr);
+    EXPECT_EQ (second->getList(), &soundList);
+    EXPECT_FALSE (second->isEnabled());
+    EXPECT_TRUE (soundList.getActiveItems().isEmpty());
+    EXPECT_TRUE (second->isConnected());
+
+    // Copying a whole list duplicates each connection.
+    soundList.copyItemsFrom (rig.context.connections, nullptr);
+    EXPECT_EQ (soundList.getNumConnections(), 2);
+
+    // Nothing to copy from: no list, or an end that has gone.
+    auto loose = rig.lfo->createConnection (rig.volume, 0);
+    EXPECT_EQ (loose->duplicate (nullptr, nullptr), nullptr);
+    rig.context.lfos.removeItems (nullptr);
+    rig.lfo = nullptr;
+    EXPECT_EQ (c->duplicate (nullptr, nullptr), nullptr);
+    EXPECT_EQ (rig.context.connections.getNumConnections(), 1);
+}
+
+TEST (ModulationConnection, AConnectionJoiningAListWithASoloNeverConnects)
+{
+    ModulationRig rig;
+    auto* soloed = rig.connect (rig.volume);
+    soloed->setSoloed (true);
+
+    // Prepared on its way into the list before the list's set has heard of it.
+    auto* c = rig.connect (rig.cutoff);
+    EXPECT_EQ (c->connects, 0);
+    EXPECT_FALSE (c->isConnected());
+
+    soloed->setSoloed (false);
+    EXPECT_TRUE (c->isConnected());
+    EXPECT_EQ (c->connects, 1);
 }
 
 TEST (ModulationConnection, ATargetWithoutADepthRangeScalesByNothing)

@@ -7,6 +7,7 @@
 #include "Tarqlib/core/HistorySource.h"
 #include "Tarqlib/gui/LiveModifierKeys.h"
 #include "Tarqlib/gui/ScriptedUserChoices.h"
+#include "Tarqlib/routing/AudioItemClient.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,59 @@ TEST (ModulationSource, BuiltInSourcesStayAndAreNotOffered)
     juce::Array<modulation::ModulationSource*> offered;
     rig.context.connections.getModulationSources (offered);
     EXPECT_TRUE (offered.isEmpty());
+}
+
+TEST (ModulationSource, ALockedSourceIsNotRemovable)
+{
+    ModulationRig rig;
+    auto* c = rig.connect (rig.cutoff);
+    auto& locked = rig.lfo->getLockedParameter();
+    HistoryArea area;
+    gui::ScriptedUserChoices choices;
+    gui::ScopedUserChoices scope (choices);
+
+    locked.setValue (1.0);
+    EXPECT_FALSE (rig.lfo->isRemovable());
+
+    // Reading a list or removing its items keeps it, with its connection.
+    rig.context.lfos.removeItems (nullptr);
+    ASSERT_EQ (rig.context.lfos.getNumSources(), 1);
+    EXPECT_EQ (rig.context.lfos.getSource (0), rig.lfo);
+    EXPECT_TRUE (c->isConnected());
+
+    // The row menu offers "remove" disabled, and choosing it anyway changes nothing.
+    choices.chooseItem ("remove");
+    rig.context.lfos.showRowMenu (0, &area.inside);
+    choices.deliverPendingAnswers();
+    ASSERT_EQ (choices.getRequests().size(), 1u);
+    EXPECT_FALSE (choices.getRequests()[0].findMenuEntry ("remove")->isEnabled);
+    EXPECT_EQ (rig.lfo->getList(), &rig.context.lfos);
+    EXPECT_TRUE (c->isConnected());
+
+    locked.setValue (0.0);
+    EXPECT_TRUE (rig.lfo->isRemovable());
+
+    // Built in wins over unlocked.
+    auto* builtIn = rig.context.lfos.add ("velocity");
+    builtIn->makeBuiltIn();
+    EXPECT_FALSE (builtIn->isRemovable());
+}
+
+TEST (ModulationSource, ClientsLetGoOfATrashedSourceAndUndoGivesItBack)
+{
+    ModulationRig rig;
+    routing::AudioItemClient client (&rig.context.lfos, nullptr);
+    client.setItemDirect (rig.lfo);
+    ASSERT_EQ (rig.lfo->getClients().size(), 1);
+    core::TarqHistory history;
+
+    history.beginNewTransaction ("remove lfo");
+    rig.lfo->moveToTrash (&history);
+    EXPECT_EQ (client.getItem(), nullptr);
+
+    history.undo();
+    EXPECT_EQ (client.getItem(), rig.lfo);
+    EXPECT_TRUE (rig.lfo->hasSingleClient (&client));
 }
 
 TEST (ModulationSource, TheStoredElement)

@@ -31,6 +31,10 @@ public:
     double getStoredDepth()                                      { return getDepthParameter().getValue(); }
 
     int valueReports = 0;
+    int connects = 0;
+
+protected:
+    void connected() override                                    { ++connects; }
 };
 
 /** The real connection list. */
@@ -80,7 +84,7 @@ class TestSourceList : public modulation::OwnedModulationSourceList
 public:
     explicit TestSourceList (const juce::String& n = "lfos") : OwnedModulationSourceList (n) {}
 
-    std::unique_ptr<modulation::ModulationSource> createItem (const juce::XmlElement* e) override
+    std::unique_ptr<routing::AudioItem> createItem (const juce::XmlElement* e) override
     {
         if (e != nullptr && ! e->hasTagName ("testsource"))
             return {};
