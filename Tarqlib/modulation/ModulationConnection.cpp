@@ -289,7 +289,7 @@ void ModulationConnection::unregister()
 }
 
 //==============================================================================
-void ModulationConnection::setActive (bool shouldBeActive)
+void ModulationConnection::setHighlighted (bool shouldBeActive)
 {
     if (shouldBeActive == active)
         return;

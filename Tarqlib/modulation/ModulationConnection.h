@@ -92,8 +92,8 @@ public:
 
     //==============================================================================
     /** The display-only highlight; a change posts change messages of both ends and this. */
-    bool isActive() const noexcept                          { return active; }
-    void setActive (bool shouldBeActive);
+    bool isHighlighted() const noexcept                     { return active; }
+    void setHighlighted (bool shouldBeActive);
 
     bool isPolyphonic() const noexcept                      { return polyphonic; }
 

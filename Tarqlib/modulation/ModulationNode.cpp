@@ -47,8 +47,8 @@ void ModulationNode::setConnectionsActive (bool active)
     {
         auto* connection = current.getUnchecked (i);
 
-        if (connections.contains (connection) && connection->isActive() != active)
-            connection->setActive (active);
+        if (connections.contains (connection) && connection->isHighlighted() != active)
+            connection->setHighlighted (active);
     }
 }
 

@@ -338,8 +338,8 @@ TEST_F (ModulationTargetInContext, NodeFlagsReachEveryConnection)
     auto* b = static_cast<TestConnection*> (target.connectTo (lfo, 1, nullptr));
 
     target.setConnectionsActive (true);
-    EXPECT_TRUE (a->isActive());
-    EXPECT_TRUE (b->isActive());
+    EXPECT_TRUE (a->isHighlighted());
+    EXPECT_TRUE (b->isHighlighted());
 
     EXPECT_TRUE (target.isVoiceConstantCapable());
     EXPECT_FALSE (lfo->isVoiceConstantCapable());
