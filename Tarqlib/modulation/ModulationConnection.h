@@ -1,8 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "ModulationBuffer.h"
+#include "ModulationItem.h"
 
+#include "Tarqlib/core/ParameterListener.h"
+#include "Tarqlib/core/PercentageParameter.h"
+#include "Tarqlib/routing/dsp/DeZipper.h"
+
+#include <atomic>
 #include <memory>
 
 namespace tarq::core
@@ -17,49 +23,186 @@ class ModulationList;
 class ModulationSource;
 class ModulationTarget;
 
-/** Links one modulation source to one target with a depth, optional smoothing, polyphonic and
-    voice-constant modes and a target index.
+/** Links one modulation source to one target with a depth ("mod"), optional one-pole smoothing
+    ("speed"), a polyphonic and a voice-constant mode and a target index.
 
-    This is the base that nodes and targets work against: the operations below are what they
-    call. The connection class itself brings the buffers, the depth and speed parameters, the
-    list membership (joining a connection list registers the connection with both ends, leaving
-    it unregisters) and the "modulationconnection" element. [message thread]
+    Joining a connection list registers the connection with both ends; leaving it (deletion, the
+    trash) unregisters it. While it is effective (both ends alive, source and connection
+    sounding, depth not 0, in a list that is not the trash) it is connected: it sits in its
+    source's arrays, which step it once per block, and in its target's arrays, which the
+    consumers read (ModulationFill). reconnect() re-evaluates this after every change that can
+    alter it.
+
+    Polyphonic connections pass the source's per-voice values through unsmoothed: the voice's
+    client writes them just before the voice reads them, so there is no block to smooth.
+
+    Threading: construction, XML, reconnect() and the reactions to the two parameters run on the
+    message thread. connect() and disconnect() change the arrays of both ends under their node
+    locks (source first, then target); the audio thread steps connections under the source's
+    lock (ModulationSource::processConnections) and reads them under the target's lock
+    (ModulationFill). Nothing else is locked inside those locks.
 */
-class ModulationConnection
+class ModulationConnection : public ModulationItem,
+                             private core::ParameterListener
 {
+    TARQ_XMLABLE (ModulationConnection)
+
 public:
-    virtual ~ModulationConnection() = default;
+    /** Named "modulation"; depth range and default from the target, voice-constant when the
+        target does not want per-sample values, polyphonic when both ends are. Not connected
+        until it joins a connection list. */
+    ModulationConnection (ModulationSource& source, ModulationTarget& target);
+    ~ModulationConnection() override;
 
+    //==============================================================================
     /** The live ends, or null once they have been deleted. */
-    virtual ModulationSource* getSource() const = 0;
-    virtual ModulationTarget* getTarget() const = 0;
+    ModulationSource* getSource() const;
+    ModulationTarget* getTarget() const;
 
-    /** The slot of a multi-slot target that the connection feeds. */
-    virtual int getTargetIndex() const = 0;
+    /** Replaces the source (moving the registration over while the connection is listed),
+        reconnects and posts a change message. */
+    void setSource (ModulationSource* newSource);
 
-    /** Stores the flag, reconnects and posts the connection's change message. */
-    virtual void setPolyphonic (bool shouldBePolyphonic) = 0;
+    /** The id text of the source, kept when the source has gone, as "sourceid" stores it. */
+    juce::String getSourceId() const;
 
-    /** The display-only highlight flag; setting a different value tells both ends. */
-    virtual bool isActive() const = 0;
-    virtual void setActive (bool shouldBeActive) = 0;
+    /** Which slot of a multi-slot target the connection feeds. */
+    int getTargetIndex() const noexcept                     { return targetIndex; }
+    void setTargetIndex (int newIndex) noexcept             { targetIndex = newIndex; }
 
+    //==============================================================================
+    /** Both ends alive, source and connection sounding, depth not 0, listed outside the trash. */
+    bool isEffective() const;
+
+    /** In one of the target's arrays and in one of the source's. */
+    bool isConnected() const;
+
+    /** The smoother's coefficientA is not 1. */
+    bool isSmoothing() const noexcept                       { return smoother.isSmoothing(); }
+
+    /** Disconnects, takes the source's per-connection flag, connects when effective and tells
+        the source's list and the target's connection list. */
+    virtual void reconnect();
+
+    virtual void connect();
+    virtual void disconnect();
+
+    //==============================================================================
+    /** The display-only highlight; a change posts change messages of both ends and this. */
+    bool isActive() const noexcept                          { return active; }
+    void setActive (bool shouldBeActive);
+
+    bool isPolyphonic() const noexcept                      { return polyphonic; }
+
+    /** Stores the flag, reconnects and posts a change message. */
+    void setPolyphonic (bool shouldBePolyphonic);
+
+    /** One value per voice (read when the voice starts) instead of one per sample. */
+    bool isVoiceConstant() const noexcept                   { return voiceConstant; }
+    void setVoiceConstant (bool shouldBeVoiceConstant);
+
+    /** Whether the values come from inputValue (MIDI and host automation sources). */
+    bool usesOwnValue() const noexcept                      { return ownValue; }
+
+    core::PercentageParameter& getDepthParameter() noexcept { return depth; }
+
+    /** The depth as the audio side reads it. [any thread] */
+    float getDepth() const noexcept                         { return depth.getAudioValue(); }
+
+    routing::DeZipper& getSmoother() noexcept               { return smoother; }
+    core::PercentageParameter& getSpeedParameter() noexcept { return smoother.getSpeedParameter(); }
+
+    /** Kept and stored ("stepping"); no computation reads it. */
+    float getStepping() const noexcept                      { return stepping; }
+    void setStepping (float newStepping) noexcept           { stepping = newStepping; }
+
+    //==============================================================================
+    /** The value of a connection whose source hands out one value per connection or per voice
+        (MIDI, host automation, voice-constant LFOs). [audio thread] */
+    float getInputValue() const noexcept                    { return inputValue; }
+    void setInputValue (float newValue) noexcept            { inputValue = newValue; }
+
+    /** What a voice reads when it starts: the smoothed input value while smoothing, else the
+        input value. [audio thread] */
+    float getVoiceConstantValue() const noexcept;
+
+    /** The per-sample values of the current block that consumers read, or null while not
+        connected. [audio thread, under the target's lock] */
+    const ModulationBuffer* getOutput() const noexcept      { return output; }
+
+    /** Whether the output holds values of the source: a source that has not rendered yet
+        supplies none, and consumers then leave the target as it is. [audio thread] */
+    bool hasValues() const noexcept;
+
+    /** The block step, run by the source after it wrote a block of n samples. Allocates nothing:
+        the own buffer was sized on the message thread. [audio thread, under the source's lock] */
+    void processBlock (int numSamples) noexcept;
+
+    //==============================================================================
     /** Called by the target parameter after every value change while the connection observes
         it; ordinary connections do nothing. */
     virtual void targetValueChanged() {}
 
-    /** Reads the connection's own settings (including its real target index). */
-    virtual void readConnectionXml (const juce::XmlElement& element, int restoreMode, core::TarqHistory* history) = 0;
+    /** Reads the settings (item attributes, speed, poly, voice constant, depth, stepping, target
+        index, "active" as the enabled flag), then reconnects. Missing attributes read as 0. */
+    virtual void readConnectionXml (const juce::XmlElement& element, int restoreMode, core::TarqHistory* history);
 
-    /** A new "modulationconnection" element, or null when the connection writes none. */
-    virtual std::unique_ptr<juce::XmlElement> writeConnectionXml (int restoreMode) = 0;
+    /** The "modulationconnection" element; with a restore mode that has a bit other than 2 set
+        it carries the source's own element in a "source" child. */
+    virtual std::unique_ptr<juce::XmlElement> writeConnectionXml (int restoreMode);
 
-    /** Moves the connection into the list at index (-1: the end), or out of every list when list
-        is null; undoable when a history is given. The list owns the connections it holds. */
-    virtual void moveToList (ModulationList* list, int index, core::TarqHistory* history) = 0;
+    /** The connection's row view, or null while there is none. */
+    virtual std::unique_ptr<juce::Component> createEditor();
 
-    /** Moves the connection into the history's trash as an undoable step. */
-    virtual void moveToTrash (core::TarqHistory* history) = 0;
+    //==============================================================================
+    /** Stores the rate in the smoother, sizes the own buffer for the block size, reconnects. */
+    void prepareToPlay (double sampleRate, int blockSize) override;
+
+    /** Disconnects; the connection stays registered with both ends, so it is still written and
+        shown, and the next preparation connects it again. */
+    void releaseResources() override;
+
+    void muteSoloChanged() override                         { reconnect(); }
+    void listChanged (core::List* newList) override;
+    void aboutToBeTrashed (core::TarqHistory* history) override;
+    std::unique_ptr<juce::Component> createComponent() override { return createEditor(); }
+
+    void writeXmlAttributes (juce::XmlElement& element, int restoreMode) override;
+    void readXmlAttributes (const juce::XmlElement& element, int restoreMode, core::TarqHistory* history) override;
+
+protected:
+    /** Hooks at the end of connect() and of disconnect(). */
+    virtual void connected() {}
+    virtual void disconnected() {}
+
+    /** Leaves the arrays of both ends (their connectionRemoved hooks run), then disconnects. */
+    void unregister();
+
+private:
+    void parameterChanged (core::Parameter* parameter, core::TarqHistory* history) override;
+    bool isRoutedAsWanted() const;
+    int sizeOwnValues (int numSamples) noexcept;
+
+    int targetIndex = 0;
+    bool ownValue = false;
+    bool voiceConstant = false;
+    core::PercentageParameter depth;
+    float stepping = 1.0f;
+    float inputValue = 0.0f;            // written on the audio thread (MIDI handling, sources)
+    const ModulationBuffer* input = nullptr;
+    ModulationBuffer values;            // sized on the message thread, written by the block step
+    routing::DeZipper smoother;
+    bool polyphonic = false;
+    bool active = false;
+    const ModulationBuffer* output = nullptr;
+    const std::atomic<bool>* inputWritten = nullptr;    // the source's "has rendered" flag
+    int preparedBlockSize = 0;
+    juce::WeakReference<ModulationTarget> target;
+    juce::WeakReference<ModulationSource> source;
+    juce::String sourceId;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ModulationConnection)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModulationConnection)
 };
 
 } // namespace tarq::modulation

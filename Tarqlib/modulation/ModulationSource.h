@@ -2,28 +2,44 @@
 #pragma once
 
 #include "ModulationConnectionSource.h"
+#include "ModulationItem.h"
 #include "ModulationNode.h"
 
+#include <atomic>
 #include <memory>
 
 namespace tarq::modulation
 {
 
+class ModulationSourceList;
 class ModulationTarget;
 
 /** The base of everything that produces modulation values (LFOs, envelopes, MIDI and host
     sources).
 
-    This is the part of the source that targets, menus and lists call; the source class itself
-    brings its buffers, its connection arrays, the per-block connection step, its list membership
-    and its XML. [message thread unless noted]
+    Each block the source writes one value per sample into its values, hands voice-constant
+    connections their value, and then calls processConnections(), which steps every connection.
+    A polyphonic source's per-voice clients write a voice's values into the polyphonic buffer
+    just before that voice reads them.
+
+    The source never owns its connections: they register with it when they join a connection
+    list. Muting the source disconnects them all; trashing it (with a history) trashes them too.
+
+    Threading: the buffers are sized by prepareToPlay() (audio stopped) and written on the audio
+    thread; processConnections() runs on the audio thread under the node lock, which connections
+    take on the message thread while they change the arrays below.
 */
 class ModulationSource : public ModulationNode,
-                         public ModulationConnectionSource
+                         public ModulationConnectionSource,
+                         public ModulationItem
 {
+    TARQ_XMLABLE (ModulationSource)
+
 public:
+    ModulationSource();
     ~ModulationSource() override;
 
+    //==============================================================================
     /** A new connection from this source to the target at targetIndex, not yet in any list, or
         null when the source makes none. */
     virtual std::unique_ptr<ModulationConnection> createConnection (ModulationTarget& target, int targetIndex) = 0;
@@ -35,25 +51,96 @@ public:
         source has a fixed id of its own. */
     virtual juce::String getIdString() const                    { return getIdText(); }
 
-    /** Marks a source made for one connection: trashing that connection trashes the source too. */
-    virtual void setOwned (bool shouldBeOwned) = 0;
+    /** A source that feeds at most one connection (a host automation slot); connection lists
+        refuse a second one. */
+    virtual bool acceptsOnlyOneConnection() const               { return false; }
 
     /** Built-in sources belong to a fixed set: they cannot be removed and connection owners do
         not offer them. */
     bool isBuiltIn() const noexcept                             { return builtIn; }
+
+    /** Every connection keeps its own value (inputValue) instead of reading the source's
+        buffer. */
+    bool hasPerConnectionValue() const noexcept                 { return perConnectionValue; }
+
+    /** Written by envelope clients: the voice's envelope has come to rest. */
+    bool isFinished() const noexcept                            { return finished; }
+    void setFinished (bool hasFinished) noexcept                { finished = hasFinished; }
+
+    /** The source list the source is in, or null. */
+    ModulationSourceList* getSourceList() const;
+
+    //==============================================================================
+    /** The per-voice buffer that the voice's client writes before the voice reads it. */
+    ModulationBuffer& getPolyValues() noexcept                  { return polyValues; }
+
+    /** Steps every connection for the block just written: the polyphonic ones, then the others,
+        each from the last to the first. [audio thread] */
+    void processConnections (int numSamples) noexcept;
+
+    /** Called by the voice's client after it wrote the polyphonic buffer. [audio thread] */
+    void polyValuesWritten() noexcept                           { polyWritten.store (true, std::memory_order_relaxed); }
+
+    /** Whether the source has written a block since it was prepared. [any thread] */
+    bool hasWrittenValues() const noexcept                      { return monoWritten.load (std::memory_order_relaxed); }
+
+    /** The connections stepped per block, and those handed one value per voice. Changed by the
+        connections under the node lock. */
+    const juce::Array<ModulationConnection*>& getMonoConnections() const noexcept          { return monoConnections; }
+    const juce::Array<ModulationConnection*>& getPolyConnections() const noexcept          { return polyConnections; }
+    const juce::Array<ModulationConnection*>& getVoiceConstantConnections() const noexcept { return voiceConstantConnections; }
+
+    //==============================================================================
+    /** Sizes both buffers to the block size and zeroes them; the source has written nothing yet.
+        [message thread], audio stopped */
+    void prepareToPlay (double sampleRate, int blockSize) override;
+
+    /** Both buffers keep their storage but hold no samples. */
+    void releaseResources() override;
+
+    /** Reconnects every connection (last first): muting disconnects them, unmuting connects. */
+    void muteSoloChanged() override;
+
+    void listChanged (core::List* newList) override;
+
+    /** With a history every connection (last first) goes to the trash with the source. */
+    void aboutToBeTrashed (core::TarqHistory* history) override;
+
+    bool isRemovable() const override                           { return ! builtIn; }
 
     /** Sources own no connections. */
     juce::Array<ModulationConnection*> getModulationConnections() override  { return {}; }
 
     juce::String getIconName() const override                   { return "start"; }
 
+    /** "owned", then the item attributes. */
+    void writeXmlAttributes (juce::XmlElement& element, int restoreMode) override;
+
+    /** "owned" (0 when absent; posts a change message), then the item attributes. */
+    void readXmlAttributes (const juce::XmlElement& element, int restoreMode, core::TarqHistory* history) override;
+
 protected:
     void setBuiltIn (bool isPartOfFixedSet) noexcept            { builtIn = isPartOfFixedSet; }
+    void setPerConnectionValue (bool perConnection) noexcept    { perConnectionValue = perConnection; }
 
 private:
+    friend class ModulationConnection;
+
+    void reconnectAll();
+
+    bool finished = false;
     bool builtIn = false;
+    bool perConnectionValue = false;
+    juce::WeakReference<ModulationSourceList> sourceList;
+    ModulationBuffer polyValues;
+    juce::Array<ModulationConnection*> monoConnections;
+    juce::Array<ModulationConnection*> polyConnections;
+    juce::Array<ModulationConnection*> voiceConstantConnections;
+    std::atomic<bool> monoWritten { false };
+    std::atomic<bool> polyWritten { false };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ModulationSource)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModulationSource)
 };
 
 } // namespace tarq::modulation

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ModulationSourceList.h"
 
+#include "ModulationConfig.h"
 #include "ModulationSource.h"
 #include "ModulationTarget.h"
 
@@ -27,7 +28,8 @@ void ModulationSourceList::connectionChanged (ModulationConnection*) {}
 
 void ModulationSourceList::addSourcesToMenu (juce::PopupMenu& menu, int listIndex, ModulationTarget& target, int targetIndex)
 {
-    for (int i = 0; i < getNumSources(); ++i)
+    // Beyond the bound the ids would run into the next list's.
+    for (int i = 0; i < getNumSources() && i < config::maxMenuSourcesPerList; ++i)
     {
         auto* source = getSource (i);
 

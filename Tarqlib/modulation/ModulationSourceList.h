@@ -44,9 +44,10 @@ public:
     virtual void sourceChanged (ModulationSource* source);
     virtual void connectionChanged (ModulationConnection* connection);
 
-    /** Adds one entry per source to the menu: id 100 x (listIndex + 1) + i. A source already
-        connected to the target at targetIndex is a sub-menu holding "remove connection" under
-        that id; any other source is an item, enabled when a connection list accepts it. */
+    /** Adds one entry per source to the menu: id 100 x (listIndex + 1) + i, for the first
+        config::maxMenuSourcesPerList sources. A source already connected to the target at
+        targetIndex is a sub-menu holding "remove connection" under that id; any other source is
+        an item, enabled when a connection list accepts it. */
     virtual void addSourcesToMenu (juce::PopupMenu& menu, int listIndex, ModulationTarget& target, int targetIndex);
 
     /** A source made from a stored element, or null; the base makes none. */

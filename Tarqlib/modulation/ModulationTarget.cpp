@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ModulationTarget.h"
 
+#include "ModulationConfig.h"
 #include "ModulationConnection.h"
 #include "ModulationList.h"
 #include "ModulationSource.h"
@@ -95,10 +96,14 @@ ModulationConnection* ModulationTarget::connectTo (ModulationSource* source, int
         return nullptr;
     }
 
-    // From here on the list owns the connection; joining it registers the connection with
-    // both ends.
-    auto* made = connection.release();
+    // Joining the list registers the connection with both ends; from then on the list owns it.
+    auto* made = connection.get();
     made->moveToList (list, -1, history);
+
+    if (made->getList() != list)
+        return nullptr;  // the history refused the move (it was undoing): nobody would own it
+
+    connection.release();
     return made;
 }
 
@@ -290,7 +295,8 @@ void ModulationTarget::addModulationMenuItems (juce::PopupMenu& menu, int target
     {
         menu.addSectionHeader ("modulation");
 
-        for (int i = 0; i < lists.size(); ++i)
+        // Lists beyond the bound would take the ids of the "create new source" entries.
+        for (int i = 0; i < lists.size() && i < config::maxMenuSourceLists; ++i)
         {
             auto* list = lists.getUnchecked (i);
 
@@ -331,7 +337,7 @@ void ModulationTarget::handleSourceChoice (int result, juce::Component* componen
     const int sourceIndex = result % 100;
     const auto& lists = getSourceLists();
 
-    if (listIndex < 0 || listIndex >= lists.size())
+    if (listIndex < 0 || listIndex >= lists.size() || listIndex >= config::maxMenuSourceLists)
         return;
 
     auto* source = lists.getUnchecked (listIndex)->getSource (sourceIndex);
@@ -362,6 +368,8 @@ void ModulationTarget::handleSourceChoice (int result, juce::Component* componen
 
     if (history != nullptr)
         history->beginNewTransaction ("add modulation");
+
+    source->setMarked (true);
 
     if (connectTo (source, targetIndex, history) != nullptr)
     {

@@ -15,47 +15,70 @@ MultiOverSampler::MultiOverSampler (const juce::String& tagPrefix)
     : core::XmlAble (tagPrefix)
 {
     setName ("Oversampler");
+
+    for (int i = 0; i <= config::maxOverSamplingStages; ++i)
+        ratio.addOption ("x" + juce::String (1 << i), (double) i);
+
+    type.addOption ("polyphase", (double) OverSamplingSettings::polyphase);
+    type.addOption ("linearphase", (double) OverSamplingSettings::linearPhase);
+
+    ratio.setDisplayText ("oversampling ratio");
+    type.setDisplayText ("oversampling filter type");
+    minRate.setDisplayText ("minimum sample rate");
+    ratio.setTranslationKey ("OverSamplingRatio");
+    type.setTranslationKey ("OverSamplingType");
+    sync.setTranslationKey ("OverSamplingSync");
+
+    ratio.addListener (this);
+    type.addListener (this);
+    minRate.addListener (this);
+
+    type.setValue (OverSamplingSettings::linearPhase, nullptr);
     update();
 }
 
 MultiOverSampler::~MultiOverSampler()
 {
+    ratio.removeListener (this);
+    type.removeListener (this);
+    minRate.removeListener (this);
     masterReference.clear();
+}
+
+void MultiOverSampler::parameterChanged (core::Parameter* parameter, core::TarqHistory*)
+{
+    if (parameter != &sync)
+        update();
+}
+
+int MultiOverSampler::getRatio() const noexcept
+{
+    // Values restored unclamped may lie outside the range or between the steps.
+    const auto value = ratio.getValue();
+    return std::isfinite (value) ? std::clamp ((int) std::lround (value), 0, config::maxOverSamplingStages) : 0;
+}
+
+int MultiOverSampler::getMode() const noexcept
+{
+    return std::lround (type.getValue()) <= OverSamplingSettings::polyphase ? OverSamplingSettings::polyphase
+                                                                           : OverSamplingSettings::linearPhase;
 }
 
 void MultiOverSampler::setRatio (int newRatio)
 {
-    newRatio = std::clamp (newRatio, 0, config::maxOverSamplingStages);
-
-    if (newRatio != ratio)
-    {
-        ratio = newRatio;
-        update();
-    }
+    ratio.setValue (std::clamp (newRatio, 0, config::maxOverSamplingStages), nullptr);
 }
 
 void MultiOverSampler::setMode (int newMode)
 {
-    newMode = newMode <= OverSamplingSettings::polyphase ? OverSamplingSettings::polyphase
-                                                         : OverSamplingSettings::linearPhase;
-
-    if (newMode != type)
-    {
-        type = newMode;
-        update();
-    }
+    type.setValue (newMode <= OverSamplingSettings::polyphase ? OverSamplingSettings::polyphase
+                                                              : OverSamplingSettings::linearPhase, nullptr);
 }
 
 void MultiOverSampler::setMinRate (double newMinRateHz)
 {
-    newMinRateHz = std::isfinite (newMinRateHz) ? std::clamp (newMinRateHz, lowestMinRateHz, highestMinRateHz)
-                                                : lowestMinRateHz;
-
-    if (newMinRateHz != minRate)
-    {
-        minRate = newMinRateHz;
-        update();
-    }
+    minRate.setValue (std::isfinite (newMinRateHz) ? std::clamp (newMinRateHz, lowestMinRateHz, highestMinRateHz)
+                                                   : lowestMinRateHz, nullptr);
 }
 
 void MultiOverSampler::setSampleRate (double newSampleRate)
@@ -68,7 +91,7 @@ void MultiOverSampler::setSampleRate (double newSampleRate)
 void MultiOverSampler::update()
 {
     const juce::ScopedLock sl (lock);
-    computed = OverSamplingSettings::compute (ratio, type, minRate, computed.sampleRate);
+    computed = OverSamplingSettings::compute (getRatio(), getMode(), getMinRate(), computed.sampleRate);
     sendRateChange();
 }
 
@@ -88,7 +111,12 @@ void MultiOverSampler::setSyncSource (MultiOverSampler* source)
     syncSource = source;
 
     if (source != nullptr)
-        syncDisplayText = "same as: " + source->getName();
+        sync.setDisplayText ("same as: " + source->getName());
+}
+
+juce::String MultiOverSampler::getSyncDisplayText() const
+{
+    return sync.getDisplayText().isNotEmpty() ? sync.getDisplayText() : sync.getName();
 }
 
 OverSamplingSettings MultiOverSampler::getSettings() const
@@ -115,18 +143,18 @@ void MultiOverSampler::removeListener (Listener* listener)
     listeners.removeAllInstancesOf (listener);
 }
 
-void MultiOverSampler::readXmlAttributes (const juce::XmlElement& element, int, core::TarqHistory*)
+void MultiOverSampler::readXmlAttributes (const juce::XmlElement& element, int restoreMode, core::TarqHistory* history)
 {
-    // The "sync" parameter is read from its parameter element first, once settings are parameters.
+    sync.restoreParameterXml (element, restoreMode, history);
     setRatio (element.getIntAttribute ("ratio", 1));
     setMode (element.getIntAttribute ("mode", OverSamplingSettings::linearPhase));
     setMinRate (core::readNumber (element.getStringAttribute ("minRate", "0")));
 }
 
-void MultiOverSampler::writeXmlAttributes (juce::XmlElement& element, int)
+void MultiOverSampler::writeXmlAttributes (juce::XmlElement& element, int restoreMode)
 {
-    // The "sync" parameter adds its parameter element here, once settings are parameters.
-    element.setAttribute ("minRate", core::toStoredText (minRate));
+    sync.addParameterXml (element, restoreMode);
+    element.setAttribute ("minRate", core::toStoredText (getMinRate()));
     element.setAttribute ("ratio", getRatio());
     element.setAttribute ("mode", getMode());
 }

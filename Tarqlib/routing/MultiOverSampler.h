@@ -3,8 +3,10 @@
 
 #include "dsp/OverSamplingEngine.h"
 #include "dsp/OverSamplingSettings.h"
+#include "RoutingConfig.h"
 
 #include "Tarqlib/core/NamedObject.h"
+#include "Tarqlib/core/SimpleParameter.h"
 #include "Tarqlib/core/XmlAble.h"
 
 #include <juce_core/juce_core.h>
@@ -17,16 +19,18 @@ namespace tarq::routing
     out the effective factor, persists itself and tells its listeners (renderers and owners) the
     oversampled rate whenever it changes.
 
-    The settings are plain members for now; each setter runs update() exactly where the
-    settings' parameter listener will, so that swapping the members for parameters changes no
-    behaviour.
+    The settings are parameters ("ratio", "type", "minRate", "sync") that editors show and
+    owners persist; the oversampler listens to the first three and recomputes on every change
+    of them. A change of "sync" recomputes nothing: owners re-bind their renderers when they
+    switch between their oversamplers.
 
     Threading: settings change on the message thread; update(), setSampleRate() and the
     listener calls run under the oversampler's (re-entrant) lock, which the audio thread holds
     while it renders through the renderers, so filters are never rebuilt mid-block.
 */
 class MultiOverSampler : public core::XmlAble,
-                         public core::SimpleNamableObject
+                         public core::SimpleNamableObject,
+                         private core::ParameterListener
 {
     TARQ_XMLABLE (MultiOverSampler)
 
@@ -52,24 +56,35 @@ public:
     ~MultiOverSampler() override;
 
     //==============================================================================
-    // The settings; they become the parameters "ratio", "type", "minRate" and "sync".
+    /** The exponent of the requested factor, 0 (x1) to 6 (x64): the "ratio" value rounded. */
+    int getRatio() const noexcept;
 
-    /** The exponent of the requested factor, 0 (x1) to 6 (x64). */
-    int getRatio() const noexcept                   { return ratio; }
+    /** Sets "ratio" (clamped to 0..6) without an undo step. */
     void setRatio (int newRatio);
 
-    /** OverSamplingSettings::polyphase or OverSamplingSettings::linearPhase. */
-    int getMode() const noexcept                    { return type; }
+    /** OverSamplingSettings::polyphase or OverSamplingSettings::linearPhase: the "type" value
+        rounded. */
+    int getMode() const noexcept;
+
+    /** Sets "type" without an undo step: 0 and below polyphase, anything else linear phase. */
     void setMode (int newMode);
 
-    /** The lowest oversampled rate wanted, 20 kHz to 1 MHz. */
-    double getMinRate() const noexcept              { return minRate; }
+    /** The lowest oversampled rate wanted, 20 kHz to 1 MHz ("minRate"). */
+    double getMinRate() const noexcept              { return minRate.getValue(); }
+
+    /** Sets "minRate" (clamped; a value that is not finite gives 20 kHz) without an undo step. */
     void setMinRate (double newMinRateHz);
 
-    /** Follow the sync source when there is one. Changing it recomputes nothing: owners re-bind
-        their renderers when they switch. */
-    bool getSync() const noexcept                   { return sync; }
-    void setSync (bool shouldSync) noexcept         { sync = shouldSync; }
+    /** Follow the sync source when there is one ("sync"). */
+    bool getSync() const noexcept                   { return sync.getValue() >= 0.5; }
+    void setSync (bool shouldSync)                  { sync.setValue (shouldSync ? 1.0 : 0.0, nullptr); }
+
+    /** The parameters, for editors: "ratio" (options "x1" to "x64"), "type" ("polyphase",
+        "linearphase"), "minRate" in Hz and the on/off "sync". */
+    core::SimpleParameter& getRatioParameter() noexcept     { return ratio; }
+    core::SimpleParameter& getTypeParameter() noexcept      { return type; }
+    core::SimpleParameter& getMinRateParameter() noexcept   { return minRate; }
+    core::OnOffParameter& getSyncParameter() noexcept       { return sync; }
 
     //==============================================================================
     /** Stores the host rate, recomputes the factor (a minimum rate depends on it) and tells the
@@ -83,16 +98,16 @@ public:
         of the sync source while synced, else this one's. */
     void sendRateChange();
 
-    /** The oversampler to follow (or null); while one is set the sync setting shows as
-        "same as: " and the source's name. */
+    /** The oversampler to follow (or null); setting one makes the sync parameter's display
+        text "same as: " and the source's name. */
     void setSyncSource (MultiOverSampler* source);
     MultiOverSampler* getSyncSource() const noexcept    { return syncSource.get(); }
 
     /** Whether a sync source exists and sync is on. */
-    bool isSynced() const noexcept                      { return sync && syncSource != nullptr; }
+    bool isSynced() const noexcept                      { return getSync() && syncSource != nullptr; }
 
-    /** The sync setting's display text. */
-    juce::String getSyncDisplayText() const             { return syncDisplayText; }
+    /** The sync parameter's display text, or its name while it has none. */
+    juce::String getSyncDisplayText() const;
 
     //==============================================================================
     /** This oversampler's own computed settings. */
@@ -117,21 +132,27 @@ public:
     void removeListener (Listener* listener);
 
     //==============================================================================
+    /** Reads the sync parameter from its "parameter" child (through the history when one is
+        given), then "ratio" (1 when missing), "mode" (linear phase) and "minRate" (20 kHz)
+        without undo steps. */
     void readXmlAttributes (const juce::XmlElement& element, int restoreMode, core::TarqHistory* history) override;
+
+    /** Writes the sync parameter as a "parameter" child, then "minRate", "ratio" and "mode". */
     void writeXmlAttributes (juce::XmlElement& element, int restoreMode) override;
 
 private:
+    void parameterChanged (core::Parameter* parameter, core::TarqHistory* history) override;
+
     juce::CriticalSection lock;
     juce::Array<Listener*> listeners;   // guarded by lock
 
-    int ratio = 0;
-    int type = OverSamplingSettings::linearPhase;
-    double minRate = lowestMinRateHz;
-    bool sync = true;
+    core::SimpleParameter ratio { "ratio", 0.0, (double) config::maxOverSamplingStages, 0.0 };
+    core::SimpleParameter type { "type", 0.0, 1.0, 0.0 };
+    core::SimpleParameter minRate { "minRate", lowestMinRateHz, highestMinRateHz, lowestMinRateHz };
+    core::OnOffParameter sync { "sync", true };
 
     OverSamplingSettings computed;      // guarded by lock
     juce::WeakReference<MultiOverSampler> syncSource;
-    juce::String syncDisplayText { "sync" };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MultiOverSampler)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MultiOverSampler)

@@ -50,12 +50,7 @@ namespace
         auto* modulations = parent->createNewChildElement ("modulations");
 
         for (auto& s : stored)
-        {
-            auto* c = modulations->createNewChildElement ("modulationconnection");
-            c->setAttribute ("sourceid", s.sourceId);
-            c->setAttribute ("targetindex", s.targetIndex);
-            c->setAttribute ("depth", s.depth);
-        }
+            addStoredConnection (*modulations, s.sourceId, s.targetIndex, s.depth);
 
         return parent;
     }
@@ -120,8 +115,13 @@ TEST_F (ModulationTargetInContext, RefusedPairsMakeNoConnectionAtAll)
     auto* refused = context.lfos.add ("busy host slot");
     auto* mute = context.lfos.add ("makes none");
     target.getExcludedSources().add (excluded);
-    context.connections.refused.add (refused);
     mute->refusesConnections = true;
+
+    // A single-connection source (a host automation slot) that feeds another target already.
+    TestTarget other ("other");
+    other.assign (context.info);
+    refused->single = true;
+    ASSERT_NE (other.connectTo (refused, 0, nullptr), nullptr);
 
     for (auto* source : { (ModulationSource*) excluded, (ModulationSource*) refused, (ModulationSource*) mute })
     {
@@ -129,16 +129,21 @@ TEST_F (ModulationTargetInContext, RefusedPairsMakeNoConnectionAtAll)
         EXPECT_EQ (target.connectTo (source, 0, nullptr), nullptr);
     }
 
-    EXPECT_EQ (context.connections.getNumConnections(), 0);
+    EXPECT_EQ (context.connections.getNumConnections(), 1);
     EXPECT_EQ (target.getNumConnections(), 0);
     EXPECT_FALSE (target.acceptsSource (excluded));
+    EXPECT_FALSE (target.acceptsSource (refused));
+
+    // The target itself is no source of its own.
+    EXPECT_FALSE (context.connections.acceptsConnection (nullptr, &target));
+    EXPECT_FALSE (context.connections.acceptsConnection (mute, nullptr));
 }
 
 TEST_F (ModulationTargetInContext, AcceptsSourcesWalksFromTheLast)
 {
     auto* good = context.lfos.add ("good");
     auto* bad = context.lfos.add ("bad");
-    context.connections.refused.add (bad);
+    target.getExcludedSources().add (bad);
 
     struct Case { const char* name; juce::Array<ModulationSource*> sources; bool requireAll; bool expected; };
 
@@ -190,7 +195,7 @@ TEST_F (ModulationTargetInContext, PendingConnectionsConnectWhenTheListRetries)
     EXPECT_EQ (target.getNumConnections(), 1);
     EXPECT_EQ (target.getPendingModulations()->getNumChildElements(), 1);
     EXPECT_TRUE (context.connections.isWaiting (&target));
-    EXPECT_EQ (context.connections.connections[0]->depth, 0.5);
+    EXPECT_EQ (static_cast<TestConnection*> (context.connections.getConnection (0))->getStoredDepth(), 0.5);
 
     // The missing source appears later, for instance when its list is restored after the target.
     auto* late = context.envelopes.add ("env");
@@ -201,7 +206,7 @@ TEST_F (ModulationTargetInContext, PendingConnectionsConnectWhenTheListRetries)
     EXPECT_EQ (target.getPendingModulations()->getNumChildElements(), 0);
     EXPECT_FALSE (context.connections.isWaiting (&target));
     ASSERT_NE (target.findConnection (late, 0), nullptr);
-    EXPECT_EQ (static_cast<TestConnection*> (target.findConnection (late, 0))->depth, 0.25);
+    EXPECT_EQ (static_cast<TestConnection*> (target.findConnection (late, 0))->getStoredDepth(), 0.25);
 }
 
 TEST_F (ModulationTargetInContext, ReadingAnotherTargetRetriesTheWaitingOnesFirst)
@@ -276,11 +281,12 @@ TEST_F (ModulationTargetInContext, CopiesRecreateTheStoredSource)
         }
 
         // The last source list that makes the source wins, and the copy gets an id of its own.
-        ASSERT_EQ (fresh.envelopes.sources.size(), 1);
-        auto* made = fresh.envelopes.sources[0];
+        ASSERT_EQ (fresh.envelopes.getNumSources(), 1);
+        EXPECT_EQ (fresh.lfos.getNumSources(), 0);
+        auto* made = fresh.envelopes.getSource (0);
         EXPECT_EQ (made->getName(), "copied env");
         EXPECT_NE (made->getIdString(), unknownId);
-        EXPECT_TRUE (made->owned);
+        EXPECT_TRUE (made->isOwned());
         EXPECT_NE (t.findConnection (made, 0), nullptr);
     }
 }
@@ -323,7 +329,6 @@ TEST_F (ModulationTargetInContext, RemovingAllConnectionsWithoutHistoryDeletesTh
     EXPECT_EQ (target.getNumConnections(), 0);
     EXPECT_EQ (lfo->getNumConnections(), 0);
     EXPECT_EQ (context.connections.getNumConnections(), 0);
-    EXPECT_EQ (context.connections.trash.size(), 0);
 }
 
 TEST_F (ModulationTargetInContext, NodeFlagsReachEveryConnection)
@@ -370,7 +375,7 @@ TEST_F (ModulationTargetInContext, MenuIdsNameListsSourcesAndFactories)
 TEST_F (ModulationTargetInContext, AnUnacceptableSourceIsShownDisabled)
 {
     context.lfos.add ("ok");
-    context.connections.refused.add (context.lfos.add ("refused"));
+    target.getExcludedSources().add (context.lfos.add ("refused"));
 
     juce::PopupMenu menu;
     target.addModulationMenuItems (menu, 0);
@@ -390,17 +395,18 @@ TEST_F (ModulationTargetInContext, MenuChoicesAddAndRemoveConnections)
     context.lfos.add ("lfo1");
 
     target.handleModulationMenuResult (200, nullptr, 0);
-    EXPECT_NE (target.findConnection (second, 0), nullptr);
-    EXPECT_EQ (context.connections.collectedFor, &target);
+    ASSERT_NE (target.findConnection (second, 0), nullptr);
+    EXPECT_TRUE (context.connections.getModulationConnections().contains (target.findConnection (second, 0)));
+    EXPECT_TRUE (second->isMarked());
 
     target.handleModulationMenuResult (200, nullptr, 0);
     EXPECT_EQ (target.findConnection (second, -1), nullptr);
     EXPECT_EQ (context.connections.getNumConnections(), 0);
 
     target.handleModulationMenuResult (1000, nullptr, 0);
-    ASSERT_EQ (context.lfos.sources.size(), 2);
-    EXPECT_TRUE (context.lfos.sources[1]->owned);
-    EXPECT_NE (target.findConnection (context.lfos.sources[1], 0), nullptr);
+    ASSERT_EQ (context.lfos.getNumSources(), 2);
+    EXPECT_TRUE (context.lfos.getSource (1)->isOwned());
+    EXPECT_NE (target.findConnection (context.lfos.getSource (1), 0), nullptr);
     EXPECT_EQ (context.newLfo.lastSubIndex, 0);
 }
 
@@ -415,7 +421,7 @@ TEST_F (ModulationTargetInContext, MenuResultsThatAreNotOursAreIgnored)
         EXPECT_EQ (context.connections.getNumConnections(), 0);
     }
 
-    EXPECT_EQ (context.lfos.sources.size(), 1);
+    EXPECT_EQ (context.lfos.getNumSources(), 1);
 }
 
 TEST_F (ModulationTargetInContext, ChoosingASourceConnectedAtAnotherIndexAddsRatherThanRemoves)

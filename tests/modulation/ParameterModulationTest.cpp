@@ -73,7 +73,7 @@ TEST_F (ParameterInContext, ChoosingASourceAddsAConnectionAsOneNamedStep)
     auto* connection = cutoff.findConnection (lfo, 0);
     ASSERT_NE (connection, nullptr);
     EXPECT_EQ (editor.history.getUndoDescription(), "add modulation");
-    EXPECT_EQ (context.connections.collectedFor, &cutoff);
+    EXPECT_TRUE (context.connections.getModulationConnections().contains (connection));
 
     choices.chooseItem ("lfos > lfo1 > remove connection");
     cutoff.showPopupMenu (editor.widget);
@@ -82,7 +82,13 @@ TEST_F (ParameterInContext, ChoosingASourceAddsAConnectionAsOneNamedStep)
     EXPECT_TRUE (choices.getProblems().isEmpty());
     EXPECT_EQ (cutoff.findConnection (lfo, -1), nullptr);
     EXPECT_EQ (editor.history.getUndoDescription(), "remove modulation");
-    EXPECT_EQ (context.connections.trash.size(), 1);
+    EXPECT_EQ (editor.history.getTrashList().getNumItems(), 1);
+    EXPECT_EQ (context.connections.getNumConnections(), 0);
+
+    // Undo brings the connection back into the list and to both ends.
+    editor.history.undo();
+    EXPECT_EQ (cutoff.findConnection (lfo, 0), connection);
+    EXPECT_TRUE (connection->isConnected());
 }
 
 TEST_F (ParameterInContext, AFailedConnectionLeavesNoStep)

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Tarqlib/routing/dsp/DeZipper.h"
 
+#include "Tarqlib/core/TarqHistory.h"
+#include "Tarqlib/core/UndoableParameterChange.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -52,8 +55,9 @@ TEST (DeZipper, CoefficientsScaleWithTheRateAndStayWithinOne)
     EXPECT_EQ (d.getCoefficientB(), 0.2296875);
     d.setSampleRate (0);                        // not a rate: kept
     EXPECT_EQ (d.getSampleRate(), 96000.0);
-    d.setSpeed (std::nan (""));
-    EXPECT_EQ (d.getCoefficientA(), 1.0);
+    d.setSpeed (std::nan (""));                 // not a speed: kept
+    EXPECT_EQ (d.getSpeed(), 0.5);
+    EXPECT_EQ (d.getCoefficientB(), 0.2296875);
 }
 
 TEST (DeZipper, StepsTowardsAConstantInput)
@@ -116,4 +120,59 @@ TEST (DeZipper, OneSpeedSmoothsAboutEquallyFastAtEveryRate)
     const double reference = secondsToRise (44100);
     EXPECT_NEAR (secondsToRise (96000) / reference, 1.0, 0.01);
     EXPECT_NEAR (secondsToRise (192000) / reference, 1.0, 0.01);
+}
+
+TEST (DeZipper, TheSpeedIsAPercentageParameterThatRecalculates)
+{
+    DeZipper d;
+    auto& speed = d.getSpeedParameter();
+    EXPECT_EQ (speed.getName(), "speed");
+    EXPECT_EQ (speed.getIconName(), "clock");
+    EXPECT_EQ (speed.getRecalculator(), &d);
+    EXPECT_EQ (speed.getMinimum(), 0.0);
+    EXPECT_EQ (speed.getMaximum(), 1.0);
+    EXPECT_EQ (speed.getDefaultValue(), 0.0);
+    EXPECT_EQ (speed.getValueText(), "0.00%");
+
+    d.setSampleRate (88200);
+    speed.setValue (0.5);
+    EXPECT_EQ (d.getCoefficientB(), 0.25);
+    EXPECT_EQ (speed.getValueText(), "50.00%");
+
+    // Typed text, undo and a stored element all reach the coefficients through the parameter.
+    speed.setValue (speed.getTextReader()->getValueForText (speed, "20%"));
+    EXPECT_DOUBLE_EQ (d.getCoefficientB(), 0.1);
+
+    tarq::core::TarqHistory history;
+    history.beginNewTransaction ("change speed");
+    history.perform (new tarq::core::UndoableParameterChange (speed, 1.0));
+    EXPECT_EQ (d.getCoefficientB(), 0.5);
+    history.undo();
+    EXPECT_DOUBLE_EQ (d.getCoefficientB(), 0.1);
+
+    juce::XmlElement owner ("connection");
+    speed.setValue (0.8);
+    speed.addParameterXml (owner, 0);
+    DeZipper restored;
+    restored.setSampleRate (88200);
+    restored.getSpeedParameter().restoreParameterXml (owner, 0, nullptr);
+    EXPECT_EQ (restored.getSpeed(), 0.8);
+    EXPECT_DOUBLE_EQ (restored.getCoefficientB(), 0.4);
+
+    d.setSpeed (3.0);                           // the parameter clamps
+    EXPECT_EQ (d.getSpeed(), 1.0);
+}
+
+TEST (DeZipper, AStoredSpeedOutsideTheRangeStillGivesAStableFilter)
+{
+    // Stored values are read unclamped; the coefficient clamp keeps the filter within [0, 1].
+    for (auto c : { std::pair<const char*, double> { "4", 1.0 }, { "-2", 0.0 } })
+    {
+        SCOPED_TRACE (c.first);
+        auto xml = juce::parseXML (juce::String ("<c><parameter name=\"speed\" value=\"") + c.first + "\"/></c>");
+        DeZipper d;
+        d.getSpeedParameter().restoreParameterXml (*xml, 0, nullptr);
+        EXPECT_EQ (d.getCoefficientB(), c.second);
+        EXPECT_EQ (d.getCoefficientA(), 1.0 - c.second);
+    }
 }

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Tarqlib/routing/MultiOverSampler.h"
 
+#include "Tarqlib/core/TarqHistory.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using tarq::routing::MultiOverSampler;
 using tarq::routing::OverSamplingSettings;
@@ -177,4 +181,115 @@ TEST (MultiOverSampler, XmlKeepsRatioModeAndMinimumRate)
         EXPECT_EQ (r.getMode(), c.mode);
         EXPECT_EQ (r.getMinRate(), c.minRate);
     }
+}
+
+TEST (MultiOverSampler, SettingsAreParametersWithTheirTexts)
+{
+    MultiOverSampler o;
+
+    struct Case { tarq::core::Parameter* p; juce::String name, display, key; double min, max, value; int options; };
+
+    for (auto& c : { Case { &o.getRatioParameter(),   "ratio",   "oversampling ratio",       "OverSamplingRatio", 0, 6, 0, 7 },
+                     Case { &o.getTypeParameter(),    "type",    "oversampling filter type", "OverSamplingType",  0, 1, 1, 2 },
+                     Case { &o.getMinRateParameter(), "minRate", "minimum sample rate",      "MinRate",           20000, 1000000, 20000, 0 },
+                     Case { &o.getSyncParameter(),    "sync",    "",                         "OverSamplingSync",  0, 1, 1, 2 } })
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (c.p->getName(), c.name);
+        EXPECT_EQ (c.p->getDisplayText(), c.display);
+        EXPECT_EQ (c.p->getTranslationKey(), c.key);
+        EXPECT_EQ (c.p->getMinimum(), c.min);
+        EXPECT_EQ (c.p->getMaximum(), c.max);
+        EXPECT_EQ (c.p->getValue(), c.value);
+        EXPECT_EQ (c.p->getNumOptions(), c.options);
+    }
+
+    juce::StringArray ratioTexts;
+
+    for (int i = 0; i <= 6; ++i)
+    {
+        o.getRatioParameter().setValue (i);
+        ratioTexts.add (o.getRatioParameter().getValueText());
+    }
+
+    EXPECT_EQ (ratioTexts, juce::StringArray ({ "x1", "x2", "x4", "x8", "x16", "x32", "x64" }));
+    EXPECT_EQ (o.getTypeParameter().getValueText(), "linearphase");
+    o.setMode (poly);
+    EXPECT_EQ (o.getTypeParameter().getValueText(), "polyphase");
+    EXPECT_EQ (o.getSyncParameter().getValueText(), "on");
+    EXPECT_EQ (o.getSyncDisplayText(), "sync");
+}
+
+TEST (MultiOverSampler, ParameterChangesRecomputeExceptSync)
+{
+    MultiOverSampler o, source;
+    RateListener listener;
+    o.setSampleRate (48000);
+    o.addListener (&listener);
+
+    o.getRatioParameter().setValue (2);
+    EXPECT_EQ (o.getFactor(), 4);
+    EXPECT_EQ (listener.rates.back(), 192000.0);
+
+    o.getTypeParameter().setValue (poly);
+    EXPECT_EQ (o.getLatencySamples(), 0);
+
+    o.getMinRateParameter().setValue (500000);
+    EXPECT_EQ (o.getFactor(), 16);                  // 48 kHz needs x11, polyphase doubles to x16
+    const auto told = listener.rates.size();
+
+    // Sync only matters to the owner when it binds its renderers again.
+    o.setSyncSource (&source);
+    o.getSyncParameter().setValue (0);
+    EXPECT_FALSE (o.isSynced());
+    EXPECT_EQ (listener.rates.size(), told);
+
+    // The setters keep their clamping; the parameters clamp too.
+    o.setRatio (-4);
+    EXPECT_EQ (o.getRatio(), 0);
+    o.setMinRate (std::nan (""));
+    EXPECT_EQ (o.getMinRate(), 20000.0);
+    o.getMinRateParameter().setValue (5.0e6);
+    EXPECT_EQ (o.getMinRate(), 1.0e6);
+    o.getRatioParameter().setValue (2.6);           // between the options: the nearest step
+    EXPECT_EQ (o.getRatio(), 3);
+}
+
+TEST (MultiOverSampler, XmlHoldsTheSyncParameterElementFirst)
+{
+    MultiOverSampler o;
+    o.setSync (false);
+    o.setRatio (2);
+
+    juce::XmlElement parent ("parent");
+    o.addToXml (parent, 0);
+    auto* e = parent.getFirstChildElement();
+    ASSERT_NE (e, nullptr);
+    auto* syncElement = e->getFirstChildElement();
+    ASSERT_NE (syncElement, nullptr);
+    EXPECT_EQ (syncElement->getTagName(), "parameter");
+    EXPECT_EQ (syncElement->getStringAttribute ("name"), "sync");
+    EXPECT_EQ (syncElement->getStringAttribute ("value"), "0");
+
+    MultiOverSampler back;
+    ASSERT_TRUE (back.getSync());
+    back.restoreFromXml (parent, 0, nullptr);
+    EXPECT_FALSE (back.getSync());
+    EXPECT_EQ (back.getRatio(), 2);
+
+    // An element without the sync parameter keeps the current sync setting.
+    auto older = juce::parseXML ("<p><multioversampler type=\"multioversampler\" ratio=\"1\"/></p>");
+    back.restoreFromXml (*older, 0, nullptr);
+    EXPECT_FALSE (back.getSync());
+
+    // With a history the sync change is an undo step; ratio, type and minimum rate are not.
+    tarq::core::TarqHistory history;
+    MultiOverSampler undoable;
+    history.beginNewTransaction ("load");
+    undoable.restoreFromXml (parent, 0, &history);
+    EXPECT_FALSE (undoable.getSync());
+    EXPECT_EQ (undoable.getRatio(), 2);
+    history.undo();
+    EXPECT_TRUE (undoable.getSync());
+    EXPECT_EQ (undoable.getRatio(), 2);
 }

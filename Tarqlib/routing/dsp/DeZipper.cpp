@@ -11,28 +11,39 @@ namespace
     constexpr double referenceRate = 44100.0;
 }
 
-void DeZipper::setSpeed (double newSpeed) noexcept
+DeZipper::DeZipper()
 {
-    speed.store (newSpeed, std::memory_order_relaxed);
-    recalculate();
+    speed.setIconName ("clock");
+    speed.setRecalculator (this);
 }
 
-void DeZipper::setSampleRate (double newSampleRate) noexcept
+DeZipper::~DeZipper()
+{
+    speed.setRecalculator (nullptr);
+}
+
+void DeZipper::setSpeed (double newSpeed)
+{
+    speed.setValue (newSpeed, nullptr);
+}
+
+void DeZipper::setSampleRate (double newSampleRate)
 {
     if (std::isfinite (newSampleRate) && newSampleRate > 0.0)
         sampleRate.store (newSampleRate, std::memory_order_relaxed);
 
-    recalculate();
+    recalculate (&speed);
 }
 
-void DeZipper::recalculate() noexcept
+void DeZipper::recalculate (core::Parameter*)
 {
-    setCoefficients (referenceRate / getSampleRate() * getSpeed());
+    setCoefficients (referenceRate / getSampleRate() * speed.getValue());
 }
 
 void DeZipper::setCoefficients (double newCoefficientB) noexcept
 {
-    // Above 1 the step overshoots and rings (above 2 it diverges); a NaN speed counts as 0.
+    // Above 1 the step overshoots and rings (above 2 it diverges); a NaN counts as 0. Restored
+    // speeds are taken unclamped, so this is the one place that keeps the filter stable.
     const double b = newCoefficientB > 1.0 ? 1.0 : (newCoefficientB >= 0.0 ? newCoefficientB : 0.0);
     coefficientB.store (b, std::memory_order_relaxed);
     coefficientA.store (1.0 - b, std::memory_order_relaxed);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Tarqlib/core/PercentageParameter.h"
+
 #include <atomic>
 
 namespace tarq::routing
@@ -13,29 +15,37 @@ namespace tarq::routing
     no smoothing rather than an unstable filter. Speed 0 gives coefficientA exactly 1, which
     owners read as "smoothing off".
 
-    Owners run the step themselves inside their rendering loops (process(), or the coefficients).
+    The speed is the user-visible percentage parameter "speed" (0 to 1, default 0), whose
+    recalculator is the smoother: every change of it (edits, undo, XML) recomputes the
+    coefficients. Owners run the step themselves inside their rendering loops (process(), or the
+    coefficients).
 
-    Threading: setSpeed() [message thread] and setSampleRate() [preparation] write the
+    Threading: speed changes [message thread] and setSampleRate() [preparation] write the
     coefficients; the audio thread reads them and owns the state.
 */
-class DeZipper
+class DeZipper : public core::ParamaterRecalculator
 {
 public:
-    DeZipper() = default;
-    virtual ~DeZipper() = default;
+    DeZipper();
+    ~DeZipper() override;
 
-    /** Stores the speed (0 to 1) and recalculates. The "speed" parameter calls this when it
-        changes. */
-    void setSpeed (double newSpeed) noexcept;
-    double getSpeed() const noexcept                    { return speed.load (std::memory_order_relaxed); }
+    /** The "speed" parameter; owners persist and show it. */
+    core::PercentageParameter& getSpeedParameter() noexcept         { return speed; }
+    const core::PercentageParameter& getSpeedParameter() const noexcept { return speed; }
+
+    /** Sets the speed parameter (clamped to 0..1, no undo step), which recalculates. A NaN is
+        ignored. [message thread] */
+    void setSpeed (double newSpeed);
+    double getSpeed() const noexcept                    { return speed.getValue(); }
 
     /** Stores the host rate and recalculates; rates that are not positive and finite are
         ignored. [preparation] */
-    void setSampleRate (double newSampleRate) noexcept;
+    void setSampleRate (double newSampleRate);
     double getSampleRate() const noexcept               { return sampleRate.load (std::memory_order_relaxed); }
 
-    /** Works out the coefficients from speed and rate; subclasses may smooth their own way. */
-    virtual void recalculate() noexcept;
+    /** Works out the coefficients from the speed and the rate; called by the speed parameter
+        after every change. Subclasses may smooth their own way. */
+    void recalculate (core::Parameter* changedParameter) override;
 
     /** The feedback coefficient, 1 - coefficientB; 1 until the first calculation. */
     double getCoefficientA() const noexcept             { return coefficientA.load (std::memory_order_relaxed); }
@@ -59,10 +69,12 @@ protected:
     void setCoefficients (double newCoefficientB) noexcept;
 
 private:
-    std::atomic<double> speed { 0.0 };
-    std::atomic<double> sampleRate { 44100.0 };
+    core::PercentageParameter speed { "speed", 0.0, 0.0, 1.0 };
     std::atomic<double> coefficientA { 1.0 };
     std::atomic<double> coefficientB { 0.0 };
+    std::atomic<double> sampleRate { 44100.0 };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeZipper)
 };
 
 } // namespace tarq::routing

@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ExponentialParameter.h"
+
+namespace tarq::core
+{
+
+ExponentialParameter::ExponentialParameter (const juce::String& name, double minimum, double maximum, double defaultValue)
+    : SimpleParameter (name, minimum, maximum, defaultValue)
+{
+    updateAudioValue (getValue());
+}
+
+void ExponentialParameter::updateAudioValue (double newValue)
+{
+    SimpleParameter::updateAudioValue (newValue);
+    setAudioValue ((float) (getValue() * getValue()));
+}
+
+} // namespace tarq::core

@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ModulationFill.h"
+
+#include "ModulationConnection.h"
+#include "ModulationTarget.h"
+
+#include <algorithm>
+
+namespace tarq::modulation
+{
+
+namespace
+{
+    /** d / maximum depth for the scaling rule; a target without a depth range scales by 0. */
+    double scaleShare (double depth, const ModulationTarget& target) noexcept
+    {
+        const double maximum = target.getDepthMaximum();
+        return maximum != 0.0 ? depth / maximum : 0.0;
+    }
+
+    void apply (double* v, int numSamples, const ModulationConnection& connection, bool additive,
+                const ModulationTarget& target) noexcept
+    {
+        const auto& output = *connection.getOutput();
+        const int available = std::min (numSamples, output.getNumSamples());
+        const double* x = output.getData();
+        const double d = connection.getDepth();
+
+        if (additive)
+        {
+            for (int j = 0; j < available; ++j)
+                v[j] += d * x[j];
+
+            for (int j = available; j < numSamples; ++j)
+                v[j] += d * x[available - 1];
+        }
+        else
+        {
+            const double keep = 1.0 - scaleShare (d, target);
+
+            for (int j = 0; j < available; ++j)
+                v[j] = v[j] * x[j] * d + keep * v[j];
+
+            for (int j = available; j < numSamples; ++j)
+                v[j] = v[j] * x[available - 1] * d + keep * v[j];
+        }
+    }
+}
+
+void ModulationFill::fillValues (ModulationTarget& target, double* v, int numSamples, double offset, double factor) noexcept
+{
+    if (v == nullptr || numSamples <= 0)
+        return;
+
+    const double audio = target.getAudioValue();
+    std::fill (v, v + numSamples, target.isAdditiveBase() ? offset + audio : factor * audio);
+
+    const juce::ScopedLock sl (target.getLock());
+    const auto& connections = target.getSampleConnections();
+    const bool additive = target.isAdditiveModulation();
+
+    for (int i = connections.size(); --i >= 0;)
+    {
+        const auto* connection = connections.getUnchecked (i);
+
+        if (connection->hasValues())
+            apply (v, numSamples, *connection, additive, target);
+    }
+}
+
+int ModulationFill::fillTargetValues (ModulationTarget& target, int numSamples, double offset, double factor) noexcept
+{
+    auto& values = target.getValues();
+    values.setSize (std::min (numSamples, values.getCapacity()));
+    fillValues (target, values.getData(), values.getNumSamples(), offset, factor);
+    return values.getNumSamples();
+}
+
+double ModulationFill::getVoiceConstantValue (ModulationTarget& target, double base) noexcept
+{
+    const juce::ScopedLock sl (target.getLock());
+    const auto& connections = target.getVoiceConstantConnections();
+    const bool additive = target.isAdditiveModulation();
+    double v = base;
+
+    for (int i = connections.size(); --i >= 0;)
+    {
+        const auto* connection = connections.getUnchecked (i);
+        const double d = connection->getDepth();
+        const double x = connection->getVoiceConstantValue();
+        v = additive ? v + d * x : d * x * v + (1.0 - scaleShare (d, target)) * v;
+    }
+
+    return v;
+}
+
+} // namespace tarq::modulation

@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "ModulationItemList.h"
+#include "ModulationSource.h"
+#include "ModulationSourceFactory.h"
+#include "ModulationSourceList.h"
+
+namespace tarq::modulation
+{
+
+/** The list that owns a set of sources and makes new ones: it is the "create new source" entry
+    of a target's menu (a ModulationSourceFactory named after the list) and re-creates sources
+    that connections carry in their stored elements. Concrete lists (LFOs, envelopes, followers,
+    MIDI and host sources) make their own source class in createItem().
+
+    As a list box model it shows one row per source; a right click on a row offers "remove".
+
+    Threading: [message thread], except prepareSourceBuffers() [audio thread].
+*/
+class OwnedModulationSourceList : public ModulationItemList<ModulationSource>,
+                                  public ModulationSourceList,
+                                  public ModulationSourceFactory,
+                                  public virtual core::SimpleNamableObject
+{
+    TARQ_XMLABLE (OwnedModulationSourceList)
+
+public:
+    explicit OwnedModulationSourceList (const juce::String& name = {});
+    ~OwnedModulationSourceList() override;
+
+    int getNumSources() const override                      { return getNumTypedItems(); }
+
+    /** The source at index, or null outside the list. */
+    ModulationSource* getSource (int index) const override  { return getTypedItem (index); }
+
+    /** Makes a source from the element with createItem(), lets it read the element and moves
+        it to the end of the list (undoably with a history); null when no source was made. */
+    ModulationSource* createSourceFromXml (const juce::XmlElement& element, core::TarqHistory* history) override;
+
+    /** A new default source moved to the end of the list with the history found above the
+        component; subIndex and target are not used. Null when no source was made. */
+    ModulationSource* createSource (int subIndex, ModulationTarget* target, juce::Component* component) override;
+
+    /** The list's name, which is also the factory's. */
+    juce::String getName() const override                   { return SimpleNamableObject::getName(); }
+
+    /** None in this base: each concrete list makes its own source class. */
+    std::unique_ptr<ModulationSource> createItem (const juce::XmlElement* element) override;
+
+    /** Sizes the values of every source with per-sample connections, and the polyphonic buffer
+        of every source with polyphonic connections, to the sub-block length, within the storage
+        that preparation made (never allocates). [audio thread] */
+    void prepareSourceBuffers (int numSamples) noexcept;
+
+    //==============================================================================
+    /** Offers "remove" for the source at the row (enabled unless it is built in) through the
+        user-choice service. Choosing it with a history above the component removes the source's
+        connections and moves the source to the trash, as the step "remove modulation source". */
+    void showRowMenu (int row, juce::Component* component);
+
+    void listBoxItemClicked (int row, const juce::MouseEvent& event) override;
+    void listBoxItemDoubleClicked (int, const juce::MouseEvent&) override {}
+
+private:
+    void removeSource (ModulationSource& source, juce::Component* component);
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (OwnedModulationSourceList)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OwnedModulationSourceList)
+};
+
+} // namespace tarq::modulation
