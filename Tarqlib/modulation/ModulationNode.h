@@ -25,8 +25,10 @@ class ModulationConnection;
     The node never owns its connections: a connection registers itself with both of its ends
     when it joins a connection list and unregisters when it leaves it.
 
-    Threading: everything here runs on the message thread, except that the audio thread reads
-    values while it renders, under the locks of the rendering objects.
+    Threading: everything here runs on the message thread, except that the audio thread writes
+    and reads values while it renders. The node lock is a short lock: connections hold it while
+    they change the node's connection arrays, the audio thread while it walks them (a source's
+    block step, a consumer's fill); nothing else is ever locked inside it.
 */
 class ModulationNode : public virtual juce::ChangeBroadcaster,
                        public virtual core::SimpleNamableObject,
@@ -84,6 +86,7 @@ public:
     ModulationBuffer& getValues() noexcept              { return values; }
     const ModulationBuffer& getValues() const noexcept  { return values; }
 
+    /** The short lock around the node's connection arrays (see the class comment). */
     juce::CriticalSection& getLock() noexcept           { return lock; }
 
 protected:

@@ -30,7 +30,7 @@ class ModulationSourceList;
 
     Threading: all operations run on the message thread. The audio thread reads the audio value
     (lock-free), the two additive flags, the depth maximum and the connection arrays, the latter
-    under the locks of the rendering objects. Menu-driven connection changes hold the lock of the
+    under the node lock (ModulationFill). Menu-driven connection changes hold the lock of the
     edited object.
 */
 class ModulationTarget : public ModulationNode,

@@ -14,6 +14,9 @@
 
 #include "Tarqlib/core/TarqHistory.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace tarq::test
 {
 
@@ -54,6 +57,18 @@ public:
 
     /** Lets the source hand every connection a value of its own, as MIDI sources do. */
     void givePerConnectionValues()                               { setPerConnectionValue (true); }
+
+    void makeBuiltIn()                                           { setBuiltIn (true); }
+
+    /** The block contract of a source: write the block's values, then step the connections. */
+    void render (const std::vector<double>& block)
+    {
+        auto& v = getValues();
+        const int n = (int) block.size();
+        v.setSize (std::min (n, v.getCapacity()));
+        std::copy (block.begin(), block.begin() + v.getNumSamples(), v.getData());
+        processConnections (n);
+    }
 
     bool refusesConnections = false;
     bool single = false;

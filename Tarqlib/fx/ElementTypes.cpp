@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ElementTypes.h"
+
+#include "Tarqlib/fx/MultiFXChainElemtentManager.h"
+#include "Tarqlib/fx/StereoAmp.h"
+
+namespace tarq::fx
+{
+
+void registerElementTypes (MultiFXChainElemtentManager& registry)
+{
+    if (registry.getNumFactories() > 0)
+        return;
+
+    // Each effect type joins here, in menu order, as it is built; the menu never offers a type
+    // that cannot be made.
+    registry.addFactory (new StereoAmp::Factory(), "util");
+}
+
+void registerElementTypes()
+{
+    registerElementTypes (*MultiFXChainElemtentManager::getInstance());
+}
+
+} // namespace tarq::fx

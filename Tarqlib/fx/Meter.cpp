@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Meter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tarq::fx
+{
+
+Meter::Meter() = default;
+Meter::~Meter() = default;
+
+void Meter::measureBlock (const routing::SSE2Buffer& block) noexcept
+{
+    if (! isEnabled())
+        return;
+
+    if (resetRequested.exchange (false))
+    {
+        fallingRight = 0.0;
+        fallingLeft = 0.0;
+        heldRight = 0.0;
+        heldLeft = 0.0;
+    }
+
+    const double step = getFallStep();
+    double fallR = fallingRight.load (std::memory_order_relaxed), fallL = fallingLeft.load (std::memory_order_relaxed);
+    double holdR = heldRight.load (std::memory_order_relaxed), holdL = heldLeft.load (std::memory_order_relaxed);
+    const auto* frames = block.getFrames();
+
+    for (int i = 0; i < block.getSize(); ++i)
+    {
+        const double r = std::abs (frames[i].right);
+        const double l = std::abs (frames[i].left);
+        fallR = std::max ({ fallR - step, 0.0, r });
+        fallL = std::max ({ fallL - step, 0.0, l });
+        holdR = std::max (holdR, r);
+        holdL = std::max (holdL, l);
+    }
+
+    fallingRight.store (fallR, std::memory_order_relaxed);
+    fallingLeft.store (fallL, std::memory_order_relaxed);
+    heldRight.store (holdR, std::memory_order_relaxed);
+    heldLeft.store (holdL, std::memory_order_relaxed);
+}
+
+void Meter::setFallTime (double x) noexcept
+{
+    fallStep.store (x > 0.0 && std::isfinite (x) ? 1.0 / x : 0.0);
+}
+
+void Meter::resetPeaks() noexcept
+{
+    fallingRight = 0.0;
+    fallingLeft = 0.0;
+    heldRight = 0.0;
+    heldLeft = 0.0;
+    resetRequested = true;
+}
+
+routing::SSE2Frame Meter::getFallingPeak() const noexcept
+{
+    return { fallingRight.load(), fallingLeft.load() };
+}
+
+routing::SSE2Frame Meter::getHeldMaximum() const noexcept
+{
+    return { heldRight.load(), heldLeft.load() };
+}
+
+} // namespace tarq::fx

@@ -1,0 +1,296 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The element's render path: the audio-thread and off-line entries, the per-sample parameter
+// fill and the conversions between float channels and stereo frames.
+
+#include "MultiFXChainElement.h"
+
+#include "Tarqlib/fx/dsp/ParameterFill.h"
+
+#include "Tarqlib/modulation/ModulationFill.h"
+
+#include <algorithm>
+
+namespace tarq::fx
+{
+
+/** Both render locks, realtime first, tried without waiting. */
+class MultiFXChainElement::ScopedRenderTryLock
+{
+public:
+    explicit ScopedRenderTryLock (MultiFXChainElement& e) noexcept
+        : realtime (e.realtimeOversampler.getLock()),
+          offline (e.offlineOversampler.getLock())
+    {
+    }
+
+    bool isLocked() const noexcept      { return realtime.isLocked() && offline.isLocked(); }
+
+private:
+    const juce::GenericScopedTryLock<juce::CriticalSection> realtime;
+    const juce::GenericScopedTryLock<juce::CriticalSection> offline;
+};
+
+//==============================================================================
+PerSampleValues MultiFXChainElement::getPerSampleValues (const core::Parameter& parameter) const noexcept
+{
+    const auto& values = parameter.getValues();
+    return { values.getData(), values.getNumSamples(), processFactor };
+}
+
+bool MultiFXChainElement::fillParameterValues (int numFrames, int sourceOffset) noexcept
+{
+    for (int i = parameterList.getNumParameters(); --i >= 0;)
+    {
+        auto* p = parameterList.getParameterAt (i);
+        auto& values = p->getValues();
+
+        // Sized in preparation; a parameter added since then waits for the next one.
+        if (values.getCapacity() < numFrames)
+            return false;
+
+        values.setSize (numFrames);
+
+        // The base record is the neutral term of the parameter's mode: an offset of 0 or a
+        // factor of 1 until something sets it.
+        double offset = 0.0, factor = 1.0;
+
+        if (i < (int) records.size())
+            (p->isAdditiveBase() ? offset : factor) = (double) records[(size_t) i].base;
+
+        if (sourceOffset == 0)
+            modulation::ModulationFill::fillValues (*p, values.getData(), numFrames, offset, factor);
+        else
+            parameterfill::fillValuesFrom (*p, values.getData(), numFrames, sourceOffset, offset, factor);
+    }
+
+    return true;
+}
+
+//==============================================================================
+void MultiFXChainElement::processStereoBlock (routing::SSE2Buffer& block) noexcept
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const int numFrames = block.getSize();
+
+    if (numFrames <= 0)
+        return;
+
+    const ScopedRenderTryLock lock (*this);
+
+    if (! lock.isLocked() || maxBlockFrames <= 0)
+    {
+        ++skippedBlocks;
+        return;
+    }
+
+    if (numFrames <= maxBlockFrames)
+    {
+        renderPass (block, 0);
+        return;
+    }
+
+    for (int start = 0; start < numFrames; start += maxBlockFrames)
+    {
+        const int length = std::min (maxBlockFrames, numFrames - start);
+
+        if (! chunkBuffer.setSizeWithinCapacity (length))
+        {
+            ++skippedBlocks;
+            return;
+        }
+
+        std::copy (block.getFrames() + start, block.getFrames() + start + length, chunkBuffer.getFrames());
+        renderPass (chunkBuffer, start);
+        std::copy (chunkBuffer.getFrames(), chunkBuffer.getFrames() + length, block.getFrames() + start);
+    }
+}
+
+void MultiFXChainElement::renderPass (routing::SSE2Buffer& io, int sourceOffset) noexcept
+{
+    const int numFrames = io.getSize();
+
+    if (! fillParameterValues (numFrames, sourceOffset))
+    {
+        ++skippedBlocks;
+        return;
+    }
+
+    auto& renderer = getFirstRenderer();
+    renderer.upsample (io, workingBuffer);
+    processFactor = std::max (1, workingBuffer.getSize() / numFrames);
+
+    const double dry = getDryLevel();
+    const double wet = getWetLevel();
+
+    dryWet.captureDry (workingBuffer, dry);
+    process (workingBuffer, statePairs.data());
+    dryWet.mix (workingBuffer, wet, dry, getDryDelaySamples());
+
+    renderer.downsample (workingBuffer, io);
+}
+
+//==============================================================================
+void MultiFXChainElement::renderFloat (routing::MultiClientAudioSampleBuffer<float>& buffer) noexcept
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const juce::ScopedLock realtimeLock (realtimeOversampler.getLock());
+    const juce::ScopedLock offlineLock (offlineOversampler.getLock());
+
+    const int numSamples = buffer.getNumSamples();
+
+    if (numSamples <= 0 || buffer.getNumChannels() < 2 || maxBlockFrames <= 0)
+        return;
+
+    for (int start = 0; start < numSamples; start += maxBlockFrames)
+    {
+        const int length = std::min (maxBlockFrames, numSamples - start);
+
+        if (fillParameterValues (length, start))
+            renderFloatPass (buffer, start, length, statePairs.data());
+    }
+}
+
+void MultiFXChainElement::renderFloatWithBuffers (routing::MultiClientAudioSampleBuffer<float>& buffer,
+                                                  StatePair* pairs) noexcept
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const juce::ScopedLock realtimeLock (realtimeOversampler.getLock());
+    const juce::ScopedLock offlineLock (offlineOversampler.getLock());
+
+    const int numSamples = buffer.getNumSamples();
+
+    if (numSamples <= 0 || buffer.getNumChannels() < 2 || maxBlockFrames <= 0)
+        return;
+
+    for (int start = 0; start < numSamples; start += maxBlockFrames)
+        renderFloatPass (buffer, start, std::min (maxBlockFrames, numSamples - start), pairs);
+}
+
+void MultiFXChainElement::renderFloatPass (routing::MultiClientAudioSampleBuffer<float>& buffer, int start,
+                                           int length, StatePair* pairs) noexcept
+{
+    auto* left = buffer.getWritePointer (0) + start;
+    auto* right = buffer.getWritePointer (1) + start;
+
+    if (! conversionBuffer.setSizeWithinCapacity (length))
+        return;
+
+    auto* frames = conversionBuffer.getFrames();
+
+    for (int i = 0; i < length; ++i)
+        frames[i] = { (double) right[i], (double) left[i] };
+
+    auto& renderer = getFirstRenderer();
+    renderer.upsample (conversionBuffer, workingBuffer);
+    processFactor = std::max (1, workingBuffer.getSize() / length);
+    process (workingBuffer, pairs);
+    renderer.downsample (workingBuffer, conversionBuffer);
+
+    conversionBuffer.copyToChannels (left, right, length);
+}
+
+//==============================================================================
+void MultiFXChainElement::processBuffer (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const int numSamples = buffer.getNumSamples();
+
+    if (numSamples <= 0 || buffer.getNumChannels() <= 0)
+        return;
+
+    const ScopedRenderTryLock lock (*this);
+
+    if (! lock.isLocked() || maxBlockFrames <= 0)
+    {
+        ++skippedBlocks;
+        return;
+    }
+
+    for (int start = 0; start < numSamples; start += maxBlockFrames)
+        processBufferPass (buffer, start, std::min (maxBlockFrames, numSamples - start));
+}
+
+void MultiFXChainElement::processBufferPass (juce::AudioBuffer<float>& buffer, int start, int length) noexcept
+{
+    // The effect reads one value per frame here too, so the values are filled for this pass.
+    if (! fillParameterValues (length, start))
+    {
+        ++skippedBlocks;
+        return;
+    }
+
+    readInputChannels (buffer, start, length);
+
+    if (pairsRead == 0)
+        return;
+
+    auto& first = *oversampledPairBuffers.getUnchecked (0);
+    processFactor = std::max (1, first.getSize() / length);
+    process (first, statePairs.data());
+    writeOutputChannels (buffer, start, length);
+}
+
+void MultiFXChainElement::readInputChannels (const juce::AudioBuffer<float>& buffer, int start, int length) noexcept
+{
+    const bool stereo = isStereo();
+    const int numChannels = buffer.getNumChannels();
+    const int limit = std::min (getInputChannelCount(), numChannels);
+    const int numPairs = std::min ({ renderers.size(), oversampledPairBuffers.size(), baseRatePairBuffers.size() });
+    pairsRead = 0;
+
+    for (int k = 0; k < limit && pairsRead < numPairs; k += stereo ? 2 : 1)
+    {
+        auto& base = *baseRatePairBuffers.getUnchecked (pairsRead);
+
+        if (! base.setSizeWithinCapacity (length))
+            break;
+
+        // Right first in every frame; a channel without a partner is read into both lanes.
+        const auto* left = buffer.getReadPointer (k, start);
+        const auto* right = buffer.getReadPointer (std::min (k + (stereo ? 1 : 0), numChannels - 1), start);
+        auto* frames = base.getFrames();
+
+        for (int i = 0; i < length; ++i)
+            frames[i] = { (double) right[i], (double) left[i] };
+
+        renderers.getUnchecked (pairsRead)->upsample (base, *oversampledPairBuffers.getUnchecked (pairsRead));
+        ++pairsRead;
+    }
+
+    if (pairsRead > 0)
+        dryWet.captureDry (*oversampledPairBuffers.getUnchecked (0), getDryLevel());
+}
+
+void MultiFXChainElement::writeOutputChannels (juce::AudioBuffer<float>& buffer, int start, int length) noexcept
+{
+    if (pairsRead == 0)
+        return;
+
+    dryWet.mix (*oversampledPairBuffers.getUnchecked (0), getWetLevel(), getDryLevel(), getDryDelaySamples());
+
+    const bool stereo = outputIsStereo();
+    const int numChannels = buffer.getNumChannels();
+    const int limit = std::min (getOutputChannelCount(), numChannels);
+    int pair = 0;
+
+    // Only the pairs read in this pass hold this pass's signal.
+    for (int k = 0; k < limit && pair < pairsRead; k += stereo ? 2 : 1, ++pair)
+    {
+        auto& base = *baseRatePairBuffers.getUnchecked (pair);
+        renderers.getUnchecked (pair)->downsample (*oversampledPairBuffers.getUnchecked (pair), base);
+
+        const auto* frames = base.getFrames();
+        const int count = std::min (length, base.getSize());
+        auto* left = buffer.getWritePointer (k, start);
+        auto* right = buffer.getWritePointer (std::min (k + (stereo ? 1 : 0), numChannels - 1), start);
+
+        // A mono output channel is both pointers: it ends with the first (right) double.
+        for (int i = 0; i < count; ++i)
+        {
+            left[i] = (float) frames[i].left;
+            right[i] = (float) frames[i].right;
+        }
+    }
+}
+
+} // namespace tarq::fx

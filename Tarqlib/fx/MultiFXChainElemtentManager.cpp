@@ -1,0 +1,164 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "MultiFXChainElemtentManager.h"
+
+#include "Tarqlib/gui/UserChoices.h"
+
+namespace tarq::fx
+{
+
+namespace
+{
+    MultiFXChainElemtentManager::MenuIconMaker& menuIconMaker()
+    {
+        static MultiFXChainElemtentManager::MenuIconMaker maker;
+        return maker;
+    }
+}
+
+JUCE_IMPLEMENT_SINGLETON (MultiFXChainElemtentManager)
+
+MultiFXChainElemtentManager::MultiFXChainElemtentManager() = default;
+
+MultiFXChainElemtentManager::~MultiFXChainElemtentManager()
+{
+    categories.clear();
+    clearSingletonInstance();
+}
+
+void MultiFXChainElemtentManager::addFactory (MultiFXChainElementFactory* factory, const juce::String& categoryName)
+{
+    if (factory == nullptr)
+        return;
+
+    XmlAbleFactoryManager::addFactory (factory, categoryName);
+
+    for (int i = categories.size(); --i >= 0;)
+    {
+        if (categories.getUnchecked (i)->name == categoryName)
+        {
+            categories.getUnchecked (i)->factories.addIfNotAlreadyThere (factory);
+            return;
+        }
+    }
+
+    auto* category = categories.add (new Category());
+    category->name = categoryName;
+    category->factories.add (factory);
+}
+
+MultiFXChainElementFactory* MultiFXChainElemtentManager::getElementFactory (int index) const
+{
+    return dynamic_cast<MultiFXChainElementFactory*> (getFactory (index));
+}
+
+MultiFXChainElementFactory* MultiFXChainElemtentManager::findElementFactory (const juce::XmlElement& element) const
+{
+    return dynamic_cast<MultiFXChainElementFactory*> (findFactory (element));
+}
+
+std::unique_ptr<MultiFXChainElement> MultiFXChainElemtentManager::createFromXml (const juce::XmlElement& element) const
+{
+    if (auto* factory = findElementFactory (element))
+        return factory->createTypedProduct (&element);
+
+    return {};
+}
+
+std::unique_ptr<MultiFXChainElement> MultiFXChainElemtentManager::createByMenuIndex (int number) const
+{
+    return createByIndex (number);
+}
+
+juce::String MultiFXChainElemtentManager::getCategoryName (int index) const
+{
+    if (auto* category = categories[index])
+        return category->name;
+
+    return {};
+}
+
+juce::Array<MultiFXChainElementFactory*> MultiFXChainElemtentManager::getCategoryFactories (int index) const
+{
+    if (auto* category = categories[index])
+        return category->factories;
+
+    return {};
+}
+
+void MultiFXChainElemtentManager::addItem (juce::PopupMenu& menu, MultiFXChainElementFactory& factory) const
+{
+    juce::PopupMenu::Item item (factory.getName());
+    int position = 0;
+
+    while (position < getNumFactories() && getFactory (position) != &factory)
+        ++position;
+
+    item.itemID = menuIdForIndex (position);
+
+    if (auto& maker = menuIconMaker())
+        item.image = maker (factory.getIconName());
+
+    menu.addItem (std::move (item));
+}
+
+void MultiFXChainElemtentManager::fillMenu (juce::PopupMenu& menu, bool perVoiceRequired) const
+{
+    const int flags = perVoiceRequired ? 1 : 0;
+
+    if (categories.size() == 1)
+    {
+        for (int i = 0; i < getNumFactories(); ++i)
+            if (auto* factory = getElementFactory (i); factory != nullptr && factory->isAvailable (flags))
+                addItem (menu, *factory);
+
+        return;
+    }
+
+    for (int c = categories.size(); --c >= 0;)
+    {
+        auto* category = categories.getUnchecked (c);
+        juce::PopupMenu sub;
+
+        for (auto* factory : category->factories)
+            if (factory->isAvailable (flags))
+                addItem (sub, *factory);
+
+        if (sub.getNumItems() > 0)
+            menu.addSubMenu (category->name, sub);
+    }
+}
+
+std::unique_ptr<MultiFXChainElement> MultiFXChainElemtentManager::createFromMenuResult (int result) const
+{
+    if (result == 0 || result - 2 < 0 || result - 2 >= getNumFactories())
+        return {};
+
+    if (auto* factory = getElementFactory (result - 2))
+        return factory->createTypedProduct (nullptr);
+
+    return {};
+}
+
+void MultiFXChainElemtentManager::showCreateMenu (bool perVoiceRequired, CreatedCallback onCreated) const
+{
+    juce::PopupMenu menu;
+    fillMenu (menu, perVoiceRequired);
+
+    juce::WeakReference<MultiFXChainElemtentManager> self (const_cast<MultiFXChainElemtentManager*> (this));
+
+    gui::UserChoices::getCurrent().showMenu (menu, [self, onCreated = std::move (onCreated)] (int result)
+    {
+        if (onCreated == nullptr)
+            return;
+
+        auto* registry = self.get();
+        onCreated (registry != nullptr ? registry->createFromMenuResult (result) : nullptr);
+    });
+}
+
+void MultiFXChainElemtentManager::setMenuIconMaker (MenuIconMaker maker)
+{
+    menuIconMaker() = std::move (maker);
+}
+
+} // namespace tarq::fx

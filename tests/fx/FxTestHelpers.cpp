@@ -1,0 +1,157 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "FxTestHelpers.h"
+
+#include "Tarqlib/fx/ElementTypes.h"
+#include "Tarqlib/fx/MultiFXChainElemtentManager.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tarq::test
+{
+
+GainElement::GainElement()
+    : MultiFXChainElement (1),
+      gain (addParameter (std::make_unique<core::SimpleParameter> ("gain", 0.0, 4.0, 1.0))),
+      rightGain (addParameter (std::make_unique<core::SimpleParameter> ("rightgain", 0.0, 4.0, 1.0)))
+{
+}
+
+void GainElement::process (routing::SSE2Buffer& block, StatePair* statePairs) noexcept
+{
+    const auto g = getPerSampleValues (gain);
+    const auto r = getPerSampleValues (rightGain);
+
+    for (int i = 0; i < block.getSize(); ++i)
+    {
+        block[i].left *= g[i];
+        block[i].right *= g[i] * r[i];
+    }
+
+    if (statePairs != nullptr)
+        statePairs[0].left += 1.0;
+
+    ++processCalls;
+    lastFrames = block.getSize();
+    lastFactor = getProcessFactor();
+    lastNumValues = g.numValues;
+}
+
+OffsetElement::OffsetElement()
+    : MultiFXChainElement (0),
+      offset (addParameter (std::make_unique<core::SimpleParameter> ("offset", -10.0, 10.0, 0.0)))
+{
+}
+
+void OffsetElement::process (routing::SSE2Buffer& block, StatePair*) noexcept
+{
+    const auto v = getPerSampleValues (offset);
+
+    for (int i = 0; i < block.getSize(); ++i)
+    {
+        block[i].left += v[i];
+        block[i].right += v[i];
+    }
+}
+
+SevenParameterElement::SevenParameterElement()
+    : MultiFXChainElement (0)
+{
+    for (int i = 0; i < 7; ++i)
+        addParameter (std::make_unique<core::SimpleParameter> ("p" + juce::String (i), 0.0, 1.0, 0.0));
+}
+
+ElementModulation::ElementModulation (fx::MultiFXChainElement& element, double rate, int blockSize)
+{
+    element.assign (context.info);
+    source = context.lfos.add ("lfo");
+    context.lfos.prepareToPlay (rate, blockSize);
+    context.connections.prepareToPlay (rate, blockSize);
+}
+
+TestConnection* ElementModulation::connect (core::Parameter& parameter, double depth)
+{
+    auto* connection = static_cast<TestConnection*> (parameter.connectTo (source, 0, nullptr));
+
+    if (connection != nullptr)
+        connection->getDepthParameter().setValue (depth);
+
+    return connection;
+}
+
+void registerTestElementTypes()
+{
+    static const bool registered = []
+    {
+        auto& registry = *fx::MultiFXChainElemtentManager::getInstance();
+        fx::registerElementTypes (registry);
+        registry.addFactory (new GainElement::Factory(), "test");
+        registry.addFactory (new GainElement::Factory ("Test Gain Solo", false), "test");
+        registry.addFactory (new fx::MultiFXChainElementFactoryT<OffsetElement> ("Test Offset", "", true), "test");
+        return true;
+    }();
+
+    juce::ignoreUnused (registered);
+}
+
+routing::SSE2Buffer makeStereoSine (int numFrames, double cyclesPerBlock, double leftAmplitude, double rightAmplitude)
+{
+    routing::SSE2Buffer frames (numFrames);
+    const double w = 2.0 * juce::MathConstants<double>::pi * cyclesPerBlock / numFrames;
+
+    for (int i = 0; i < numFrames; ++i)
+        frames[i] = { rightAmplitude * std::cos (w * i), leftAmplitude * std::sin (w * i) };
+
+    return frames;
+}
+
+routing::SSE2Buffer makeRamp (int numFrames)
+{
+    routing::SSE2Buffer frames (numFrames);
+
+    for (int i = 0; i < numFrames; ++i)
+        frames[i] = { -(double) (i + 1), (double) (i + 1) };
+
+    return frames;
+}
+
+routing::SSE2Buffer copyOf (const routing::SSE2Buffer& frames)
+{
+    routing::SSE2Buffer copy (frames.getSize());
+    std::copy (frames.getFrames(), frames.getFrames() + frames.getSize(), copy.getFrames());
+    return copy;
+}
+
+double maxDifference (const routing::SSE2Buffer& a, const routing::SSE2Buffer& b)
+{
+    double worst = a.getSize() == b.getSize() ? 0.0 : 1.0e300;
+
+    for (int i = 0; i < std::min (a.getSize(), b.getSize()); ++i)
+        worst = std::max ({ worst, std::abs (a[i].left - b[i].left), std::abs (a[i].right - b[i].right) });
+
+    return worst;
+}
+
+double rmsOfLeft (const routing::SSE2Buffer& frames, int start, int n)
+{
+    double sum = 0.0;
+
+    for (int i = start; i < start + n; ++i)
+        sum += frames[i].left * frames[i].left;
+
+    return std::sqrt (sum / n);
+}
+
+double rmsOfRight (const routing::SSE2Buffer& frames, int start, int n)
+{
+    double sum = 0.0;
+
+    for (int i = start; i < start + n; ++i)
+        sum += frames[i].right * frames[i].right;
+
+    return std::sqrt (sum / n);
+}
+
+} // namespace tarq::test

@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "Tarqlib/fx/MultiFXChain.h"
+#include "Tarqlib/fx/MultiFXChainElement.h"
+#include "Tarqlib/fx/MultiFXChainElementFactory.h"
+
+#include "modulation/ModulationTestDoubles.h"
+
+#include "Tarqlib/core/SimpleParameter.h"
+#include "Tarqlib/routing/SSE2Buffer.h"
+
+#include <memory>
+#include <vector>
+
+namespace tarq::test
+{
+
+/** An effect that multiplies each channel by its own parameter, read per frame: "gain" scales
+    both channels, "rightgain" the first double of every frame only (so that a swapped channel
+    order shows). It records what its last process() call saw. */
+class GainElement : public fx::MultiFXChainElement
+{
+public:
+    /** The test types' factories: "Test Gain" (runs per voice) and "Test Gain Solo" (does not). */
+    class Factory : public fx::MultiFXChainElementFactoryT<GainElement>
+    {
+    public:
+        explicit Factory (const juce::String& name = "Test Gain", bool perVoice = true)
+            : MultiFXChainElementFactoryT<GainElement> (name, "gain", perVoice) {}
+    };
+
+    GainElement();
+
+    void process (routing::SSE2Buffer& block, StatePair* statePairs) noexcept override;
+    int getDryDelaySamples() const override         { return dryDelay; }
+
+    /** Sets the dry delay and lets the element grow its delay line. */
+    void setDryDelay (int frames)                   { dryDelay = frames; dryDelayChanged(); }
+
+    core::SimpleParameter& gain;
+    core::SimpleParameter& rightGain;
+    int dryDelay = 0;
+    int processCalls = 0;
+    int lastFrames = 0;
+    int lastFactor = 0;
+    int lastNumValues = 0;
+};
+
+/** An effect that adds its "offset" parameter to both channels (for order tests). */
+class OffsetElement : public fx::MultiFXChainElement
+{
+public:
+    OffsetElement();
+    void process (routing::SSE2Buffer& block, StatePair* statePairs) noexcept override;
+
+    core::SimpleParameter& offset;
+};
+
+/** An effect with seven parameters "p0" to "p6" and no processing. */
+class SevenParameterElement : public fx::MultiFXChainElement
+{
+public:
+    SevenParameterElement();
+};
+
+/** A modulation context with one prepared test source, handed to an element, so that its
+    parameters can be connected to the source and the source can render a block. */
+struct ElementModulation
+{
+    explicit ElementModulation (fx::MultiFXChainElement& element, double rate = 48000.0, int blockSize = 1024);
+
+    /** Connects the parameter to the source with the depth. */
+    TestConnection* connect (core::Parameter& parameter, double depth);
+
+    /** The source writes the values as its block and steps its connections. */
+    void render (const std::vector<double>& values)    { source->render (values); }
+
+    TestContext context;
+    TestSource* source = nullptr;
+};
+
+/** Registers the product's element types and the test types ("Test Gain", "Test Gain Solo"
+    and "Test Offset", category "test") in the process-wide registry, once. */
+void registerTestElementTypes();
+
+/** n frames with left = a x sin and right = b x cos at bin k of n (whole periods). */
+routing::SSE2Buffer makeStereoSine (int numFrames, double cyclesPerBlock, double leftAmplitude, double rightAmplitude);
+
+/** A block of n frames whose frame i holds (right = -(i + 1), left = i + 1). */
+routing::SSE2Buffer makeRamp (int numFrames);
+
+/** A copy of the frames. */
+routing::SSE2Buffer copyOf (const routing::SSE2Buffer& frames);
+
+/** The largest difference between the two blocks over both channels (their sizes must match). */
+double maxDifference (const routing::SSE2Buffer& a, const routing::SSE2Buffer& b);
+
+/** The RMS of one channel of frames [start, start + n). */
+double rmsOfLeft (const routing::SSE2Buffer& frames, int start, int n);
+double rmsOfRight (const routing::SSE2Buffer& frames, int start, int n);
+
+} // namespace tarq::test
