@@ -3,6 +3,7 @@
 
 #include "Tarqlib/core/SimpleParameter.h"
 #include "Tarqlib/core/TarqHistory.h"
+#include "Tarqlib/core/XmlTools.h"
 #include "Tarqlib/gui/UserChoices.h"
 #include "Tarqlib/routing/BusList.h"
 #include "Tarqlib/routing/ParameterChild.h"
@@ -72,6 +73,9 @@ Bus::Bus (BusList& ownerList)
       ownerForAudio (&ownerList)
 {
     targetBus = std::make_unique<BusTargetClient> (&ownerList, *this);
+    amp = std::make_unique<fx::StereoAmp>();
+    amp->getVolumeParameter().setMaximum (24.0);
+    meter = std::make_unique<fx::Meter>();
     out->setRecalculator (this);
     rebuildOutputOptions (ownerList.getNumOutputs());
 }
@@ -85,6 +89,8 @@ Bus::~Bus()
     listed.store (false, std::memory_order_release);
     audioTarget.store (nullptr, std::memory_order_release);
     masterReference.clear();
+    meter.reset();
+    amp.reset();
     targetBus.reset();
     out.reset();
     sends.reset();
@@ -108,6 +114,9 @@ void Bus::processBlock (int numSamples, SSE2TransportBuffer* fallback,
         block.setSizeWithinCapacity (frames);
 
     delay.process (block, frames);
+    processStereoBlock (block);
+    amp->applyVolumeAndPan (block);
+    meter->measureBlock (block);
     mixSends (block, frames);
     deliver (block, frames, fallback, outputs);
 }
@@ -163,14 +172,17 @@ void Bus::deliver (SSE2Buffer& block, int numFrames, SSE2TransportBuffer* fallba
 }
 
 //==============================================================================
-void Bus::prepareToPlay (double, int blockSize)
+void Bus::prepareToPlay (double sampleRate, int blockSize)
 {
+    MonoPhonicMultiFXChain::prepareToPlay (sampleRate, blockSize);
+    meter->setFallTime (sampleRate);
     input.reserve (blockSize);
     input.clear();
 }
 
 void Bus::releaseResources()
 {
+    MonoPhonicMultiFXChain::releaseResources();
 }
 
 void Bus::recalculate (core::Parameter* parameter)
@@ -314,15 +326,29 @@ void Bus::targetChanged()
 
 int Bus::getChainLatencySamples() const
 {
-    return 0;
+    int total = 0;
+
+    for (auto* element : getActiveItems())
+        total += element->getLatencySamples();
+
+    return total;
 }
 
 //==============================================================================
-// A bus element holds, in this order: the audio-item attributes, "out" as a parameter child,
-// the send list (only while it is bound) and the target reference "busclient".
+// A bus element holds, in this order: the amp stage as its own element child (volume and pan of
+// a mixer bus live nowhere else), the audio-item attributes, the chain as a "multifxchain" child,
+// "out" as a parameter child, the send list (only while it is bound) and the target reference
+// "busclient".
 void Bus::writeXmlAttributes (juce::XmlElement& element, int restoreMode)
 {
+    amp->addToXml (element, restoreMode);
     AudioItem::writeXmlAttributes (element, restoreMode);
+
+    auto* chainElement = element.createNewChildElement (MultiFXChain::getClassTypeString().toLowerCase());
+    chainElement->setAttribute ("type", getTypeName());
+    chainElement->setAttribute ("id", getIdText());
+    MonoPhonicMultiFXChain::writeXmlAttributes (*chainElement, restoreMode);
+
     out->addParameterXml (element, restoreMode);
 
     if (sends->isBound())
@@ -333,7 +359,12 @@ void Bus::writeXmlAttributes (juce::XmlElement& element, int restoreMode)
 
 void Bus::readXmlAttributes (const juce::XmlElement& element, int restoreMode, core::TarqHistory* history)
 {
+    amp->restoreFromXml (element, restoreMode, history);
     AudioItem::readXmlAttributes (element, restoreMode, history);
+
+    if (auto* chainElement = core::findChildIgnoringCase (element, MultiFXChain::getClassTypeString()))
+        MonoPhonicMultiFXChain::readXmlAttributes (*chainElement, restoreMode, history);
+
     restoreParameterChild (*out, element, restoreMode, history);
 
     if (sends->isBound())

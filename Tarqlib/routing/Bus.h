@@ -2,6 +2,9 @@
 #pragma once
 
 #include "Tarqlib/core/ParameterTextConverter.h"
+#include "Tarqlib/fx/Meter.h"
+#include "Tarqlib/fx/MonoPhonicMultiFXChain.h"
+#include "Tarqlib/fx/StereoAmp.h"
 #include "Tarqlib/routing/AudioItem.h"
 #include "Tarqlib/routing/AudioItemClientTyped.h"
 #include "Tarqlib/routing/MultiClientAudioSampleBuffer.h"
@@ -36,7 +39,8 @@ class BusTargetClient;
     as owner but are not its items.
 
     In a block, writers deliver stereo frames into the bus's input; processBlock() runs them
-    through the latency delay, the chain, the amp stage and the meter, mixes the sends into
+    through the latency delay, the chain (also when its power is off: then it passes the block),
+    the amp stage (volume, up to +24 dB, and pan) and the meter, mixes the sends into
     their targets and delivers the result to exactly one place: the target bus, else the
     caller's fallback receiver, else the output pair ("out" n is channels 2n - 2 and 2n - 1).
 
@@ -44,7 +48,7 @@ class BusTargetClient;
     [message thread]. The audio thread reads the target, the output pair and the listed flag
     through atomics that the message thread keeps.
 */
-class Bus : public AudioItem,
+class Bus : public fx::MonoPhonicMultiFXChain,
             public core::ParamaterRecalculator
 {
     TARQ_XMLABLE (Bus)
@@ -68,9 +72,12 @@ public:
     bool acceptsWrites() const noexcept;
 
     //==============================================================================
-    /** Sizes the input for blocks of up to blockSize frames and forgets any earlier block.
+    /** Prepares the chain, sets the meter's fall to full scale per second, sizes the input for
+        blocks of up to blockSize frames and forgets any earlier block.
         [message thread, the bus not rendered meanwhile] */
     void prepareToPlay (double sampleRate, int blockSize) override;
+
+    /** Releases the chain. */
     void releaseResources() override;
 
     /** Recalculator of "out": the output pair follows the value. */
@@ -103,6 +110,8 @@ public:
     bool feeds (const Bus& other) const;
 
     BusTargetClient& getTargetClient() noexcept                    { return *targetBus; }
+    fx::StereoAmp& getAmp() noexcept                               { return *amp; }
+    fx::Meter& getMeter() noexcept                                 { return *meter; }
     Sends& getSends() noexcept                                     { return *sends; }
     core::SimpleParameter& getOutParameter() noexcept              { return *out; }
     BusList* getOwnerList() const;
@@ -140,8 +149,10 @@ private:
     std::unique_ptr<Sends> sends;
     std::unique_ptr<core::SimpleParameter> out;
     std::unique_ptr<BusTargetClient> targetBus;
+    std::unique_ptr<fx::StereoAmp> amp;
     juce::ChangeBroadcaster receiveBroadcaster;
     juce::WeakReference<BusList> owner;
+    std::unique_ptr<fx::Meter> meter;
     BusList* const ownerForAudio;           // read by audio only while the bus is listed, so alive
 
     SSE2TransportBuffer input;

@@ -3,6 +3,7 @@
 
 #include "Tarqlib/core/SimpleParameter.h"
 #include "Tarqlib/core/TarqHistory.h"
+#include "Tarqlib/fx/MultiFXChainElemtentManager.h"
 #include "Tarqlib/routing/ParameterChild.h"
 #include "Tarqlib/routing/Sends.h"
 
@@ -37,11 +38,13 @@ BusList::~BusList()
 std::unique_ptr<AudioItem> BusList::createItem (const juce::XmlElement* element)
 {
     auto bus = std::make_unique<Bus> (*this);
+    bus->assign (modulationInfo);
 
     if (element != nullptr)
         return bus;
 
     nameNewBus (*bus);
+    offerFirstElement (*bus);
 
     // A copy: adding sends can make send lists register or leave.
     const auto registry = registeredSendLists;
@@ -56,6 +59,26 @@ std::unique_ptr<AudioItem> BusList::createItem (const juce::XmlElement* element)
 void BusList::nameNewBus (Bus& bus)
 {
     bus.setName ("bus" + juce::String (getNumItems() + 1));
+}
+
+void BusList::offerFirstElement (Bus& bus)
+{
+    juce::WeakReference<Bus> weakBus (&bus);
+
+    fx::MultiFXChainElemtentManager::getInstance()->showCreateMenu (false,
+        [weakBus] (std::unique_ptr<fx::MultiFXChainElement> element)
+        {
+            // Dismissed: the bus keeps its numbered name and an empty chain.
+            auto* target = weakBus.get();
+
+            if (target == nullptr || element == nullptr)
+                return;
+
+            const auto elementName = element->getName();
+
+            if (target->addElement (std::move (element)) != nullptr)
+                target->setName (elementName + " bus");
+        });
 }
 
 bool BusList::isItemElement (const juce::XmlElement& child) const
@@ -74,6 +97,7 @@ void BusList::itemInserted (Bus* bus)
     }
 
     bus->listed.store (true, std::memory_order_release);
+    bus->assign (modulationInfo);
     bus->addChangeListener (this);
     updateLatencyCompensation();
 }
@@ -126,6 +150,10 @@ void BusList::changeListenerCallback (juce::ChangeBroadcaster*)
 void BusList::setModulationInfo (const modulation::ModulationInfo& info)
 {
     modulationInfo.assign (info);
+    const auto buses = getTypedItems();
+
+    for (int i = buses.size(); --i >= 0;)
+        buses.getUnchecked (i)->assign (modulationInfo);
 }
 
 void BusList::setNumOutputs (int numPairs)

@@ -47,9 +47,10 @@ public:
     ~BusList() override;
 
     //==============================================================================
-    /** A bus owned by this list. Without an element (a bus the user adds) it is named "bus"
-        followed by the item count plus 1, the effect menu is offered for its first element,
-        and every registered send list gets a send for it. */
+    /** A bus owned by this list, with the list's modulation context. Without an element (a bus
+        the user adds) it is named "bus" followed by the item count plus 1 and every registered
+        send list gets a send for it; the effect menu is shown, and a chosen effect becomes the
+        bus's first element and names it ("Stereo Amp bus") when the answer arrives. */
     std::unique_ptr<AudioItem> createItem (const juce::XmlElement* element) override;
 
     /** Only "bus" children are buses. */
@@ -139,6 +140,7 @@ private:
     void rebuildRenderOrder();
     void forgetBus (Bus& bus);
     void nameNewBus (Bus& bus);
+    void offerFirstElement (Bus& bus);
 
     SSE2TransportBuffer unroutedMix;
     LatencyDelayLine mixDelay;

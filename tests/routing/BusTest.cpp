@@ -2,6 +2,7 @@
 #include "routing/BusTestRig.h"
 #include "routing/RoutingTestHelpers.h"
 
+#include "Tarqlib/fx/ElementTypes.h"
 #include "Tarqlib/gui/ScriptedUserChoices.h"
 #include "Tarqlib/gui/UserChoices.h"
 
@@ -383,12 +384,25 @@ TEST (BusList, ReadingFindsTargetsWhereverTheyStandAndClearsOnesThatMakeALoop)
     EXPECT_EQ (empty.list.getNumItems(), 0);
 }
 
-TEST (BusList, AUserBusWithTheMenuDismissedIsNumberedAfterTheList)
+TEST (BusList, AUserBusIsNumberedAfterTheListOrNamedAfterTheEffectChosenForIt)
 {
+    tarq::fx::registerElementTypes();
+    tarq::gui::ScriptedUserChoices choices;
+    tarq::gui::ScopedUserChoices scope (choices);
     BusRig rig;
     rig.addBus ("a");
     rig.addBus ("b");
-    auto* added = rig.list.addNewItem (&rig.history);
-    ASSERT_NE (added, nullptr);
-    EXPECT_EQ (dynamic_cast<Bus*> (added)->getName(), "bus3");
+
+    choices.dismissMenu().chooseItem ("Stereo Amp");
+    auto* dismissed = dynamic_cast<Bus*> (rig.list.addNewItem (&rig.history));
+    auto* chosen = dynamic_cast<Bus*> (rig.list.addNewItem (&rig.history));
+    ASSERT_NE (dismissed, nullptr);
+    ASSERT_NE (chosen, nullptr);
+    EXPECT_EQ (dismissed->getName(), "bus3");       // named at once: the menu answers later
+    choices.deliverPendingAnswers();
+
+    EXPECT_EQ (dismissed->getName(), "bus3");
+    EXPECT_EQ (dismissed->getNumItems(), 0);
+    EXPECT_EQ (chosen->getName(), "Stereo Amp bus");
+    EXPECT_EQ (chosen->getNumItems(), 1);
 }
