@@ -4,6 +4,7 @@
 #include "Tarqlib/core/SimpleParameter.h"
 #include "Tarqlib/core/TarqHistory.h"
 #include "Tarqlib/core/XmlTools.h"
+#include "Tarqlib/fx/ChainLatency.h"
 #include "Tarqlib/gui/UserChoices.h"
 #include "Tarqlib/routing/BusList.h"
 #include "Tarqlib/routing/ParameterChild.h"
@@ -326,12 +327,7 @@ void Bus::targetChanged()
 
 int Bus::getChainLatencySamples() const
 {
-    int total = 0;
-
-    for (auto* element : getActiveItems())
-        total += element->getLatencySamples();
-
-    return total;
+    return fx::getActiveElementLatency (*this);
 }
 
 //==============================================================================

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "fx/ChainTestElements.h"
 #include "routing/BusTestRig.h"
-
-#include "Tarqlib/fx/MultiFXChainElement.h"
 
 #include <gtest/gtest.h>
 
@@ -11,34 +10,10 @@ using tarq::routing::Bus;
 using tarq::routing::SSE2Buffer;
 using tarq::test::BusRig;
 using tarq::test::ConstantSource;
+using tarq::test::DelayingElement;
 
 namespace
 {
-    /** An effect that delays its signal by whole frames and reports that delay as its latency. */
-    class DelayingElement : public tarq::fx::MultiFXChainElement
-    {
-    public:
-        explicit DelayingElement (int frames) : MultiFXChainElement (0), ring ((size_t) frames) {}
-
-        int getLatencySamples() const override     { return (int) ring.size(); }
-
-        void process (SSE2Buffer& block, StatePair*) noexcept override
-        {
-            if (ring.empty())
-                return;
-
-            for (int i = 0; i < block.getSize(); ++i)
-            {
-                std::swap (block[i], ring[position]);
-                position = (position + 1) % ring.size();
-            }
-        }
-
-    private:
-        std::vector<tarq::routing::SSE2Frame> ring;
-        size_t position = 0;
-    };
-
     /** A pad strip fed with one impulse at the start of the first block. */
     struct ImpulseSource
     {
