@@ -283,7 +283,7 @@ std::vector<MultiFXChainElement::ParameterGroup> MultiFXChainElement::getParamet
 
 bool MultiFXChainElement::isStereo() const
 {
-    return getInputChannelCount() % 2 == 0 && monoParameter.getValue() < 0.5 && getOutputChannelCount() != 1;
+    return getInputChannelCount() % 2 == 0 && monoParameter.getAudioValue() < 0.5f && getOutputChannelCount() != 1;
 }
 
 bool MultiFXChainElement::outputIsStereo() const

@@ -39,10 +39,10 @@ class MultiFXChainElementFactory;
     getPerSampleValues() (or once per block through its audio value), and implements process().
 
     Per-sample values: before every pass each parameter's value buffer receives one value per
-    input frame: the base value, then every per-sample modulation connection added (additive
-    parameters) or applied as a scaling (the others). With oversampling the block that process()
-    sees holds factor frames per value; PerSampleValues spreads the values over them and never
-    reads past the last one.
+    input frame, filled by ModulationFill from the parameter's audio value and its per-sample
+    connections (muted sources and sources without values for the block are left out). With
+    oversampling the block that process() sees holds factor frames per value; PerSampleValues
+    spreads the values over them and never reads past the last one.
 
     Threading: the render entries (processStereoBlock, processBuffer) run on the audio thread.
     They only try the realtime, then the offline oversampler's lock; when an edit holds either,

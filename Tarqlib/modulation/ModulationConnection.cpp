@@ -308,6 +308,12 @@ void ModulationConnection::setVoiceConstant (bool shouldBeVoiceConstant)
     sendChangeMessage();
 }
 
+void ModulationConnection::muteSoloChanged()
+{
+    if (isConnected() != isEffective())
+        reconnect();
+}
+
 void ModulationConnection::parameterChanged (core::Parameter*, core::TarqHistory*)
 {
     if (isConnected() != isEffective() || (isConnected() && ! isRoutedAsWanted()))

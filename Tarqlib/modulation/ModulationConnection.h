@@ -162,7 +162,10 @@ public:
         shown, and the next preparation connects it again. */
     void releaseResources() override;
 
-    void muteSoloChanged() override                         { reconnect(); }
+    /** Reconnects when muting or soloing changed whether the connection is effective. Every
+        member of the list's set is told after each change of any member, so the test keeps
+        loading many connections cheap. */
+    void muteSoloChanged() override;
     void listChanged (core::List* newList) override;
     void aboutToBeTrashed (core::TarqHistory* history) override;
     std::unique_ptr<juce::Component> createComponent() override { return createEditor(); }

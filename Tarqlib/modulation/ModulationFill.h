@@ -16,7 +16,7 @@ class ModulationTarget;
     the maximum depth multiplies it by the source. A connection whose source has not rendered
     yet leaves the value as it is. An output shorter than the block holds its last value.
 
-    Voices call the same fill once per piece, after their clients wrote the polyphonic buffers;
+    Voices call the same fill once per sub-block, after their clients wrote the polyphonic buffers;
     voice-constant connections are read once when the voice starts.
 
     Threading: [audio thread]. Each call takes the target's node lock, the short lock under which

@@ -28,9 +28,9 @@ public:
     a history), then makes one item per child (except "selecteditems") and finally re-selects
     the items that "selecteditems" names when the restore mode is 0.
 
-    Threading: [message thread]. The item arrays are changed under getItemsLock(), a short lock
-    inside which nothing else is locked; audio-side walkers (source buffers, active items) take
-    it while they walk.
+    Threading: [message thread]. The item arrays are changed under getItemsLock(), a short lock;
+    audio-side walkers (source buffers, active items) take it while they walk. Inside it only
+    the items' node locks may be taken, never the other way round.
 */
 template <class T>
 class ModulationItemList : public core::XmlAbleList<T>,

@@ -72,7 +72,11 @@ void ModulationSource::reconnectAll()
 
 void ModulationSource::muteSoloChanged()
 {
-    reconnectAll();
+    const auto current = getConnections();
+
+    for (int i = current.size(); --i >= 0;)
+        if (getConnections().contains (current.getUnchecked (i)))
+            current.getUnchecked (i)->muteSoloChanged();
 }
 
 void ModulationSource::listChanged (core::List* newList)

@@ -98,7 +98,7 @@ public:
     /** Both buffers keep their storage but hold no samples. */
     void releaseResources() override;
 
-    /** Reconnects every connection (last first): muting disconnects them, unmuting connects. */
+    /** Lets every connection (last first) follow: muting disconnects them, unmuting connects. */
     void muteSoloChanged() override;
 
     void listChanged (core::List* newList) override;

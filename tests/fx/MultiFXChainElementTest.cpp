@@ -223,6 +223,22 @@ TEST (MultiFXChainElement, RightChannelFirstThroughBothEntries)
     EXPECT_EQ (buffer.getSample (1, 7), 0.5f);
 }
 
+TEST (MultiFXChainElement, OneChannelBufferThroughAStereoElement)
+{
+    // The one channel feeds both lanes and receives the first (right) lane back.
+    GainElement e;
+    e.gain.setValue (2.0);
+    e.rightGain.setValue (0.25);
+    e.prepareToPlay (rate, 16);
+
+    juce::AudioBuffer<float> buffer (1, 16);
+    for (int i = 0; i < 16; ++i)
+        buffer.setSample (0, i, 1.0f);
+
+    e.processBuffer (buffer);
+    EXPECT_EQ (buffer.getSample (0, 3), 0.5f);
+}
+
 TEST (MultiFXChainElement, ProcessBufferFillsTheValuesForItsOwnLength)
 {
     // The values of the last stereo block are 64 long; a longer float buffer must not read past them.

@@ -21,23 +21,50 @@ void process (routing::SSE2Buffer& block, const PerSampleValues& volume, const P
     if (numValues <= 0)
         return;
 
+    const double* vol = volume.values;
+    const double* pn = pan.values;
+    const double* cm = mid.values;
+    const double* cs = side.values;
+
+    auto gainsAt = [&] (int v, double& gL, double& gR) noexcept
+    {
+        const double halfGain = vol[v] * 0.5;
+        gL = (double) leftGainForPan (pn[v]) * halfGain;
+        gR = (double) rightGainForPan (pn[v]) * halfGain;
+    };
+
+    if (factor == 1)
+    {
+        const int n = std::min (numFrames, numValues);
+
+        for (int k = 0; k < n; ++k)
+        {
+            double gL, gR;
+            gainsAt (k, gL, gR);
+            auto& f = frames[k];
+            const double m = (f.left + f.right) * cm[k];
+            const double s = (f.left - f.right) * cs[k];
+            f.left = gL * (m + s);
+            f.right = gR * (m - s);
+        }
+
+        return;
+    }
+
     // One value serves the factor frames that the oversampler made from its input frame; the
     // values are never read past the last one filled.
     for (int frame = 0, j = 0; frame < numFrames; ++j)
     {
         const int v = std::min (j, numValues - 1);
-        const double cm = mid.values[v];
-        const double cs = side.values[v];
-        const double halfGain = volume.values[v] * 0.5;
-        const double gL = (double) leftGainForPan (pan.values[v]) * halfGain;
-        const double gR = (double) rightGainForPan (pan.values[v]) * halfGain;
+        double gL, gR;
+        gainsAt (v, gL, gR);
         const int end = std::min (numFrames, frame + factor);
 
         for (; frame < end; ++frame)
         {
             auto& f = frames[frame];
-            const double m = (f.left + f.right) * cm;
-            const double s = (f.left - f.right) * cs;
+            const double m = (f.left + f.right) * cm[v];
+            const double s = (f.left - f.right) * cs[v];
             f.left = gL * (m + s);
             f.right = gR * (m - s);
         }
