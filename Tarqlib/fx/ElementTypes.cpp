@@ -2,6 +2,8 @@
 #include "ElementTypes.h"
 
 #include "Tarqlib/fx/MultiFXChainElemtentManager.h"
+#include "Tarqlib/fx/MultiFXSubChain.h"
+#include "Tarqlib/fx/SplitChain.h"
 #include "Tarqlib/fx/StereoAmp.h"
 
 namespace tarq::fx
@@ -15,6 +17,8 @@ void registerElementTypes (MultiFXChainElemtentManager& registry)
     // Each effect type joins here, in menu order, as it is built; the menu never offers a type
     // that cannot be made.
     registry.addFactory (new StereoAmp::Factory(), "util");
+    registry.addFactory (new SplitChain::Factory(), "util");
+    registry.addFactory (new MultiFXSubChain::Factory(), "util");
 }
 
 void registerElementTypes()

@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Tarqlib/routing/SSE2TransportBuffer.h"
+#include "Tarqlib/routing/dsp/LatencyDelayLine.h"
+
+#include "routing/RoutingTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+using tarq::routing::LatencyDelayLine;
+using tarq::routing::SSE2Buffer;
+using tarq::routing::SSE2TransportBuffer;
+
+namespace
+{
+    SSE2Buffer constantFrames (int n, double left, double right)
+    {
+        SSE2Buffer b (n);
+
+        for (int i = 0; i < n; ++i)
+            b[i] = { right, left };
+
+        return b;
+    }
+}
+
+TEST (SSE2TransportBuffer, TheFirstWriterLendsItsBufferAndLaterWritersAddIntoIt)
+{
+    SSE2TransportBuffer receiver;
+    receiver.reserve (64);
+    ASSERT_TRUE (receiver.reset (32));
+
+    auto first = constantFrames (32, 1.0, 0.5);
+    auto second = constantFrames (32, 0.25, -0.5);
+
+    receiver.receive (first, 32);
+    EXPECT_TRUE (receiver.isForwarded());
+    EXPECT_EQ (&receiver.current(), &first);        // borrowed, not copied
+    EXPECT_EQ (receiver.getWriteCount(), 32);
+
+    receiver.receive (second, 32);
+    EXPECT_EQ (&receiver.current(), &first);        // added into the borrowed buffer
+    EXPECT_DOUBLE_EQ (first[31].left, 1.25);
+    EXPECT_DOUBLE_EQ (first[0].right, 0.0);
+
+    receiver.reset (32);                            // the next block forgets the lender
+    EXPECT_FALSE (receiver.isForwarded());
+    EXPECT_EQ (receiver.getWriteCount(), 0);
+}
+
+TEST (SSE2TransportBuffer, ScaledWritesNeverBorrowAndPaddingFillsSilence)
+{
+    SSE2TransportBuffer receiver;
+    receiver.reserve (16);
+    receiver.reset (16);
+    auto source = constantFrames (16, 1.0, -1.0);
+
+    receiver.receiveScaled (source, 16, 0.5);
+    EXPECT_FALSE (receiver.isForwarded());
+    EXPECT_DOUBLE_EQ (receiver.current()[7].left, 0.5);
+    EXPECT_DOUBLE_EQ (receiver.current()[7].right, -0.5);
+
+    receiver.receiveScaled (source, 16, 2.0);
+    EXPECT_DOUBLE_EQ (receiver.current()[15].left, 2.5);
+
+    SSE2TransportBuffer silent;
+    silent.reserve (16);
+    silent.reset (16);
+    silent.current()[3] = { 9.0, 9.0 };             // left over from an earlier block
+    silent.padTo (16);
+    EXPECT_EQ (silent.getWriteCount(), 16);
+    EXPECT_EQ (silent.current()[3].left, 0.0);
+}
+
+TEST (SSE2TransportBuffer, BlocksLongerThanTheCapacityAreCutAndNothingWritesPastIt)
+{
+    SSE2TransportBuffer receiver;
+    receiver.reserve (8);
+    EXPECT_FALSE (receiver.reset (20));
+    EXPECT_EQ (receiver.current().getSize(), 8);
+
+    auto longSource = constantFrames (20, 1.0, 1.0);
+    receiver.receiveScaled (longSource, 20, 1.0);   // first writer: cut to the receiver
+    EXPECT_EQ (receiver.getWriteCount(), 8);
+    receiver.receiveScaled (longSource, 20, 1.0);
+    receiver.padTo (20);
+    EXPECT_EQ (receiver.getWriteCount(), 8);
+    EXPECT_DOUBLE_EQ (receiver.current()[7].left, 2.0);
+
+    SSE2TransportBuffer unprepared;                 // never reserved: takes nothing, allocates nothing
+    tarq::test::ScopedAllocationCounter allocations;
+    unprepared.reset (128);
+    unprepared.receiveScaled (longSource, 20, 1.0);
+    unprepared.padTo (128);
+    EXPECT_EQ (unprepared.getWriteCount(), 0);
+    EXPECT_EQ (allocations.getCount(), 0);
+}
+
+TEST (LatencyDelayLine, DelaysByItsLengthAcrossBlocksOfAnySize)
+{
+    for (int length : { 0, 1, 7, 100 })
+    {
+        SCOPED_TRACE (length);
+        LatencyDelayLine line (length);
+        SSE2Buffer impulse (300);
+        impulse[0] = { 0.5, 1.0 };
+
+        const auto output = tarq::test::renderInBlocks (impulse, { 13, 1, 64, 0, 29 },
+            [&line] (SSE2Buffer& in, SSE2Buffer& out)
+            {
+                line.process (in, in.getSize());
+                out.setSize (in.getSize());
+                std::copy (in.getFrames(), in.getFrames() + in.getSize(), out.getFrames());
+            });
+
+        for (int i = 0; i < output.getSize(); ++i)
+        {
+            EXPECT_EQ (output[i].left, i == length ? 1.0 : 0.0) << i;
+            EXPECT_EQ (output[i].right, i == length ? 0.5 : 0.0) << i;
+        }
+    }
+}
+
+TEST (LatencyDelayLine, ASwappedInLineStartsSilentAndTheOldOneLeavesWithItsContents)
+{
+    LatencyDelayLine inUse (4);
+    SSE2Buffer block (4);
+    block[0] = { 1.0, 1.0 };
+    inUse.process (block, 4);                        // the impulse now waits in the ring
+
+    LatencyDelayLine prepared (2);
+    inUse.swapWith (prepared);
+    EXPECT_EQ (inUse.getLength(), 2);
+    EXPECT_EQ (prepared.getLength(), 4);
+
+    SSE2Buffer silence (6);
+    tarq::test::ScopedAllocationCounter allocations;
+    inUse.process (silence, 6);
+    EXPECT_EQ (allocations.getCount(), 0);
+
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ (silence[i].left, 0.0);
+}
