@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ContextEditor.h"
+
+namespace tarq::gui
+{
+
+ContextEditor::ContextEditor (ContextEditorManager* managerToUse)
+    : manager (managerToUse)
+{
+    if (managerToUse != nullptr)
+        managerToUse->addChangeListener (this);
+
+    update();
+}
+
+ContextEditor::~ContextEditor()
+{
+    if (auto* m = manager.get())
+        m->removeChangeListener (this);
+
+    editor.reset();
+}
+
+void ContextEditor::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    update();
+}
+
+void ContextEditor::resized()
+{
+    if (editor != nullptr)
+        editor->setBounds (0, 0, getWidth(), getHeight());
+}
+
+void ContextEditor::update()
+{
+    auto* m = manager.get();
+
+    if (m == nullptr)
+        return;
+
+    {
+        // A push or removal in progress on another call path has finished once this is taken.
+        const juce::ScopedLock sl (m->getLock());
+    }
+
+    auto* scene = m->getActiveScene();
+
+    if (scene == nullptr)
+        return;
+
+    if (scene->isEmpty())
+    {
+        shownSource = nullptr;
+        editor.reset();
+        return;
+    }
+
+    auto* top = scene->getTop();
+
+    if (top == shownSource.get() && scene == shownScene.get() && editor != nullptr)
+        return;
+
+    shownScene = scene;
+    shownSource = top;
+
+    auto created = top->createContextEditor();
+
+    if (created.get() != editor.get())
+        editor = std::move (created);
+    else
+        created.release();      // the source handed back the editor already shown; it stays owned here
+
+    if (editor != nullptr)
+    {
+        addAndMakeVisible (*editor);
+        editor->setBounds (0, 0, getWidth(), getHeight());
+    }
+}
+
+} // namespace tarq::gui

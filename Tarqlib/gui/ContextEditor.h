@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "ContextEditorManager.h"
+#include "ContextEditorSource.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace tarq::gui
+{
+
+/** An area of the editor that always shows the editor of the source on top of the manager's
+    active scene. It rebuilds that editor only when the top or the active scene changed, so the
+    editor of the current object survives unrelated changes. With no active scene it keeps what
+    it shows; with an empty active scene it shows nothing. [message thread]
+*/
+class ContextEditor : public juce::Component,
+                      public juce::ChangeListener
+{
+public:
+    /** Listens to the manager (may be null) and shows its current top at once. */
+    explicit ContextEditor (ContextEditorManager* manager);
+    ~ContextEditor() override;
+
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void resized() override;
+
+    /** Brings the shown editor in line with the manager's active scene. */
+    void update();
+
+    /** The editor component shown, or null. */
+    juce::Component* getEditorComponent() const noexcept   { return editor.get(); }
+
+    /** The source whose editor is shown, or null. */
+    ContextEditorSource* getShownSource() const            { return shownSource.get(); }
+
+private:
+    juce::WeakReference<ContextEditorManager> manager;
+    juce::WeakReference<ContextEditorManagerScene> shownScene;
+    juce::WeakReference<ContextEditorSource> shownSource;
+    std::unique_ptr<juce::Component> editor;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ContextEditor)
+};
+
+} // namespace tarq::gui
