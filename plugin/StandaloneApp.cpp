@@ -39,8 +39,9 @@ public:
             appProperties.getUserSettings(), false, juce::String(), nullptr,
             juce::Array<juce::StandalonePluginHolder::PluginInOuts>());
 
-        mainWindow->setVisible (true);
+        // The devices are opened while the window is made: its title says so from the start.
         reportMissingAudioDevice();
+        mainWindow->setVisible (true);
     }
 
     void shutdown() override

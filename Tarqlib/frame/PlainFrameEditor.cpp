@@ -18,9 +18,13 @@ PlainFrameEditor::PlainFrameEditor (TarqFrame& frameToUse)
             addAndMakeVisible (*mainComponent);
     }
 
+    // Setting the limits resizes the (still empty) editor, and every resize is stored in the
+    // frame: the size to open at is taken first.
+    const auto width = juce::jmax (300, frame.getGuiWidth());
+    const auto height = juce::jmax (200, frame.getGuiHeight());
     setResizable (true, true);
     setResizeLimits (300, 200, 8192, 8192);
-    setSize (juce::jmax (300, frame.getGuiWidth()), juce::jmax (200, frame.getGuiHeight()));
+    setSize (width, height);
 }
 
 PlainFrameEditor::~PlainFrameEditor()

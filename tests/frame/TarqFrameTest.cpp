@@ -4,6 +4,7 @@
 #include "support/TestHelpers.h"
 
 #include "Tarqlib/frame/HostParameterSlot.h"
+#include "Tarqlib/frame/PlainFrameEditor.h"
 #include "Tarqlib/frame/TarqStudioFrame.h"
 
 #include <gtest/gtest.h>
@@ -272,4 +273,30 @@ TEST (TarqFrame, TheMenuBarListsTheCommandsOfACategory)
     f.frame.registerAllCommandsForTarget (&target);
     EXPECT_EQ (f.frame.getMenuBarNames(), juce::StringArray ("file"));
     EXPECT_EQ (f.frame.getMenuForIndex (0, "file").getNumItems(), 1);
+}
+
+TEST (TarqFrame, ThePlainEditorOpensAtTheFramesSizeAndKeepsItsResizes)
+{
+    FrameWithProduct f;
+    f.frame.setGuiSize (1000, 640);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (f.frame.createEditor());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getWidth(), 1000);
+    EXPECT_EQ (editor->getHeight(), 640);
+
+    auto* plain = dynamic_cast<frame::PlainFrameEditor*> (editor.get());
+    ASSERT_NE (plain, nullptr);
+    ASSERT_NE (plain->getMainComponent(), nullptr);
+    EXPECT_EQ (plain->getMainComponent()->getBounds(), editor->getLocalBounds());
+    EXPECT_EQ (plain->getHistory(), &f.frame.getHistory());
+    EXPECT_EQ (&plain->getLock(), &f.frame.getLock());
+    EXPECT_EQ (plain->getUIState(), &f.product->getUIState().getElement());
+    EXPECT_EQ (plain->getContextEditorManager(), &f.frame.getContextEditorManager());
+
+    editor->setSize (700, 500);
+    EXPECT_EQ (f.frame.getGuiWidth(), 700);
+    EXPECT_EQ (f.frame.getGuiHeight(), 500);
+    editor.reset();
+    EXPECT_EQ (f.frame.getGuiWidth(), 700);
 }
