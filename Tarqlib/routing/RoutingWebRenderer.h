@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "Tarqlib/routing/RoutingNode.h"
+
+#include <juce_events/juce_events.h>
+
+namespace tarq::routing
+{
+
+/** Renders the nodes of a routing web once per block, in a render order in which every node
+    comes after the nodes that feed it. The order itself is built by a subclass
+    (AudioRoutingWeb); here rebuildRenderOrder() only empties it.
+
+    Per block: setBlockSize(n) prepares every ordered node (last to first), the caller fills the
+    input ports, then renderBlock() renders every ordered node in order, each under its own lock.
+
+    Threading: rebuildRenderOrder() and prepare() run on the thread that prepares the processor
+    and hold the web's lock. setBlockSize() and renderBlock() run on the audio thread; they only
+    try that lock, so a rebuild in progress costs one silent block instead of a wait, and a block
+    whose order was rebuilt after setBlockSize() renders nothing. Neither allocates. A node that
+    is destroyed while ordered is skipped (the order holds weak references); nodes are removed
+    from the model while the processor does not render.
+*/
+class RoutingWebRenderer : public juce::ChangeBroadcaster
+{
+public:
+    RoutingWebRenderer() = default;
+    ~RoutingWebRenderer() override;
+
+    /** Builds the render order; here it only empties it. Takes the web's lock. */
+    virtual void rebuildRenderOrder();
+
+    /** Rebuilds the order, then lets every ordered node grow its buffers for blocks of up to
+        the size, so that rendering such blocks allocates nothing. [message thread, before the
+        processor renders] */
+    void prepare (int maxBlockSize);
+
+    /** Stores the block length, resets the next index and calls prepareBlock(n) on every ordered
+        node from the last to the first, each under its own lock. [audio thread] */
+    void setBlockSize (int numSamples) noexcept;
+
+    /** Renders every ordered node in order, each under its own lock. Does nothing unless
+        setBlockSize() prepared this block with the current order. [audio thread] */
+    void renderBlock() noexcept;
+
+    /** The ordered nodes (skipping any that are gone). [message thread] */
+    juce::Array<RoutingNode*> getRenderOrder() const;
+
+    int getNumOrderedNodes() const noexcept                        { return renderOrder.size(); }
+    int getBlockSize() const noexcept                              { return blockSize; }
+
+    /** The position of the next node to render in the current block. */
+    int getNextIndex() const noexcept                              { return nextIndex; }
+
+    /** Guards the render order. */
+    juce::CriticalSection& getLock() const noexcept                { return lock; }
+
+protected:
+    /** Replaces the order; the caller holds the web's lock. */
+    void setRenderOrder (const juce::Array<RoutingNode*>& nodes);
+
+private:
+    juce::Array<juce::WeakReference<RoutingNode>> renderOrder;
+    int nextIndex = 0;
+    int blockSize = 0;
+    bool isBlockPrepared = false;   // written under the lock: the block was prepared with this order
+    mutable juce::CriticalSection lock;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RoutingWebRenderer)
+};
+
+} // namespace tarq::routing
