@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "VromPassThrough.h"
 
-#include "Tarqlib/frame/TarqFrame.h"
+#include "Tarqlib/frame/TarqStudioFrame.h"
 
 namespace vrom
 {
@@ -25,12 +25,38 @@ namespace
     };
 }
 
+PassThroughNode::PassThroughNode()
+{
+    setName ("pass through");
+    addOutputAudioPort (audioPort);
+    addInputMidiPort (midiPort);
+}
+
+PassThroughNode::~PassThroughNode() = default;
+
+//==============================================================================
 VromPassThrough::VromPassThrough (tarq::frame::TarqFrame& frameToUse)
     : SimpleProduct (frameToUse, "Vrom")
 {
+    // Input and output are the same port: the host's channels are in it when the web renders,
+    // counted as written, and go back to the host unchanged.
+    if (auto* studio = dynamic_cast<tarq::frame::TarqStudioFrame*> (&frameToUse))
+    {
+        studio->setAudioInputPort (&node.getAudioPort());
+        studio->setAudioOutputPort (&node.getAudioPort());
+        studio->setMidiInputPort (&node.getMidiPort());
+    }
 }
 
-VromPassThrough::~VromPassThrough() = default;
+VromPassThrough::~VromPassThrough()
+{
+    if (auto* studio = dynamic_cast<tarq::frame::TarqStudioFrame*> (getFrame()))
+    {
+        studio->setAudioInputPort (nullptr);
+        studio->setAudioOutputPort (nullptr);
+        studio->setMidiInputPort (nullptr);
+    }
+}
 
 void VromPassThrough::prepareToPlay (double, int)
 {

@@ -30,7 +30,7 @@ class TarqFrame;
 
     Threading: [message thread]; prepareToPlay() and releaseResources() come from the frame.
 */
-class Product : public core::XmlAble,
+class Product : public virtual core::XmlAble,
                 public core::ParameterSource,
                 public juce::MouseListener,
                 public PresetSource,
