@@ -5,6 +5,7 @@
 #include "Preset.h"
 #include "TarqFrame.h"
 
+#include "Tarqlib/core/Parameter.h"
 #include "Tarqlib/core/ParameterPropertyComp.h"
 #include "Tarqlib/core/ParameterSourceGUI.h"
 #include "Tarqlib/core/ProductInfo.h"
@@ -23,6 +24,12 @@ Product::Product (TarqFrame& frameToUse, const juce::String& name)
 {
     setName (name);
     gui::DocTool::getInstance()->setProduct (name);
+
+    // Parameter titles come from the help texts just loaded.
+    core::Parameter::setDocumentationTitles ([] (const juce::String& key)
+    {
+        return gui::DocTool::getInstance()->getTitle (key);
+    });
 
     // The machine-wide maker folder's file, not the product's: one switch for every product.
     std::unique_ptr<juce::XmlElement> parsed;

@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+#include <dlfcn.h>
+
 namespace
 {
     /** The bundle folder of the module file (Vrom.vst3/Contents/<arch>/Vrom.so). */
@@ -156,4 +158,19 @@ TEST (Vst3Hosting, TheModuleLoadsPlaysSavesAndRestoresAsInAHost)
 
     second.reset();
     instance.reset();
+}
+
+TEST (Vst3Hosting, TheModuleExportsOnlyItsEntryPoints)
+{
+    auto* module = dlopen (TARQ_VST3_MODULE_FILE, RTLD_LAZY | RTLD_LOCAL);
+    ASSERT_NE (module, nullptr) << dlerror();
+
+    for (auto* name : { "GetPluginFactory", "ModuleEntry", "ModuleExit" })
+        EXPECT_NE (dlsym (module, name), nullptr) << name;
+
+    // Our own code is compiled in hidden: not even the creation function is visible.
+    EXPECT_EQ (dlsym (module, "createPluginFilter"), nullptr);
+    EXPECT_EQ (dlsym (module, "_Z18createPluginFilterv"), nullptr);
+
+    dlclose (module);
 }
