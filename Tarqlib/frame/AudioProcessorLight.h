@@ -101,6 +101,13 @@ public:
 
     bool canApplyBusCountChange (bool, bool, BusProperties&) override { return false; }
 
+    // The framework's older channel queries, for callers that still ask them; the wrappers of
+    // this framework version name channels from the bus layouts.
+    const juce::String getInputChannelName (int channelIndex) const override    { return getChannelName (true, channelIndex); }
+    const juce::String getOutputChannelName (int channelIndex) const override   { return getChannelName (false, channelIndex); }
+    bool isInputChannelStereoPair (int) const override                          { return true; }
+    bool isOutputChannelStereoPair (int) const override                         { return true; }
+
     using juce::AudioProcessor::processBlock;
 
 private:

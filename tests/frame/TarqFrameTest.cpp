@@ -89,6 +89,12 @@ TEST (TarqFrame, ChannelNamesCountPairsFromOne)
         SCOPED_TRACE (c.name);
         EXPECT_EQ (frame::AudioProcessorLight::getChannelName (c.input, c.index), c.name);
     }
+
+    FrameWithProduct f;
+    const frame::AudioProcessorLight& light = f.frame;
+    EXPECT_EQ (light.getInputChannelName (3), "In 2 R");
+    EXPECT_EQ (light.getOutputChannelName (0), "Out 1 L");
+    EXPECT_TRUE (light.isOutputChannelStereoPair (5));
 }
 
 TEST (TarqFrame, NamesAndProgramsComeFromTheProduct)

@@ -390,3 +390,23 @@ TEST (TarqStudioFrame, PreparedBlocksAllocateNothing)
 
     EXPECT_EQ (allocations, 0);
 }
+
+TEST (TarqStudioFrame, HostChannelsBeyondThePortAreClearedWhenTheyCarryNoInput)
+{
+    Studio s (2);
+    auto layout = s.frame.getBusesLayout();
+    for (int bus = 1; bus < 4; ++bus)
+        layout.outputBuses.getReference (bus) = juce::AudioChannelSet::stereo();
+    ASSERT_TRUE (s.frame.setBusesLayout (layout));
+    s.prepare (44100.0, 32);
+
+    auto buffer = makeTaggedBuffer (8, 32);
+    juce::MidiBuffer midi;
+    s.frame.processBlock (buffer, midi);
+
+    EXPECT_EQ (buffer.getSample (0, 0), 1.0f);
+    EXPECT_EQ (buffer.getSample (1, 0), 2.0f);
+
+    for (int channel = 2; channel < 8; ++channel)
+        EXPECT_EQ (buffer.getMagnitude (channel, 0, 32), 0.0f) << "channel " << channel;
+}
