@@ -47,6 +47,10 @@ Product::Product (TarqFrame& frameToUse, const juce::String& name)
     gui::Translate::getInstance()->loadForProduct (name);
 
     auto& translate = *gui::Translate::getInstance();
+
+    // The frame took its text before any product had loaded the texts.
+    frameToUse.getPower().setShortText (translate.translateDefault (14));
+
     helpDelay->setDisplayText ("help delay");
     helpDelay->setShortText (translate.translate ("shared", "helpDelay"));
     openGL->setDisplayText ("openGL");

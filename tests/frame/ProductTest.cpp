@@ -212,3 +212,21 @@ TEST_F (ProductFixture, PresetsCarryTheHostParametersOpenGLAndTheUIState)
     EXPECT_DOUBLE_EQ (instance.product->level.getValue(), 7.0);
     EXPECT_TRUE (instance.product->getUIState().getElement().hasAttribute ("marker"));
 }
+
+TEST_F (ProductFixture, TextsComeFromTheProductsDictionary)
+{
+    const auto dictionary = test::getTestFactoryFolder().getChildFile ("Vrom/translation.json");
+    ASSERT_TRUE (dictionary.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (dictionary.replaceWithText (R"({ "shared": { "14": "on or bypassed", "helpDelay": "seconds before help",
+                                                              "openGL": "drawing" },
+                                                  "about": { "0": "$product$ $version$", "1": "$build$" } })"));
+    Instance instance;
+
+    EXPECT_EQ (instance.frame.getPower().getShortText(), "on or bypassed");
+    EXPECT_EQ (instance.product->getHelpDelay().getShortText(), "seconds before help");
+    EXPECT_EQ (instance.product->getOpenGL().getShortText(), "drawing");
+    EXPECT_TRUE (instance.product->getAboutText().startsWith ("Vrom 1.8\n"));
+    EXPECT_TRUE (instance.product->getAboutText().contains (" built "));
+
+    dictionary.deleteFile();
+}
