@@ -27,6 +27,7 @@ AudioProcessorLight::AudioProcessorLight (const BusesProperties& buses)
 
 AudioProcessorLight::~AudioProcessorLight()
 {
+    lockForDestruction();
     stopTimer();
     hostParameters.removeChangeListener (&listWatcher);
 
@@ -101,6 +102,8 @@ const juce::String AudioProcessorLight::getProgramName (int index)
 
 void AudioProcessorLight::getStateInformation (juce::MemoryBlock& destination)
 {
+    const MessageThreadLock messageThread;
+
     if (auto element = createStateXml())
     {
         destination.reset();
@@ -114,7 +117,10 @@ void AudioProcessorLight::setStateInformation (const void* data, int sizeInBytes
         return;
 
     if (auto element = unwrapStateElement (data, sizeInBytes))
+    {
+        const MessageThreadLock messageThread;
         restoreStateXml (*element);
+    }
 }
 
 std::unique_ptr<juce::XmlElement> AudioProcessorLight::unwrapStateElement (const void* data, int sizeInBytes)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "MessageThreadLock.h"
+
 #include "Tarqlib/core/ParameterList.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -11,6 +13,22 @@ namespace tarq::frame
 {
 
 class HostParameterSlot;
+
+/** Keeps the message-thread lock from the start of a processor's destruction to its very end:
+    as the processor's first base it is destroyed last. */
+class LockedDestruction
+{
+protected:
+    /** Takes the lock (once) when the destruction runs off the message thread. */
+    void lockForDestruction()
+    {
+        if (lock == nullptr)
+            lock = std::make_unique<MessageThreadLock>();
+    }
+
+private:
+    std::unique_ptr<MessageThreadLock> lock;
+};
 
 /** The processor base that maps the framework's host-facing calls onto the system's parameters
     and its XML state.
@@ -23,9 +41,12 @@ class HostParameterSlot;
 
     Threading: the host parameter list and the slot bindings belong to the message thread. Values
     that a host sets from its audio thread are kept by the slots and applied to the model on the
-    message thread within a timer tick.
+    message thread within a timer tick. Hosts that save, restore or delete the processor on a
+    thread of their own do so under the message-thread lock (derived destructors call
+    lockForDestruction() first).
 */
-class AudioProcessorLight : public juce::AudioProcessor,
+class AudioProcessorLight : protected LockedDestruction,
+                            public juce::AudioProcessor,
                             private juce::Timer
 {
 public:

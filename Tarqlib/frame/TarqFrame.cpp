@@ -80,6 +80,7 @@ TarqFrame::TarqFrame()
 
 TarqFrame::~TarqFrame()
 {
+    lockForDestruction();
     setApplicationCommandManagerToWatch (nullptr);
 
     // The product's parameters are entries of the host list and its objects may sit in the

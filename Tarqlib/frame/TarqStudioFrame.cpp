@@ -10,6 +10,7 @@ TarqStudioFrame::TarqStudioFrame() = default;
 
 TarqStudioFrame::~TarqStudioFrame()
 {
+    lockForDestruction();
     audioInputPort = nullptr;
     audioOutputPort = nullptr;
     midiInputPort = nullptr;
