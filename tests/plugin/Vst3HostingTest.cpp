@@ -10,9 +10,50 @@
 #include <cmath>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
+    /** Sends the process's error output to a file while it lives, so that a test can read what
+        the plug-in reported (its framework copy reports failed assertions there). */
+    class CapturedErrorOutput
+    {
+    public:
+        CapturedErrorOutput()
+        {
+            std::fflush (stderr);
+            saved = dup (STDERR_FILENO);
+            const auto fd = open (file.getFile().getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2 (fd, STDERR_FILENO);
+            close (fd);
+        }
+
+        ~CapturedErrorOutput()  { restore(); }
+
+        /** Puts the error output back and answers what was written meanwhile. */
+        juce::String finish()
+        {
+            restore();
+            return file.getFile().loadFileAsString();
+        }
+
+    private:
+        void restore()
+        {
+            if (saved < 0)
+                return;
+
+            std::fflush (stderr);
+            dup2 (saved, STDERR_FILENO);
+            close (saved);
+            saved = -1;
+        }
+
+        juce::TemporaryFile file;
+        int saved = -1;
+    };
+
     /** The bundle folder of the module file (Vrom.vst3/Contents/<arch>/Vrom.so). */
     juce::File getBundle()
     {
@@ -74,6 +115,7 @@ namespace
 TEST (Vst3Hosting, TheModuleLoadsPlaysSavesAndRestoresAsInAHost)
 {
     ASSERT_TRUE (juce::File (TARQ_VST3_MODULE_FILE).existsAsFile()) << TARQ_VST3_MODULE_FILE;
+    CapturedErrorOutput errors;
 
     juce::VST3PluginFormat format;
     auto description = describeModule (format);
@@ -158,6 +200,11 @@ TEST (Vst3Hosting, TheModuleLoadsPlaysSavesAndRestoresAsInAHost)
 
     second.reset();
     instance.reset();
+
+    // The plug-in was built, restored and deleted on the host's thread without tripping any of
+    // its framework's checks (listeners changed off the message thread, for one).
+    const auto reported = errors.finish();
+    EXPECT_FALSE (reported.contains ("JUCE Assertion failure")) << reported;
 }
 
 TEST (Vst3Hosting, TheModuleExportsOnlyItsEntryPoints)
