@@ -25,6 +25,10 @@ public:
 
     /** Every parameter in order, asking for the count again after each one. */
     juce::Array<Parameter*> getAllParameters() const;
+
+private:
+    // Views that show a source (parameter panels) hold it weakly.
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ParameterSource)
 };
 
 /** The parameters of one owner under string keys, written and restored as one "parameters"

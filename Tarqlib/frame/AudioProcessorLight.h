@@ -1,0 +1,152 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "MessageThreadLock.h"
+
+#include "Tarqlib/core/ParameterList.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace tarq::frame
+{
+
+class HostParameterSlot;
+
+/** Keeps the message-thread lock from the start of a processor's destruction to its very end:
+    as the processor's first base it is destroyed last. */
+class LockedDestruction
+{
+protected:
+    /** Takes the lock (once) when the destruction runs off the message thread. */
+    void lockForDestruction()
+    {
+        if (lock == nullptr)
+            lock = std::make_unique<MessageThreadLock>();
+    }
+
+private:
+    std::unique_ptr<MessageThreadLock> lock;
+};
+
+/** The processor base that maps the framework's host-facing calls onto the system's parameters
+    and its XML state.
+
+    The host parameter list "pluginParameters" holds references to parameters that other objects
+    own (the product's automation parameters); the host sees them through a fixed set of
+    config::numHostParameterSlots parameter objects made at construction, slot i showing entry i.
+    The state is one XML element (createStateXml / restoreStateXml) in the framework's binary
+    wrapping.
+
+    Threading: the host parameter list and the slot bindings belong to the message thread. Values
+    that a host sets from its audio thread are kept by the slots and applied to the model on the
+    message thread within a timer tick. Hosts that save, restore or delete the processor on a
+    thread of their own do so under the message-thread lock (derived destructors call
+    lockForDestruction() first).
+*/
+class AudioProcessorLight : protected LockedDestruction,
+                            public juce::AudioProcessor,
+                            private juce::Timer
+{
+public:
+    explicit AudioProcessorLight (const BusesProperties& buses);
+
+    /** Empties the host parameter list without deleting its entries: they belong to their owners. */
+    ~AudioProcessorLight() override;
+
+    //==============================================================================
+    /** The parameters the host sees, by index. Changes reach the host slots through the list's
+        change message, or at once with refreshHostParameters(). */
+    core::ParameterList& getHostParameters() noexcept           { return hostParameters; }
+
+    /** Binds every host slot to the entry of its index and tells the host when any binding
+        changed. [message thread] */
+    void refreshHostParameters();
+
+    /** The slot that shows entry i of the host parameter list (null outside the fixed set). */
+    HostParameterSlot* getHostSlot (int index) const;
+
+    /** Hands host values that arrived on other threads to the model now. [message thread] */
+    void applyPendingHostValues();
+
+    /** Whether the host may write the entry at index: true unless it is a display-only indicator. */
+    virtual bool isParameterWritable (int index);
+
+    /** isParameterWritable() of the slot's index. */
+    bool isSlotWritable (const HostParameterSlot& slot);
+
+    //==============================================================================
+    /** Applies a state element; the element stays the caller's. The default does nothing. */
+    virtual void restoreStateXml (const juce::XmlElement& element);
+
+    /** A new state element owned by the caller, or null (the default). */
+    virtual std::unique_ptr<juce::XmlElement> createStateXml();
+
+    //==============================================================================
+    /** The text of a host channel: "In " or "Out ", the pair's number from 1, a space, and "L" for
+        an even index or "R" for an odd one ("In 2 R" for input 3). */
+    static juce::String getChannelName (bool isInput, int channelIndex);
+
+    //==============================================================================
+    const juce::String getName() const override                 { return "unnamed"; }
+    void prepareToPlay (double, int) override                   {}
+    void releaseResources() override                            {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override                { return 0.0; }
+    bool acceptsMidi() const override                           { return false; }
+    bool producesMidi() const override                          { return false; }
+    juce::AudioProcessorEditor* createEditor() override         { return nullptr; }
+    bool hasEditor() const override                             { return true; }
+
+    int getNumPrograms() override                               { return 0; }
+    int getCurrentProgram() override                            { return 0; }
+    void setCurrentProgram (int) override                       {}
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int, const juce::String&) override  {}
+
+    /** The state element in the framework's binary wrapping; destination is replaced whole, or
+        left as it was when there is no element. */
+    void getStateInformation (juce::MemoryBlock& destination) override;
+
+    /** Applies the element wrapped in the bytes; bytes that do not unwrap to an element (garbage,
+        truncated data, nothing at all) change nothing. */
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    /** The element in the framework's binary wrapping, or null for bytes that are not such a
+        wrapping or whose text is not one complete element (cut off, not XML). */
+    static std::unique_ptr<juce::XmlElement> unwrapStateElement (const void* data, int sizeInBytes);
+
+    void getCurrentProgramStateInformation (juce::MemoryBlock& destination) override;
+    void setCurrentProgramStateInformation (const void* data, int sizeInBytes) override;
+
+    bool canApplyBusCountChange (bool, bool, BusProperties&) override { return false; }
+
+    // The framework's older channel queries, for callers that still ask them; the wrappers of
+    // this framework version name channels from the bus layouts.
+    const juce::String getInputChannelName (int channelIndex) const override    { return getChannelName (true, channelIndex); }
+    const juce::String getOutputChannelName (int channelIndex) const override   { return getChannelName (false, channelIndex); }
+    bool isInputChannelStereoPair (int) const override                          { return true; }
+    bool isOutputChannelStereoPair (int) const override                         { return true; }
+
+    using juce::AudioProcessor::processBlock;
+
+private:
+    void timerCallback() override;
+
+    /** Rebinds the slots when the host parameter list changes. */
+    struct ListWatcher : public juce::ChangeListener
+    {
+        explicit ListWatcher (AudioProcessorLight& o) : owner (o) {}
+        void changeListenerCallback (juce::ChangeBroadcaster*) override   { owner.refreshHostParameters(); }
+        AudioProcessorLight& owner;
+    };
+
+    core::ParameterList hostParameters;
+    juce::Array<HostParameterSlot*> slots;      // owned by the processor base, fixed from construction
+    ListWatcher listWatcher { *this };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioProcessorLight)
+};
+
+} // namespace tarq::frame

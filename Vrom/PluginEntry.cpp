@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The creation function that every deliverable's wrapper calls.
+
+#include "VromPassThrough.h"
+
+#include "Tarqlib/frame/MessageThreadLock.h"
+#include "Tarqlib/frame/TarqStudioFrame.h"
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    // A host may create the processor on a thread of its own while the plug-in's message thread
+    // runs: the model is built under that thread's lock.
+    const tarq::frame::MessageThreadLock messageThread;
+
+    auto* frame = new tarq::frame::TarqStudioFrame();
+
+    // The product binds itself to the frame, which owns it.
+    new vrom::VromPassThrough (*frame);
+    return frame;
+}

@@ -1,0 +1,223 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "FrameTestProduct.h"
+
+#include "support/TestHelpers.h"
+
+#include "Tarqlib/frame/PresetListBase.h"
+#include "Tarqlib/frame/TarqStudioFrame.h"
+
+#include <gtest/gtest.h>
+
+using namespace tarq;
+
+namespace
+{
+    struct Instance
+    {
+        Instance()  { product = new test::FrameTestProduct (frame); }
+
+        juce::MemoryBlock saveState()
+        {
+            juce::MemoryBlock block;
+            frame.getStateInformation (block);
+            return block;
+        }
+
+        void loadState (const juce::MemoryBlock& block)
+        {
+            frame.setStateInformation (block.getData(), (int) block.getSize());
+        }
+
+        juce::String stateText()
+        {
+            auto element = frame.createStateXml();
+            return element != nullptr ? element->toString() : juce::String();
+        }
+
+        frame::TarqStudioFrame frame;
+        test::FrameTestProduct* product;
+    };
+}
+
+TEST (TarqFrameState, TheElementCarriesTheFramesFieldsAndTheProductsContent)
+{
+    Instance a;
+    a.frame.setGuiSize (1000, 700);
+    a.frame.setBypassed (true);
+    a.product->content = "pads";
+
+    auto element = a.frame.createStateXml();
+    ASSERT_NE (element, nullptr);
+
+    EXPECT_EQ (element->getTagName(), "Vrom");
+    ASSERT_NE (element->getFirstChildElement(), nullptr);
+    EXPECT_EQ (element->getFirstChildElement()->getTagName(), "KEYMAPPINGS");
+    EXPECT_EQ (element->getStringAttribute ("instanceid"), a.frame.getIdText());
+    EXPECT_EQ (element->getStringAttribute ("guiw"), "1000");
+    EXPECT_EQ (element->getStringAttribute ("guih"), "700");
+    EXPECT_EQ (element->getStringAttribute ("bypassed"), "1");
+    EXPECT_EQ (element->getStringAttribute ("version"), "1.7999999523162841797");
+    EXPECT_EQ (element->getStringAttribute ("content"), "pads");
+
+    juce::StringArray parameterNames;
+    for (auto* child : element->getChildWithTagNameIterator ("parameter"))
+        parameterNames.add (child->getStringAttribute ("name"));
+    EXPECT_EQ (parameterNames, juce::StringArray ("showHelp", "helpDelay"));
+
+    auto* presets = element->getChildByName ("presetlistbase");
+    ASSERT_NE (presets, nullptr);
+    EXPECT_EQ (presets->getStringAttribute ("type"), "Vrom");
+
+    juce::StringArray attributeOrder;
+    for (int i = 0; i < 5; ++i)
+        attributeOrder.add (element->getAttributeName (i));
+    EXPECT_EQ (attributeOrder, juce::StringArray::fromTokens ("instanceid guiw guih bypassed version", false));
+}
+
+TEST (TarqFrameState, ARestoredInstanceTakesTheStateAndForgetsItsHistory)
+{
+    Instance a;
+    a.frame.setGuiSize (1111, 777);
+    a.frame.setBypassed (true);
+    a.frame.getShowHelp().setValue (1.0);
+    a.product->getHelpDelay().setValue (1.5);
+    a.product->level.setValue (4.0);
+    a.product->content = "kit one";
+    const auto state = a.saveState();
+    ASSERT_GT (state.getSize(), 8u);
+
+    Instance b;
+    b.frame.getHistory().beginNewTransaction ("before");
+    b.product->level.setValue (-3.0, &b.frame.getHistory());
+    ASSERT_TRUE (b.frame.getHistory().canUndo());
+    test::ChangeCounter idChanges (b.frame);
+
+    b.loadState (state);
+
+    EXPECT_EQ (b.frame.getIdText(), a.frame.getIdText());
+    EXPECT_EQ (b.frame.getGuiWidth(), 1111);
+    EXPECT_EQ (b.frame.getGuiHeight(), 777);
+    EXPECT_TRUE (b.frame.isBypassed());
+    EXPECT_EQ (b.frame.getShowHelp().getValue(), 1.0);
+    EXPECT_DOUBLE_EQ (b.product->getHelpDelay().getValue(), 1.5);
+    EXPECT_EQ (b.product->content, "kit one");
+    EXPECT_FALSE (b.frame.getHistory().canUndo());
+    EXPECT_FALSE (b.frame.isSuspended());
+    EXPECT_GE (idChanges.pumpAndCount(), 1);
+
+    // The same state once more changes nothing: the two instances agree.
+    EXPECT_EQ (b.stateText(), a.stateText());
+}
+
+TEST (TarqFrameState, RestoringOntoTheSameFrameKeepsItsFields)
+{
+    Instance a;
+    a.frame.setGuiSize (640, 480);
+    const auto id = a.frame.getIdText();
+    const auto before = a.stateText();
+
+    a.loadState (a.saveState());
+
+    EXPECT_EQ (a.frame.getIdText(), id);
+    EXPECT_EQ (a.frame.getGuiWidth(), 640);
+    EXPECT_FALSE (a.frame.isBypassed());
+    EXPECT_FALSE (a.frame.getHistory().canUndo());
+    EXPECT_EQ (a.stateText(), before);
+}
+
+TEST (TarqFrameState, MissingAttributesKeepTheCurrentValues)
+{
+    Instance a;
+    a.frame.setGuiSize (800, 500);
+    a.frame.setBypassed (true);
+    const auto id = a.frame.getIdText();
+
+    juce::XmlElement bare ("Vrom");
+    a.frame.restoreStateXml (bare);
+
+    EXPECT_EQ (a.frame.getGuiWidth(), 800);
+    EXPECT_EQ (a.frame.getGuiHeight(), 500);
+    EXPECT_TRUE (a.frame.isBypassed());
+    EXPECT_EQ (a.frame.getIdText(), id);
+
+    juce::XmlElement onlyBypass ("Vrom");
+    onlyBypass.setAttribute ("bypassed", 0);
+    a.frame.restoreStateXml (onlyBypass);
+    EXPECT_FALSE (a.frame.isBypassed());
+}
+
+TEST (TarqFrameState, BytesThatAreNotOurStateChangeNothing)
+{
+    Instance a;
+    a.frame.setGuiSize (1234, 567);
+    a.product->content = "precious";
+    const auto before = a.stateText();
+    const auto good = a.saveState();
+
+    juce::XmlElement foreign ("OtherPlugin");
+    foreign.setAttribute ("bypassed", 1);
+    foreign.setAttribute ("guiw", 10);
+    foreign.setAttribute ("instanceid", "00000000000000000000000000000001");
+    juce::MemoryBlock foreignBytes;
+    juce::AudioProcessor::copyXmlToBinary (foreign, foreignBytes);
+
+    juce::MemoryBlock truncated (good.getData(), good.getSize() / 2);
+
+    juce::MemoryBlock garbage (256);
+    juce::Random random (42);
+    random.fillBitsRandomly (garbage.getData(), garbage.getSize());
+
+    // The wrapping's magic number with a length far beyond the data.
+    juce::MemoryBlock lying;
+    juce::MemoryOutputStream out (lying, false);
+    out.writeInt (0x21324356);
+    out.writeInt (0x7fffffff);
+    out.writeString ("<Vrom guiw=\"1\"");
+    out.flush();
+
+    struct Case { const char* name; juce::MemoryBlock bytes; };
+
+    for (const auto& c : { Case { "empty", {} }, Case { "garbage", garbage }, Case { "truncated", truncated },
+                           Case { "another plug-in", foreignBytes }, Case { "lying length", lying } })
+    {
+        SCOPED_TRACE (c.name);
+        a.loadState (c.bytes);
+        EXPECT_EQ (a.stateText(), before);
+        EXPECT_FALSE (a.frame.isBypassed());
+        EXPECT_FALSE (a.frame.isSuspended());
+    }
+
+    // Cut off anywhere: the parser would take what it read so far.
+    for (auto keep : { good.getSize() - 2, good.getSize() - 9, good.getSize() * 3 / 4, (size_t) 40, (size_t) 12 })
+    {
+        SCOPED_TRACE ("kept " + juce::String ((int) keep) + " bytes");
+        a.loadState (juce::MemoryBlock (good.getData(), keep));
+        EXPECT_EQ (a.stateText(), before);
+    }
+
+    a.frame.setStateInformation (nullptr, 100);
+    EXPECT_EQ (a.stateText(), before);
+}
+
+TEST (TarqFrameState, TheProgramFormsAreTheSameAsTheWholeState)
+{
+    Instance a;
+    a.product->content = "programme";
+    juce::MemoryBlock whole, program;
+    a.frame.getStateInformation (whole);
+    a.frame.getCurrentProgramStateInformation (program);
+    EXPECT_EQ (whole, program);
+
+    Instance b;
+    b.frame.setCurrentProgramStateInformation (program.getData(), (int) program.getSize());
+    EXPECT_EQ (b.product->content, "programme");
+}
+
+TEST (TarqFrameState, AFrameWithoutProductWritesNoState)
+{
+    frame::TarqStudioFrame bare;
+    juce::MemoryBlock block ("unchanged", 9);
+    bare.getStateInformation (block);
+    EXPECT_EQ (block, juce::MemoryBlock ("unchanged", 9));
+    EXPECT_EQ (bare.createStateXml(), nullptr);
+}

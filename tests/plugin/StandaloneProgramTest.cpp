@@ -1,0 +1,245 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Starts the standalone program on the test display, as a user would, with no audio device.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdlib>
+
+namespace
+{
+    /** The test display, opened for the test's own look at the program's window. */
+    struct DisplayConnection
+    {
+        DisplayConnection() : display (XOpenDisplay (nullptr))
+        {
+            // JUCE only uses these atoms when they exist, and on a display without a window
+            // manager nobody has made them: made here, they let the program take part in the
+            // close protocol as it would on a desktop. They live as long as this connection.
+            if (display != nullptr)
+                for (auto* name : { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "_NET_WM_PING", "WM_STATE",
+                                    "WM_CHANGE_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
+                                    "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_NAME" })
+                    XInternAtom (display, name, False);
+        }
+        ~DisplayConnection()    { if (display != nullptr) XCloseDisplay (display); }
+
+        /** The largest mapped top-level window of the program with this class name, or 0 (the
+            program also keeps a tiny helper window). */
+        Window findWindow (const juce::String& className) const
+        {
+            Window root = DefaultRootWindow (display), parent = 0, *children = nullptr;
+            unsigned int count = 0;
+            Window found = 0;
+            int foundArea = 100;
+
+            if (XQueryTree (display, root, &root, &parent, &children, &count) == 0)
+                return 0;
+
+            for (unsigned int i = 0; i < count; ++i)
+            {
+                XWindowAttributes attributes;
+                XClassHint hint {};
+
+                if (XGetWindowAttributes (display, children[i], &attributes) != 0
+                    && attributes.map_state == IsViewable
+                    && XGetClassHint (display, children[i], &hint) != 0)
+                {
+                    if (hint.res_class != nullptr && className == hint.res_class
+                        && attributes.width * attributes.height > foundArea)
+                    {
+                        found = children[i];
+                        foundArea = attributes.width * attributes.height;
+                    }
+
+                    XFree (hint.res_name);
+                    XFree (hint.res_class);
+                }
+            }
+
+            if (children != nullptr)
+                XFree (children);
+
+            return found;
+        }
+
+        /** The window's title. */
+        juce::String getTitle (Window window) const
+        {
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0, remaining = 0;
+            unsigned char* data = nullptr;
+            juce::String title;
+
+            if (XGetWindowProperty (display, window, XA_WM_NAME, 0, 1024, False, AnyPropertyType,
+                                    &type, &format, &count, &remaining, &data) == Success && data != nullptr)
+            {
+                title = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) count);
+                XFree (data);
+            }
+
+            return title;
+        }
+
+        /** The window's pixels as an image. */
+        juce::Image capture (Window window) const
+        {
+            XWindowAttributes attributes;
+            XGetWindowAttributes (display, window, &attributes);
+            auto* pixels = XGetImage (display, window, 0, 0, (unsigned int) attributes.width,
+                                      (unsigned int) attributes.height, AllPlanes, ZPixmap);
+
+            if (pixels == nullptr)
+                return {};
+
+            juce::Image image (juce::Image::RGB, attributes.width, attributes.height, false);
+
+            for (int y = 0; y < attributes.height; ++y)
+                for (int x = 0; x < attributes.width; ++x)
+                {
+                    const auto value = XGetPixel (pixels, x, y);
+                    image.setPixelAt (x, y, juce::Colour ((juce::uint8) ((value >> 16) & 0xff),
+                                                          (juce::uint8) ((value >> 8) & 0xff),
+                                                          (juce::uint8) (value & 0xff)));
+                }
+
+            XDestroyImage (pixels);
+            return image;
+        }
+
+        /** Asks the window to close, as a window manager's close button does. */
+        void requestClose (Window window) const
+        {
+            XEvent event {};
+            event.xclient.type = ClientMessage;
+            event.xclient.window = window;
+            event.xclient.message_type = XInternAtom (display, "WM_PROTOCOLS", False);
+            event.xclient.format = 32;
+            event.xclient.data.l[0] = (long) XInternAtom (display, "WM_DELETE_WINDOW", False);
+            event.xclient.data.l[1] = CurrentTime;
+            XSendEvent (display, window, False, NoEventMask, &event);
+            XFlush (display);
+        }
+
+        Display* display;
+    };
+
+    /** Whether the machine has a sound card at all. */
+    bool hasSoundCards()
+    {
+        const auto cards = juce::File ("/proc/asound/cards").loadFileAsString();
+        return cards.isNotEmpty() && ! cards.contains ("no soundcards");
+    }
+
+    /** Sets an environment variable for as long as it lives. */
+    struct ScopedEnvironment
+    {
+        ScopedEnvironment (const char* nameToSet, const juce::String& value) : name (nameToSet)
+        {
+            if (auto* old = std::getenv (name))
+                previous = juce::String (old);
+
+            setenv (name, value.toRawUTF8(), 1);
+        }
+
+        ~ScopedEnvironment()
+        {
+            if (previous.has_value())
+                setenv (name, previous->toRawUTF8(), 1);
+            else
+                unsetenv (name);
+        }
+
+        const char* name;
+        std::optional<juce::String> previous;
+    };
+}
+
+TEST (StandaloneProgram, StartsWithoutAudioShowsItsWindowAndClosesCleanly)
+{
+    const juce::File program (TARQ_STANDALONE_PROGRAM);
+    ASSERT_TRUE (program.existsAsFile()) << TARQ_STANDALONE_PROGRAM;
+
+    DisplayConnection x;
+    ASSERT_NE (x.display, nullptr) << "no test display";
+
+    // The program keeps its device settings in the home folder: a fresh one of its own.
+    juce::TemporaryFile home;
+    ASSERT_TRUE (home.getFile().createDirectory().wasOk());
+    const ScopedEnvironment homeVariable ("HOME", home.getFile().getFullPathName());
+    const ScopedEnvironment noJackServer ("JACK_NO_START_SERVER", "1");
+
+    juce::ChildProcess child;
+    ASSERT_TRUE (child.start (juce::StringArray (program.getFullPathName()),
+                              juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+
+    // The program says little, so its output waits in the pipe until it has finished.
+    juce::String output;
+
+    Window window = 0;
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+
+    while (window == 0 && child.isRunning() && juce::Time::getMillisecondCounter() < deadline)
+    {
+        juce::Thread::sleep (100);
+        window = x.findWindow ("Vrom");
+    }
+
+    if (window == 0)
+    {
+        child.kill();
+        output += child.readAllProcessOutput();
+    }
+
+    ASSERT_NE (window, 0u) << "no window; output:\n" << output;
+
+    if (! hasSoundCards())
+    {
+        for (int attempt = 0; attempt < 50 && x.getTitle (window) != "Vrom (no audio device)"; ++attempt)
+            juce::Thread::sleep (100);
+
+        EXPECT_EQ (x.getTitle (window), "Vrom (no audio device)");
+    }
+
+    // Let it paint before the picture is taken.
+    juce::Thread::sleep (1500);
+    const auto picture = x.capture (window);
+    ASSERT_TRUE (picture.isValid());
+    EXPECT_GE (picture.getWidth(), 300);
+    EXPECT_GE (picture.getHeight(), 200);
+
+    const auto screenshot = juce::File (TARQ_SCREENSHOT_FOLDER).getChildFile ("standalone.png");
+    screenshot.deleteFile();
+    {
+        juce::FileOutputStream stream (screenshot);
+        ASSERT_TRUE (stream.openedOk());
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, stream));
+    }
+
+    // Something is drawn: the picture is not one flat colour.
+    bool varied = false;
+    const auto first = picture.getPixelAt (0, 0);
+    for (int y = 0; y < picture.getHeight() && ! varied; y += 3)
+        for (int x2 = 0; x2 < picture.getWidth() && ! varied; x2 += 3)
+            varied = picture.getPixelAt (x2, y) != first;
+    EXPECT_TRUE (varied);
+
+    x.requestClose (window);
+    EXPECT_TRUE (child.waitForProcessToFinish (30000)) << output;
+    output += child.readAllProcessOutput();
+    EXPECT_EQ (child.getExitCode(), 0u) << output;
+
+    if (! hasSoundCards())
+    {
+        EXPECT_TRUE (output.contains ("no audio device")) << output;
+    }
+
+    EXPECT_FALSE (output.contains ("ERROR: AddressSanitizer")) << output;
+    EXPECT_FALSE (output.contains ("runtime error")) << output;
+}

@@ -1,0 +1,223 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Loads the built VST3 module as a host would, through JUCE's own VST3 hosting.
+
+#include "support/TestHelpers.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace
+{
+    /** Sends the process's error output to a file while it lives, so that a test can read what
+        the plug-in reported (its framework copy reports failed assertions there). */
+    class CapturedErrorOutput
+    {
+    public:
+        CapturedErrorOutput()
+        {
+            std::fflush (stderr);
+            saved = dup (STDERR_FILENO);
+            const auto fd = open (file.getFile().getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2 (fd, STDERR_FILENO);
+            close (fd);
+        }
+
+        ~CapturedErrorOutput()  { restore(); }
+
+        /** Puts the error output back and answers what was written meanwhile. */
+        juce::String finish()
+        {
+            restore();
+            return file.getFile().loadFileAsString();
+        }
+
+    private:
+        void restore()
+        {
+            if (saved < 0)
+                return;
+
+            std::fflush (stderr);
+            dup2 (saved, STDERR_FILENO);
+            close (saved);
+            saved = -1;
+        }
+
+        juce::TemporaryFile file;
+        int saved = -1;
+    };
+
+    /** The bundle folder of the module file (Vrom.vst3/Contents/<arch>/Vrom.so). */
+    juce::File getBundle()
+    {
+        return juce::File (TARQ_VST3_MODULE_FILE).getParentDirectory().getParentDirectory().getParentDirectory();
+    }
+
+    std::unique_ptr<juce::PluginDescription> describeModule (juce::VST3PluginFormat& format)
+    {
+        juce::OwnedArray<juce::PluginDescription> found;
+        format.findAllTypesForFile (found, getBundle().getFullPathName());
+
+        if (found.size() != 1)
+            return nullptr;
+
+        return std::make_unique<juce::PluginDescription> (*found[0]);
+    }
+
+    /** The plug-in's own state element inside the state that the host keeps for it. */
+    std::unique_ptr<juce::XmlElement> pluginStateElement (juce::AudioPluginInstance& instance)
+    {
+        juce::MemoryBlock hostState;
+        instance.getStateInformation (hostState);
+
+        auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+
+        if (wrapper == nullptr)
+            return nullptr;
+
+        auto* component = wrapper->getChildByName ("IComponent");
+
+        if (component == nullptr)
+            return nullptr;
+
+        juce::MemoryBlock componentState;
+
+        if (! componentState.fromBase64Encoding (component->getAllSubText()))
+            return nullptr;
+
+        return juce::AudioProcessor::getXmlFromBinary (componentState.getData(), (int) componentState.getSize());
+    }
+
+    /** Waits until the plug-in's state says "bypassed" as expected (the plug-in applies host
+        values on its own message thread). */
+    bool waitForBypassed (juce::AudioPluginInstance& instance, bool expected)
+    {
+        for (int attempt = 0; attempt < 100; ++attempt)
+        {
+            if (auto state = pluginStateElement (instance))
+                if (state->getBoolAttribute ("bypassed") == expected)
+                    return true;
+
+            tarq::test::pumpMessages (20);
+        }
+
+        return false;
+    }
+}
+
+TEST (Vst3Hosting, TheModuleLoadsPlaysSavesAndRestoresAsInAHost)
+{
+    ASSERT_TRUE (juce::File (TARQ_VST3_MODULE_FILE).existsAsFile()) << TARQ_VST3_MODULE_FILE;
+    CapturedErrorOutput errors;
+
+    juce::VST3PluginFormat format;
+    auto description = describeModule (format);
+    ASSERT_NE (description, nullptr);
+    EXPECT_EQ (description->name, "Vrom");
+    EXPECT_EQ (description->pluginFormatName, "VST3");
+    EXPECT_EQ (description->manufacturerName, "Tarq");
+    EXPECT_TRUE (description->isInstrument);
+    EXPECT_TRUE (description->category.contains ("Instrument"));
+    EXPECT_TRUE (description->category.contains ("Synth"));
+
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*description, 44100.0, 512, error);
+    ASSERT_NE (instance, nullptr) << error;
+    EXPECT_EQ (instance->getName(), "Vrom");
+    EXPECT_TRUE (instance->acceptsMidi());
+    EXPECT_EQ (instance->getTotalNumInputChannels(), 2);
+    EXPECT_EQ (instance->getTotalNumOutputChannels(), 2);
+
+    struct Setting { double rate; int block; };
+
+    for (auto setting : { Setting { 44100.0, 32 }, Setting { 44100.0, 1024 },
+                          Setting { 96000.0, 32 }, Setting { 96000.0, 1024 } })
+    {
+        SCOPED_TRACE (juce::String (setting.rate) + " Hz, " + juce::String (setting.block) + " frames");
+        instance->setRateAndBufferSizeDetails (setting.rate, setting.block);
+        instance->prepareToPlay (setting.rate, setting.block);
+
+        juce::AudioBuffer<float> buffer (2, setting.block);
+        juce::MidiBuffer midi;
+
+        for (int block = 0; block < 8; ++block)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < setting.block; ++i)
+                    buffer.setSample (c, i, 0.5f * (float) std::sin (0.01 * (i + block * setting.block) + c));
+
+            const auto input = buffer;
+            midi.clear();
+            midi.addEvent (juce::MidiMessage::noteOn (1, 36 + block, (juce::uint8) 100), 0);
+            midi.addEvent (juce::MidiMessage::noteOff (1, 36 + block), setting.block - 1);
+
+            instance->processBlock (buffer, midi);
+
+            // The product of this build lets its input through.
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < setting.block; ++i)
+                    ASSERT_FLOAT_EQ (buffer.getSample (c, i), input.getSample (c, i));
+        }
+
+        instance->releaseResources();
+    }
+
+    // Bypass through the host's bypass parameter, seen in the plug-in's own state.
+    auto* bypass = instance->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    bypass->setValueNotifyingHost (1.0f);
+    EXPECT_TRUE (waitForBypassed (*instance, true));
+    bypass->setValueNotifyingHost (0.0f);
+    EXPECT_TRUE (waitForBypassed (*instance, false));
+    bypass->setValueNotifyingHost (1.0f);
+    ASSERT_TRUE (waitForBypassed (*instance, true));
+
+    auto state = pluginStateElement (*instance);
+    ASSERT_NE (state, nullptr);
+    EXPECT_EQ (state->getTagName(), "Vrom");
+    EXPECT_EQ (state->getFirstChildElement()->getTagName(), "KEYMAPPINGS");
+
+    juce::MemoryBlock hostState;
+    instance->getStateInformation (hostState);
+
+    auto second = format.createInstanceFromDescription (*description, 44100.0, 512, error);
+    ASSERT_NE (second, nullptr) << error;
+    ASSERT_NE (pluginStateElement (*second)->getStringAttribute ("instanceid"), state->getStringAttribute ("instanceid"));
+
+    second->setStateInformation (hostState.getData(), (int) hostState.getSize());
+    auto restored = pluginStateElement (*second);
+    ASSERT_NE (restored, nullptr);
+    EXPECT_EQ (restored->getStringAttribute ("instanceid"), state->getStringAttribute ("instanceid"));
+    EXPECT_TRUE (restored->getBoolAttribute ("bypassed"));
+    EXPECT_EQ (second->getBypassParameter()->getValue(), 1.0f);
+
+    second.reset();
+    instance.reset();
+
+    // The plug-in was built, restored and deleted on the host's thread without tripping any of
+    // its framework's checks (listeners changed off the message thread, for one).
+    const auto reported = errors.finish();
+    EXPECT_FALSE (reported.contains ("JUCE Assertion failure")) << reported;
+}
+
+TEST (Vst3Hosting, TheModuleExportsOnlyItsEntryPoints)
+{
+    auto* module = dlopen (TARQ_VST3_MODULE_FILE, RTLD_LAZY | RTLD_LOCAL);
+    ASSERT_NE (module, nullptr) << dlerror();
+
+    for (auto* name : { "GetPluginFactory", "ModuleEntry", "ModuleExit" })
+        EXPECT_NE (dlsym (module, name), nullptr) << name;
+
+    // Our own code is compiled in hidden: not even the creation function is visible.
+    EXPECT_EQ (dlsym (module, "createPluginFilter"), nullptr);
+    EXPECT_EQ (dlsym (module, "_Z18createPluginFilterv"), nullptr);
+
+    dlclose (module);
+}
