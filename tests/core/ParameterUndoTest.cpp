@@ -18,20 +18,7 @@ using core::SimpleParameter;
 
 namespace
 {
-    /** Stands for the editor window: widgets find the history and the lock above them. */
-    class Editor : public juce::Component,
-                   public core::HistorySource,
-                   public core::LockSource
-    {
-    public:
-        Editor()                                        { addAndMakeVisible (widget); }
-        core::TarqHistory* getHistory() override        { return &history; }
-        juce::CriticalSection& getLock() override       { return lock; }
-
-        core::TarqHistory history;
-        juce::CriticalSection lock;
-        juce::Component widget;
-    };
+    using Editor = tarq::test::TestEditor;
 
     /** One gesture as the parameter widget makes it: cache the start, move, record one step. */
     void drag (core::Parameter& p, core::TarqHistory& history, std::initializer_list<double> values)

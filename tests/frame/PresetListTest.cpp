@@ -15,6 +15,8 @@ using tarq::frame::PresetList;
 using tarq::frame::PresetListBase;
 using tarq::test::PresetOwner;
 
+using tarq::test::attributeNames;
+
 namespace
 {
     std::unique_ptr<Preset> presetWithValue (const juce::String& value, const juce::String& file = {})
@@ -33,15 +35,6 @@ namespace
         return std::make_unique<juce::XmlElement> (*parent.getFirstChildElement());
     }
 
-    juce::StringArray attributeNames (const juce::XmlElement& e)
-    {
-        juce::StringArray names;
-
-        for (int i = 0; i < e.getNumAttributes(); ++i)
-            names.add (e.getAttributeName (i));
-
-        return names;
-    }
 
     class PresetListTest : public ::testing::Test
     {

@@ -9,6 +9,7 @@
 #include "Tarqlib/core/ParameterList.h"
 #include "Tarqlib/core/SimpleParameter.h"
 #include "Tarqlib/gui/ScriptedUserChoices.h"
+#include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -17,19 +18,7 @@ using namespace tarq::test;
 
 namespace
 {
-    class Editor : public juce::Component,
-                   public core::HistorySource,
-                   public core::LockSource
-    {
-    public:
-        Editor()                                        { addAndMakeVisible (widget); }
-        core::TarqHistory* getHistory() override        { return &history; }
-        juce::CriticalSection& getLock() override       { return lock; }
-
-        core::TarqHistory history;
-        juce::CriticalSection lock;
-        juce::Component widget;
-    };
+    using Editor = tarq::test::TestEditor;
 
     struct ParameterInContext : public ::testing::Test
     {

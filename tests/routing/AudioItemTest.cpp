@@ -17,17 +17,10 @@ using tarq::test::TestItem;
 using tarq::test::TestItemList;
 using tarq::test::TestLibraryItem;
 
+using tarq::test::attributeNames;
+
 namespace
 {
-    juce::StringArray attributeNames (const juce::XmlElement& e)
-    {
-        juce::StringArray names;
-
-        for (int i = 0; i < e.getNumAttributes(); ++i)
-            names.add (e.getAttributeName (i));
-
-        return names;
-    }
 }
 
 TEST (AudioItem, StartsAudibleEnabledUnlockedAndListless)

@@ -16,17 +16,10 @@ using tarq::test::ChangeCounter;
 using tarq::test::TestAudioNode;
 using tarq::test::TestNodeList;
 
+using tarq::test::attributeNames;
+
 namespace
 {
-    juce::StringArray attributeNames (const juce::XmlElement& e)
-    {
-        juce::StringArray names;
-
-        for (int i = 0; i < e.getNumAttributes(); ++i)
-            names.add (e.getAttributeName (i));
-
-        return names;
-    }
 
     std::unique_ptr<juce::XmlElement> writeNode (RoutingNode& node)
     {

@@ -24,6 +24,16 @@ void pumpMessages (int milliseconds)
     while (juce::dispatchNextMessageOnSystemQueue (true)) {}
 }
 
+juce::StringArray attributeNames (const juce::XmlElement& element)
+{
+    juce::StringArray names;
+
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        names.add (element.getAttributeName (i));
+
+    return names;
+}
+
 juce::File getTestUserFolder()
 {
     return juce::File (juce::SystemStats::getEnvironmentVariable ("TARQ_USER_DIR", {}));

@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Tarqlib/core/HistorySource.h"
+#include "Tarqlib/core/LockSource.h"
+#include "Tarqlib/core/TarqHistory.h"
+
 #include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 
@@ -29,6 +34,24 @@ public:
 private:
     juce::ChangeBroadcaster& broadcaster;
 };
+
+/** Stands for the editor window: widgets inside it find the history and the lock above them. */
+class TestEditor : public juce::Component,
+                   public core::HistorySource,
+                   public core::LockSource
+{
+public:
+    TestEditor()                                    { addAndMakeVisible (widget); }
+    core::TarqHistory* getHistory() override        { return &history; }
+    juce::CriticalSection& getLock() override       { return lock; }
+
+    core::TarqHistory history;
+    juce::CriticalSection lock;
+    juce::Component widget;
+};
+
+/** The names of an element's attributes, in their order. */
+juce::StringArray attributeNames (const juce::XmlElement& element);
 
 /** The folders that stand for the user and the factory data folders in this test run. */
 juce::File getTestUserFolder();
