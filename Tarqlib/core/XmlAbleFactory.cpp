@@ -108,6 +108,22 @@ juce::StringArray XmlAbleFactoryManager::getCategoryNames() const
     return names;
 }
 
+juce::String XmlAbleFactoryManager::getCategoryName (int index) const
+{
+    if (auto* category = categories[index])
+        return category->name;
+
+    return {};
+}
+
+juce::Array<XmlAbleFactory*> XmlAbleFactoryManager::getCategoryFactories (int index) const
+{
+    if (auto* category = categories[index])
+        return category->factories;
+
+    return {};
+}
+
 void XmlAbleFactoryManager::addToMenu (juce::PopupMenu& menu, int flags) const
 {
     for (auto* category : categories)

@@ -102,6 +102,13 @@ public:
     int getNumFactories() const                          { return factories.size(); }
     XmlAbleFactory* getFactory (int index) const         { return factories[index]; }
     juce::StringArray getCategoryNames() const;
+    int getNumCategories() const                         { return categories.size(); }
+
+    /** The name of a category; empty outside the range. */
+    juce::String getCategoryName (int index) const;
+
+    /** The factories of a category, in registration order; empty outside the range. */
+    juce::Array<XmlAbleFactory*> getCategoryFactories (int index) const;
 
     /** Fills a menu with one sub-menu per category of the factories available for the flags;
         an entry's id is the factory's position + 2 (so createProductByIndex (id - 1)). */

@@ -21,7 +21,6 @@ MultiFXChainElemtentManager::MultiFXChainElemtentManager() = default;
 
 MultiFXChainElemtentManager::~MultiFXChainElemtentManager()
 {
-    categories.clear();
     clearSingletonInstance();
 }
 
@@ -31,19 +30,6 @@ void MultiFXChainElemtentManager::addFactory (MultiFXChainElementFactory* factor
         return;
 
     XmlAbleFactoryManager::addFactory (factory, categoryName);
-
-    for (int i = categories.size(); --i >= 0;)
-    {
-        if (categories.getUnchecked (i)->name == categoryName)
-        {
-            categories.getUnchecked (i)->factories.addIfNotAlreadyThere (factory);
-            return;
-        }
-    }
-
-    auto* category = categories.add (new Category());
-    category->name = categoryName;
-    category->factories.add (factory);
 }
 
 MultiFXChainElementFactory* MultiFXChainElemtentManager::getElementFactory (int index) const
@@ -69,20 +55,15 @@ std::unique_ptr<MultiFXChainElement> MultiFXChainElemtentManager::createByMenuIn
     return createByIndex (number);
 }
 
-juce::String MultiFXChainElemtentManager::getCategoryName (int index) const
-{
-    if (auto* category = categories[index])
-        return category->name;
-
-    return {};
-}
-
 juce::Array<MultiFXChainElementFactory*> MultiFXChainElemtentManager::getCategoryFactories (int index) const
 {
-    if (auto* category = categories[index])
-        return category->factories;
+    juce::Array<MultiFXChainElementFactory*> typed;
 
-    return {};
+    for (auto* factory : XmlAbleFactoryManager::getCategoryFactories (index))
+        if (auto* elementFactory = dynamic_cast<MultiFXChainElementFactory*> (factory))
+            typed.add (elementFactory);
+
+    return typed;
 }
 
 void MultiFXChainElemtentManager::addItem (juce::PopupMenu& menu, MultiFXChainElementFactory& factory) const
@@ -105,7 +86,7 @@ void MultiFXChainElemtentManager::fillMenu (juce::PopupMenu& menu, bool perVoice
 {
     const int flags = perVoiceRequired ? 1 : 0;
 
-    if (categories.size() == 1)
+    if (getNumCategories() == 1)
     {
         for (int i = 0; i < getNumFactories(); ++i)
             if (auto* factory = getElementFactory (i); factory != nullptr && factory->isAvailable (flags))
@@ -114,17 +95,16 @@ void MultiFXChainElemtentManager::fillMenu (juce::PopupMenu& menu, bool perVoice
         return;
     }
 
-    for (int c = categories.size(); --c >= 0;)
+    for (int c = getNumCategories(); --c >= 0;)
     {
-        auto* category = categories.getUnchecked (c);
         juce::PopupMenu sub;
 
-        for (auto* factory : category->factories)
+        for (auto* factory : getCategoryFactories (c))
             if (factory->isAvailable (flags))
                 addItem (sub, *factory);
 
         if (sub.getNumItems() > 0)
-            menu.addSubMenu (category->name, sub);
+            menu.addSubMenu (getCategoryName (c), sub);
     }
 }
 

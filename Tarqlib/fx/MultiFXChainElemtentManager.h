@@ -58,9 +58,6 @@ public:
     std::unique_ptr<MultiFXChainElement> createByMenuIndex (int number) const;
 
     //==============================================================================
-    int getNumCategories() const noexcept                       { return categories.size(); }
-    juce::String getCategoryName (int index) const;
-
     /** The factories of a category, in registration order. */
     juce::Array<MultiFXChainElementFactory*> getCategoryFactories (int index) const;
 
@@ -80,15 +77,7 @@ public:
     static void setMenuIconMaker (MenuIconMaker maker);
 
 private:
-    struct Category
-    {
-        juce::String name;
-        juce::Array<MultiFXChainElementFactory*> factories;
-    };
-
     void addItem (juce::PopupMenu& menu, MultiFXChainElementFactory& factory) const;
-
-    juce::OwnedArray<Category> categories;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MultiFXChainElemtentManager)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MultiFXChainElemtentManager)
