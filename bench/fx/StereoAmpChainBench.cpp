@@ -13,6 +13,8 @@
 #include "Tarqlib/modulation/ModulationList.h"
 #include "Tarqlib/modulation/ModulationSource.h"
 
+#include "support/CurveSource.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -33,22 +35,7 @@ namespace
     constexpr double share = 0.95;
     constexpr double volumeDepth = 0.2, panDepth = 0.1, shareDepth = 0.05;
 
-    class CurveSource : public tarq::modulation::ModulationSource
-    {
-    public:
-        std::unique_ptr<tarq::modulation::ModulationConnection> createConnection (tarq::modulation::ModulationTarget& target, int) override
-        {
-            return std::make_unique<tarq::modulation::ModulationConnection> (*this, target);
-        }
-
-        void render (const std::vector<double>& curve, int numSamples) noexcept
-        {
-            auto& v = getValues();
-            v.setSize (std::min (numSamples, v.getCapacity()));
-            std::copy (curve.begin(), curve.begin() + v.getNumSamples(), v.getData());
-            processConnections (numSamples);
-        }
-    };
+    using tarq::bench::CurveSource;
 
     /** A slow curve between 0 and 1, as an LFO gives. */
     std::vector<double> makeCurve (int numSamples)

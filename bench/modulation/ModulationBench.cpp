@@ -10,6 +10,8 @@
 #include "Tarqlib/modulation/ModulationList.h"
 #include "Tarqlib/modulation/ModulationSource.h"
 
+#include "support/CurveSource.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,23 +23,7 @@ namespace
 {
     constexpr int numTargets = 64;
 
-    class CurveSource : public tarq::modulation::ModulationSource
-    {
-    public:
-        std::unique_ptr<tarq::modulation::ModulationConnection> createConnection (tarq::modulation::ModulationTarget& target, int) override
-        {
-            return std::make_unique<tarq::modulation::ModulationConnection> (*this, target);
-        }
-
-        /** The block contract: write the values, then step the connections. */
-        void render (const std::vector<double>& curve, int numSamples) noexcept
-        {
-            auto& v = getValues();
-            v.setSize (std::min (numSamples, v.getCapacity()));
-            std::copy (curve.begin(), curve.begin() + v.getNumSamples(), v.getData());
-            processConnections (numSamples);
-        }
-    };
+    using tarq::bench::CurveSource;
 
     double depthOf (int target)        { return 0.25 + 0.75 * target / numTargets; }
 
