@@ -321,6 +321,10 @@ private:
     /** One pass of at most maxBlockFrames frames, in place. */
     void renderPass (routing::SSE2Buffer& io, int sourceOffset) noexcept;
     void processBufferPass (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+    /** The off-line passes of at most the prepared block length; fillValues fills the parameter
+        values of each pass first (renderFloat), else they are the caller's (renderFloatWithBuffers). */
+    void renderFloatPasses (routing::MultiClientAudioSampleBuffer<float>& buffer, StatePair* pairs,
+                            bool fillValues) noexcept;
     void renderFloatPass (routing::MultiClientAudioSampleBuffer<float>& buffer, int startSample, int numSamples,
                           StatePair* pairs) noexcept;
 

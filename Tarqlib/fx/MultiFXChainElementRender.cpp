@@ -132,6 +132,18 @@ void MultiFXChainElement::renderPass (routing::SSE2Buffer& io, int sourceOffset)
 //==============================================================================
 void MultiFXChainElement::renderFloat (routing::MultiClientAudioSampleBuffer<float>& buffer) noexcept
 {
+    renderFloatPasses (buffer, statePairs.data(), true);
+}
+
+void MultiFXChainElement::renderFloatWithBuffers (routing::MultiClientAudioSampleBuffer<float>& buffer,
+                                                  StatePair* pairs) noexcept
+{
+    renderFloatPasses (buffer, pairs, false);
+}
+
+void MultiFXChainElement::renderFloatPasses (routing::MultiClientAudioSampleBuffer<float>& buffer,
+                                             StatePair* pairs, bool fillValues) noexcept
+{
     const juce::ScopedNoDenormals noDenormals;
     const juce::ScopedLock realtimeLock (realtimeOversampler.getLock());
     const juce::ScopedLock offlineLock (offlineOversampler.getLock());
@@ -145,25 +157,9 @@ void MultiFXChainElement::renderFloat (routing::MultiClientAudioSampleBuffer<flo
     {
         const int length = std::min (maxBlockFrames, numSamples - start);
 
-        if (fillParameterValues (length, start))
-            renderFloatPass (buffer, start, length, statePairs.data());
+        if (! fillValues || fillParameterValues (length, start))
+            renderFloatPass (buffer, start, length, pairs);
     }
-}
-
-void MultiFXChainElement::renderFloatWithBuffers (routing::MultiClientAudioSampleBuffer<float>& buffer,
-                                                  StatePair* pairs) noexcept
-{
-    const juce::ScopedNoDenormals noDenormals;
-    const juce::ScopedLock realtimeLock (realtimeOversampler.getLock());
-    const juce::ScopedLock offlineLock (offlineOversampler.getLock());
-
-    const int numSamples = buffer.getNumSamples();
-
-    if (numSamples <= 0 || buffer.getNumChannels() < 2 || maxBlockFrames <= 0)
-        return;
-
-    for (int start = 0; start < numSamples; start += maxBlockFrames)
-        renderFloatPass (buffer, start, std::min (maxBlockFrames, numSamples - start), pairs);
 }
 
 void MultiFXChainElement::renderFloatPass (routing::MultiClientAudioSampleBuffer<float>& buffer, int start,
