@@ -2,6 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
 # Exits non-zero on any failure. Usage: scripts/test.sh [ctest arguments...]
+# TARQ_JOBS sets the number of parallel build and test jobs (default: all cores).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -9,7 +10,7 @@ source "$root/scripts/deps.sh"
 tarq_install_missing
 
 build="${TARQ_TEST_BUILD_DIR:-$root/build-tests}"
-jobs="$(nproc)"
+jobs="${TARQ_JOBS:-$(nproc)}"
 
 cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=Debug \
