@@ -1,0 +1,210 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "AudioFormatManagerEx.h"
+
+#include "SamplerConfig.h"
+
+#include "Tarqlib/gui/UserChoices.h"
+
+#include <cmath>
+
+namespace tarq::sampler
+{
+
+JUCE_IMPLEMENT_SINGLETON (AudioFormatManagerEx)
+
+AudioFormatManagerEx::~AudioFormatManagerEx()
+{
+    clearSingletonInstance();
+}
+
+void AudioFormatManagerEx::registerBasicFormats()
+{
+    static juce::CriticalSection registrationLock;
+    const juce::ScopedLock sl (registrationLock);
+
+    auto* manager = getInstance();
+
+    if (manager->getNumKnownFormats() > 0)
+        return;
+
+    manager->registerFormat (new juce::WavAudioFormat(), true);
+    manager->registerFormat (new juce::AiffAudioFormat(), false);
+    manager->registerFormat (new juce::FlacAudioFormat(), false);
+    manager->registerFormat (new juce::OggVorbisAudioFormat(), false);
+}
+
+bool AudioFormatManagerEx::canHandleFile (const juce::File& file) const
+{
+    for (int i = getNumKnownFormats(); --i >= 0;)
+        if (getKnownFormat (i)->canHandleFile (file))
+            return true;
+
+    return false;
+}
+
+juce::String AudioFormatManagerEx::getFormatNameFor (const juce::File& file) const
+{
+    for (auto* format : *this)
+        if (format->canHandleFile (file))
+            return format->getFormatName();
+
+    return {};
+}
+
+juce::StringArray AudioFormatManagerEx::getAllExtensions() const
+{
+    juce::StringArray extensions;
+
+    for (auto* format : *this)
+        extensions.addArray (format->getFileExtensions());
+
+    return extensions;
+}
+
+juce::String AudioFormatManagerEx::getWildcardForAllFormats() const
+{
+    juce::String pattern;
+
+    for (auto& extension : getAllExtensions())
+        pattern << "*" << extension << ";";
+
+    return pattern;
+}
+
+juce::StringArray AudioFormatManagerEx::filterAudioFiles (const juce::StringArray& paths) const
+{
+    juce::StringArray audioFiles;
+
+    for (auto& path : paths)
+        if (juce::File::isAbsolutePath (path) && canHandleFile (juce::File (path)))
+            audioFiles.add (path);
+
+    return audioFiles;
+}
+
+void AudioFormatManagerEx::browseForAudioFile (std::function<void (const juce::File&)> onChosen) const
+{
+    gui::FileRequest request;
+    request.title = "open audio file";
+    request.start = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    request.wildcard = getWildcardForAllFormats();
+
+    // The manager lives until shutdown; the callback asks for it again in case it has gone.
+    gui::UserChoices::getCurrent().chooseFileToOpen (request, [onChosen] (std::optional<juce::File> chosen)
+    {
+        auto* manager = getInstanceWithoutCreating();
+        const bool usable = chosen.has_value() && manager != nullptr && manager->canHandleFile (*chosen);
+
+        if (onChosen)
+            onChosen (usable ? *chosen : juce::File());
+    });
+}
+
+//==============================================================================
+namespace
+{
+    bool isUncompressed (const juce::AudioFormatReader& reader)
+    {
+        const auto name = reader.getFormatName();
+        return name == "WAV file" || name == "AIFF file";
+    }
+
+    juce::String describeFrames (std::int64_t frames)
+    {
+        return juce::String (frames) + " frames";
+    }
+}
+
+OpenedAudioFile AudioFormatManagerEx::openAudioFile (const juce::File& file)
+{
+    OpenedAudioFile opened;
+
+    auto refuse = [&opened] (const juce::String& why) -> OpenedAudioFile
+    {
+        opened.reader.reset();
+        opened.problem = why;
+        opened.lengthInFrames = 0;
+        return std::move (opened);
+    };
+
+    if (file == juce::File())
+        return refuse ("no file is named");
+
+    if (file.isDirectory())
+        return refuse ("it is a folder, not a file");
+
+    if (! file.existsAsFile())
+        return refuse ("the file does not exist");
+
+    const auto fileSize = file.getSize();
+
+    if (fileSize <= 0)
+        return refuse ("the file is empty");
+
+    const auto formatName = getFormatNameFor (file);
+
+    if (formatName.isEmpty())
+        return refuse ("its type is not a known audio format (known: " + getAllExtensions().joinIntoString (" ") + ")");
+
+    {
+        juce::FileInputStream probe (file);
+
+        if (probe.failedToOpen())
+            return refuse ("the file cannot be opened (" + probe.getStatus().getErrorMessage() + ")");
+    }
+
+    opened.reader.reset (createReaderFor (file));
+
+    if (opened.reader == nullptr)
+        return refuse ("it is not a readable " + formatName + ": it is damaged or of another type");
+
+    auto& reader = *opened.reader;
+    const auto channels = (int) reader.numChannels;
+
+    if (channels < 1 || channels > config::maxChannels)
+        return refuse ("it has " + juce::String (channels) + " channels; at most "
+                       + juce::String (config::maxChannels) + " can be loaded");
+
+    if (! std::isfinite (reader.sampleRate) || reader.sampleRate < config::minSampleRate
+        || reader.sampleRate > config::maxSampleRate)
+        return refuse ("its sample rate (" + juce::String (reader.sampleRate) + " Hz) is out of range");
+
+    auto frames = reader.lengthInSamples;
+
+    if (frames < 0)
+        return refuse ("its header declares an impossible length: it is damaged");
+
+    if (isUncompressed (reader))
+    {
+        // The header's frame count may promise more than the file holds: a recording that was
+        // cut short, or a damaged header. Only the frames that are there are decoded.
+        const auto bytesPerFrame = (std::int64_t) channels * (std::int64_t) ((reader.bitsPerSample + 7) / 8);
+        const auto framesInFile = bytesPerFrame > 0 ? fileSize / bytesPerFrame : 0;
+
+        if (frames > framesInFile)
+        {
+            frames = framesInFile;
+            opened.warning = "the file ends early, after " + describeFrames (frames) + " of the "
+                             + describeFrames (reader.lengthInSamples) + " its header declares";
+        }
+    }
+    else if (frames > fileSize * config::maxCompressedFramesPerByte)
+    {
+        return refuse ("its header declares " + describeFrames (frames) + ", far more than a file of "
+                       + juce::String (fileSize) + " bytes can hold: it is damaged");
+    }
+
+    if (frames < 1)
+        return refuse ("it holds no audio frames");
+
+    const auto bytes = (std::int64_t) channels * (frames + 2 * config::guardFrames) * (std::int64_t) sizeof (float);
+
+    if (frames > config::maxFrames || bytes > config::maxSampleBytes)
+        return refuse ("it is too long to load (" + describeFrames (frames) + " of "
+                       + juce::String (channels) + " channels)");
+
+    opened.lengthInFrames = frames;
+    return opened;
+}
+
+} // namespace tarq::sampler
