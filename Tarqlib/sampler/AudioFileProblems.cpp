@@ -44,6 +44,20 @@ void AudioFileProblems::showPendingReports()
         instance->handleUpdateNowIfNeeded();
 }
 
+juce::StringArray AudioFileProblems::takePendingReports()
+{
+    juce::StringArray lines;
+
+    if (auto* instance = getInstanceWithoutCreating())
+    {
+        const juce::ScopedLock sl (instance->lock);
+        lines.swapWith (instance->pending);
+        instance->cancelPendingUpdate();
+    }
+
+    return lines;
+}
+
 void AudioFileProblems::handleAsyncUpdate()
 {
     juce::StringArray lines;

@@ -30,6 +30,10 @@ public:
         [message thread] */
     static void showPendingReports();
 
+    /** Takes the lines reported but not shown yet, so that they are never shown (for programs
+        that run the loader without a user, such as the fuzzer). [any thread] */
+    static juce::StringArray takePendingReports();
+
     JUCE_DECLARE_SINGLETON (AudioFileProblems, false)
 
 private:
