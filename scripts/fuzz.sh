@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Fuzzes the sample loader with libFuzzer (clang) over WAV, AIFF, FLAC and Ogg Vorbis inputs.
-# Usage: scripts/fuzz.sh [seconds per worker] [workers]   (defaults: 600 s, 4 workers)
+# Usage: scripts/fuzz.sh [seconds] [workers]   (defaults: 600 s, 4 workers in parallel)
 # Builds in build-fuzz/, keeps the corpus in build-fuzz/corpus and crashers in build-fuzz/crashes.
 # Copy crashers into tests/sampler/fuzz/regressions/: the sampler tests replay every file there.
 set -euo pipefail
@@ -22,5 +22,6 @@ mkdir -p "$build/corpus" "$build/crashes"
 
 cd "$build/crashes"
 "$build/tests/sampler/fuzz/tarq_loader_fuzz" "$build/corpus" "$build/seeds" "$root/tests/sampler/fuzz/regressions" \
-    -max_total_time="$seconds" -jobs="$workers" -workers="$workers" -max_len=65536 -timeout=10 -rss_limit_mb=4096 \
+    -max_total_time="$seconds" -fork="$workers" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
+    -max_len=65536 -timeout=10 -rss_limit_mb=4096 \
     -artifact_prefix="$build/crashes/"

@@ -113,6 +113,56 @@ namespace
     {
         return juce::String (frames) + " frames";
     }
+
+    /** Walks the chunks of a RIFF or RF64 file and names the first one other than "data" that
+        declares more bytes than the file holds. JUCE's reader allocates and scans what such a
+        chunk declares (a hostile "smpl" chunk of 2 GB keeps it busy for minutes), so these files
+        are refused before it sees them. A "data" chunk may run past the end: the file was cut
+        short, and the frames that are there still load. Empty when the chunks fit, or when the
+        file is not a RIFF file at all. */
+    juce::String findOverlongRiffChunk (const juce::File& file)
+    {
+        juce::FileInputStream raw (file);
+
+        if (raw.failedToOpen())
+            return {};
+
+        juce::BufferedInputStream in (raw, 4096);
+        const auto fileSize = in.getTotalLength();
+        char id[4];
+
+        if (in.read (id, 4) != 4 || (juce::String (id, 4) != "RIFF" && juce::String (id, 4) != "RF64"))
+            return {};
+
+        in.skipNextBytes (4);
+
+        if (in.read (id, 4) != 4 || juce::String (id, 4) != "WAVE")
+            return {};
+
+        while (in.getPosition() + 8 <= fileSize)
+        {
+            if (in.read (id, 4) != 4)
+                break;
+
+            const auto name = juce::String::createStringFromData (id, 4);
+            const auto length = (std::int64_t) (juce::uint32) in.readInt();
+            const auto end = in.getPosition() + length + (length & 1);
+
+            if (name == "data")
+            {
+                if (end >= fileSize)
+                    break;
+            }
+            else if (in.getPosition() + length > fileSize)
+            {
+                return name.trim();
+            }
+
+            in.setPosition (end);
+        }
+
+        return {};
+    }
 }
 
 OpenedAudioFile AudioFormatManagerEx::openAudioFile (const juce::File& file)
@@ -153,6 +203,11 @@ OpenedAudioFile AudioFormatManagerEx::openAudioFile (const juce::File& file)
             return refuse ("the file cannot be opened (" + probe.getStatus().getErrorMessage() + ")");
     }
 
+    const auto overlong = findOverlongRiffChunk (file);
+
+    if (overlong.isNotEmpty())
+        return refuse ("its header is damaged: the '" + overlong + "' part declares more bytes than the file holds");
+
     opened.reader.reset (createReaderFor (file));
 
     if (opened.reader == nullptr)
@@ -168,6 +223,13 @@ OpenedAudioFile AudioFormatManagerEx::openAudioFile (const juce::File& file)
     if (! std::isfinite (reader.sampleRate) || reader.sampleRate < config::minSampleRate
         || reader.sampleRate > config::maxSampleRate)
         return refuse ("its sample rate (" + juce::String (reader.sampleRate) + " Hz) is out of range");
+
+    // JUCE's readers of uncompressed files divide by the bytes per frame and convert 8, 16, 24
+    // and 32 bits only: any other depth would crash or decode noise.
+    const auto bits = (int) reader.bitsPerSample;
+
+    if (isUncompressed (reader) && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return refuse ("its samples have " + juce::String (bits) + " bits; 8, 16, 24 and 32 can be loaded");
 
     auto frames = reader.lengthInSamples;
 

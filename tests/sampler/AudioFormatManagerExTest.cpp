@@ -4,6 +4,8 @@
 #include "Tarqlib/sampler/AudioFormatManagerEx.h"
 #include "Tarqlib/sampler/SamplerConfig.h"
 
+#include <cstring>
+
 using tarq::sampler::AudioFormatManagerEx;
 using namespace tarq::test;
 
@@ -120,6 +122,36 @@ TEST_F (AudioFormats, HostileFilesAreRefusedWithTheirReason)
         const auto opened = formats().openAudioFile (file);
         EXPECT_EQ (opened.reader, nullptr);
         EXPECT_TRUE (opened.problem.contains (c.reasonPart)) << opened.problem;
+    }
+
+    // A WAV whose "smpl" part declares 2 GB in a file of a few hundred bytes.
+    {
+        const auto file = fileNamed ("smpl.wav");
+        auto block = makeWavBytes (1, 44100, 16, 200, 200);
+        juce::MemoryOutputStream extra (block, true);
+        extra.write ("smpl", 4);
+        extra.writeInt (0x78127f34);
+        extra.writeRepeatedByte (0, 64);
+        extra.flush();
+        file.replaceWithData (block.getData(), block.getSize());
+        EXPECT_TRUE (formats().openAudioFile (file).problem.contains ("'smpl' part declares more bytes")) << formats().openAudioFile (file).problem;
+    }
+
+    // An AIFF of 4-bit samples (JUCE's reader would divide by zero bytes per frame).
+    {
+        const auto file = fileNamed ("nibbles.aif");
+        writeSampleFile (file, SampleFormat::aiff, makeSines (1, 100, 44100.0), 44100.0, 8);
+        juce::MemoryBlock data;
+        ASSERT_TRUE (file.loadFileAsData (data));
+        auto* b = static_cast<char*> (data.getData());
+        int comm = -1;
+        for (int i = 0; i + 4 <= (int) data.getSize() && comm < 0; ++i)
+            if (std::memcmp (b + i, "COMM", 4) == 0)
+                comm = i;
+        ASSERT_GT (comm, 0);
+        b[comm + 15] = 4;       // the low byte of the sample size, after the channels and the frames
+        file.replaceWithData (data.getData(), data.getSize());
+        EXPECT_TRUE (formats().openAudioFile (file).problem.contains ("4 bits")) << formats().openAudioFile (file).problem;
     }
 
     const auto folderAsFile = fileNamed ("folder.wav");
