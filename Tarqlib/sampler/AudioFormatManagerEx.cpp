@@ -114,13 +114,14 @@ namespace
         return juce::String (frames) + " frames";
     }
 
-    /** Walks the chunks of a RIFF or RF64 file and names the first one other than "data" that
-        declares more bytes than the file holds. JUCE's reader allocates and scans what such a
-        chunk declares (a hostile "smpl" chunk of 2 GB keeps it busy for minutes), so these files
-        are refused before it sees them. A "data" chunk may run past the end: the file was cut
-        short, and the frames that are there still load. Empty when the chunks fit, or when the
-        file is not a RIFF file at all. */
-    juce::String findOverlongRiffChunk (const juce::File& file)
+    /** Walks the chunks of a RIFF (WAV) or FORM (AIFF) file and describes the first one that
+        declares more than the file holds. JUCE's readers allocate and scan what such parts
+        declare: a hostile "smpl" part of 2 GB, or an AIFF "COMT" part that claims 65535 notes in
+        a few bytes, keeps them busy for seconds to minutes. These files are refused before the
+        readers see them. The audio part ("data", "SSND") may run past the end: the file was cut
+        short, and the frames that are there still load. Empty when the parts fit, or when the
+        file is of another kind. */
+    juce::String findOverlongChunk (const juce::File& file)
     {
         juce::FileInputStream raw (file);
 
@@ -131,12 +132,23 @@ namespace
         const auto fileSize = in.getTotalLength();
         char id[4];
 
-        if (in.read (id, 4) != 4 || (juce::String (id, 4) != "RIFF" && juce::String (id, 4) != "RF64"))
+        if (in.read (id, 4) != 4)
+            return {};
+
+        const juce::String container (id, 4);
+        const bool isRiff = container == "RIFF" || container == "RF64";
+
+        if (! isRiff && container != "FORM")
             return {};
 
         in.skipNextBytes (4);
 
-        if (in.read (id, 4) != 4 || juce::String (id, 4) != "WAVE")
+        if (in.read (id, 4) != 4)
+            return {};
+
+        const juce::String kind (id, 4);
+
+        if (isRiff ? kind != "WAVE" : (kind != "AIFF" && kind != "AIFC"))
             return {};
 
         while (in.getPosition() + 8 <= fileSize)
@@ -145,17 +157,27 @@ namespace
                 break;
 
             const auto name = juce::String::createStringFromData (id, 4);
-            const auto length = (std::int64_t) (juce::uint32) in.readInt();
-            const auto end = in.getPosition() + length + (length & 1);
+            const auto length = (std::int64_t) (juce::uint32) (isRiff ? in.readInt() : in.readIntBigEndian());
+            const auto start = in.getPosition();
+            const auto end = start + length + (length & 1);
 
-            if (name == "data")
+            if (name == "data" || name == "SSND")
             {
                 if (end >= fileSize)
                     break;
             }
-            else if (in.getPosition() + length > fileSize)
+            else if (start + length > fileSize)
             {
-                return name.trim();
+                return "the '" + name.trim() + "' part declares more bytes than the file holds";
+            }
+            else if (! isRiff && (name == "MARK" || name == "COMT"))
+            {
+                // Each marker or note takes at least 8 bytes after the 2-byte count.
+                const auto count = (std::int64_t) (juce::uint16) in.readShortBigEndian();
+
+                if (2 + count * 8 > length)
+                    return "the '" + name + "' part declares " + juce::String (count) + " entries in "
+                           + juce::String (length) + " bytes";
             }
 
             in.setPosition (end);
@@ -203,12 +225,21 @@ OpenedAudioFile AudioFormatManagerEx::openAudioFile (const juce::File& file)
             return refuse ("the file cannot be opened (" + probe.getStatus().getErrorMessage() + ")");
     }
 
-    const auto overlong = findOverlongRiffChunk (file);
+    const auto overlong = findOverlongChunk (file);
 
     if (overlong.isNotEmpty())
-        return refuse ("its header is damaged: the '" + overlong + "' part declares more bytes than the file holds");
+        return refuse ("its header is damaged: " + overlong);
 
-    opened.reader.reset (createReaderFor (file));
+    // Decoding reads in chunks, and each chunk of an uncompressed file seeks first: a buffered
+    // stream turns those seeks into moves inside its buffer.
+    for (auto* format : *this)
+    {
+        if (opened.reader == nullptr && format->canHandleFile (file))
+        {
+            auto stream = std::make_unique<juce::BufferedInputStream> (new juce::FileInputStream (file), 1 << 16, true);
+            opened.reader.reset (format->createReaderFor (stream.release(), true));
+        }
+    }
 
     if (opened.reader == nullptr)
         return refuse ("it is not a readable " + formatName + ": it is damaged or of another type");
