@@ -6,6 +6,9 @@
 #include "Tarqlib/fx/SplitChain.h"
 #include "Tarqlib/fx/StereoAmp.h"
 
+// The one stated exception to the subsystem order: the product's effects include the EQ band.
+#include "Tarqlib/eq/EQBand.h"
+
 namespace tarq::fx
 {
 
@@ -16,6 +19,7 @@ void registerElementTypes (MultiFXChainElemtentManager& registry)
 
     // Each effect type joins here, in menu order, as it is built; the menu never offers a type
     // that cannot be made.
+    registry.addFactory (new eq::EQBand::Factory(), "filter");
     registry.addFactory (new StereoAmp::Factory(), "util");
     registry.addFactory (new SplitChain::Factory(), "util");
     registry.addFactory (new MultiFXSubChain::Factory(), "util");
