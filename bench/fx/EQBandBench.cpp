@@ -20,9 +20,14 @@ namespace
 {
     constexpr double rate = 44100.0;
 
+    /** The input, copied into the working block before every run. Its storage is a little
+        longer than the block's, so that the two do not sit a multiple of 4 KiB apart: the
+        copy's loads would then wait for the stores of the block before (4K aliasing), which
+        doubles every figure at 512 frames without saying anything about the filters. */
     tarq::routing::SSE2Buffer makeSignal (int numFrames)
     {
-        tarq::routing::SSE2Buffer b (numFrames);
+        tarq::routing::SSE2Buffer b (numFrames + 8);
+        b.setSize (numFrames);
 
         for (int i = 0; i < numFrames; ++i)
             b[i] = { 0.5 * std::cos (0.031 * i), 0.7 * std::sin (0.05 * i) };

@@ -49,14 +49,19 @@ public:
         using namespace routing::sse2;
         const Pair b0 = splat (c.b0), b1 = splat (c.b1), b2 = splat (c.b2), a1 = splat (c.a1), a2 = splat (c.a2);
 
+        // Locals, not members: the frames may alias the members as far as the compiler knows.
+        Pair lx1 = x1, lx2 = x2, ly1 = y1, ly2 = y2;
+
         for (int i = 0; i < numFrames; ++i)
         {
             const Pair x = load (frames[i]);
-            const Pair y = add (add (mul (b0, x), sub (mul (b1, x1), mul (a1, y1))), sub (mul (b2, x2), mul (a2, y2)));
-            x2 = x1; x1 = x;
-            y2 = y1; y1 = y;
+            const Pair y = add (add (mul (b0, x), sub (mul (b1, lx1), mul (a1, ly1))), sub (mul (b2, lx2), mul (a2, ly2)));
+            lx2 = lx1; lx1 = x;
+            ly2 = ly1; ly1 = y;
             routing::sse2::store (frames[i], y);
         }
+
+        x1 = lx1; x2 = lx2; y1 = ly1; y2 = ly2;
     }
 
     /** Writes the history back; a history that is no longer finite (a NaN or infinite input)
