@@ -11,6 +11,9 @@
 #include "Tarqlib/fx/StereoDelay.h"
 #include "Tarqlib/fx/Transient.h"
 
+// The one stated exception to the subsystem order: the product's effects include the EQ band.
+#include "Tarqlib/eq/EQBand.h"
+
 namespace tarq::fx
 {
 
@@ -21,6 +24,7 @@ void registerElementTypes (MultiFXChainElemtentManager& registry)
 
     // Each effect type joins here, in menu order, as it is built; the menu never offers a type
     // that cannot be made.
+    registry.addFactory (new eq::EQBand::Factory(), "filter");
     registry.addFactory (new StereoAmp::Factory(), "util");
     registry.addFactory (new StereoDelay::Factory(), "util");
     registry.addFactory (new Bitcrusher::Factory(), "distortion");

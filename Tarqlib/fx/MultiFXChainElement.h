@@ -275,15 +275,22 @@ public:
     void readXmlAttributes (const juce::XmlElement& element, int restoreMode, core::TarqHistory* history) override;
 
 protected:
-    /** Adds one of the effect's parameters to the parameter list (under its name, owned by the
-        list) and to the modulatable parameters. [constructor] */
+    /** Adds one of the effect's parameters to the parameter list (under the key, its name when
+        the key is empty; owned by the element) and to the modulatable parameters. [constructor] */
     template <class ParameterType>
-    ParameterType& addParameter (std::unique_ptr<ParameterType> parameter)
+    ParameterType& addParameter (std::unique_ptr<ParameterType> parameter, const juce::String& key = {})
     {
         auto& added = *parameter;
-        addOwnedParameter (parameter.release());
+        ownedParameters.add (parameter.release());
+        addListedParameter (added, key);
         return added;
     }
+
+    /** Lists a parameter that a part of the effect owns (a coefficient set, an embedded
+        kernel), as addParameter() does but without taking it over. The parameter must live
+        until the element's base is destroyed: owners that are bases or members of the
+        subclass come before the element base. [constructor] */
+    void addParameter (core::Parameter& parameter, const juce::String& key = {})   { addListedParameter (parameter, key); }
 
     /** Registers a part that writes into and reads from the element's XML (not owned). */
     void addPersistablePart (PersistablePart& part)             { persistableParts.add (&part); }
@@ -314,7 +321,7 @@ private:
 
     class ScopedRenderTryLock;
 
-    void addOwnedParameter (core::Parameter* parameter);
+    void addListedParameter (core::Parameter& parameter, const juce::String& key);
     void transportedChange (core::ChangeTransporter*) override;
 
     void allocateParameterBuffers();
@@ -342,7 +349,8 @@ private:
 
     core::ChangeTransporter changeTransporter;
     core::OnOffParameter monoParameter { "mono", false };
-    core::ParameterList parameterList;
+    core::ParameterList parameterList;     // lists, never deletes: see ownedParameters
+    juce::OwnedArray<core::Parameter> ownedParameters;
     juce::Array<core::Parameter*> modulatableParameters;
     juce::Array<PersistablePart*> persistableParts;
     juce::OwnedArray<routing::MultiOverSampler::Renderer> renderers;

@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// One table over the effects, each row an effect with settings that make it work:
-//  - bad input: a block holding NaN and infinite samples, then a sine: the output is finite
-//    again once the effect's memory has passed, and the sine comes back at the level that a
-//    fresh effect gives it, within 0.1 dB; rendering allocates nothing;
-//  - extremes: every parameter at its minimum and at its maximum (one at a time and all
-//    together), at every rate from 22.05 to 192 kHz, with and without the element's own
-//    oversampling, on a full-scale sine plus noise: every output sample finite and bounded.
+// Every effect through the same rough treatment: a block of bad samples (NaN, infinities) must
+// not silence it for good, and every parameter at its extremes, at every rate from 22.05 to
+// 192 kHz, with and without the element's own oversampling, must keep the output finite (and,
+// for effects that promise it, bounded); once prepared, rendering allocates nothing. One row
+// per effect, with the settings that make it work.
 
 #include "FxTestHelpers.h"
 #include "routing/RoutingTestHelpers.h"
 
+#include "Tarqlib/eq/EQBand.h"
 #include "Tarqlib/fx/Bitcrusher.h"
 #include "Tarqlib/fx/SampleReducer.h"
 #include "Tarqlib/fx/Saturation.h"
@@ -21,7 +20,6 @@
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <memory>
 
 using namespace tarq;
 using namespace tarq::test;
@@ -29,80 +27,113 @@ using routing::SSE2Buffer;
 
 namespace
 {
-    using ElementPtr = std::unique_ptr<fx::MultiFXChainElement>;
-
     struct EffectRow
     {
         const char* name;
-        std::function<ElementPtr()> make;   // the effect with the row's settings
-        double memorySeconds;               // how long a bad sample may still come out
+        std::function<std::unique_ptr<fx::MultiFXChainElement>()> make;
+        /** Seconds after which a sine is back at its level once the bad block has passed
+            (look-ahead, followers). */
+        double settleSeconds = 0.05;
+        /** The largest output magnitude allowed at the extremes; 0 asks only for finite output. */
+        double bound = 0.0;
+        /** Seconds for which the bad samples may still come out (a delay line plays them once). */
+        double memorySeconds = 0.0;
     };
 
     template <class E>
-    ElementPtr makeWith (std::initializer_list<std::pair<const char*, double>> values)
+    std::function<std::unique_ptr<fx::MultiFXChainElement>()> maker()
     {
-        auto e = std::make_unique<E>();
-
-        for (auto [name, value] : values)
-            for (auto* p : e->getParameters())
-                if (p->getName() == name)
-                    p->setValue (value);
-
-        return e;
+        return [] { return std::unique_ptr<fx::MultiFXChainElement> (std::make_unique<E>()); };
     }
 
-    const EffectRow effectRows[] = {
-        { "StereoDelay", [] { return makeWith<fx::StereoDelay> ({ { "left", 0.5 }, { "right", 0.3 } }); }, 1.0 },
-        { "Bitcrusher", [] { return makeWith<fx::Bitcrusher> ({ { "bitdepth", 0.3 } }); }, 0.0 },
-        { "SampleReducer", [] { return makeWith<fx::SampleReducer> ({ { "rate", 11025.0 } }); }, 0.0 },
-        { "SaturationSoft", [] { return makeWith<fx::Saturation> ({ { "type", 1.0 }, { "mix", 1.0 } }); }, 0.0 },
-        { "SaturationAgressive", [] { return makeWith<fx::Saturation> ({ { "type", 2.0 }, { "mix", 1.0 } }); }, 0.0 },
-        { "SaturationFull", [] { return makeWith<fx::Saturation> ({ { "type", 3.0 }, { "mix", 1.0 } }); }, 0.0 },
-        { "Transient", [] { return makeWith<fx::Transient> ({ { "attack", 1.0 }, { "sustain", 1.0 } }); }, 0.0 },
-    };
-
-    constexpr int blockSize = 512;
-
-    /** A sine of the frequency, both channels, from frame start on. */
-    void fillSine (SSE2Buffer& frames, double hz, double sampleRate, double amplitude, juce::int64 start)
+    /** The effect with some of its parameters set, by name. */
+    template <class E>
+    std::function<std::unique_ptr<fx::MultiFXChainElement>()> maker (std::vector<std::pair<const char*, double>> values)
     {
-        for (int i = 0; i < frames.getSize(); ++i)
+        return [values]
         {
-            const double v = amplitude * std::sin (2.0 * juce::MathConstants<double>::pi * hz * (double) (start + i) / sampleRate);
-            frames[i] = { v, v };
-        }
+            auto e = std::make_unique<E>();
+
+            for (auto [name, value] : values)
+                for (auto* p : e->getParameters())
+                    if (p->getName() == name)
+                        p->setValue (value);
+
+            return std::unique_ptr<fx::MultiFXChainElement> (std::move (e));
+        };
     }
 
-    /** Renders blocks of a 1 kHz sine after a first block (bad or silent) and answers the
-        output; counts the allocations of the rendering. */
-    SSE2Buffer renderAfter (fx::MultiFXChainElement& e, bool badFirstBlock, int numBlocks, long& allocations)
+    const std::vector<EffectRow>& effectRows()
     {
-        constexpr double rate = 44100.0;
-        e.prepareToPlay (rate, blockSize);
+        static const std::vector<EffectRow> rows {
+            { "EQBand", maker<eq::EQBand>() },
+            // Bounds leave room for the ringing of the oversampler's filters on a full-scale input.
+            { "StereoDelay", maker<fx::StereoDelay> ({ { "left", 0.5 }, { "right", 0.3 } }), 0.3, 1.5, 1.0 },
+            { "Bitcrusher", maker<fx::Bitcrusher> ({ { "bitdepth", 0.3 } }), 0.05, 1.5 },
+            { "SampleReducer", maker<fx::SampleReducer> ({ { "rate", 11025.0 } }), 0.05, 1.5 },
+            { "SaturationSoft", maker<fx::Saturation> ({ { "type", 1.0 }, { "mix", 1.0 } }), 0.05, 10.0 },
+            { "SaturationAgressive", maker<fx::Saturation> ({ { "type", 2.0 }, { "mix", 1.0 } }), 0.05, 10.0 },
+            { "SaturationFull", maker<fx::Saturation> ({ { "type", 3.0 }, { "mix", 1.0 } }), 0.05, 3.0 },
+            // At most about x6.4 on an attack and +24 dB of sustain.
+            { "Transient", maker<fx::Transient> ({ { "attack", 1.0 }, { "sustain", 1.0 } }), 0.05, 110.0 },
+        };
+        return rows;
+    }
 
-        SSE2Buffer out (numBlocks * blockSize), block (blockSize);
-        const ScopedAllocationCounter counter;
+    constexpr int blockFrames = 256;
 
-        for (int b = 0; b < numBlocks; ++b)
+    /** Renders seconds of a signal through the element in blocks; frame i of the whole run is
+        signal (i). Answers the output. */
+    std::vector<routing::SSE2Frame> render (fx::MultiFXChainElement& e, double rate, double seconds,
+                                            const std::function<routing::SSE2Frame (int)>& signal, int startFrame = 0)
+    {
+        const int total = (int) (rate * seconds);
+        std::vector<routing::SSE2Frame> out ((size_t) total);
+        SSE2Buffer block (blockFrames);
+
+        for (int start = 0; start < total; start += blockFrames)
         {
-            fillSine (block, 1000.0, rate, b == 0 ? 0.0 : 0.5, (juce::int64) b * blockSize);
+            const int n = std::min (blockFrames, total - start);
+            block.setSize (n);
 
-            if (b == 0 && badFirstBlock)
-            {
-                constexpr double inf = std::numeric_limits<double>::infinity();
-                const double nan = std::numeric_limits<double>::quiet_NaN();
-                block[10] = { nan, nan };
-                block[20] = { 0.0, inf };
-                block[30] = { -inf, 0.0 };
-                block[511] = { inf, nan };
-            }
+            for (int i = 0; i < n; ++i)
+                block[i] = signal (startFrame + start + i);
 
             e.processStereoBlock (block);
-            std::copy (block.getFrames(), block.getFrames() + blockSize, out.getFrames() + b * blockSize);
+
+            for (int i = 0; i < n; ++i)
+                out[(size_t) (start + i)] = block[i];
         }
 
-        allocations = counter.getCount();
         return out;
+    }
+
+    std::function<routing::SSE2Frame (int)> sine (double rate, double hz, double amplitude)
+    {
+        return [=] (int i)
+        {
+            const double v = amplitude * std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / rate);
+            return routing::SSE2Frame { v, v };
+        };
+    }
+
+    double rmsOfTail (const std::vector<routing::SSE2Frame>& frames, size_t tail)
+    {
+        double sum = 0.0;
+
+        for (size_t i = frames.size() - tail; i < frames.size(); ++i)
+            sum += frames[i].left * frames[i].left + frames[i].right * frames[i].right;
+
+        return std::sqrt (sum / (2.0 * (double) tail));
+    }
+
+    bool allFinite (const std::vector<routing::SSE2Frame>& frames)
+    {
+        for (auto& f : frames)
+            if (! std::isfinite (f.left) || ! std::isfinite (f.right))
+                return false;
+
+        return true;
     }
 
     class EffectTable : public ::testing::TestWithParam<EffectRow> {};
@@ -111,108 +142,128 @@ namespace
     {
         *os << row.name;
     }
-
-    std::string rowName (const ::testing::TestParamInfo<EffectRow>& info)
-    {
-        return info.param.name;
-    }
 }
 
-TEST_P (EffectTable, BadInputIsForgotten)
+TEST_P (EffectTable, BadInputDoesNotSilenceTheEffect)
 {
     const auto& row = GetParam();
-    constexpr double rate = 44100.0;
-    const int memoryBlocks = 1 + (int) std::ceil (row.memorySeconds * rate / blockSize);
-    const int measuredBlocks = (int) (0.5 * rate / blockSize);
-    const int numBlocks = memoryBlocks + measuredBlocks;
+    constexpr double rate = 48000.0;
+    const auto tone = sine (rate, 1000.0, 0.25);
 
-    long freshAllocations = 0, badAllocations = 0;
-    auto fresh = row.make();
-    auto bad = row.make();
-    const auto reference = renderAfter (*fresh, false, numBlocks, freshAllocations);
-    const auto recovered = renderAfter (*bad, true, numBlocks, badAllocations);
+    auto reference = row.make();
+    reference->prepareToPlay (rate, blockFrames);
+    const auto expected = render (*reference, rate, row.settleSeconds + 0.1, tone);
 
-    EXPECT_EQ (freshAllocations, 0);
-    EXPECT_EQ (badAllocations, 0);
+    auto e = row.make();
+    e->prepareToPlay (rate, blockFrames);
 
-    const int from = memoryBlocks * blockSize;
-    const int n = measuredBlocks * blockSize;
-    SSE2Buffer tail (recovered.getSize() - from);
-    std::copy (recovered.getFrames() + from, recovered.getFrames() + recovered.getSize(), tail.getFrames());
-    ASSERT_TRUE (allFinite (tail));
+    SSE2Buffer bad (blockFrames);
+    for (int i = 0; i < blockFrames; ++i)
+        bad[i] = { 0.5, -0.5 };
+    bad[10] = { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() };
+    bad[11] = { -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN() };
+    e->processStereoBlock (bad);
 
-    for (auto rms : { rmsOfLeft, rmsOfRight })
-    {
-        const double expected = rms (reference, from, n);
-        ASSERT_GT (expected, 0.01);
-        EXPECT_NEAR (toDecibels (rms (recovered, from, n) / expected), 0.0, 0.1);
-    }
+    // Silence to let the bad block leave whatever delays it sits in, then the tone.
+    render (*e, rate, std::max (0.05, row.memorySeconds), [] (int) { return routing::SSE2Frame {}; });
+    const auto recovered = render (*e, rate, row.settleSeconds + 0.1, tone);
+
+    EXPECT_TRUE (allFinite (recovered));
+
+    const size_t tail = (size_t) (0.05 * rate);
+    const double levelDb = juce::Decibels::gainToDecibels (rmsOfTail (recovered, tail), -400.0);
+    const double expectedDb = juce::Decibels::gainToDecibels (rmsOfTail (expected, tail), -400.0);
+    EXPECT_NEAR (levelDb, expectedDb, 0.1);
 }
 
-TEST_P (EffectTable, ExtremesStayFinite)
+TEST_P (EffectTable, ExtremesKeepTheOutputFinite)
 {
     const auto& row = GetParam();
-    const int numParameters = row.make()->getParameters().size();
-
-    // Variant v: -1 the row's settings; 0 .. 2P-1 one parameter at its minimum or maximum;
-    // 2P all at their minimum; 2P + 1 all at their maximum.
-    auto apply = [numParameters] (fx::MultiFXChainElement& e, int v)
-    {
-        const auto all = e.getParameters();
-
-        for (int p = 0; p < numParameters; ++p)
-        {
-            auto* parameter = all[p];
-            const bool one = v >= 0 && v < 2 * numParameters && v / 2 == p;
-            const bool everyMinimum = v == 2 * numParameters, everyMaximum = v == 2 * numParameters + 1;
-
-            if ((one && v % 2 == 0) || everyMinimum)
-                parameter->setValue (parameter->getMinimum());
-            else if ((one && v % 2 == 1) || everyMaximum)
-                parameter->setValue (parameter->getMaximum());
-        }
-    };
 
     for (double rate : { 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
     {
-        // A full-scale sine plus noise, a quarter of a second.
-        auto input = makeNoise ((int) (rate / 4), 0.25, (juce::int64) rate);
-        SSE2Buffer sine (input.getSize());
-        fillSine (sine, 997.0, rate, 1.0, 0);
+        // A full-scale sine with noise on it, made once per rate.
+        juce::Random random (7);
+        SSE2Buffer input ((int) rate);
 
         for (int i = 0; i < input.getSize(); ++i)
-            input[i] = { input[i].right + sine[i].right, input[i].left + sine[i].left };
+        {
+            const double s = std::sin (2.0 * juce::MathConstants<double>::pi * 997.0 * i / rate);
+            input[i] = { juce::jlimit (-1.0, 1.0, 0.8 * s + 0.4 * (random.nextDouble() - 0.5)),
+                         juce::jlimit (-1.0, 1.0, 0.8 * s - 0.4 * (random.nextDouble() - 0.5)) };
+        }
 
         for (int ratio : { 0, 1 })
         {
-            for (int v = -1; v < 2 * numParameters + 2; ++v)
+            const int numParameters = row.make()->getParameters().size();
+            const int frames = ratio == 0 ? input.getSize() : input.getSize() / 4;
+
+            // One parameter at a time at each end, then all of them at each end.
+            for (int setting = 0; setting < 2 * numParameters + 2; ++setting)
             {
-                SCOPED_TRACE (juce::String (rate) + " Hz, ratio " + juce::String (ratio) + ", variant " + juce::String (v));
                 auto e = row.make();
-                apply (*e, v);
+                const auto parameters = e->getParameters();
+                const bool atMaximum = (setting % 2) == 1;
+                const int only = setting < 2 * numParameters ? setting / 2 : -1;
+
+                for (int k = 0; k < parameters.size(); ++k)
+                    if (only < 0 || k == only)
+                        parameters[k]->setValue (atMaximum ? parameters[k]->getMaximum() : parameters[k]->getMinimum());
+
                 e->getRealtimeOversampler().setRatio (ratio);
-                e->prepareToPlay (rate, blockSize);
+                e->prepareToPlay (rate, blockFrames);
 
-                // The oversampled runs are shorter: the filters of the oversampler cost more
-                // here than the effects themselves.
-                SSE2Buffer frames (ratio == 0 ? input.getSize() : input.getSize() / 5);
-                std::copy (input.getFrames(), input.getFrames() + frames.getSize(), frames.getFrames());
-                processInBlocks (*e, frames, blockSize);
-
-                double largest = 0.0;
+                SSE2Buffer block (blockFrames);
+                double worst = 0.0;
                 bool finite = true;
 
-                for (int i = 0; i < frames.getSize() && finite; ++i)
+                for (int start = 0; start < frames && finite; start += blockFrames)
                 {
-                    finite = std::isfinite (frames[i].left) && std::isfinite (frames[i].right);
-                    largest = std::max ({ largest, std::abs (frames[i].left), std::abs (frames[i].right) });
+                    const int n = std::min (blockFrames, frames - start);
+                    block.setSize (n);
+                    std::copy (input.getFrames() + start, input.getFrames() + start + n, block.getFrames());
+                    e->processStereoBlock (block);
+
+                    for (int i = 0; i < n; ++i)
+                    {
+                        finite = finite && std::isfinite (block[i].left) && std::isfinite (block[i].right);
+                        worst = std::max ({ worst, std::abs (block[i].left), std::abs (block[i].right) });
+                    }
                 }
 
-                ASSERT_TRUE (finite);
-                ASSERT_LT (largest, 1.0e3);
+                const bool ok = finite && (row.bound <= 0.0 || worst <= row.bound);
+                EXPECT_TRUE (ok) << row.name << " at " << rate << " Hz, ratio " << ratio << ", "
+                                 << (only < 0 ? juce::String ("every parameter") : parameters[only]->getName())
+                                 << (atMaximum ? " at its maximum" : " at its minimum") << ", peak " << worst;
+
+                if (! ok)
+                    return;
             }
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Effects, EffectTable, ::testing::ValuesIn (effectRows), rowName);
+TEST_P (EffectTable, RenderingAllocatesNothing)
+{
+    const auto& row = GetParam();
+    auto e = row.make();
+    e->prepareToPlay (48000.0, blockFrames);
+    auto block = makeNoise (blockFrames, 0.5);
+
+    const ScopedAllocationCounter allocations;
+
+    for (int i = 0; i < 8; ++i)
+    {
+        block.setSize (i % 2 == 0 ? blockFrames : 17);
+        e->processStereoBlock (block);
+    }
+
+    EXPECT_EQ (allocations.getCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Effects, EffectTable, ::testing::ValuesIn (effectRows()),
+                          [] (const ::testing::TestParamInfo<EffectRow>& info)
+                          {
+                              return juce::String (info.param.name).retainCharacters (
+                                  "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789").toStdString();
+                          });

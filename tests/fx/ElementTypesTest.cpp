@@ -189,6 +189,9 @@ TEST (ElementTypes, StoredAndRestoredWithTheirValues)
     }
 
     // A new reducer is named "Reducer", not after its type.
+    gui::ScriptedUserChoices choices;
+    gui::ScopedUserChoices scope (choices);
+
     for (int i = 1; i <= registry.getNumFactories(); ++i)
     {
         if (auto e = registry.createByMenuIndex (i); e != nullptr && e->getElementTypeName() == "Sample Reducer")

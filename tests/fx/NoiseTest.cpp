@@ -9,6 +9,7 @@
 #include "Tarqlib/fx/MultiFXChainElemtentManager.h"
 #include "Tarqlib/fx/Noise.h"
 #include "Tarqlib/fx/dsp/NoiseDsp.h"
+#include "Tarqlib/gui/ScriptedUserChoices.h"
 
 #include <gtest/gtest.h>
 
@@ -180,6 +181,10 @@ TEST (Noise, IsNotARegisteredType)
 {
     fx::MultiFXChainElemtentManager registry;
     fx::registerElementTypes (registry);
+
+    // Types that ask the user something when made for the user (the EQ band) are answered.
+    gui::ScriptedUserChoices choices;
+    gui::ScopedUserChoices scope (choices);
 
     for (int i = 1; i <= registry.getNumFactories(); ++i)
     {
