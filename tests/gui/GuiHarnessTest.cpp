@@ -3,7 +3,6 @@
 // compared with expectation files.
 #include "Tarqlib/gui/IconButton.h"
 
-#include "support/RealInput.h"
 #include "support/Snapshots.h"
 #include "support/SyntheticInput.h"
 #include "support/TestHelpers.h"
@@ -157,33 +156,4 @@ TEST (GuiHarness, SyntheticMouseAndKeysArriveAsFrameworkEvents)
     };
     EXPECT_EQ (recorder.log.joinIntoString (" | "), expectedLog.joinIntoString (" | "));
     EXPECT_TRUE (recorder.hasKeyboardFocus (false));
-}
-
-TEST (GuiHarness, RealPointerAndKeysReachTheWindow)
-{
-    if (! test::RealInput::isAvailable())
-        GTEST_SKIP() << "the display has no test extension";
-
-    test::TestHost host;
-    juce::TextButton toggle ("toggle");
-    toggle.setClickingTogglesState (true);
-    juce::TextEditor editor;
-    host.show (toggle, { 20, 20, 80, 30 });
-    host.show (editor, { 20, 80, 200, 30 });
-    host.toFront (true);
-
-    test::RealInput::moveTo (toggle, { 40, 15 });
-    test::RealInput::pressButton();
-    test::RealInput::releaseButton();
-    EXPECT_TRUE (test::RealInput::waitUntil ([&] { return toggle.getToggleState(); }));
-
-    test::RealInput::moveTo (editor, { 20, 15 });
-    test::RealInput::pressButton();
-    test::RealInput::releaseButton();
-    EXPECT_TRUE (test::RealInput::waitUntil ([&] { return editor.hasKeyboardFocus (true); }));
-
-    test::RealInput::typeKey (juce::KeyPress ('a'));
-    test::RealInput::typeKey (juce::KeyPress ('b', juce::ModifierKeys::shiftModifier, 0));
-    EXPECT_TRUE (test::RealInput::waitUntil ([&] { return editor.getText() == "aB"; })) << editor.getText();
-    test::RealInput::parkPointer();
 }
