@@ -9,6 +9,7 @@
 
 #include "Tarqlib/eq/BiquadPeakEQCoeffs.h"
 #include "Tarqlib/eq/SpectralTransformer.h"
+#include "Tarqlib/gui/Translate.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,7 @@ TEST_F (SpectralTransformerTest, OrderParameterAndTexts)
     auto& order = t.getOrderParameter();
     EXPECT_EQ (order.getName(), "order");
     EXPECT_EQ (order.getDisplayText(), "DFT size eq");
+    EXPECT_EQ (order.getShortText(), gui::Translate::getInstance()->translate ("Ommatavel", "dftFilter"));
     EXPECT_EQ (order.getMinimum(), 10.0);
     EXPECT_EQ (order.getMaximum(), 16.0);
     EXPECT_EQ (order.getValue(), 13.0);
@@ -222,6 +224,65 @@ TEST_F (SpectralTransformerTest, ThreadsAndPlansOnlyWhileEnabled)
 
     t.setEnabled (false);
     EXPECT_EQ (t.getNumRunningWorkers(), 0);
+}
+
+TEST (SpectralTransformerSource, GainLayout)
+{
+    // 16 bins at 16 kHz: bin k at k kHz, bin N/2 at 8 kHz, and the imaginary parts mirrored.
+    constexpr int n = 16;
+    SSE2Frame lr[n], ms[n];
+    SpectralTransformer::Source::fillFromGains ({ lr, ms, n }, 16000.0, [] (double hz)
+    {
+        return SpectralTransformer::BinGains { hz, -hz, 2.0 * hz, 3.0 * hz };
+    });
+
+    for (int k = 0; k <= n / 2; ++k)
+    {
+        SCOPED_TRACE (k);
+        EXPECT_EQ (lr[k].right, 1000.0 * k);
+        EXPECT_EQ (lr[k].left, -1000.0 * k);
+        EXPECT_EQ (ms[k].right, 2000.0 * k);
+        EXPECT_EQ (ms[k].left, 3000.0 * k);
+
+        if (k > 0 && k < n / 2)
+        {
+            EXPECT_EQ (lr[n / 2 + k].right, lr[k].right);
+            EXPECT_EQ (ms[n / 2 + k].left, ms[k].left);
+        }
+    }
+}
+
+TEST_F (SpectralTransformerTest, AnEditHoldingTheTransformerSilencesTheBlockWithoutWaiting)
+{
+    // A fill that waits until the test lets it go: restart() holds the processing lock meanwhile.
+    struct SlowSource : public SpectralTransformer::Source
+    {
+        void fillResponse (const SpectralTransformer::Response&) override
+        {
+            entered.signal();
+            release.wait (10000);
+        }
+
+        juce::WaitableEvent entered, release;
+    } slow;
+
+    SpectralTransformer t (&wrapper);
+    t.getOrderParameter().setValue (10.0);
+    t.setEnabled (true);
+    t.setSource (&slow);
+
+    std::thread editor ([&] { t.restart(); });
+    ASSERT_TRUE (slow.entered.wait (10000));
+
+    auto block = noise (256);
+    const auto before = t.getSkippedBlockCount();
+    t.process (block);
+    EXPECT_EQ (t.getSkippedBlockCount(), before + 1);
+    EXPECT_EQ (delayError (block, SSE2Buffer (256), 0), 0.0);
+
+    slow.release.signal();
+    editor.join();
+    t.setSource (nullptr);
 }
 
 TEST_F (SpectralTransformerTest, PureDelayAtEveryOrderAndBlockSize)
