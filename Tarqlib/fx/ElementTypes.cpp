@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ElementTypes.h"
 
+#include "Tarqlib/fx/BLORF.h"
+#include "Tarqlib/fx/CompressorH.h"
 #include "Tarqlib/fx/MultiFXChainElemtentManager.h"
 #include "Tarqlib/fx/MultiFXSubChain.h"
 #include "Tarqlib/fx/SplitChain.h"
@@ -21,6 +23,8 @@ void registerElementTypes (MultiFXChainElemtentManager& registry)
     // that cannot be made.
     registry.addFactory (new eq::EQBand::Factory(), "filter");
     registry.addFactory (new StereoAmp::Factory(), "util");
+    registry.addFactory (new CompressorH::Factory(), "dynamic");
+    registry.addFactory (new BLORF::Factory(), "dynamic");
     registry.addFactory (new SplitChain::Factory(), "util");
     registry.addFactory (new MultiFXSubChain::Factory(), "util");
 }

@@ -7,6 +7,8 @@
 #include "FxTestHelpers.h"
 
 #include "Tarqlib/eq/EQBand.h"
+#include "Tarqlib/fx/BLORF.h"
+#include "Tarqlib/fx/CompressorH.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +31,9 @@ namespace
         double settleSeconds = 0.05;
         /** The largest output magnitude allowed at the extremes; 0 asks only for finite output. */
         double bound = 0.0;
+        /** Seconds of signal per setting at the extremes (at the base rate; a quarter of it
+            oversampled). */
+        double extremeSeconds = 1.0;
     };
 
     template <class E>
@@ -41,6 +46,8 @@ namespace
     {
         static const std::vector<EffectRow> rows {
             { "EQBand", maker<eq::EQBand>() },
+            { "Snibsnib", maker<fx::CompressorH>(), 0.25, 0.0, 0.2 },
+            { "BLORF", maker<fx::BLORF>(), 0.25, 20.0, 0.2 },
         };
         return rows;
     }
@@ -156,7 +163,7 @@ TEST_P (EffectTable, ExtremesKeepTheOutputFinite)
         for (int ratio : { 0, 1 })
         {
             const int numParameters = row.make()->getParameters().size();
-            const int frames = ratio == 0 ? input.getSize() : input.getSize() / 4;
+            const int frames = (int) (row.extremeSeconds * (ratio == 0 ? rate : rate / 4));
 
             // One parameter at a time at each end, then all of them at each end.
             for (int setting = 0; setting < 2 * numParameters + 2; ++setting)
