@@ -2,6 +2,7 @@
 #include "BLORF.h"
 
 #include "Tarqlib/eq/dsp/BiquadDesign.h"
+#include "Tarqlib/fx/dsp/PairMath.h"
 
 #include "Tarqlib/core/NumberText.h"
 
@@ -103,7 +104,6 @@ void BLORF::processingRateChanged (double rate)
     // The blocks process() sees: the prepared length at this rate.
     const int factor = getSampleRate() > 0.0 ? std::max (1, (int) std::lround (rate / getSampleRate())) : 1;
     const int frames = std::max (1, getMaxBlockFrames()) * factor;
-    workingBuffer.reserve (frames);
     preGainBuffer.reserve (frames);
 
     if (d != previousDelay)
@@ -249,9 +249,12 @@ void BLORF::filterHighPass (routing::SSE2Buffer& working) noexcept
 
 void BLORF::process (routing::SSE2Buffer& block, StatePair*) noexcept
 {
+    using namespace pair;
     const int n = block.getSize();
+    const int mode = peakMeter.mode;
+    const bool metersInput = mode == 1 || mode == 2;
 
-    if (n <= 0 || ! workingBuffer.setSizeWithinCapacity (n) || ! preGainBuffer.setSizeWithinCapacity (n))
+    if (n <= 0 || ! preGainBuffer.setSizeWithinCapacity (n))
         return;
 
     const double thresholdGain = (double) threshold.getAudioValue();
@@ -260,17 +263,21 @@ void BLORF::process (routing::SSE2Buffer& block, StatePair*) noexcept
                             : automakeup.getValue() != 0.0 ? (double) ceiling.getAudioValue() / thresholdGain
                                                            : (double) makeup.getAudioValue();
 
-    auto* work = workingBuffer.getFrames();
+    // The block itself is the working buffer; the pre-gain copy is kept for the meter.
+    auto* work = block.getFrames();
     auto* pre = preGainBuffer.getFrames();
-    std::copy (block.getFrames(), block.getFrames() + n, work);
 
     if (highPass.getValue() != 0.0)
-        filterHighPass (workingBuffer);
+        filterHighPass (block);
 
-    std::copy (work, work + n, pre);
+    const Pair toInput = splat (inputGain);
 
     for (int i = 0; i < n; ++i)
-        work[i] = { work[i].right * inputGain, work[i].left * inputGain };
+    {
+        const Pair x = load (work[i]);
+        store (pre[i], x);
+        store (work[i], mul (x, toInput));
+    }
 
     follower.process (work, n);
 
@@ -278,52 +285,51 @@ void BLORF::process (routing::SSE2Buffer& block, StatePair*) noexcept
         for (int i = 0; i < n; ++i)
             work[i] = { softClipper.processSample (work[i].right), softClipper.processSample (work[i].left) };
 
-    for (int i = 0; i < n; ++i)
-        work[i] = { work[i].right * thresholdGain, work[i].left * thresholdGain };
-
     // The meter sees the input as late as the output.
-    if (const int d = inputDelay.getSize(); d > 0)
+    if (const int d = inputDelay.getSize(); metersInput && d > 0)
     {
         auto* line = inputDelay.getFrames();
+        int index = inputDelayIndex;
 
         for (int i = 0; i < n; ++i)
         {
-            std::swap (pre[i], line[inputDelayIndex]);
-            inputDelayIndex = inputDelayIndex + 1 < d ? inputDelayIndex + 1 : 0;
+            std::swap (pre[i], line[index]);
+            index = index + 1 < d ? index + 1 : 0;
         }
+
+        inputDelayIndex = index;
     }
 
-    const int mode = peakMeter.mode;
-    routing::SSE2Frame peak { -1.0e300, -1.0e300 };
+    const Pair toThreshold = splat (thresholdGain), toOutput = splat (outputGain), one = splat (1.0), nothing = zero();
+    Pair peak = splat (-1.0e300);
 
     for (int i = 0; i < n; ++i)
     {
-        routing::SSE2Frame v;
+        const Pair y = mul (load (work[i]), toThreshold);
+        const Pair out = mul (y, toOutput);
 
         if (mode == 1)
         {
-            v = pre[i];
+            peak = max (peak, load (pre[i]));
         }
         else if (mode == 2)
         {
-            const double r = work[i].right != 0.0 ? pre[i].right / work[i].right : 1.0;
-            const double l = work[i].left != 0.0 ? pre[i].left / work[i].left : 1.0;
-            v.right = v.left = std::max (r, l);
+            // The larger ratio of input to output in both lanes, 1 where the output is 0.
+            const Pair nonZero = selectGreater (abs (y), nothing, y, one);
+            const Pair ratio = selectGreater (abs (y), nothing, div (load (pre[i]), nonZero), one);
+            peak = max (peak, max (ratio, swap (ratio)));
         }
         else
         {
-            v = { work[i].right * outputGain, work[i].left * outputGain };
+            peak = max (peak, out);
         }
 
-        peak = { std::max (peak.right, v.right), std::max (peak.left, v.left) };
+        store (work[i], out);
     }
 
-    gainMeter.raisePeak (peak);
-
-    auto* out = block.getFrames();
-
-    for (int i = 0; i < n; ++i)
-        out[i] = { work[i].right * outputGain, work[i].left * outputGain };
+    routing::SSE2Frame highest;
+    store (highest, peak);
+    gainMeter.raisePeak (highest);
 
     // The filters' runners and the follower clear what a bad sample left in them; the input
     // delay line only feeds the meter, which drops what is not finite, and plays it out once.

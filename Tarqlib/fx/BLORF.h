@@ -94,7 +94,7 @@ private:
     eq::BiquadPeakEQCoeffs highPassDesigns[2];
     eq::StereoFilterState highPassStates[2];
     eq::BiquadCoefficients highPassCoefficients[2];
-    routing::SSE2Buffer workingBuffer, preGainBuffer, inputDelay;
+    routing::SSE2Buffer preGainBuffer, inputDelay;
     int inputDelayIndex = 0;
     double processingRate = 44100.0;
 

@@ -19,23 +19,31 @@ namespace
     }
 
     /** The envelope step of the follower: from e towards the held peak h with the attack or
-        release step, the release slowed by up to 1.5 while e is far above h. */
+        release step, the release slowed by up to 1.5 while e is far above h. The slowing
+        g = (v^2)^16 with v = w / (w + 1), w = (e - h)^8, leaves 1 + g / 2 at exactly 1 in
+        double precision while w < 1e-3, so the divisions are skipped there. */
     inline double envelopeStep (double e, double h, double attack, double release) noexcept
     {
-        double v = (e - h) * (e - h);
-        v = v * v;
-        v = v * v;
-        v = v / (v + 1.0);
-        double g = 0.0;
-
-        if (e > h)
+        if (e <= h)
         {
-            g = v * v;
-            g = g * g; g = g * g;     // (v^2)^4
-            g = g * g; g = g * g;     // ^4
+            const double f = h <= e ? release : attack;
+            return (1.0 - f) * e + f * h;
         }
 
-        const double f = (h <= e ? release : attack) / (1.0 + 0.5 * g);
+        double w = (e - h) * (e - h);
+        w = w * w;
+        w = w * w;
+        double f = release;
+
+        if (w >= 1.0e-3)
+        {
+            const double v = w / (w + 1.0);
+            double g = v * v;
+            g = g * g; g = g * g;     // (v^2)^4
+            g = g * g; g = g * g;     // ^4
+            f = release / (1.0 + 0.5 * g);
+        }
+
         return (1.0 - f) * e + f * h;
     }
 
@@ -176,67 +184,81 @@ void BLORFFollowerLegacy::process (routing::SSE2Frame* frames, int numFrames) no
     if (d <= 0)
         return;
 
+    // Locals for the loop: the frames may alias the members as far as the compiler knows.
     const double target = ahead.getValue() * 0.5;
+    const double glideKeep = glide.getCoefficientA(), glideTake = glide.getCoefficientB();
     const bool isWild = wild.getValue() != 0.0;
+    const double attack = attackStep, release = releaseStep, rho = ratioPower;
+    const int hold = lookAhead;
     auto* a = ringA.getFrames();
     auto* b = ringB.getFrames();
+    double w = glide.state, e = envelope, h = held;
+    int count = holdCount, ia = indexA, ib = indexB;
 
     for (int i = 0; i < numFrames; ++i)
     {
         const auto x = frames[i];
-        const double w = glide.process (target);
+        w = glideKeep * w + glideTake * target;
 
         // The detector leads the gain by d1 frames and the gain is applied d2 = D - d1 frames
         // after it was found; the audio itself is always exactly D frames late, so neither the
         // latency nor the dry path's delay moves while the split glides.
-        const int d1 = juce::jlimit (0, d, (int) std::lround (d * w));
+        const int d1 = juce::jlimit (0, d, (int) (d * w + 0.5));
         const int d2 = d - d1;
 
-        indexA = indexA + 1 < d ? indexA + 1 : 0;
-        const auto delayed = a[indexA];
-        a[indexA] = x;
+        ia = ia + 1 < d ? ia + 1 : 0;
+        const auto delayed = a[ia];
+        a[ia] = x;
 
         const double m = std::max (std::abs (x.left), std::abs (x.right));
 
-        if (holdCount > lookAhead || m > held || holdCount == 0)
+        if (count > hold || m > h || count == 0)
         {
-            held = m;
-            holdCount = 0;
+            h = m;
+            count = 0;
         }
 
-        envelope = envelopeStep (envelope, held, attackStep, releaseStep);
+        e = envelopeStep (e, h, attack, release);
 
         double knee;
 
         if (isWild)
         {
-            const double u = 10.0 * envelope;
+            const double u = 10.0 * e;
             const double p = ((3.0 + u) * u + 6.0) * u + 6.0;
-            double j = envelope * envelope;
+            double j = e * e;
             j = j * j; j = j * j; j = j * j;      // e^16
             j = std::min (1.0, j);
-            knee = (p - 6.0) / (p + 6.0) * j + (1.0 - j) * envelope;
+            knee = (p - 6.0) / (p + 6.0) * j + (1.0 - j) * e;
         }
         else
         {
-            knee = std::min (1.0, envelope);
+            knee = std::min (1.0, e);
         }
 
-        const double gain = 1.0 / (1.0 + ratioPower * std::max (0.0, envelope - knee));
+        const double excess = e - knee;
+        const double gain = excess > 0.0 ? 1.0 / (1.0 + rho * excess) : 1.0;
 
-        indexB = indexB + 1 < d ? indexB + 1 : 0;
+        ib = ib + 1 < d ? ib + 1 : 0;
         double applied = gain;
 
         if (d2 != 0)
         {
-            const int readAt = indexB - d2 < 0 ? indexB - d2 + d : indexB - d2;
+            const int readAt = ib - d2 < 0 ? ib - d2 + d : ib - d2;
             applied = b[readAt].left;
         }
 
-        b[indexB] = { gain, gain };
+        b[ib] = { gain, gain };
         frames[i] = { delayed.right * applied, delayed.left * applied };
-        ++holdCount;
+        ++count;
     }
+
+    glide.state = w;
+    envelope = e;
+    held = h;
+    holdCount = count;
+    indexA = ia;
+    indexB = ib;
 
     if (! std::isfinite (envelope) || ! std::isfinite (held) || ! std::isfinite (glide.state))
     {
@@ -294,30 +316,6 @@ double TanH::curve (int f, double t) noexcept
         case 5:     return std::tanh (t);
         default:    return t;
     }
-}
-
-double TanH::processSample (double x) const noexcept
-{
-    const double sign = x < 0.0 ? -1.0 : 1.0;
-    const double a = std::abs (x);
-
-    if (a > oneMinusC)
-    {
-        double t = (a - oneMinusC) * inverseC;
-
-        for (int k = 0; k < squarings; ++k)
-            t *= t;
-
-        double f = curve (flavour, t);
-
-        for (int k = 0; k < squarings; ++k)
-            f = std::sqrt (f);
-
-        x = (f * c + oneMinusC) * sign;
-    }
-
-    const double s2 = saturationSquared;
-    return 1.5 * s2 * x + (1.0 - s2) * x - 0.5 * s2 * x * x * x;
 }
 
 //==============================================================================

@@ -10,6 +10,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <cmath>
+
 namespace tarq::fx
 {
 
@@ -103,7 +105,32 @@ public:
     static double curve (int flavour, double t) noexcept;
 
     /** One sample through the clipper and the saturation. [audio thread] */
-    double processSample (double x) const noexcept;
+    double processSample (double x) const noexcept
+    {
+        const double sign = x < 0.0 ? -1.0 : 1.0;
+        const double a = std::abs (x);
+
+        if (a > oneMinusC)
+        {
+            double t = (a - oneMinusC) * inverseC;
+
+            for (int k = 0; k < squarings; ++k)
+                t *= t;
+
+            double f = curve (flavour, t);
+
+            for (int k = 0; k < squarings; ++k)
+                f = std::sqrt (f);
+
+            x = (f * c + oneMinusC) * sign;
+        }
+
+        if (saturationSquared == 0.0)
+            return x;
+
+        const double s2 = saturationSquared;
+        return 1.5 * s2 * x + (1.0 - s2) * x - 0.5 * s2 * x * x * x;
+    }
 
     core::SteppedParameter softness { "Softness", 3, 2, true };
     core::PercentageParameter saturation { "Saturation", 0.0, 0.0, 1.0 };

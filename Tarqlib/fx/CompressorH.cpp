@@ -111,6 +111,10 @@ void CompressorH::processingRateChanged (double oversampledRate)
 {
     if (oversampledRate > 0.0)
         processingRate = oversampledRate;
+
+    // The follower's levels of the blocks process() sees: the prepared length at this rate.
+    const int factor = getSampleRate() > 0.0 ? std::max (1, (int) std::lround (oversampledRate / getSampleRate())) : 1;
+    levels.reserve (std::max (1, getMaxBlockFrames()) * factor);
 }
 
 void CompressorH::process (routing::SSE2Buffer& block, StatePair* pairs) noexcept
@@ -118,7 +122,7 @@ void CompressorH::process (routing::SSE2Buffer& block, StatePair* pairs) noexcep
     const int n = block.getSize();
     auto* frames = block.getFrames();
 
-    if (n <= 0 || pairs == nullptr)
+    if (n <= 0 || pairs == nullptr || ! levels.setSizeWithinCapacity (n))
         return;
 
     const double outGain = (double) out.getAudioValue();
@@ -151,7 +155,7 @@ void CompressorH::process (routing::SSE2Buffer& block, StatePair* pairs) noexcep
     state.gainHold[0] = gainHold[0].load (std::memory_order_relaxed);
     state.gainHold[1] = gainHold[1].load (std::memory_order_relaxed);
 
-    compressorh::process (frames, side, n, settings, state);
+    compressorh::process (frames, side, n, settings, state, levels.getFrames());
 
     // A bad sample must not stop the follower for good: back to the start values.
     if (! isFinitePair (state.h1) || ! isFinitePair (state.h2) || ! isFinitePair (state.level)

@@ -110,6 +110,7 @@ private:
     double showGauge (const core::SimpleParameter& channel, const core::SimpleParameter& quantity) const;
 
     double processingRate = 44100.0;
+    routing::SSE2Buffer levels;         // the follower's level per frame [audio thread]
     std::atomic<double> inputHold[2] { { 0.0 }, { 0.0 } };
     std::atomic<double> gainHold[2] { { 1.0 }, { 1.0 } };
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CompressorHDsp.h"
 
+#include "Tarqlib/fx/dsp/PairMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -88,85 +90,123 @@ double rangeLimit (double x, double range, double k) noexcept
 }
 
 void process (routing::SSE2Frame* frames, const routing::SSE2Frame* side, int numFrames,
-              const BlockSettings& s, FollowerState& st) noexcept
+              const BlockSettings& s, FollowerState& st, routing::SSE2Frame* scratch) noexcept
 {
-    const double g = s.highPass, keepG = 1.0 - g;
-    const double keepLink = 1.0 - s.link;
-    const double keepAccel = 1.0 - s.accel;
-    const double fallStep = s.fall * s.accel;
+    using namespace pair;
+
+    // Everything in registers for the loop: the frames may alias the settings and the state as
+    // far as the compiler knows. Lanes as in frames: right low, left high.
+    const Pair g = splat (s.highPass), keepG = splat (1.0 - s.highPass);
+    const Pair link = splat (s.link), keepLink = splat (1.0 - s.link);
+    const Pair keepAccel = splat (1.0 - s.accel), fallStep = splat (s.fall * s.accel);
+    const Pair fallToStep = splat (1.0 / 2.2), riseToStep = splat (s.rise / 2.2);
+    const Pair threshold = splat (s.threshold), inverseRange = splat (1.0 / s.range);
+    const Pair knee = splat (s.knee), steep = splat (s.steep), ratio = splat (s.ratio);
+    const Pair makeup = splat (s.makeup), mix = splat (s.mix), dry = splat (1.0 - s.mix), out = splat (s.out);
+    const Pair one = splat (1.0), half = splat (0.5), nothing = zero();
+    const Pair three = splat (3.0), six = splat (6.0);
+    const Pair twiceFall = splat (2.0 * s.fall * s.accel), twiceRise = splat (2.0 * s.rise / 2.2);
+    const Pair aboveKnee = splat (1.0 - s.knee), kneeScale = splat (2.0 / (1.0 - s.knee));
+    const bool midSide = s.midSide, curveThree = s.curve == 3;
+    const int curve = s.curve;
+    const double kneeValue = s.knee, rangeValue = s.range, steepValue = s.steep;
+
+    Pair h1 = make (st.h1[1], st.h1[0]), h2 = make (st.h2[1], st.h2[0]);
+    Pair level = make (st.level[1], st.level[0]), release = make (st.release[1], st.release[0]);
+    Pair inputHold = make (st.inputHold[1], st.inputHold[0]), gainHold = make (st.gainHold[1], st.gainHold[0]);
+
+    const auto toMidSide = [] (Pair v)
+    {
+        // (right: L + R, left: L - R), channel 0 (left) the difference.
+        const Pair swapped = swap (v);
+        return rightOf (add (v, swapped), sub (v, swapped));
+    };
+
+    // Two passes: the follower's recursion alone first, its level per frame kept in the scratch
+    // frames; then the gains, which depend on nothing of the frame before, at full throughput.
+    for (int i = 0; i < numFrames; ++i)
+    {
+        Pair sc = load (side[i]);
+
+        if (midSide)
+            sc = toMidSide (sc);
+
+        h1 = add (mul (g, sc), mul (keepG, h1));
+        h2 = add (mul (g, sub (sc, h1)), mul (keepG, h2));
+        const Pair r = sub (sub (sc, h1), h2);
+        const Pair linked = abs (add (mul (keepLink, r), mul (link, swap (r))));
+        inputHold = max (inputHold, linked);
+
+        const Pair drive = mul (linked, threshold);
+        const Pair d = sub (level, drive);
+        const Pair rcp = div (one, add (mul (d, d), one));
+
+        // v = 2 - 1 / (d^2 + 1), folded into both steps. Rising: the accumulator restarts and
+        // the attack step applies; falling: it builds up.
+        const Pair vFall = sub (twiceFall, mul (fallStep, rcp));
+        const Pair rising = sub (twiceRise, mul (riseToStep, rcp));
+        release = selectGreater (drive, level, vFall, add (mul (release, keepAccel), vFall));
+
+        // Both steps are >= 0; beyond 1 the level would overshoot what drives it. The level
+        // moves by w towards the drive: X + w (r - X).
+        const Pair w = min (selectGreater (drive, level, rising, mul (release, fallToStep)), one);
+        level = sub (level, mul (w, d));
+        store (scratch[i], level);
+    }
 
     for (int i = 0; i < numFrames; ++i)
     {
-        auto& f = frames[i];
-        const auto& sf = side[i];
-        double x[2] = { f.left, f.right };
-        double sc[2] = { sf.left, sf.right };
-        double q[2] = { x[0], x[1] };
+        const Pair x = load (frames[i]);
+        const Pair q = midSide ? toMidSide (x) : x;
+        const Pair followed = load (scratch[i]);
+        Pair passes = followed;
 
-        if (s.midSide)
+        if (! curveThree)
         {
-            const double s0 = sc[0], s1 = sc[1];
-            sc[0] = s0 - s1;
-            sc[1] = s0 + s1;
-            q[0] = x[0] - x[1];
-            q[1] = x[0] + x[1];
+            passes = make (transfer (curve, right (followed), kneeValue), transfer (curve, left (followed), kneeValue));
+        }
+        else if (anyGreater (followed, knee))
+        {
+            // Curve 3 on both lanes: above J, J + (1 - J) (P(z) - 6) / (P(z) + 6), at most X.
+            const Pair z = mul (sub (followed, knee), kneeScale);
+            const Pair p = add (mul (add (mul (add (z, three), z), six), z), six);
+            const Pair soft = div (sub (p, six), add (p, six));
+            passes = selectGreater (followed, knee, min (add (knee, mul (aboveKnee, soft)), followed), followed);
         }
 
-        double r[2];
+        Pair limit = followed;
 
-        for (int c = 0; c < 2; ++c)
+        if (anyGreater (mul (followed, inverseRange), steep))
+            limit = make (rangeLimit (right (followed), rangeValue, steepValue), rangeLimit (left (followed), rangeValue, steepValue));
+
+        const Pair excess = max (nothing, sub (followed, add (max (nothing, sub (followed, limit)), passes)));
+        const Pair gain = div (one, add (mul (excess, ratio), one));
+        gainHold = min (gainHold, gain);
+
+        Pair p = mul (mul (gain, q), makeup);
+
+        if (midSide)
         {
-            st.h1[c] = g * sc[c] + keepG * st.h1[c];
-            st.h2[c] = g * (sc[c] - st.h1[c]) + keepG * st.h2[c];
-            r[c] = sc[c] - st.h1[c] - st.h2[c];
+            // Back: left = (p0 + p1) / 2, right = (p1 - p0) / 2.
+            const Pair swapped = swap (p);
+            p = mul (rightOf (sub (p, swapped), add (p, swapped)), half);
         }
 
-        const double linked[2] = { std::abs (keepLink * r[0] + s.link * r[1]), std::abs (keepLink * r[1] + s.link * r[0]) };
-        double p[2];
-
-        for (int c = 0; c < 2; ++c)
-        {
-            st.inputHold[c] = std::max (st.inputHold[c], linked[c]);
-            const double level = linked[c] * s.threshold;
-            double& X = st.level[c];
-            double& W = st.release[c];
-            const double d = X - level;
-            const double v = 2.0 - 1.0 / (d * d + 1.0);
-            double w;
-
-            if (level <= X)
-            {
-                W = W * keepAccel + v * fallStep;
-                w = W / 2.2;
-            }
-            else
-            {
-                W = v * fallStep;
-                w = v * s.rise / 2.2;
-            }
-
-            // Beyond 1 the level would overshoot what drives it.
-            w = std::clamp (w, 0.0, 1.0);
-            X = level * w + X * (1.0 - w);
-
-            const double passes = transfer (s.curve, X, s.knee);
-            const double limit = rangeLimit (X, s.range, s.steep);
-            const double excess = std::max (0.0, X - (std::max (0.0, X - limit) + passes));
-            const double gain = 1.0 / (excess * s.ratio + 1.0);
-            st.gainHold[c] = std::min (st.gainHold[c], gain);
-            p[c] = gain * q[c] * s.makeup;
-        }
-
-        if (s.midSide)
-        {
-            const double p0 = p[0], p1 = p[1];
-            p[0] = (p0 + p1) * 0.5;
-            p[1] = (p1 - p0) * 0.5;
-        }
-
-        f.left = ((1.0 - s.mix) * x[0] + s.mix * p[0]) * s.out;
-        f.right = ((1.0 - s.mix) * x[1] + s.mix * p[1]) * s.out;
+        store (frames[i], mul (add (mul (dry, x), mul (mix, p)), out));
     }
+
+    const auto keep = [] (Pair v, double* lanes)
+    {
+        lanes[0] = left (v);
+        lanes[1] = right (v);
+    };
+
+    keep (h1, st.h1);
+    keep (h2, st.h2);
+    keep (level, st.level);
+    keep (release, st.release);
+    keep (inputHold, st.inputHold);
+    keep (gainHold, st.gainHold);
 }
 
 } // namespace tarq::fx::compressorh

@@ -48,9 +48,10 @@ double transfer (int curve, double level, double knee) noexcept;
 double rangeLimit (double level, double range, double steep) noexcept;
 
 /** The frames in place; side holds the detector's frames (the frames themselves without an
-    external side-chain). Both follower steps stay within [0, 1], so attack 0 is instant.
+    external side-chain), and scratch room for numFrames frames (it may be side itself when side
+    is not the frames). Both follower steps stay within [0, 1], so attack 0 is instant.
     [audio thread], allocates nothing */
 void process (routing::SSE2Frame* frames, const routing::SSE2Frame* side, int numFrames,
-              const BlockSettings& settings, FollowerState& state) noexcept;
+              const BlockSettings& settings, FollowerState& state, routing::SSE2Frame* scratch) noexcept;
 
 } // namespace tarq::fx::compressorh
