@@ -298,6 +298,13 @@ protected:
     /** The parameter's values for the pass that process() is running. [audio thread] */
     PerSampleValues getPerSampleValues (const core::Parameter& parameter) const noexcept;
 
+    /** The element's own state pairs, for a subclass that must change them outside process()
+        (under the render locks); null until they are allocated. */
+    StatePair* getOwnStatePairs() noexcept
+    {
+        return (int) statePairs.size() >= statePairCount && statePairCount > 0 ? statePairs.data() : nullptr;
+    }
+
     /** The oversampling factor of the running pass. [audio thread] */
     int getProcessFactor() const noexcept                       { return processFactor; }
 

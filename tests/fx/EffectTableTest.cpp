@@ -2,13 +2,20 @@
 // Every effect through the same rough treatment: a block of bad samples (NaN, infinities) must
 // not silence it for good, and every parameter at its extremes, at every rate from 22.05 to
 // 192 kHz, with and without the element's own oversampling, must keep the output finite (and,
-// for effects that promise it, bounded). One row per effect.
+// for effects that promise it, bounded); once prepared, rendering allocates nothing. One row
+// per effect, with the settings that make it work.
 
 #include "FxTestHelpers.h"
+#include "routing/RoutingTestHelpers.h"
 
 #include "Tarqlib/eq/EQBand.h"
 #include "Tarqlib/fx/BLORF.h"
+#include "Tarqlib/fx/Bitcrusher.h"
 #include "Tarqlib/fx/CompressorH.h"
+#include "Tarqlib/fx/SampleReducer.h"
+#include "Tarqlib/fx/Saturation.h"
+#include "Tarqlib/fx/StereoDelay.h"
+#include "Tarqlib/fx/Transient.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +38,8 @@ namespace
         double settleSeconds = 0.05;
         /** The largest output magnitude allowed at the extremes; 0 asks only for finite output. */
         double bound = 0.0;
+        /** Seconds for which the bad samples may still come out (a delay line plays them once). */
+        double memorySeconds = 0.0;
         /** Seconds of signal per setting at the extremes (at the base rate; a quarter of it
             oversampled). */
         double extremeSeconds = 1.0;
@@ -42,12 +51,38 @@ namespace
         return [] { return std::unique_ptr<fx::MultiFXChainElement> (std::make_unique<E>()); };
     }
 
+    /** The effect with some of its parameters set, by name. */
+    template <class E>
+    std::function<std::unique_ptr<fx::MultiFXChainElement>()> maker (std::vector<std::pair<const char*, double>> values)
+    {
+        return [values]
+        {
+            auto e = std::make_unique<E>();
+
+            for (auto [name, value] : values)
+                for (auto* p : e->getParameters())
+                    if (p->getName() == name)
+                        p->setValue (value);
+
+            return std::unique_ptr<fx::MultiFXChainElement> (std::move (e));
+        };
+    }
+
     const std::vector<EffectRow>& effectRows()
     {
         static const std::vector<EffectRow> rows {
             { "EQBand", maker<eq::EQBand>() },
-            { "Snibsnib", maker<fx::CompressorH>(), 0.25, 0.0, 0.2 },
-            { "BLORF", maker<fx::BLORF>(), 0.25, 20.0, 0.2 },
+            // Bounds leave room for the ringing of the oversampler's filters on a full-scale input.
+            { "StereoDelay", maker<fx::StereoDelay> ({ { "left", 0.5 }, { "right", 0.3 } }), 0.3, 1.5, 1.0 },
+            { "Bitcrusher", maker<fx::Bitcrusher> ({ { "bitdepth", 0.3 } }), 0.05, 1.5 },
+            { "SampleReducer", maker<fx::SampleReducer> ({ { "rate", 11025.0 } }), 0.05, 1.5 },
+            { "Snibsnib", maker<fx::CompressorH>(), 0.25, 0.0, 0.0, 0.2 },
+            { "BLORF", maker<fx::BLORF>(), 0.25, 20.0, 0.0, 0.2 },
+            { "SaturationSoft", maker<fx::Saturation> ({ { "type", 1.0 }, { "mix", 1.0 } }), 0.05, 10.0 },
+            { "SaturationAgressive", maker<fx::Saturation> ({ { "type", 2.0 }, { "mix", 1.0 } }), 0.05, 10.0 },
+            { "SaturationFull", maker<fx::Saturation> ({ { "type", 3.0 }, { "mix", 1.0 } }), 0.05, 3.0 },
+            // At most about x6.4 on an attack and +24 dB of sustain.
+            { "Transient", maker<fx::Transient> ({ { "attack", 1.0 }, { "sustain", 1.0 } }), 0.05, 110.0 },
         };
         return rows;
     }
@@ -109,6 +144,11 @@ namespace
     }
 
     class EffectTable : public ::testing::TestWithParam<EffectRow> {};
+
+    void PrintTo (const EffectRow& row, std::ostream* os)
+    {
+        *os << row.name;
+    }
 }
 
 TEST_P (EffectTable, BadInputDoesNotSilenceTheEffect)
@@ -132,7 +172,7 @@ TEST_P (EffectTable, BadInputDoesNotSilenceTheEffect)
     e->processStereoBlock (bad);
 
     // Silence to let the bad block leave whatever delays it sits in, then the tone.
-    render (*e, rate, 0.05, [] (int) { return routing::SSE2Frame {}; });
+    render (*e, rate, std::max (0.05, row.memorySeconds), [] (int) { return routing::SSE2Frame {}; });
     const auto recovered = render (*e, rate, row.settleSeconds + 0.1, tone);
 
     EXPECT_TRUE (allFinite (recovered));
@@ -208,6 +248,24 @@ TEST_P (EffectTable, ExtremesKeepTheOutputFinite)
             }
         }
     }
+}
+
+TEST_P (EffectTable, RenderingAllocatesNothing)
+{
+    const auto& row = GetParam();
+    auto e = row.make();
+    e->prepareToPlay (48000.0, blockFrames);
+    auto block = makeNoise (blockFrames, 0.5);
+
+    const ScopedAllocationCounter allocations;
+
+    for (int i = 0; i < 8; ++i)
+    {
+        block.setSize (i % 2 == 0 ? blockFrames : 17);
+        e->processStereoBlock (block);
+    }
+
+    EXPECT_EQ (allocations.getCount(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P (Effects, EffectTable, ::testing::ValuesIn (effectRows()),
