@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ElementTypes.h"
 
+#include "Tarqlib/fx/BLORF.h"
 #include "Tarqlib/fx/Bitcrusher.h"
+#include "Tarqlib/fx/CompressorH.h"
 #include "Tarqlib/fx/MultiFXChainElemtentManager.h"
 #include "Tarqlib/fx/MultiFXSubChain.h"
 #include "Tarqlib/fx/SampleReducer.h"
@@ -29,6 +31,8 @@ void registerElementTypes (MultiFXChainElemtentManager& registry)
     registry.addFactory (new StereoDelay::Factory(), "util");
     registry.addFactory (new Bitcrusher::Factory(), "distortion");
     registry.addFactory (new SampleReducer::Factory(), "distortion");
+    registry.addFactory (new CompressorH::Factory(), "dynamic");
+    registry.addFactory (new BLORF::Factory(), "dynamic");
     registry.addFactory (new Transient::Factory(), "dynamic");
     registry.addFactory (new SplitChain::Factory(), "util");
     registry.addFactory (new MultiFXSubChain::Factory(), "util");

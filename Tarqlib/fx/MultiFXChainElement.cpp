@@ -84,6 +84,26 @@ void MultiFXChainElement::addListedParameter (core::Parameter& parameter, const 
     parameter.setOwner (this);
 }
 
+void MultiFXChainElement::setReadOncePerBlock (const core::Parameter& parameter)
+{
+    const int index = parameterList.indexOf (&parameter);
+
+    if (index < 0)
+        return;
+
+    if ((int) readOncePerBlock.size() <= index)
+        readOncePerBlock.resize ((size_t) index + 1, 0);
+
+    readOncePerBlock[(size_t) index] = 1;
+}
+
+void MultiFXChainElement::readEveryParameterOncePerBlock()
+{
+    for (int i = 0; i < parameterList.getNumParameters(); ++i)
+        if (auto* p = parameterList.getParameterAt (i))
+            setReadOncePerBlock (*p);
+}
+
 void MultiFXChainElement::transportedChange (core::ChangeTransporter*)
 {
     sendChangeMessage();

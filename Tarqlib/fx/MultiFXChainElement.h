@@ -308,6 +308,18 @@ protected:
     /** The oversampling factor of the running pass. [audio thread] */
     int getProcessFactor() const noexcept                       { return processFactor; }
 
+    /** The second input pair of the running pass at the processed rate (an external side-chain
+        reaching processBuffer() as channels 2 and 3), or null: the stereo-block path and
+        buffers with one pair have none. Only valid inside process(). [audio thread] */
+    const routing::SSE2Buffer* getSideChainPair() const noexcept    { return sideChainPair; }
+
+    /** The effect reads this listed parameter once per block (its plain or audio value), never
+        its per-sample values: the render path then skips its value fill. [constructor] */
+    void setReadOncePerBlock (const core::Parameter& parameter);
+
+    /** setReadOncePerBlock() for every parameter listed so far. [constructor] */
+    void readEveryParameterOncePerBlock();
+
     /** Grows the dry delay line for a new getDryDelaySamples(). [message thread] */
     void dryDelayChanged();
 
@@ -377,6 +389,8 @@ private:
     int maxBlockFrames = 0;                 // frames per pass; written under the render locks
     int processFactor = 1;                  // the running pass's factor [audio thread]
     int pairsRead = 0;                      // pairs that processBuffer()'s pass read [audio thread]
+    const routing::SSE2Buffer* sideChainPair = nullptr;     // set around process() [audio thread]
+    std::vector<char> readOncePerBlock;     // by list index; set in the constructor, read by the fill
     std::atomic<int> skippedBlocks { 0 };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MultiFXChainElement)
