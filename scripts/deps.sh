@@ -12,7 +12,8 @@ tarq_packages=(
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     libfftw3-dev libsqlite3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth
+    liblilv-dev lilv-utils lsp-plugins-lv2 x42-plugins
+    xvfb xauth libxtst-dev fonts-dejavu-core
 )
 
 tarq_install_missing() {

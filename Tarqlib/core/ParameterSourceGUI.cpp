@@ -5,6 +5,7 @@
 #include "ParameterWidgets.h"
 
 #include "Tarqlib/gui/DocTool.h"
+#include "Tarqlib/gui/IconButton.h"
 
 namespace tarq::core
 {
@@ -79,8 +80,8 @@ ParameterAnalyzer::ParameterAnalyzer (Parameter* parameterToShow)
         textLabel.setMinimumHorizontalScale (1.0f);
     }
 
-    iconButton.setName (iconName);
-    addAndMakeVisible (iconButton);
+    iconButton = std::make_unique<gui::IconButton> (iconName);
+    addAndMakeVisible (*iconButton);
     addAndMakeVisible (titleLabel);
 
     if (slider != nullptr)
@@ -91,6 +92,11 @@ ParameterAnalyzer::ParameterAnalyzer (Parameter* parameterToShow)
 
 ParameterAnalyzer::~ParameterAnalyzer() = default;
 
+juce::Button& ParameterAnalyzer::getIconButton() noexcept
+{
+    return *iconButton;
+}
+
 void ParameterAnalyzer::resized()
 {
     if (slider == nullptr)
@@ -99,29 +105,20 @@ void ParameterAnalyzer::resized()
     const auto h = getHeight();
     const auto w = getWidth();
 
-    iconButton.setBounds (0, 0, h, h);
+    iconButton->setBounds (0, 0, h, h);
     slider->setBounds (w - 3 * widthUnit, 0, 3 * widthUnit, h);
 
     if (h <= 2 * rowHeight)
     {
-        titleLabel.setBounds (iconButton.getRight(), 0, 3 * widthUnit, h);
+        titleLabel.setBounds (iconButton->getRight(), 0, 3 * widthUnit, h);
         textLabel.setBounds (titleLabel.getRight(), 0, juce::jmax (0, slider->getX() - titleLabel.getRight()), h);
     }
     else
     {
         // Taller than two rows: the title takes one row and the text the rest below it.
-        titleLabel.setBounds (iconButton.getRight(), 0, juce::jmax (0, w - slider->getWidth() - iconButton.getWidth()), rowHeight);
-        textLabel.setBounds (iconButton.getRight(), titleLabel.getBottom(), juce::jmax (0, w - iconButton.getRight()), h - rowHeight);
+        titleLabel.setBounds (iconButton->getRight(), 0, juce::jmax (0, w - slider->getWidth() - iconButton->getWidth()), rowHeight);
+        textLabel.setBounds (iconButton->getRight(), titleLabel.getBottom(), juce::jmax (0, w - iconButton->getRight()), h - rowHeight);
     }
-}
-
-void ParameterAnalyzer::IconButton::paintButton (juce::Graphics& g, bool isHighlighted, bool)
-{
-    const auto colour = findColour (juce::Label::textColourId);
-    g.setColour (colour.withAlpha (isHighlighted ? 1.0f : 0.7f));
-    g.drawEllipse (getLocalBounds().reduced (3).toFloat(), 1.5f);
-    g.setFont ((float) getHeight() * 0.4f);
-    g.drawText (getName().substring (0, 1), getLocalBounds(), juce::Justification::centred);
 }
 
 } // namespace tarq::core

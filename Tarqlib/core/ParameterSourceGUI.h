@@ -5,6 +5,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace tarq::gui
+{
+class IconButton;
+}
+
 namespace tarq::core
 {
 
@@ -54,7 +59,7 @@ public:
     juce::Label& getTitleLabel() noexcept                   { return titleLabel; }
     juce::Label& getTextLabel() noexcept                    { return textLabel; }
     juce::Component* getSlider() const noexcept             { return slider.get(); }
-    juce::Button& getIconButton() noexcept                  { return iconButton; }
+    juce::Button& getIconButton() noexcept;
 
     /** Row height and column unit of the layout. */
     static constexpr int rowHeight = 24;
@@ -63,15 +68,7 @@ public:
     void resized() override;
 
 private:
-    /** Stands for the icon-sheet button: it shows the icon's name until the sheet draws it. */
-    class IconButton : public juce::Button
-    {
-    public:
-        IconButton() : juce::Button ("icon") {}
-        void paintButton (juce::Graphics& g, bool isHighlighted, bool isDown) override;
-    };
-
-    IconButton iconButton;
+    std::unique_ptr<gui::IconButton> iconButton;
     juce::Label titleLabel, textLabel;
     juce::WeakReference<Parameter> parameter;
     std::unique_ptr<juce::Component> slider;

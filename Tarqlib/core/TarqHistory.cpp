@@ -26,12 +26,33 @@ void TarqHistory::beginNewTransaction()
     beginNewTransaction (juce::String());
 }
 
+namespace
+{
+    // The number of undo() and redo() calls running; message thread only.
+    int replayDepth = 0;
+
+    struct ScopedReplay
+    {
+        ScopedReplay()  { ++replayDepth; }
+        ~ScopedReplay() { --replayDepth; }
+    };
+}
+
+bool TarqHistory::isAnyUndoingOrRedoing() noexcept
+{
+    return replayDepth > 0;
+}
+
 bool TarqHistory::undo()
 {
     if (! canUndo())
         return false;
 
-    juce::UndoManager::undo();
+    {
+        const ScopedReplay replay;
+        juce::UndoManager::undo();
+    }
+
     keepTransactionName();
 
     // A step that failed has cleared the history; a step that worked left itself to redo.
@@ -43,7 +64,11 @@ bool TarqHistory::redo()
     if (! canRedo())
         return false;
 
-    juce::UndoManager::redo();
+    {
+        const ScopedReplay replay;
+        juce::UndoManager::redo();
+    }
+
     keepTransactionName();
     return canUndo();
 }

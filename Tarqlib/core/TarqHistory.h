@@ -50,6 +50,10 @@ public:
     /** Redoes the next transaction; false when there was none or a step failed. */
     bool redo();
 
+    /** Whether an undo() or redo() of any history is running right now (its steps are replaying
+        changes, which listeners should not answer with changes of their own). [message thread] */
+    static bool isAnyUndoingOrRedoing() noexcept;
+
     /** Forgets every transaction and deletes the trashed items, last first. */
     void clearUndoHistory();
 

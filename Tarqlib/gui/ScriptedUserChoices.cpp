@@ -24,6 +24,7 @@ namespace
             entry.hasSubMenu = item.subMenu != nullptr;
             entry.isSeparator = item.isSeparator;
             entry.isSectionHeader = item.isSectionHeader;
+            entry.customComponent = item.customComponent.get();
             entries.push_back (entry);
 
             if (item.subMenu != nullptr)
@@ -249,7 +250,8 @@ void ScriptedUserChoices::showMenu (const juce::PopupMenu& menu, const juce::Pop
     request.answer = chosenId != 0 ? "item " + juce::String (chosenId) : juce::String ("dismissed");
     record (std::move (request));
 
-    post ([chosenId, onChosen = std::move (onChosen), action = std::move (action)]
+    // The menu stays open (its custom components alive) until its answer arrives, as on screen.
+    post ([chosenId, onChosen = std::move (onChosen), action = std::move (action), shownMenu = menu]
     {
         if (onChosen != nullptr)
             onChosen (chosenId);

@@ -49,6 +49,9 @@ public:
         bool hasSubMenu = false;
         bool isSeparator = false;
         bool isSectionHeader = false;
+        /** The item's own component (it holds a colour selector, a slider...); null without
+            one, and once the menu that holds it has gone. */
+        juce::Component::SafePointer<juce::PopupMenu::CustomComponent> customComponent;
     };
 
     /** One request as the user saw it, and how the script answered it. */
