@@ -54,18 +54,31 @@ void ModulationFill::fillValues (ModulationTarget& target, double* v, int numSam
 
     const double audio = target.getAudioValue();
     std::fill (v, v + numSamples, target.isAdditiveBase() ? offset + audio : factor * audio);
+    applySampleConnections (target, v, numSamples);
+}
+
+int ModulationFill::applySampleConnections (ModulationTarget& target, double* v, int numSamples) noexcept
+{
+    if (v == nullptr || numSamples <= 0)
+        return 0;
 
     const juce::ScopedLock sl (target.getLock());
     const auto& connections = target.getSampleConnections();
     const bool additive = target.isAdditiveModulation();
+    int applied = 0;
 
     for (int i = connections.size(); --i >= 0;)
     {
         const auto* connection = connections.getUnchecked (i);
 
         if (connection->hasValues())
+        {
             apply (v, numSamples, *connection, additive, target);
+            ++applied;
+        }
     }
+
+    return applied;
 }
 
 int ModulationFill::fillTargetValues (ModulationTarget& target, int numSamples, double offset, double factor) noexcept

@@ -28,6 +28,11 @@ struct ModulationFill
     static void fillValues (ModulationTarget& target, double* destination, int numSamples,
                             double offset = 0.0, double factor = 1.0) noexcept;
 
+    /** Applies the target's per-sample connections (last first) to values that the caller
+        filled with its own base, as fillValues does after filling; answers how many applied
+        (0: the values are as the caller left them). */
+    static int applySampleConnections (ModulationTarget& target, double* values, int numSamples) noexcept;
+
     /** Writes into the target's own values, sized to numSamples within the storage that the
         owner made on the message thread (getValues().setSize (blockSize) when preparing);
         answers how many values were written. */

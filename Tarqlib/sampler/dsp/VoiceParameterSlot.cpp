@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "VoiceParameterSlot.h"
+
+#include "Tarqlib/core/Parameter.h"
+#include "Tarqlib/modulation/ModulationFill.h"
+
+#include <algorithm>
+
+namespace tarq::sampler::dsp
+{
+
+double VoiceParameterSlot::getNeutral() const noexcept
+{
+    return parameter != nullptr && ! parameter->isAdditiveBase() ? 1.0 : 0.0;
+}
+
+void VoiceParameterSlot::start (double term) noexcept
+{
+    voiceTerm = (float) term;
+
+    if (parameter == nullptr)
+    {
+        base = (float) getNeutral();
+        return;
+    }
+
+    const double n = getNeutral();
+    const double audio = parameter->getAudioValue();
+    const double plain = parameter->isAdditiveBase() ? audio + n : audio * n;
+    base = (float) modulation::ModulationFill::getVoiceConstantValue (*parameter, plain);
+}
+
+double VoiceParameterSlot::getValue() const noexcept
+{
+    return parameter != nullptr && ! parameter->isAdditiveBase() ? (double) (voiceTerm * base)
+                                                                   : (double) (voiceTerm + base);
+}
+
+bool VoiceParameterSlot::fill (double* values, int numValues) const noexcept
+{
+    std::fill (values, values + numValues, getValue());
+    return parameter != nullptr && modulation::ModulationFill::applySampleConnections (*parameter, values, numValues) > 0;
+}
+
+bool VoiceParameterSlot::hasSampleConnections() const noexcept
+{
+    if (parameter == nullptr)
+        return false;
+
+    const juce::ScopedLock sl (parameter->getLock());
+    return ! parameter->getSampleConnections().isEmpty();
+}
+
+bool VoiceParameterSlot::hasVoiceConstantConnections() const noexcept
+{
+    if (parameter == nullptr)
+        return false;
+
+    const juce::ScopedLock sl (parameter->getLock());
+    return ! parameter->getVoiceConstantConnections().isEmpty();
+}
+
+} // namespace tarq::sampler::dsp
