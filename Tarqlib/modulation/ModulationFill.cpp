@@ -2,6 +2,7 @@
 #include "ModulationFill.h"
 
 #include "ModulationConnection.h"
+#include "ModulationSource.h"
 #include "ModulationTarget.h"
 
 #include <algorithm>
@@ -57,7 +58,8 @@ void ModulationFill::fillValues (ModulationTarget& target, double* v, int numSam
     applySampleConnections (target, v, numSamples);
 }
 
-int ModulationFill::applySampleConnections (ModulationTarget& target, double* v, int numSamples) noexcept
+int ModulationFill::applySampleConnections (ModulationTarget& target, double* v, int numSamples,
+                                            bool* anySourceFinished) noexcept
 {
     if (v == nullptr || numSamples <= 0)
         return 0;
@@ -70,6 +72,10 @@ int ModulationFill::applySampleConnections (ModulationTarget& target, double* v,
     for (int i = connections.size(); --i >= 0;)
     {
         const auto* connection = connections.getUnchecked (i);
+
+        if (anySourceFinished != nullptr)
+            if (auto* source = connection->getSource(); source != nullptr && source->isFinished())
+                *anySourceFinished = true;
 
         if (connection->hasValues())
         {

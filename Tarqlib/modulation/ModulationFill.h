@@ -30,8 +30,10 @@ struct ModulationFill
 
     /** Applies the target's per-sample connections (last first) to values that the caller
         filled with its own base, as fillValues does after filling; answers how many applied
-        (0: the values are as the caller left them). */
-    static int applySampleConnections (ModulationTarget& target, double* values, int numSamples) noexcept;
+        (0: the values are as the caller left them). With anySourceFinished, also tells whether
+        the source of any of those connections has finished (a voice's envelope at rest). */
+    static int applySampleConnections (ModulationTarget& target, double* values, int numSamples,
+                                       bool* anySourceFinished = nullptr) noexcept;
 
     /** Writes into the target's own values, sized to numSamples within the storage that the
         owner made on the message thread (getValues().setSize (blockSize) when preparing);

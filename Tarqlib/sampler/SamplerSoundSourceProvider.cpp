@@ -17,6 +17,7 @@ SamplerSoundSourceProvider::SamplerSoundSourceProvider (SoundList* sounds)
     dsp::PitchTables::get();
 
     soundClient.addListener (this);
+    prepare (44100.0, 512);
 
     sampleStart.setStyleName ("phase");
     sampleStart.setAdditiveModulation (false);
@@ -40,6 +41,18 @@ std::unique_ptr<dsp::SoundSource> SamplerSoundSourceProvider::newSoundSource()
 
 void SamplerSoundSourceProvider::prepare (double sampleRate, int maxBlockFrames)
 {
+    const auto frames = (size_t) juce::jmax (1, maxBlockFrames);
+
+    if (scratch.capacity < (int) frames)
+    {
+        for (auto* values : { &scratch.tune, &scratch.pan, &scratch.volume, &scratch.positions })
+            values->assign (frames, 0.0);
+
+        scratch.ratios.assign (frames, 1.0f);
+        scratch.directions.assign (frames, 1);
+        scratch.capacity = (int) frames;
+    }
+
     for (auto* parameter : { static_cast<core::Parameter*> (&pan), static_cast<core::Parameter*> (&volume),
                              static_cast<core::Parameter*> (&tune), static_cast<core::Parameter*> (&sampleStart) })
         parameter->prepareToPlay (sampleRate, maxBlockFrames);

@@ -10,6 +10,9 @@
 #include "Tarqlib/core/TunParameter.h"
 #include "Tarqlib/routing/AudioItemClientTyped.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace tarq::sampler
 {
 
@@ -24,7 +27,9 @@ class SoundList;
     sound client; "locked" is not stored.
 
     Threading: [message thread]; sources copy the current sound under the provider's lock at a
-    voice start, which they only try.
+    voice start, which they only try. The sources of one provider render one after another (on
+    the audio thread) and share the provider's scratch buffers, so that many voices stay in the
+    processor's caches.
 */
 class SamplerSoundSourceProvider : public SoundSourceProvider,
                                    public virtual core::XmlAble,
@@ -42,8 +47,9 @@ public:
     //==============================================================================
     std::unique_ptr<dsp::SoundSource> newSoundSource() override;
 
-    /** Sizes the parameters' values and tells their modulation the rate: "pan", "vol", "tun",
-        "sampleStart". [message thread, audio stopped] */
+    /** Sizes the parameters' values and the sources' scratch for blocks of up to maxBlockFrames
+        (longer blocks render in pieces) and tells the parameters' modulation the rate: "pan",
+        "vol", "tun", "sampleStart". [message thread, audio stopped] */
     void prepare (double sampleRate, int maxBlockFrames) override;
 
     /** The parameters' connections, and the sound's own too when this provider is its only user. */
@@ -71,6 +77,18 @@ public:
 
     routing::AudioItemClientTyped<TobbelSound>& getSoundClient() noexcept  { return soundClient; }
 
+    /** The per-block values that the provider's sources compute, shared by all of them: sized
+        by prepare(), used by one source at a time. [audio thread] */
+    struct Scratch
+    {
+        int capacity = 0;
+        std::vector<double> tune, pan, volume, positions;
+        std::vector<float> ratios;
+        std::vector<std::uint8_t> directions;
+    };
+
+    Scratch& getScratch() noexcept                                  { return scratch; }
+
     core::SimpleParameter& getSampleStartParameter() const noexcept { return sampleStart; }
     core::TunParameter& getTuneParameter() const noexcept           { return tune; }
     core::DBParameter& getVolumeParameter() const noexcept          { return volume; }
@@ -91,6 +109,7 @@ private:
     mutable core::PanParameter pan { "pan" };
     mutable core::OnOffParameter locked { "locked", false };
 
+    Scratch scratch;
     mutable juce::CriticalSection soundLock;
     juce::WeakReference<TobbelSound> currentSound;      // written under soundLock [message thread]
 

@@ -32,7 +32,6 @@ SoundRig::SoundRig (const juce::File& file, double sampleRate, int blockSize)
     provider.setSound (sound, nullptr);
     provider.prepare (sampleRate, blockSize);
     source = std::make_unique<sampler::dsp::SamplerSoundSource> (provider);
-    source->prepare (blockSize);
 }
 
 SoundRig::~SoundRig()

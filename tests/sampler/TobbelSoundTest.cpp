@@ -280,6 +280,18 @@ TEST_F (SampleSounds, TheRenderThreadRemovesTheChainsLatencyAndFramesTheResultWi
         ASSERT_TRUE (waitFor ([&] { return catcher.get() != nullptr; }));
         EXPECT_EQ (thread.getProgress(), 1.0);
 
+        // The progress bar is full across (wider than high) or upwards (higher than wide).
+        tarq::fx::MultiFxRenderThreadProgressComp bar (thread);
+        for (auto size : { juce::Point<int> (40, 6), juce::Point<int> (6, 40) })
+        {
+            bar.setSize (size.x, size.y);
+            juce::Image image (juce::Image::ARGB, size.x, size.y, true);
+            juce::Graphics g (image);
+            g.setColour (juce::Colours::red);
+            bar.paint (g);
+            EXPECT_EQ (image.getPixelAt (size.x - 1, size.y - 1), juce::Colours::red);
+        }
+
         auto result = catcher.get();
         ASSERT_EQ (result->getLengthInFrames(), 1010);
         const float* left = result->getReadPointer (0);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SampleReading.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,6 +15,27 @@ namespace tarq::sampler::dsp
 {
 
 using routing::SSE2Frame;
+
+namespace
+{
+    /** The number of steps k = 0, 1, ... (at most limit) for which k x step < distance (or
+        <= distance, inclusive), with step > 0: the frames a steady read head takes before it
+        reaches a bound. At least one when the first step is inside. */
+    int framesWithin (double distance, double step, int limit, bool inclusive) noexcept
+    {
+        auto inside = [=] (int k) { return inclusive ? k * step <= distance : k * step < distance; };
+        const double estimate = std::floor (distance / step) + 1.0;
+        int m = estimate < (double) limit ? juce::jmax (1, (int) estimate) : limit;
+
+        while (m > 1 && ! inside (m - 1))
+            --m;
+
+        while (m < limit && inside (m))
+            ++m;
+
+        return m;
+    }
+}
 
 int SampleReading::advance (double& position, bool& forward, const ReadSpan& span,
                             const float* ratios, float constantRatio, int n,
@@ -50,9 +73,27 @@ int SampleReading::advance (double& position, bool& forward, const ReadSpan& spa
                 continue;
             }
 
+            if (ratios == nullptr)
+            {
+                // A steady pitch: the frames up to the loop end at once, each from the start of
+                // the stretch (no chain of additions holds the loop up).
+                const double step = constantRatio;
+                const int m = framesWithin (l1 - position, step, n - r, false);
+
+                for (int k = 0; k < m; ++k)
+                {
+                    positions[r + k] = position + k * step;
+                    directions[r + k] = 1;
+                }
+
+                position += m * step;
+                r += m;
+                continue;
+            }
+
             positions[r] = position;
             directions[r] = 1;
-            position += ratios != nullptr ? (double) ratios[r] : (double) constantRatio;
+            position += (double) ratios[r];
             ++r;
         }
         else
@@ -78,9 +119,25 @@ int SampleReading::advance (double& position, bool& forward, const ReadSpan& spa
                 continue;
             }
 
+            if (ratios == nullptr)
+            {
+                const double step = constantRatio;
+                const int m = framesWithin (position - l0, step, n - r, true);
+
+                for (int k = 0; k < m; ++k)
+                {
+                    positions[r + k] = position - k * step;
+                    directions[r + k] = 0;
+                }
+
+                position -= m * step;
+                r += m;
+                continue;
+            }
+
             positions[r] = position;
             directions[r] = 0;
-            position -= ratios != nullptr ? (double) ratios[r] : (double) constantRatio;
+            position -= (double) ratios[r];
             ++r;
         }
     }
@@ -281,6 +338,17 @@ void SampleReading::interpolateWithoutCrossfade (const ReadSpan& span, const dou
    #endif
 
     interpolatePlain (span, positions, pan, gain, done, n, out);
+}
+
+void SampleReading::copyWithGains (const ReadSpan& span, const double* positions, const double* pan,
+                                   const double* gain, int n, SSE2Frame* out) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const int j = (int) positions[i];
+        const auto g = gainsOf (pan[i], gain[i]);
+        out[i] = { (double) span.right[j] * g.right, (double) span.left[j] * g.left };
+    }
 }
 
 bool SampleReading::hasWidePath() noexcept

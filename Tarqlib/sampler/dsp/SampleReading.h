@@ -56,6 +56,11 @@ struct SampleReading
                                              const double* pan, const double* gain, int n,
                                              routing::SSE2Frame* out) noexcept;
 
+    /** For positions on whole frames (unity pitch from a whole frame): the frames themselves
+        with their gains, without interpolation. */
+    static void copyWithGains (const ReadSpan& span, const double* positions, const double* pan, const double* gain,
+                               int n, routing::SSE2Frame* out) noexcept;
+
     /** Whether interpolateWithoutCrossfade uses the wide path on this processor. */
     static bool hasWidePath() noexcept;
 };

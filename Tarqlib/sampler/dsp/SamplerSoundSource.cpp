@@ -14,28 +14,6 @@
 namespace tarq::sampler::dsp
 {
 
-namespace
-{
-    constexpr int defaultBlockFrames = 512;
-
-    /** Whether a source of one of the parameter's per-sample connections has finished (an
-        envelope that came to rest ends the voice). */
-    bool anySourceFinished (core::Parameter& parameter) noexcept
-    {
-        const juce::GenericScopedTryLock<juce::CriticalSection> sl (parameter.getLock());
-
-        if (! sl.isLocked())
-            return false;
-
-        for (auto* connection : parameter.getSampleConnections())
-            if (auto* source = connection->getSource())
-                if (source->isFinished())
-                    return true;
-
-        return false;
-    }
-}
-
 SamplerSoundSource::SamplerSoundSource (SamplerSoundSourceProvider& owner)
     : provider (&owner)
 {
@@ -45,21 +23,9 @@ SamplerSoundSource::SamplerSoundSource (SamplerSoundSourceProvider& owner)
     panSlot.setParameter (&owner.getPanParameter());
 
     owner.copySoundReference (sound);
-    prepare (defaultBlockFrames);
 }
 
 SamplerSoundSource::~SamplerSoundSource() = default;
-
-void SamplerSoundSource::prepare (int maxBlockFrames)
-{
-    capacity = juce::jmax (1, maxBlockFrames);
-
-    for (auto* values : { &tune, &pan, &volume, &positions })
-        values->assign ((size_t) capacity, 0.0);
-
-    ratios.assign ((size_t) capacity, 1.0f);
-    directions.assign ((size_t) capacity, 1);
-}
 
 void SamplerSoundSource::start (const PlayParameters& voiceParameters) noexcept
 {
@@ -109,8 +75,9 @@ void SamplerSoundSource::start (const PlayParameters& voiceParameters) noexcept
 bool SamplerSoundSource::render (routing::SSE2Buffer& block) noexcept
 {
     auto* s = sound.get();
+    auto* owner = provider.get();
 
-    if (s == nullptr)
+    if (s == nullptr || owner == nullptr)
     {
         block.clear();
         return true;
@@ -134,12 +101,13 @@ bool SamplerSoundSource::render (routing::SSE2Buffer& block) noexcept
     }
 
     bool finished = false, ended = false;
+    const int capacity = owner->getScratch().capacity;
     int done = 0;
 
     while (done < n && ! ended)
     {
         const int piece = juce::jmin (capacity, n - done);
-        finished = renderPiece (*s, block.getFrames() + done, piece, done, ended) || finished;
+        finished = renderPiece (*s, *owner, block.getFrames() + done, piece, done, ended) || finished;
         done += piece;
     }
 
@@ -147,15 +115,22 @@ bool SamplerSoundSource::render (routing::SSE2Buffer& block) noexcept
     return finished || ended;
 }
 
-bool SamplerSoundSource::renderPiece (TobbelSound& s, routing::SSE2Frame* out, int n, int offsetInBlock,
-                                      bool& ended) noexcept
+bool SamplerSoundSource::renderPiece (TobbelSound& s, SamplerSoundSourceProvider& owner, routing::SSE2Frame* out,
+                                      int n, int offsetInBlock, bool& ended) noexcept
 {
     const auto& window = s.getPlayWindow();
+    auto& scratch = owner.getScratch();
+    auto& tune = scratch.tune;
+    auto& pan = scratch.pan;
+    auto& volume = scratch.volume;
+    auto& positions = scratch.positions;
+    auto& ratios = scratch.ratios;
+    auto& directions = scratch.directions;
 
     const bool tuneVaries = tuneSlot.fill (tune.data(), n);
     panSlot.fill (pan.data(), n);
-    volumeSlot.fill (volume.data(), n);
-    const bool finished = anySourceFinished (*volumeSlot.getParameter());
+    bool finished = false;
+    volumeSlot.fill (volume.data(), n, &finished);
 
     if (s.getPhaseFlipParameter().getAudioValue() != 0.0f)
         for (int i = 0; i < n; ++i)
@@ -204,10 +179,17 @@ bool SamplerSoundSource::renderPiece (TobbelSound& s, routing::SSE2Frame* out, i
     else
         constantRatio = tables.ratio ((float) tune[0]);
 
+    // Unity pitch from a whole frame stays on whole frames (wraps and reflections move by whole
+    // frames too): the frames need no interpolation.
+    const bool onWholeFrames = ! tuneVaries && constantRatio == 1.0f && position == std::floor (position)
+                               && span.crossfade == std::floor (span.crossfade);
+
     const int produced = SampleReading::advance (position, forward, span, tuneVaries ? ratios.data() : nullptr,
                                                  constantRatio, n, positions.data(), directions.data());
 
-    if (span.crossfade > 1.0 && span.wrapMode != 0)
+    if (onWholeFrames && (span.crossfade <= 1.0 || span.wrapMode == 0))
+        SampleReading::copyWithGains (span, positions.data(), pan.data(), volume.data(), produced, out);
+    else if (span.crossfade > 1.0 && span.wrapMode != 0)
         SampleReading::interpolate (span, positions.data(), directions.data(), pan.data(), volume.data(), produced, out);
     else
         SampleReading::interpolateWithoutCrossfade (span, positions.data(), pan.data(), volume.data(), produced, out);

@@ -26,8 +26,8 @@ namespace dsp
     scratch mode every voice of a sound takes the block the sound list rendered from its vinyl
     window and applies only its own level and pan.
 
-    Threading: prepare [message thread]; start and render [audio thread]: they allocate nothing
-    and never wait. Each render reads the play window once, under the sound's lock, which it only
+    Threading: start and render [audio thread]: they allocate nothing and never wait; they use the
+    provider's scratch (sized by its prepare), one source at a time. Each render reads the play window once, under the sound's lock, which it only
     tries: while an edit holds it, the block is silent and counted.
 */
 class SamplerSoundSource : public SoundSource
@@ -37,9 +37,6 @@ public:
     explicit SamplerSoundSource (SamplerSoundSourceProvider& provider);
     ~SamplerSoundSource() override;
 
-    /** Sizes the scratch buffers for blocks of up to maxBlockFrames; longer blocks render in
-        pieces of that length. [message thread] */
-    void prepare (int maxBlockFrames);
 
     /** Binds the provider's current sound and starts reading at its window's start (moved by
         "sampleStart"), fixing the voice's base values. Does nothing when the sound is gone. */
@@ -56,11 +53,10 @@ public:
     /** Blocks that played silence because an edit held the sound's lock. [any thread] */
     int getSkippedBlockCount() const noexcept           { return skippedBlocks.load(); }
 
-    /** The frames per piece that prepare() sized for. */
-    int getPreparedBlockFrames() const noexcept         { return capacity; }
 
 private:
-    bool renderPiece (TobbelSound& sound, routing::SSE2Frame* out, int n, int offsetInBlock, bool& ended) noexcept;
+    bool renderPiece (TobbelSound& sound, SamplerSoundSourceProvider& provider, routing::SSE2Frame* out, int n,
+                      int offsetInBlock, bool& ended) noexcept;
 
     VoiceParameterSlot tuneSlot, startSlot, volumeSlot, panSlot;
     juce::WeakReference<SamplerSoundSourceProvider> provider;
@@ -69,10 +65,6 @@ private:
     bool forward = true;
     bool started = false;               // the last start read the sound's window
 
-    int capacity = 0;
-    std::vector<double> tune, pan, volume, positions;
-    std::vector<float> ratios;
-    std::vector<std::uint8_t> directions;
     std::atomic<int> skippedBlocks { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SamplerSoundSource)

@@ -36,10 +36,11 @@ double VoiceParameterSlot::getValue() const noexcept
                                                                    : (double) (voiceTerm + base);
 }
 
-bool VoiceParameterSlot::fill (double* values, int numValues) const noexcept
+bool VoiceParameterSlot::fill (double* values, int numValues, bool* anySourceFinished) const noexcept
 {
     std::fill (values, values + numValues, getValue());
-    return parameter != nullptr && modulation::ModulationFill::applySampleConnections (*parameter, values, numValues) > 0;
+    return parameter != nullptr
+        && modulation::ModulationFill::applySampleConnections (*parameter, values, numValues, anySourceFinished) > 0;
 }
 
 bool VoiceParameterSlot::hasSampleConnections() const noexcept

@@ -30,8 +30,9 @@ public:
     double getValue() const noexcept;
 
     /** Fills the values with getValue(), then applies the parameter's per-sample connections;
-        answers whether any applied (false: every value is getValue()). */
-    bool fill (double* values, int numValues) const noexcept;
+        answers whether any applied (false: every value is getValue()). With anySourceFinished,
+        also tells whether a source of those connections has finished. */
+    bool fill (double* values, int numValues, bool* anySourceFinished = nullptr) const noexcept;
 
     /** Whether the parameter has per-sample or voice-constant connections now. */
     bool hasSampleConnections() const noexcept;
