@@ -5,6 +5,7 @@
 #include "DragAndDrop.h"
 #include "SVGIcon.h"
 #include "TobbelLook.h"
+#include "WeakReferenceArray.h"
 
 #include "Tarqlib/core/HistorySource.h"
 #include "Tarqlib/core/LockSource.h"
@@ -96,14 +97,7 @@ core::Parameter* ParameterSlider::getParameter() const
 
 void ParameterSlider::addParameter (core::Parameter* parameter)
 {
-    if (parameter == nullptr)
-        return;
-
-    for (auto& p : parameters)
-        if (p.get() == parameter)
-            return;
-
-    parameters.add (parameter);
+    appendWeakReferenceOnce (parameters, parameter);
 }
 
 void ParameterSlider::setValueOnAllParameters (double value)
