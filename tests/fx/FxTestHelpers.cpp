@@ -262,8 +262,10 @@ std::unique_ptr<fx::MultiFXChainElement> expectStoredAndRestored (fx::MultiFXCha
 
     for (int i = 0; i < std::min (before.size(), after.size()); ++i)
     {
+        // Frequencies are stored in Hz: back as positions they may differ in the last digits.
         if (! before[i]->getIndicatorFlag())
-            EXPECT_EQ (after[i]->getValue(), before[i]->getValue()) << before[i]->getName();
+            EXPECT_NEAR (after[i]->getValue(), before[i]->getValue(), 1e-12 * std::max (1.0, std::abs (before[i]->getValue())))
+                << before[i]->getName();
     }
 
     return copy;
