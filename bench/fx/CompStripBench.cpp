@@ -7,6 +7,8 @@
 #include "Tarqlib/fx/CompStrip.h"
 #include "Tarqlib/fx/StripComp.h"
 
+#include "support/EffectBlocks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -17,46 +19,12 @@ namespace
 {
     constexpr double rate = 44100.0;
 
-    /** The input; padded so that it never sits a multiple of 4 KiB from the block. */
-    tarq::routing::SSE2Buffer makeSignal (int numFrames)
-    {
-        tarq::routing::SSE2Buffer b (numFrames + 8);
-        b.setSize (numFrames);
-
-        for (int i = 0; i < numFrames; ++i)
-            b[i] = { 0.6 * std::cos (0.031 * i) + 0.3 * std::sin (0.21 * i), 0.7 * std::sin (0.05 * i) + 0.2 * std::cos (0.17 * i) };
-
-        return b;
-    }
-
-    double secondsPerBlock (const std::function<void()>& renderBlock, int blockSize)
-    {
-        const int repeats = std::max (2000, 4000000 / blockSize);
-        renderBlock();
-        const auto start = std::chrono::steady_clock::now();
-
-        for (int r = 0; r < repeats; ++r)
-        {
-            renderBlock();
-            benchmark::ClobberMemory();
-        }
-
-        return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() / repeats;
-    }
-
-    double copySecondsPerBlock (int blockSize)
-    {
-        const auto signal = makeSignal (blockSize);
-        tarq::routing::SSE2Buffer block (blockSize);
-        return secondsPerBlock ([&] { std::copy (signal.getFrames(), signal.getFrames() + blockSize, block.getFrames()); }, blockSize);
-    }
-
     void report (benchmark::State& state, double seconds, int blockSize)
     {
         const double perBlock = seconds / (double) state.iterations();
         state.SetItemsProcessed (state.iterations() * blockSize);
         state.counters["nsPerFrame"] = perBlock / blockSize * 1.0e9;
-        state.counters["vsCopy"] = perBlock / copySecondsPerBlock (blockSize);
+        state.counters["vsCopy"] = perBlock / tarq::bench::copySecondsPerBlock (blockSize);
     }
 
     void stripCompKernel (benchmark::State& state)
@@ -66,7 +34,7 @@ namespace
         compressor.setSampleRate (rate);
         compressor.threshold.setValue (-24.0);
         compressor.ratio.setValue (0.75);
-        const auto signal = makeSignal (blockSize);
+        const auto signal = tarq::bench::makeEffectInput (blockSize);
         tarq::routing::SSE2Buffer block (blockSize), gains (blockSize);
         double seconds = 0.0;
 
@@ -98,7 +66,7 @@ namespace
         }
 
         strip.prepareToPlay (rate, blockSize);
-        const auto signal = makeSignal (blockSize);
+        const auto signal = tarq::bench::makeEffectInput (blockSize);
         tarq::routing::SSE2Buffer block (blockSize);
         double seconds = 0.0;
 
