@@ -3,6 +3,7 @@
 
 #include "Tarqlib/fx/BLORF.h"
 #include "Tarqlib/fx/Bitcrusher.h"
+#include "Tarqlib/fx/CompStrip.h"
 #include "Tarqlib/fx/CompressorH.h"
 #include "Tarqlib/fx/MultiFXChainElemtentManager.h"
 #include "Tarqlib/fx/MultiFXSubChain.h"
@@ -39,6 +40,7 @@ void registerElementTypes (MultiFXChainElemtentManager& registry)
     registry.addFactory (new BLORF::Factory(), "dynamic");
     registry.addFactory (new UVorn::Factory(), "distortion");
     registry.addFactory (new ZephStrip::Factory(), "dynamic");
+    registry.addFactory (new CompStrip::Factory(), "dynamic");
     registry.addFactory (new Transient::Factory(), "dynamic");
     registry.addFactory (new SplitChain::Factory(), "util");
     registry.addFactory (new MultiFXSubChain::Factory(), "util");

@@ -157,26 +157,12 @@ void ZephStrip::recalculate (core::Parameter* changed)
 
 void ZephStrip::channelCountsChanged()
 {
-    const bool displayOnly = getOutputChannelCount() == MultiFXChainElement::getInputChannelCount();
-
-    if (externalSC.getIndicatorFlag() != displayOnly)
-    {
-        externalSC.setIndicatorFlag (displayOnly);
-        externalSC.sendChangeMessage();
-    }
+    updateSideChainSwitch (externalSC);
 }
 
 int ZephStrip::getInputChannelCount() const
 {
-    int count = MultiFXChainElement::getInputChannelCount();
-
-    if (const_cast<ZephStrip*> (this)->getMonoParameter().getValue() != 0.0)
-        count /= 2;
-
-    if (MultiFXChainElement::getInputChannelCount() <= getOutputChannelCount())
-        count /= 2;
-
-    return count;
+    return getSideChainInputCount();
 }
 
 juce::Array<core::Parameter*> ZephStrip::getParameters() const

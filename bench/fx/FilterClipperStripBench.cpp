@@ -14,6 +14,8 @@
 
 #include "support/CurveSource.h"
 
+#include "support/EffectBlocks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -24,43 +26,14 @@ namespace
 {
     constexpr double rate = 44100.0;
 
-    /** The input; padded so that it never sits a multiple of 4 KiB from the block. */
-    tarq::routing::SSE2Buffer makeSignal (int numFrames)
-    {
-        tarq::routing::SSE2Buffer b (numFrames + 8);
-        b.setSize (numFrames);
-
-        for (int i = 0; i < numFrames; ++i)
-            b[i] = { 0.6 * std::cos (0.031 * i) + 0.3 * std::sin (0.21 * i), 0.7 * std::sin (0.05 * i) + 0.2 * std::cos (0.17 * i) };
-
-        return b;
-    }
-
-    double copySecondsPerBlock (int blockSize)
-    {
-        const auto signal = makeSignal (blockSize);
-        tarq::routing::SSE2Buffer block (blockSize);
-        const int repeats = std::max (2000, 4000000 / blockSize);
-        const auto start = std::chrono::steady_clock::now();
-
-        for (int r = 0; r < repeats; ++r)
-        {
-            std::copy (signal.getFrames(), signal.getFrames() + blockSize, block.getFrames());
-            benchmark::DoNotOptimize (block.getFrames());
-            benchmark::ClobberMemory();
-        }
-
-        return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() / repeats;
-    }
-
     /** Times the element's blocks; before each, the optional step (a modulation source's block). */
     void run (benchmark::State& state, tarq::fx::MultiFXChainElement& e, const std::function<void (int)>& beforeBlock = {})
     {
         const auto blockSize = (int) state.range (0);
         e.prepareToPlay (rate, blockSize);
-        const auto signal = makeSignal (blockSize);
+        const auto signal = tarq::bench::makeEffectInput (blockSize);
         tarq::routing::SSE2Buffer block (blockSize);
-        const double copy = copySecondsPerBlock (blockSize);
+        const double copy = tarq::bench::copySecondsPerBlock (blockSize);
         double seconds = 0.0;
 
         for (auto _ : state)
@@ -136,7 +109,7 @@ namespace
     void plainCopy (benchmark::State& state)
     {
         const auto blockSize = (int) state.range (0);
-        const auto signal = makeSignal (blockSize);
+        const auto signal = tarq::bench::makeEffectInput (blockSize);
         tarq::routing::SSE2Buffer block (blockSize);
 
         for (auto _ : state)

@@ -11,6 +11,7 @@
 #include "Tarqlib/eq/EQBand.h"
 #include "Tarqlib/fx/BLORF.h"
 #include "Tarqlib/fx/Bitcrusher.h"
+#include "Tarqlib/fx/CompStrip.h"
 #include "Tarqlib/fx/CompressorH.h"
 #include "Tarqlib/fx/SampleReducer.h"
 #include "Tarqlib/fx/Saturation.h"
@@ -84,6 +85,7 @@ namespace
             { "BLORF", maker<fx::BLORF>(), 0.25, 20.0, 0.0, 0.2 },
             { "u-vorn", maker<fx::UVorn> ({ { "threshold", -6.0 } }), 0.05, 20.0, 0.0, 0.2 },
             { "Pelumar", maker<fx::ZephStrip>(), 0.25, 0.0, 0.0, 0.2 },
+            { "GR-U-M-E", maker<fx::CompStrip>(), 0.05, 0.0, 0.0, 0.2 },
             { "SaturationSoft", maker<fx::Saturation> ({ { "type", 1.0 }, { "mix", 1.0 } }), 0.05, 10.0 },
             { "SaturationAgressive", maker<fx::Saturation> ({ { "type", 2.0 }, { "mix", 1.0 } }), 0.05, 10.0 },
             { "SaturationFull", maker<fx::Saturation> ({ { "type", 3.0 }, { "mix", 1.0 } }), 0.05, 3.0 },

@@ -57,7 +57,9 @@ TEST (UVorn, KneeAndCurves)
     for (int i = 0; i < b.getSize(); ++i)
     {
         if (std::abs (input[i].left) < 0.5 * t)
+        {
             ASSERT_NEAR (b[i].left, input[i].left, 1e-12);
+        }
 
         ASSERT_LE (std::abs (b[i].left), t + 1e-12);
     }

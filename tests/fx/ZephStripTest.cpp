@@ -189,7 +189,6 @@ TEST (ZephStrip, ExternalSideChainAndEmptyBlocks)
 TEST (ZephStrip, FilterClipperAndStripAreAddedAndStored)
 {
     fx::registerElementTypes();
-    auto& registry = *fx::MultiFXChainElemtentManager::getInstance();
 
     struct Case { const char* name; const char* menu; const char* tag; };
 
@@ -219,26 +218,8 @@ TEST (ZephStrip, FilterClipperAndStripAreAddedAndStored)
             svf->tripanner.setPosition (0.25f, 0.6f);
         }
 
-        for (auto* p : added->getParameters())
-            if (! p->getIndicatorFlag())
-                p->setValue (p->getMinimum() + 0.3 * (p->getMaximum() - p->getMinimum()));
-
-        juce::XmlElement parent ("chain");
-        added->addToXml (parent, 0);
-        auto* stored = parent.getChildElement (0);
-        EXPECT_EQ (stored->getTagName(), c.tag);
-
-        auto copy = registry.createFromXml (*stored);
+        const auto copy = expectStoredAndRestored (*added, c.tag);
         ASSERT_NE (copy, nullptr);
-        copy->restoreFromXml (parent, 0, nullptr);
-        EXPECT_EQ (copy->getElementTypeName(), c.name);
-
-        const auto before = added->getParameters(), after = copy->getParameters();
-        ASSERT_EQ (before.size(), after.size());
-
-        for (int i = 0; i < before.size(); ++i)
-            if (! before[i]->getIndicatorFlag())
-                EXPECT_EQ (after[i]->getValue(), before[i]->getValue()) << before[i]->getName();
 
         if (auto* svf = dynamic_cast<fx::SVFFilter*> (copy.get()))
         {
