@@ -47,6 +47,9 @@ EQBand::EQBand()
     channel.setRecalculator (this);
     gainQInteraction.setRecalculator (this);
     addPersistablePart (channelPart);
+
+    // The design changes with the parameters, never within a block.
+    readEveryParameterOncePerBlock();
 }
 
 core::PercentageParameter& EQBand::addBandParameters()

@@ -84,6 +84,50 @@ void MultiFXChainElement::addListedParameter (core::Parameter& parameter, const 
     parameter.setOwner (this);
 }
 
+void MultiFXChainElement::setReadOncePerBlock (const core::Parameter& parameter)
+{
+    const int index = parameterList.indexOf (&parameter);
+
+    if (index < 0)
+        return;
+
+    if ((int) readOncePerBlock.size() <= index)
+        readOncePerBlock.resize ((size_t) index + 1, 0);
+
+    readOncePerBlock[(size_t) index] = 1;
+}
+
+void MultiFXChainElement::readEveryParameterOncePerBlock()
+{
+    for (int i = 0; i < parameterList.getNumParameters(); ++i)
+        if (auto* p = parameterList.getParameterAt (i))
+            setReadOncePerBlock (*p);
+}
+
+int MultiFXChainElement::getSideChainInputCount() const
+{
+    int count = numInputChannels;
+
+    if (monoParameter.getValue() != 0.0)
+        count /= 2;
+
+    if (numInputChannels <= numOutputChannels)
+        count /= 2;
+
+    return count;
+}
+
+void MultiFXChainElement::updateSideChainSwitch (core::Parameter& sideChainSwitch)
+{
+    const bool displayOnly = numOutputChannels == numInputChannels;
+
+    if (sideChainSwitch.getIndicatorFlag() != displayOnly)
+    {
+        sideChainSwitch.setIndicatorFlag (displayOnly);
+        sideChainSwitch.sendChangeMessage();
+    }
+}
+
 void MultiFXChainElement::transportedChange (core::ChangeTransporter*)
 {
     sendChangeMessage();
@@ -415,9 +459,9 @@ void MultiFXChainElement::aboutToBeTrashed (core::TarqHistory* history)
         modulatableParameters.getUnchecked (i)->removeAllConnections (history);
 }
 
-bool MultiFXChainElement::isInterestedInDrag (juce::Component* sourceComponent)
+bool MultiFXChainElement::isInterestedInDrag (const routing::DraggedObjects& payload)
 {
-    if (AudioItem::isInterestedInDrag (sourceComponent))
+    if (AudioItem::isInterestedInDrag (payload))
         return true;
 
     auto* owner = getChain();
@@ -425,23 +469,22 @@ bool MultiFXChainElement::isInterestedInDrag (juce::Component* sourceComponent)
     if (owner == nullptr)
         return false;
 
-    if (auto* drag = routing::DraggedObjects::find (sourceComponent))
-        if (drag->getLastDraggedObject() == static_cast<routing::DraggableObject*> (this))
-            return false;
+    if (payload.getLastDraggedObject() == static_cast<routing::DraggableObject*> (this))
+        return false;
 
-    return owner->isInterestedInDrag (sourceComponent);
+    return owner->isInterestedInDrag (payload);
 }
 
-void MultiFXChainElement::itemDropped (juce::Component* sourceComponent, const juce::DragAndDropTarget::SourceDetails& details)
+void MultiFXChainElement::itemDropped (int x, int y, routing::DraggedObjects& payload)
 {
-    if (AudioItem::isInterestedInDrag (sourceComponent))
+    if (AudioItem::isInterestedInDrag (payload))
     {
-        AudioItem::itemDropped (sourceComponent, details);
+        AudioItem::itemDropped (x, y, payload);
         return;
     }
 
     if (auto* owner = getChain())
-        owner->itemDropped (sourceComponent, details);
+        owner->itemDropped (x, y, payload);
 }
 
 void MultiFXChainElement::infoChanged()

@@ -252,8 +252,8 @@ public:
 
     /** What an audio item accepts, else what the owning chain accepts unless the dragged object
         is this element. */
-    bool isInterestedInDrag (juce::Component* sourceComponent) override;
-    void itemDropped (juce::Component* sourceComponent, const juce::DragAndDropTarget::SourceDetails& details) override;
+    bool isInterestedInDrag (const routing::DraggedObjects& payload) override;
+    void itemDropped (int x, int y, routing::DraggedObjects& payload) override;
 
     /** Hands the element's modulation context to every modulatable parameter. */
     void infoChanged() override;
@@ -307,6 +307,26 @@ protected:
 
     /** The oversampling factor of the running pass. [audio thread] */
     int getProcessFactor() const noexcept                       { return processFactor; }
+
+    /** The second input pair of the running pass at the processed rate (an external side-chain
+        reaching processBuffer() as channels 2 and 3), or null: the stereo-block path and
+        buffers with one pair have none. Only valid inside process(). [audio thread] */
+    const routing::SSE2Buffer* getSideChainPair() const noexcept    { return sideChainPair; }
+
+    /** The effect reads this listed parameter once per block (its plain or audio value), never
+        its per-sample values: the render path then skips its value fill. [constructor] */
+    void setReadOncePerBlock (const core::Parameter& parameter);
+
+    /** setReadOncePerBlock() for every parameter listed so far. [constructor] */
+    void readEveryParameterOncePerBlock();
+
+    /** For effects whose inputs 3 and 4 are an external side-chain: the input count, halved
+        while the signal is mono and halved again while there are no more inputs than outputs. */
+    int getSideChainInputCount() const;
+
+    /** Shows the side-chain switch as display-only while the element has as many inputs as
+        outputs (it then has no side-chain to use); sends its change message when that changes. */
+    void updateSideChainSwitch (core::Parameter& sideChainSwitch);
 
     /** Grows the dry delay line for a new getDryDelaySamples(). [message thread] */
     void dryDelayChanged();
@@ -377,6 +397,8 @@ private:
     int maxBlockFrames = 0;                 // frames per pass; written under the render locks
     int processFactor = 1;                  // the running pass's factor [audio thread]
     int pairsRead = 0;                      // pairs that processBuffer()'s pass read [audio thread]
+    const routing::SSE2Buffer* sideChainPair = nullptr;     // set around process() [audio thread]
+    std::vector<char> readOncePerBlock;     // by list index; set in the constructor, read by the fill
     std::atomic<int> skippedBlocks { 0 };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MultiFXChainElement)

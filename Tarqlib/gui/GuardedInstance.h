@@ -42,6 +42,9 @@ public:
         return made;
     }
 
+    /** The object if it exists (never makes one). */
+    Object* peek() const noexcept           { return pointer.load(); }
+
     /** Forgets the object when it is the current one (its destructor calls this). */
     void clear (Object* goingAway) noexcept
     {

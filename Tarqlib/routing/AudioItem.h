@@ -162,15 +162,14 @@ public:
     void handle (TaggedItemBase&) override {}
 
     /** Whether the drag carries a library item of this item's kind (its tag). */
-    bool isInterestedInDrag (juce::Component* sourceComponent) override;
+    bool isInterestedInDrag (const DraggedObjects& payload) override;
 
     /** Replaces the item with the first dragged library preset of its kind. The file is read
         first: only a preset that reads and makes an item replaces it, and then the new item
         (with a fresh id, at the end of the list) and the trashing are one undo step "replace
         <name>". A file that does not read or makes no item is reported to the user and nothing
         changes. Needs the drag's history (the trash keeps the replaced item for undo). */
-    void itemDropped (juce::Component* sourceComponent,
-                      const juce::DragAndDropTarget::SourceDetails& details) override;
+    void itemDropped (int x, int y, DraggedObjects& payload) override;
 
     //==============================================================================
     /** "muted", "soloed", "name" and "id". */

@@ -9,11 +9,17 @@
 #include "routing/RoutingTestHelpers.h"
 
 #include "Tarqlib/eq/EQBand.h"
+#include "Tarqlib/fx/BLORF.h"
 #include "Tarqlib/fx/Bitcrusher.h"
+#include "Tarqlib/fx/CompStrip.h"
+#include "Tarqlib/fx/CompressorH.h"
 #include "Tarqlib/fx/SampleReducer.h"
 #include "Tarqlib/fx/Saturation.h"
+#include "Tarqlib/fx/SVFFilter.h"
 #include "Tarqlib/fx/StereoDelay.h"
 #include "Tarqlib/fx/Transient.h"
+#include "Tarqlib/fx/UVorn.h"
+#include "Tarqlib/fx/ZephStrip.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +44,9 @@ namespace
         double bound = 0.0;
         /** Seconds for which the bad samples may still come out (a delay line plays them once). */
         double memorySeconds = 0.0;
+        /** Seconds of signal per setting at the extremes (at the base rate; a quarter of it
+            oversampled). */
+        double extremeSeconds = 1.0;
     };
 
     template <class E>
@@ -67,10 +76,16 @@ namespace
     {
         static const std::vector<EffectRow> rows {
             { "EQBand", maker<eq::EQBand>() },
+            { "SVF", maker<fx::SVFFilter> ({ { "cutoff", 1.0 } }), 0.05, 0.0, 0.0, 0.5 },
             // Bounds leave room for the ringing of the oversampler's filters on a full-scale input.
             { "StereoDelay", maker<fx::StereoDelay> ({ { "left", 0.5 }, { "right", 0.3 } }), 0.3, 1.5, 1.0 },
             { "Bitcrusher", maker<fx::Bitcrusher> ({ { "bitdepth", 0.3 } }), 0.05, 1.5 },
             { "SampleReducer", maker<fx::SampleReducer> ({ { "rate", 11025.0 } }), 0.05, 1.5 },
+            { "Snibsnib", maker<fx::CompressorH>(), 0.25, 0.0, 0.0, 0.2 },
+            { "BLORF", maker<fx::BLORF>(), 0.25, 20.0, 0.0, 0.2 },
+            { "u-vorn", maker<fx::UVorn> ({ { "threshold", -6.0 } }), 0.05, 20.0, 0.0, 0.2 },
+            { "Pelumar", maker<fx::ZephStrip>(), 0.25, 0.0, 0.0, 0.2 },
+            { "GR-U-M-E", maker<fx::CompStrip>(), 0.05, 0.0, 0.0, 0.2 },
             { "SaturationSoft", maker<fx::Saturation> ({ { "type", 1.0 }, { "mix", 1.0 } }), 0.05, 10.0 },
             { "SaturationAgressive", maker<fx::Saturation> ({ { "type", 2.0 }, { "mix", 1.0 } }), 0.05, 10.0 },
             { "SaturationFull", maker<fx::Saturation> ({ { "type", 3.0 }, { "mix", 1.0 } }), 0.05, 3.0 },
@@ -196,7 +211,7 @@ TEST_P (EffectTable, ExtremesKeepTheOutputFinite)
         for (int ratio : { 0, 1 })
         {
             const int numParameters = row.make()->getParameters().size();
-            const int frames = ratio == 0 ? input.getSize() : input.getSize() / 4;
+            const int frames = (int) (row.extremeSeconds * (ratio == 0 ? rate : rate / 4));
 
             // One parameter at a time at each end, then all of them at each end.
             for (int setting = 0; setting < 2 * numParameters + 2; ++setting)

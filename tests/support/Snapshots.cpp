@@ -134,9 +134,12 @@ juce::File Snapshots::getFolder()
 
 juce::File Snapshots::savePng (juce::Component& component, const juce::String& name)
 {
-    auto file = getFolder().getChildFile (name + ".png");
-    const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
+    return saveImage (component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f), name);
+}
 
+juce::File Snapshots::saveImage (const juce::Image& image, const juce::String& name)
+{
+    auto file = getFolder().getChildFile (name + ".png");
     file.deleteFile();
     juce::FileOutputStream out (file);
     juce::PNGImageFormat png;

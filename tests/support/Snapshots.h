@@ -30,6 +30,9 @@ struct Snapshots
     /** Writes name.png and answers the file (no file when it could not be written). */
     static juce::File savePng (juce::Component& component, const juce::String& name);
 
+    /** Writes an image as name.png (pictures made of several windows). */
+    static juce::File saveImage (const juce::Image& image, const juce::String& name);
+
     static juce::var dumpTree (juce::Component& root);
 
     /** Writes name.json (the dump) and answers the file. */

@@ -3,17 +3,33 @@
 
 #include "RealInput.h"
 
+#include "Tarqlib/gui/ParameterSlider.h"
 #include "Tarqlib/gui/TobbelLook.h"
 
 namespace tarq::test
 {
 
+namespace
+{
+    juce::String nameOf (const juce::Component* c)
+    {
+        if (c == nullptr)
+            return "(none)";
+
+        return c->getComponentID().isNotEmpty() ? c->getComponentID() : c->getName();
+    }
+}
+
 TestHost::TestHost (int width, int height)
-    : history (&lock)
+    : gui::LayoutSlotProvider (layoutStore, *this)
 {
     juce::LookAndFeel::setDefaultLookAndFeel (gui::TobbelLook::getInstance());
+    gui::ParameterSlider::installAsParameterWidgets();
     setOpaque (true);
+    productSlot.setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (productSlot);
     setBounds (40, 40, width, height);
+    registerSlot (productSlot, "product");
     addToDesktop (0);
     setVisible (true);
 
@@ -32,11 +48,36 @@ void TestHost::show (juce::Component& content, juce::Rectangle<int> bounds)
 
     if (! bounds.isEmpty())
         content.setBounds (bounds);
+
+    // The backdrop stays above everything else.
+    if (getBackdrop().isVisible())
+        getBackdrop().toFront (false);
 }
 
 void TestHost::paint (juce::Graphics& g)
 {
     g.fillAll (gui::TobbelLook::getInstance()->darkColour);
+}
+
+void TestHost::resized()
+{
+    productSlot.setBounds (getLocalBounds().reduced (0, gui::TobbelLook::getInstance()->rowHeight));
+}
+
+void TestHost::showHelpFor (juce::Component* component)
+{
+    helpLog.add ("help " + nameOf (component));
+    helpShownFor.add (component);
+}
+
+void TestHost::showHelpComponent (gui::HelpCompSource*)
+{
+    helpLog.add ("panel");
+}
+
+void TestHost::editHelpValue (juce::Component* component)
+{
+    helpLog.add ("edit " + nameOf (component));
 }
 
 } // namespace tarq::test

@@ -5,6 +5,10 @@
 #include "Tarqlib/core/LockSource.h"
 #include "Tarqlib/core/TarqHistory.h"
 #include "Tarqlib/gui/ContextEditorManager.h"
+#include "Tarqlib/gui/DragAndDrop.h"
+#include "Tarqlib/gui/HelpRenderer.h"
+#include "Tarqlib/gui/LayoutSlotProvider.h"
+#include "Tarqlib/gui/LayoutStore.h"
 #include "Tarqlib/gui/UIStateSource.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -12,19 +16,38 @@
 namespace tarq::test
 {
 
+/** What the test host keeps for the views inside it; made before the host's other parts. */
+struct TestHostState
+{
+    TestHostState() : history (&lock) {}
+
+    juce::CriticalSection lock;
+    core::TarqHistory history;
+    gui::UIState uiState;
+    gui::ContextEditorManager contextEditors;
+    gui::LayoutStore layoutStore;
+};
+
 /** The window in which GUI tests show what they test: a real window on the test display that
-    stands for the editor window, so the views inside it find their services above them (the
-    undo history, the model lock, the UI state and the context-editor manager). It draws with the
-    application's look, which it makes the desktop's default.
+    stands for the editor window, so the views inside it find their services above them: the undo
+    history, the model lock, the UI state, the context-editor manager, the help renderer (which
+    records what it was asked to show) and the layout slots (the slot "product" covers the host
+    less one row at the top and the bottom). It draws with the application's look, which it makes
+    the desktop's default. It is the drag container of the views inside it, and the parameter
+    widgets are the program's sliders.
 
     Later services of the editor window are added here as they are built, so every GUI test
     program gets them by linking the harness. [message thread]
 */
-class TestHost : public juce::Component,
+class TestHost : public TestHostState,
+                 public juce::Component,
                  public core::HistorySource,
                  public core::LockSource,
                  public gui::UIStateSource,
-                 public gui::ContextEditorManager::Source
+                 public gui::ContextEditorManager::Source,
+                 public gui::HelpRenderer,
+                 public gui::LayoutSlotProvider,
+                 public gui::AudioDragAndDropContainer
 {
 public:
     /** Opens the window at (40, 40) of the test display with the given content size. */
@@ -39,12 +62,23 @@ public:
     juce::XmlElement* getUIState() override                             { return &uiState.getElement(); }
     gui::ContextEditorManager* getContextEditorManager() override       { return &contextEditors; }
 
-    void paint (juce::Graphics& g) override;
+    /** The component that marks the slot "product". */
+    juce::Component productSlot;
 
-    core::TarqHistory history;
-    juce::CriticalSection lock;
-    gui::UIState uiState;
-    gui::ContextEditorManager contextEditors;
+    /** What the help renderer was asked to show, in order: "help <component ID or name>",
+        "panel" for a help source, "edit <component ID or name>". */
+    juce::StringArray helpLog;
+    juce::Array<juce::Component::SafePointer<juce::Component>> helpShownFor;
+    int helpDelayMs = 500;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+protected:
+    void showHelpFor (juce::Component* component) override;
+    void showHelpComponent (gui::HelpCompSource* source) override;
+    void editHelpValue (juce::Component* component) override;
+    int getHelpDelayMs() override                                       { return helpDelayMs; }
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TestHost)

@@ -1,0 +1,211 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "QuickEditorWindow.h"
+
+#include "LayoutSlotProvider.h"
+
+#include "Tarqlib/routing/RoutingNode.h"
+
+namespace tarq::gui
+{
+
+namespace
+{
+    /** The open windows in opening order; a window leaves the list before it is deleted. The
+        windows still open at shutdown are deleted with the list. */
+    struct WindowList : public juce::DeletedAtShutdown
+    {
+        ~WindowList() override
+        {
+            current() = nullptr;
+
+            while (! windows.isEmpty())
+                delete windows.removeAndReturn (windows.size() - 1);
+        }
+
+        static WindowList*& current()
+        {
+            static WindowList* list = nullptr;
+            return list;
+        }
+
+        juce::Array<QuickEditorWindow*> windows;
+    };
+
+    juce::Array<QuickEditorWindow*>& windowList()
+    {
+        auto*& list = WindowList::current();
+
+        if (list == nullptr)
+            list = new WindowList();
+
+        return list->windows;
+    }
+
+    /** Deletes the windows asynchronously: a window may be told from inside one of its own
+        callbacks that it has to go. */
+    void deleteLater (QuickEditorWindow* window)
+    {
+        window->setVisible (false);
+        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<QuickEditorWindow> (window)]
+        {
+            delete safe.getComponent();
+        });
+    }
+
+    void installNodeCloser()
+    {
+        static const bool installed = []
+        {
+            routing::RoutingNode::setEditorWindowCloser ([] (routing::RoutingNode& node)
+            {
+                QuickEditorWindow::closeWindowsFor (&node);
+            });
+            return true;
+        }();
+
+        juce::ignoreUnused (installed);
+    }
+}
+
+QuickEditorWindow* QuickEditorWindow::open (core::NamableObject* object, juce::Component* editorComponent,
+                                            juce::Component* nearComponent)
+{
+    jassert (editorComponent != nullptr);
+    installNodeCloser();
+
+    if (editorComponent->getWidth() < 1 || editorComponent->getHeight() < 1)
+        editorComponent->setSize (100, 100);
+
+    auto* window = new QuickEditorWindow (object, editorComponent);
+    window->setResizable (true, false);
+
+    if (auto* provider = LayoutSlotProvider::findFor (nearComponent))
+    {
+        auto& area = provider->getOwnerComponent();
+        window->setVisible (true);
+        area.addAndMakeVisible (window);
+        window->toFront (false);
+        window->setCentrePosition (area.getLocalBounds().getCentre());
+    }
+    else
+    {
+        window->addToDesktop();
+        window->setVisible (true);
+    }
+
+    windowList().add (window);
+    return window;
+}
+
+QuickEditorWindow::QuickEditorWindow (core::NamableObject* o, juce::Component* editorComponent)
+    : juce::ResizableWindow (o != nullptr ? o->getName() : juce::String(), false),
+      key (o), object (o), editor (editorComponent)
+{
+    setAlwaysOnTop (true);
+    setContentNonOwned (editorComponent, true);
+    editorComponent->addComponentListener (this);
+
+    if (auto* alert = dynamic_cast<juce::AlertWindow*> (editorComponent))
+        for (auto* child : alert->getChildren())
+            if (auto* button = dynamic_cast<juce::Button*> (child))
+                button->addListener (this);
+
+    if (o != nullptr)
+        o->addChangeListener (this);
+}
+
+QuickEditorWindow::~QuickEditorWindow()
+{
+    if (auto* list = WindowList::current())
+        list->windows.removeFirstMatchingValue (this);
+
+    if (auto* o = object.get())
+        o->removeChangeListener (this);
+
+    if (auto* e = editor.getComponent())
+    {
+        e->removeComponentListener (this);
+        clearContentComponent();
+        delete e;
+    }
+}
+
+void QuickEditorWindow::closeWindowsFor (const core::NamableObject* o)
+{
+    auto& windows = windowList();
+
+    for (int i = windows.size(); --i >= 0;)
+    {
+        if (i >= windows.size())
+            continue;
+
+        auto* window = windows.getUnchecked (i);
+
+        if (window->key == o)
+        {
+            windows.remove (i);
+            deleteLater (window);
+        }
+    }
+}
+
+bool QuickEditorWindow::bringToFrontFor (const core::NamableObject* o)
+{
+    auto& windows = windowList();
+
+    for (int i = windows.size(); --i >= 0;)
+    {
+        if (auto* window = windows.getUnchecked (i); window->key == o)
+        {
+            window->setVisible (true);
+            window->toFront (true);
+            return true;
+        }
+    }
+
+    return false;
+}
+
+void QuickEditorWindow::closeAllWindows()
+{
+    auto& windows = windowList();
+
+    while (! windows.isEmpty())
+        delete windows.removeAndReturn (windows.size() - 1);
+}
+
+int QuickEditorWindow::getNumWindows()
+{
+    return windowList().size();
+}
+
+QuickEditorWindow* QuickEditorWindow::getWindow (int index)
+{
+    return windowList()[index];
+}
+
+void QuickEditorWindow::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (auto* o = object.get(); o != nullptr && source == static_cast<juce::ChangeBroadcaster*> (o))
+        setName (o->getName());
+}
+
+void QuickEditorWindow::componentBeingDeleted (juce::Component& component)
+{
+    if (&component != editor.getComponent())
+        return;
+
+    component.removeComponentListener (this);
+    clearContentComponent();
+    editor = nullptr;
+    closeWindowsFor (static_cast<const core::NamableObject*> (key));
+}
+
+void QuickEditorWindow::buttonClicked (juce::Button* button)
+{
+    if (auto* alert = dynamic_cast<juce::AlertWindow*> (editor.getComponent()))
+        if (button->getParentComponent() == alert)
+            result = button->getCommandID();
+}
+
+} // namespace tarq::gui
