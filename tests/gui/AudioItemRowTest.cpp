@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Tarqlib/gui/AudioItemComp.h"
+#include "Tarqlib/gui/DragAndDrop.h"
 #include "Tarqlib/gui/ScriptedUserChoices.h"
 #include "Tarqlib/gui/TobbelLook.h"
 
@@ -246,4 +247,30 @@ TEST (AudioItemRow, MuteOfASelectedRowIsOneUndoStepForTheSelection)
     host.history.undo();
     EXPECT_FALSE (muted (0));
     EXPECT_FALSE (muted (2));
+}
+
+TEST (AudioItemRow, PictureOfARowDuringADragWithDropBeforeHighlighted)
+{
+    test::TestHost host (320, 120);
+    test::TestItemList list;
+    fill (list, 2);
+    Rows rows (list);
+    host.show (rows, { 10, 10, 300, 48 });
+
+    auto& payload = *gui::GrandvoTreeItemDragAndDropComponent::getInstance();
+    payload.clear();
+    test::TestLibraryItem preset ("testitem", "/no/such/preset.xml");
+    payload.addLibraryItem (preset);
+    host.dragOperationStarted ({ gui::DragDescriptions::payload, &payload, {} });
+    auto& row = *rows.rows[1];
+    ASSERT_TRUE (row.isInterested());
+    row.itemDragEnter ({ gui::DragDescriptions::payload, &payload, { 100, 4 } });
+    row.itemDragMove ({ gui::DragDescriptions::payload, &payload, { 100, 4 } });
+    ASSERT_NE (row.getHoveredArea(), nullptr);
+    EXPECT_EQ (row.getHoveredArea()->name, "drop before");
+
+    EXPECT_TRUE (test::Snapshots::savePng (host, "row-drop-before").existsAsFile());
+    test::Snapshots::saveDump (host, "row-drop-before");
+    host.dragOperationEnded ({ gui::DragDescriptions::payload, &payload, {} });
+    payload.clear();
 }
