@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Tarqlib/gui/AudioItemComp.h"
 #include "Tarqlib/gui/DragAndDrop.h"
+#include "Tarqlib/gui/ParameterSlider.h"
+
+#include "Tarqlib/core/SimpleParameter.h"
 #include "Tarqlib/gui/ScriptedUserChoices.h"
 #include "Tarqlib/gui/TobbelLook.h"
 
@@ -273,4 +276,22 @@ TEST (AudioItemRow, PictureOfARowDuringADragWithDropBeforeHighlighted)
     test::Snapshots::saveDump (host, "row-drop-before");
     host.dragOperationEnded ({ gui::DragDescriptions::payload, &payload, {} });
     payload.clear();
+}
+
+TEST (AudioItemRow, APressAndReleaseOnASliderInTheRowSelectsIt)
+{
+    test::TestHost host;
+    test::TestItemList list;
+    fill (list, 2);
+    Rows rows (list);
+    host.show (rows, { 10, 10, 200, 48 });
+    core::SimpleParameter gain ("gain", 0.0, 1.0, 0.5);
+    gui::ParameterSlider slider (&gain, {}, false);
+    rows.rows[1]->addAndMakeVisible (slider);
+    slider.setBounds (60, 0, 80, 24);
+    slider.addMouseListener (rows.rows[1], false);     // as rows with controls listen to them
+
+    SyntheticInput::click (slider, { 40.0f, 12.0f });
+    EXPECT_EQ (selectionOf (list), "item 2");
+    EXPECT_EQ (gain.getValue(), 0.5);
 }

@@ -163,6 +163,13 @@ TEST (ListComp, RowsFollowTheListAndItsFilters)
     EXPECT_EQ (empty.getNumItems(), 0);
     EXPECT_EQ (empty.getLength(), 0);
 
+    gui::ContentSizedComponent stack (0);
+    stack.setSize (100, 0);
+    stack.addItem (contentOf (100, 10).release());
+    stack.updateSize();
+    EXPECT_EQ (stack.getItem (0)->getHeight(), gui::TobbelLook::getInstance()->rowHeight);
+    EXPECT_EQ (stack.getLength(), gui::TobbelLook::getInstance()->rowHeight);
+
     struct Case { int orientation; };
 
     for (auto c : { Case { 0 }, Case { 1 } })
@@ -254,6 +261,18 @@ TEST (ListCompViewPort, KeepsTheSelectionInView)
     test::pumpMessages();
     EXPECT_EQ (viewport.getScrollOffsetY(), 48);
 
+    // A viewport exactly as long as its content never scrolls.
+    {
+        test::TestItemList few;
+        fill (few, 5);
+        gui::ListCompViewPort exact (few, 0);
+        host.show (exact, { 240, 10, 220, 120 });
+        exact.layout();
+        few.getSelection().selectOnly (few.getItem (4));
+        test::pumpMessages();
+        EXPECT_EQ (exact.getScrollY(), 0.0);
+    }
+
     // With a search text, a shown row that is selected stays in view.
     core::TextEditorListItemFilter filter;
     juce::TextEditor text;
@@ -315,6 +334,16 @@ TEST (AudioItemListEditorComp, ShowsTheLastSelectedItemsEditor)
     EXPECT_TRUE (shown->isVisible());
     EXPECT_EQ (b->editorsMade, 1);
     EXPECT_EQ (shown->getWidth(), 300);
+
+    // A visible vertical bar narrows a stretched editor by its thickness.
+    panel.setScrollBarsShown (true, false);
+    panel.keepContentHeight = true;
+    shown->setSize (shown->getWidth(), 400);
+    panel.resized();
+    EXPECT_TRUE (panel.getVerticalScrollBar().isVisible());
+    EXPECT_EQ (shown->getWidth(), 300 - panel.getScrollBarThickness());
+    panel.setScrollBarsShown (false, false, false, false);
+    shown->setSize (300, 80);
 
     panel.followContentHeight = true;
     panel.keepContentHeight = true;
