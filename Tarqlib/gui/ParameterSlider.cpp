@@ -15,8 +15,6 @@
 #include "Tarqlib/modulation/ModulationConnection.h"
 #include "Tarqlib/modulation/ModulationSource.h"
 
-#include <mutex>
-
 namespace tarq::gui
 {
 
@@ -567,16 +565,14 @@ void ParameterSlider::paint (juce::Graphics& g)
 //==============================================================================
 void ParameterSlider::installAsParameterWidgets()
 {
-    // Frames are also built on preview threads: the factory is installed once, by the first.
-    static std::once_flag installed;
-    std::call_once (installed, [] { core::ParameterWidgets::setFactory ([] (core::Parameter* parameter, const juce::String& label,
+    core::ParameterWidgets::setFactory ([] (core::Parameter* parameter, const juce::String& label,
                                             core::ParameterWidgets::Kind kind) -> std::unique_ptr<juce::Component>
     {
         if (kind == core::ParameterWidgets::Kind::toolbar)
             return std::make_unique<ToolbarSlider> (parameter, label, false);
 
         return std::make_unique<ParameterSlider> (parameter, label, true);
-    }); });
+    });
 }
 
 //==============================================================================

@@ -76,7 +76,8 @@ public:
     virtual bool mayOpenPopupEditor() const                  { return false; }
 
     /** Installs the sliders as the widgets that parameters, panels, property rows and help
-        panels make (toolbar: ToolbarSlider; property and help: ParameterSlider showing its value). */
+        panels make (toolbar: ToolbarSlider; property and help: ParameterSlider showing its value).
+        Programs call installEditorFactories(), which installs it once. */
     static void installAsParameterWidgets();
 
     void mouseEnter (const juce::MouseEvent& e) override;

@@ -86,6 +86,10 @@ public:
     /** The editor of the item; by default its context editor. */
     virtual std::unique_ptr<juce::Component> createEditor()        { return createContextEditor(); }
 
+    /** Whether the item shows itself in an editor made for another item (a list's editor panel
+        offers it the one it shows); no by default, so each item gets its own. */
+    virtual bool canReuseEditor (const juce::Component& /*editor*/) const  { return false; }
+
     /** By default the list row component. */
     std::unique_ptr<juce::Component> createContextEditor() override { return createComponent(); }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Tarqlib/core/Mixins.h"
+#include "Tarqlib/gui/ContextEditorSource.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -68,27 +69,7 @@ private:
 };
 
 /** A model object whose editor the context editor area shows after a click on one of its
-    views. The editor shell binds sources to its context editor manager; until it does, a source
-    is shown nowhere, so removing it finds nothing and restoring shows nothing. [message thread] */
-class ContextEditorSource : public virtual juce::MouseListener,
-                            public virtual juce::ComponentListener
-{
-public:
-    ~ContextEditorSource() override = default;
-
-    /** A new editor of the object; the caller owns it. */
-    virtual std::unique_ptr<juce::Component> createContextEditor() = 0;
-
-    /** A short name of the source's kind. */
-    virtual juce::String getContextName() const = 0;
-
-    /** Takes the source out of the context editor area; answers (and remembers) whether it was
-        the one shown. */
-    virtual bool removeFromContext()                               { return false; }
-
-    /** Shows the source again when it was the one shown before removeFromContext(), then
-        forgets that. */
-    virtual void restoreContext() {}
-};
+    views: the editor's context editor source. */
+using ContextEditorSource = gui::ContextEditorSource;
 
 } // namespace tarq::routing

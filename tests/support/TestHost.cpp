@@ -3,7 +3,7 @@
 
 #include "RealInput.h"
 
-#include "Tarqlib/gui/ParameterSlider.h"
+#include "Tarqlib/gui/EditorFactories.h"
 #include "Tarqlib/gui/TobbelLook.h"
 
 namespace tarq::test
@@ -24,7 +24,7 @@ TestHost::TestHost (int width, int height)
     : gui::LayoutSlotProvider (layoutStore, *this)
 {
     juce::LookAndFeel::setDefaultLookAndFeel (gui::TobbelLook::getInstance());
-    gui::ParameterSlider::installAsParameterWidgets();
+    gui::installEditorFactories();
     setOpaque (true);
     productSlot.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (productSlot);

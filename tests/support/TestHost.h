@@ -34,7 +34,7 @@ struct TestHostState
     records what it was asked to show) and the layout slots (the slot "product" covers the host
     less one row at the top and the bottom). It draws with the application's look, which it makes
     the desktop's default. It is the drag container of the views inside it, and the parameter
-    widgets are the program's sliders.
+    widgets and item rows are the program's.
 
     Later services of the editor window are added here as they are built, so every GUI test
     program gets them by linking the harness. [message thread]
