@@ -3,6 +3,7 @@
 
 #include "NumberText.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tarq::core
@@ -24,8 +25,18 @@ DBParameter::DBParameter (const juce::String& name, double minimumDb, double max
 void DBParameter::updateAudioValue (double newValueDb)
 {
     SimpleParameter::updateAudioValue (newValueDb);
-    gain = std::pow (10.0, getValue() / 20.0);
-    setAudioValue ((float) gain);
+    gain = gainOf (getValue());
+}
+
+float DBParameter::getAudioValueFor (double newValueDb) const noexcept
+{
+    return Parameter::getAudioValueFor (gainOf (newValueDb));
+}
+
+double DBParameter::gainOf (double levelDb) const noexcept
+{
+    const auto level = std::isnan (levelDb) ? getMinimum() : std::max (getMinimum(), std::min (levelDb, getMaximum()));
+    return std::pow (10.0, level / 20.0);
 }
 
 juce::String DBParameter::getTextForValue (const Parameter& parameter)

@@ -13,7 +13,12 @@ ExponentialParameter::ExponentialParameter (const juce::String& name, double min
 void ExponentialParameter::updateAudioValue (double newValue)
 {
     SimpleParameter::updateAudioValue (newValue);
-    setAudioValue ((float) (getValue() * getValue()));
+}
+
+float ExponentialParameter::getAudioValueFor (double newValue) const noexcept
+{
+    const auto rounded = isInteger() ? roundToEven (newValue) : newValue;
+    return Parameter::getAudioValueFor (rounded * rounded);
 }
 
 } // namespace tarq::core

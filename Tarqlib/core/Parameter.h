@@ -97,7 +97,8 @@ public:
     /** Reads the value and the connections from the "parameter" element that findParameterXml
         finds in xml (through an undoable change when a history is given). Does nothing while
         locked or when there is no element; a stored value that is not finite is rejected and the
-        value kept. The value is taken unclamped. */
+        value kept. The value is clamped to the range like any other (unless clamping is off), so
+        a file never gives the audio side a number its parameter does not allow. */
     virtual void restoreParameterXml (const juce::XmlElement& xml, int restoreMode, TarqHistory* history, const juce::String& suffix = {});
 
     /** A new "parameter" element: "name" = name + suffix, "value", and the "modulations" child. */
@@ -114,9 +115,14 @@ public:
     virtual double getMaximum() const                   { return 1.0; }
     virtual double getDefaultValue() const              { return 0.0; }
 
-    /** Stores the value as the audio copy; types that feed the audio side another number (a gain
-        for decibels) override it. */
+    /** Stores the value as the audio copy (getAudioValueFor()); types that keep more for the
+        audio side override it. */
     virtual void updateAudioValue (double newValue);
+
+    /** The audio copy that a value gives, without storing anything: the value as a float (kept
+        within what a float holds); types that feed the audio side another number (a gain for
+        decibels) or a rounded one override it. [any thread] */
+    virtual float getAudioValueFor (double newValue) const noexcept;
 
     /** Appends an option; the parameter owns it and deletes its options last first. */
     virtual void addOption (std::unique_ptr<ParameterOption> option);
@@ -167,6 +173,12 @@ public:
     void addListener (ParameterListener* listener);
     void removeListener (ParameterListener* listener);
     int getNumListeners() const                         { return listeners.size(); }
+
+    /** Is told (parameterGoingAway) when the parameter is destroyed, before anything of it goes;
+        for objects that reach the parameter from another thread. A watcher stops watching
+        before it is deleted. [message thread] */
+    void addDeletionWatcher (ParameterListener* watcher);
+    void removeDeletionWatcher (ParameterListener* watcher);
 
     /** As a listener of another parameter: follows it (setValue of its value). */
     void parameterChanged (Parameter* changed, TarqHistory* history) override;
@@ -330,6 +342,7 @@ private:
     juce::OwnedArray<ParameterOption> options;
     juce::Array<ParameterInteractionListener*> interactionListeners;
     juce::Array<ParameterListener*> listeners;
+    juce::Array<ParameterListener*> deletionWatchers;
     bool numericDisplay = false;
     bool optionMenuEnabled = true;
     bool locked = false;

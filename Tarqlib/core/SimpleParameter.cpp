@@ -33,6 +33,11 @@ void SimpleParameter::updateAudioValue (double x)
     Parameter::updateAudioValue (x);
 }
 
+float SimpleParameter::getAudioValueFor (double x) const noexcept
+{
+    return Parameter::getAudioValueFor (integer ? roundToEven (x) : x);
+}
+
 double SimpleParameter::getStepSize (int modifierFlags, bool forWheel) const
 {
     const auto& table = forWheel ? wheelStepTable : dragStepTable;

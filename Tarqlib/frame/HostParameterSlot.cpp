@@ -5,6 +5,8 @@
 
 #include "Tarqlib/core/Parameter.h"
 
+#include <thread>
+
 namespace tarq::frame
 {
 
@@ -15,8 +17,28 @@ HostParameterSlot::HostParameterSlot (AudioProcessorLight& ownerToUse, const juc
 
 HostParameterSlot::~HostParameterSlot()
 {
+    setAudioTarget (nullptr);
+
     if (auto* parameter = bound.get())
+    {
         parameter->removeListener (this);
+        parameter->removeDeletionWatcher (this);
+    }
+}
+
+void HostParameterSlot::setAudioTarget (core::Parameter* parameter) noexcept
+{
+    audioTarget.store (parameter, std::memory_order_seq_cst);
+
+    // A host call that loaded the old parameter finishes within a few instructions.
+    while (hostCallsInFlight.load (std::memory_order_seq_cst) != 0)
+        std::this_thread::yield();
+}
+
+void HostParameterSlot::parameterGoingAway (core::Parameter* parameter)
+{
+    if (parameter == audioTarget.load())
+        setAudioTarget (nullptr);
 }
 
 void HostParameterSlot::bind (core::Parameter* parameter)
@@ -25,14 +47,22 @@ void HostParameterSlot::bind (core::Parameter* parameter)
         return;
 
     if (auto* previous = bound.get())
+    {
         previous->removeListener (this);
+        previous->removeDeletionWatcher (this);
+    }
 
     bound = parameter;
+    setAudioTarget (parameter);
+    shownValue.store (parameter != nullptr ? toHost (normalisedValueOf (*parameter)) : 0.0f, std::memory_order_relaxed);
 
     // A parameter added as listener would follow the value; this slot is not a parameter, so
     // adding it only subscribes to the changes.
     if (parameter != nullptr)
+    {
         parameter->addListener (this);
+        parameter->addDeletionWatcher (this);
+    }
 }
 
 core::Parameter* HostParameterSlot::getBoundParameter() const
@@ -72,6 +102,10 @@ float HostParameterSlot::getValue() const
     if (pending >= 0.0f)
         return pending;
 
+    // Other threads read the copy that the message thread keeps: the model is not theirs.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        return shownValue.load (std::memory_order_relaxed);
+
     if (auto* parameter = bound.get())
         return toHost (normalisedValueOf (*parameter));
 
@@ -89,7 +123,27 @@ void HostParameterSlot::setValue (float newValue)
         return;
     }
 
+    setAudioValueFromHost (newValue);
     pendingValue = newValue;
+}
+
+void HostParameterSlot::setAudioValueFromHost (float newValue) noexcept
+{
+    hostCallsInFlight.fetch_add (1, std::memory_order_seq_cst);
+
+    if (auto* parameter = audioTarget.load (std::memory_order_seq_cst))
+    {
+        double value;
+
+        if (isBypass)
+            value = newValue >= 0.5f ? parameter->getMinimum() : parameter->getMaximum();
+        else
+            value = parameter->getMinimum() + (double) newValue * parameter->getRange();
+
+        parameter->setAudioValue (parameter->getAudioValueFor (value));
+    }
+
+    hostCallsInFlight.fetch_sub (1, std::memory_order_seq_cst);
 }
 
 void HostParameterSlot::applyPendingValue()
@@ -187,8 +241,13 @@ int HostParameterSlot::getNumSteps() const
 
 void HostParameterSlot::parameterChanged (core::Parameter* parameter, core::TarqHistory*)
 {
+    if (parameter == nullptr)
+        return;
+
+    shownValue.store (toHost (normalisedValueOf (*parameter)), std::memory_order_relaxed);
+
     // A value the host set itself is not echoed back to it.
-    if (applyingHostValue || parameter == nullptr)
+    if (applyingHostValue)
         return;
 
     sendValueChangedMessageToListeners (toHost (normalisedValueOf (*parameter)));

@@ -27,11 +27,19 @@ MultiFXSubChain::~MultiFXSubChain()
 
 void MultiFXSubChain::process (routing::SSE2Buffer& block, StatePair*) noexcept
 {
+    const core::ScopedLockNesting nesting;
     nested->processStereoBlock (block);
+}
+
+void MultiFXSubChain::nestedChainChanged()
+{
+    dryDelayChanged();
+    sendChangeMessage();
 }
 
 int MultiFXSubChain::getLatencySamples() const
 {
+    const core::ScopedLockNesting nesting;
     const int factor = std::max (1, getActiveOversampler().getFactor());
     return MultiFXChainElement::getLatencySamples() + getActiveElementLatency (*nested) / factor;
 }
@@ -45,6 +53,7 @@ juce::Array<MultiFXChain*> MultiFXSubChain::getChildChains() const
 
 void MultiFXSubChain::processingRateChanged (double oversampledRate)
 {
+    const core::ScopedLockNesting nesting;
     nested->prepareToPlay (oversampledRate, 128);
 }
 

@@ -83,9 +83,12 @@ private:
     struct NestedListener : public juce::ChangeListener
     {
         explicit NestedListener (MultiFXSubChain& s) : owner (s) {}
-        void changeListenerCallback (juce::ChangeBroadcaster*) override  { owner.sendChangeMessage(); }
+        void changeListenerCallback (juce::ChangeBroadcaster*) override  { owner.nestedChainChanged(); }
         MultiFXSubChain& owner;
     };
+
+    /** The dry path follows the latency, and the outer chain hears of the change. */
+    void nestedChainChanged();
 
     NestedListener nestedListener { *this };
     std::unique_ptr<MonoPhonicMultiFXChain> nested;

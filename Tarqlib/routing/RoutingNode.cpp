@@ -2,6 +2,7 @@
 #include "RoutingNode.h"
 
 #include "Tarqlib/core/NumberText.h"
+#include "Tarqlib/routing/RoutingWebRenderer.h"
 
 namespace tarq::routing
 {
@@ -25,7 +26,14 @@ RoutingNode::RoutingNode (const juce::Uuid& nodeId)
 
 RoutingNode::~RoutingNode()
 {
+    leaveRenderOrder();
     masterReference.clear();
+}
+
+void RoutingNode::leaveRenderOrder()
+{
+    while (! orderingWebs.isEmpty())
+        orderingWebs.getLast()->forgetNode (*this);
 }
 
 //==============================================================================

@@ -62,7 +62,7 @@ TEST (TarqFrame, BusesAreOneStereoInputAndSixteenStereoOutputsWithOnlyTheFirstEn
     EXPECT_EQ (frame.getTotalNumOutputChannels(), 2);
 }
 
-TEST (TarqFrame, AcceptsMainInputTwoWithMainOutputTwoEightSixteenOrThirtyTwo)
+TEST (TarqFrame, AcceptsMainInputTwoOrDisabledWithMainOutputTwoEightSixteenOrThirtyTwo)
 {
     FrameWithProduct f;
 
@@ -71,8 +71,10 @@ TEST (TarqFrame, AcceptsMainInputTwoWithMainOutputTwoEightSixteenOrThirtyTwo)
     EXPECT_TRUE (f.frame.isBusesLayoutSupported (makeLayout (2, 2)));
 
     for (auto c : { Case { 2, 2, true }, Case { 2, 8, true }, Case { 2, 16, true }, Case { 2, 32, true },
-                    Case { 1, 2, false }, Case { 2, 4, false }, Case { 0, 2, false }, Case { 2, 0, false },
-                    Case { 4, 2, false }, Case { 2, 1, false } })
+                    Case { 1, 2, false }, Case { 2, 4, false }, Case { 2, 0, false },
+                    Case { 4, 2, false }, Case { 2, 1, false },
+                    // Instrument hosts switch the main input off.
+                    Case { 0, 2, true }, Case { 0, 16, true }, Case { 0, 4, false }, Case { 0, 0, false } })
     {
         SCOPED_TRACE (juce::String (c.inputs) + " in, " + juce::String (c.outputs) + " out");
         EXPECT_EQ (f.frame.isBusesLayoutSupported (makeLayout (c.inputs, c.outputs)), c.accepted);

@@ -148,12 +148,12 @@ TEST (AudioRoutingWeb, RebuildWithoutARootKeepsThePreviousOrder)
     w.web.rebuildRenderOrder();
     EXPECT_EQ (w.order(), "A R");
 
-    // A root that is gone counts as none.
+    // A root that is gone counts as none; a node that goes leaves the order it was in.
     w.web.setRootNode (&w.node ("A"));
     w.nodes.erase ("A");
     EXPECT_EQ (w.web.getRootNode(), nullptr);
     w.web.rebuildRenderOrder();
-    EXPECT_EQ (w.web.getNumOrderedNodes(), 2);
+    EXPECT_EQ (w.order(), "R");
 }
 
 TEST (AudioRoutingWeb, ANodeDestroyedWhileOrderedIsSkipped)

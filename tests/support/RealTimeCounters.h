@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+namespace tarq::test
+{
+
+/** Counts the heap allocations that the current thread makes while it lives (malloc included
+    where the sanitizer's hooks are available, operator new otherwise). */
+class ScopedAllocationCounter
+{
+public:
+    ScopedAllocationCounter();
+    ~ScopedAllocationCounter();
+
+    long getCount() const;
+
+private:
+    long start;
+};
+
+/** Counts the times the current thread had to wait for a mutex (any pthread mutex: JUCE's
+    critical sections, std::mutex) while it lives, and how long the longest wait took. A lock
+    that is free when asked for, or a lock that is only tried, is no wait. Other threads are not
+    counted, so a test can count the audio thread's waits while its editor thread holds locks. */
+class ScopedLockWaitCounter
+{
+public:
+    ScopedLockWaitCounter();
+    ~ScopedLockWaitCounter();
+
+    long getCount() const;
+    double getLongestWaitMs() const;
+
+    /** Whether waits can be seen in this build (the counting hook is in place). */
+    static bool isAvailable();
+
+private:
+    long start;
+    bool wasCounting;
+    double longestBefore;
+};
+
+} // namespace tarq::test
