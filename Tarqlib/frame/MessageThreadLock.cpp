@@ -5,6 +5,8 @@
 
 #include "Tarqlib/core/LockRanks.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -12,6 +14,14 @@
 
 namespace tarq::frame
 {
+
+namespace
+{
+    std::atomic<int> defaultTimeoutMs { config::messageThreadWaitMs };
+}
+
+int MessageThreadLock::getDefaultTimeoutMs() noexcept                { return defaultTimeoutMs.load(); }
+void MessageThreadLock::setDefaultTimeoutMs (int milliseconds) noexcept { defaultTimeoutMs.store (std::max (0, milliseconds)); }
 
 MessageThreadLock::MessageThreadLock (int timeoutMs)
 {
@@ -23,7 +33,7 @@ MessageThreadLock::MessageThreadLock (int timeoutMs)
     // Waiting for the message thread while holding a lock of ours could deadlock with it.
     core::lockranks::noteTaken (this, core::LockRank::messageThread);
 
-    const auto limit = std::chrono::milliseconds (timeoutMs >= 0 ? timeoutMs : config::messageThreadWaitMs);
+    const auto limit = std::chrono::milliseconds (timeoutMs >= 0 ? timeoutMs : getDefaultTimeoutMs());
     std::mutex mutex;
     std::condition_variable answered;
     bool done = false;

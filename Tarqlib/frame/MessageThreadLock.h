@@ -30,6 +30,11 @@ public:
     /** Whether the lock was asked for and not had in time. */
     bool hasTimedOut() const noexcept           { return timedOut; }
 
+    /** The time limit of locks made without one: config::messageThreadWaitMs unless changed
+        (a test that blocks its message thread on purpose shortens it). [any thread] */
+    static int getDefaultTimeoutMs() noexcept;
+    static void setDefaultTimeoutMs (int milliseconds) noexcept;
+
 private:
     juce::MessageManager::Lock lock;
     bool entered = false;

@@ -219,9 +219,13 @@ void TarqStudioFrame::renderPass (juce::AudioBuffer<float>& buffer, const juce::
     const bool complete = web.isBlockComplete();
 
     if (auto* port = midiOutputPort.get())
+    {
         for (const auto event : port->getEvents())
             if (! addWithinRoom (collectedMidi, event, event.samplePosition + start))
                 droppedMidiEvents.fetch_add (1, std::memory_order_relaxed);
+
+        port->getEvents().clear();     // taken: the next pass starts empty
+    }
 
     if (! complete)
     {
@@ -272,8 +276,8 @@ void TarqStudioFrame::delayHostInput (juce::AudioBuffer<float>& buffer, bool wri
         if (length <= 0 || ! bypassFrames.setSizeWithinCapacity (length))
             return;
 
-        auto* left = buffer.getWritePointer (0, start);
-        auto* right = buffer.getWritePointer (juce::jmin (1, inputs - 1), start);
+        auto* left = buffer.getWritePointer (0) + start;
+        auto* right = buffer.getWritePointer (juce::jmin (1, inputs - 1)) + start;
         auto* frames = bypassFrames.getFrames();
 
         for (int i = 0; i < length; ++i)
@@ -308,7 +312,7 @@ void TarqStudioFrame::mapHostInput (juce::AudioBuffer<float>& buffer, routing::A
 
     for (int i = channels.getNumChannels(); --i >= 0;)
     {
-        channels.pointChannelAt (i, buffer.getWritePointer (juce::jmin (hostInputs - 1, i), start), length);
+        channels.pointChannelAt (i, buffer.getWritePointer (juce::jmin (hostInputs - 1, i)) + start, length);
         channels.countWrite (i);
     }
 }
@@ -326,7 +330,7 @@ void TarqStudioFrame::copyToHost (juce::AudioBuffer<float>& buffer, routing::Aud
                 continue;
 
             const auto* source = channels.getReadPointer (i);
-            auto* destination = buffer.getWritePointer (i, start);
+            auto* destination = buffer.getWritePointer (i) + start;
 
             // A port that could not take the whole pass gives what it has; the rest is silence.
             const auto available = juce::jlimit (0, length, channels.getChannel (i).length);

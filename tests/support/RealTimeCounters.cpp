@@ -20,6 +20,26 @@ namespace
 {
     thread_local long allocations = 0;
 
+    // The one lock whose holding is watched on this thread, how deep the thread holds it, and
+    // the allocations and frees made meanwhile.
+    thread_local const void* watchedLock = nullptr;
+    thread_local int watchedDepth = 0;
+    thread_local long allocationsUnderLock = 0;
+
+    void countAllocation() noexcept
+    {
+        ++allocations;
+
+        if (watchedDepth > 0)
+            ++allocationsUnderLock;
+    }
+
+    void countFree() noexcept
+    {
+        if (watchedDepth > 0)
+            ++allocationsUnderLock;
+    }
+
     // Lock waits of the thread; counted only while a counter lives on it.
     thread_local bool countingWaits = false;
     thread_local long lockWaits = 0;
@@ -30,15 +50,15 @@ namespace
 #if TARQ_SANITIZER_MALLOC_HOOKS
 namespace
 {
-    void countMalloc (const volatile void*, std::size_t)     { ++allocations; }
-    void ignoreFree (const volatile void*)                   {}
+    void countMalloc (const volatile void*, std::size_t)     { countAllocation(); }
+    void countFreeHook (const volatile void*)                { countFree(); }
 
-    const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (countMalloc, ignoreFree);
+    const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (countMalloc, countFreeHook);
 }
 #else
 void* operator new (std::size_t size)
 {
-    ++allocations;
+    countAllocation();
 
     if (auto* p = std::malloc (size == 0 ? 1 : size))
         return p;
@@ -47,10 +67,10 @@ void* operator new (std::size_t size)
 }
 
 void* operator new[] (std::size_t size)                 { return operator new (size); }
-void operator delete (void* p) noexcept                 { std::free (p); }
-void operator delete[] (void* p) noexcept               { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept    { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept  { std::free (p); }
+void operator delete (void* p) noexcept                 { if (p != nullptr) countFree(); std::free (p); }
+void operator delete[] (void* p) noexcept               { operator delete (p); }
+void operator delete (void* p, std::size_t) noexcept    { operator delete (p); }
+void operator delete[] (void* p, std::size_t) noexcept  { operator delete (p); }
 #endif
 
 //==============================================================================
@@ -61,19 +81,46 @@ namespace
 {
     using LockFunction = int (*) (pthread_mutex_t*);
 
-    LockFunction findNextLock() noexcept
+    LockFunction findNext (std::atomic<LockFunction>& cache, const char* name) noexcept
     {
-        static std::atomic<LockFunction> next { nullptr };
-        auto found = next.load (std::memory_order_acquire);
+        auto found = cache.load (std::memory_order_acquire);
 
         if (found == nullptr)
         {
-            found = reinterpret_cast<LockFunction> (dlsym (RTLD_NEXT, "pthread_mutex_lock"));
-            next.store (found, std::memory_order_release);
+            found = reinterpret_cast<LockFunction> (dlsym (RTLD_NEXT, name));
+            cache.store (found, std::memory_order_release);
         }
 
         return found;
     }
+
+    std::atomic<LockFunction> nextLock { nullptr }, nextTryLock { nullptr }, nextUnlock { nullptr };
+
+    LockFunction findNextLock() noexcept      { return findNext (nextLock, "pthread_mutex_lock"); }
+
+    void noteLocked (const void* mutex) noexcept
+    {
+        if (mutex == watchedLock)
+            ++watchedDepth;
+    }
+}
+
+extern "C" int pthread_mutex_trylock (pthread_mutex_t* mutex)
+{
+    const int result = findNext (nextTryLock, "pthread_mutex_trylock") (mutex);
+
+    if (result == 0)
+        noteLocked (mutex);
+
+    return result;
+}
+
+extern "C" int pthread_mutex_unlock (pthread_mutex_t* mutex)
+{
+    if (mutex == watchedLock && watchedDepth > 0)
+        --watchedDepth;
+
+    return findNext (nextUnlock, "pthread_mutex_unlock") (mutex);
 }
 
 extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
@@ -81,8 +128,16 @@ extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
     auto next = findNextLock();
 
     if (! countingWaits)
-        return next (mutex);
+    {
+        const int result = next (mutex);
 
+        if (result == 0)
+            noteLocked (mutex);
+
+        return result;
+    }
+
+    // A lock that is free is had at once (and noted by the try); only a taken one is a wait.
     if (pthread_mutex_trylock (mutex) == 0)
         return 0;
 
@@ -94,6 +149,9 @@ extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
 
     if (waited.count() > longestWaitMs)
         longestWaitMs = waited.count();
+
+    if (result == 0)
+        noteLocked (mutex);
 
     return result;
 }
@@ -107,6 +165,25 @@ ScopedAllocationCounter::~ScopedAllocationCounter() = default;
 long ScopedAllocationCounter::getCount() const
 {
     return allocations - start;
+}
+
+//==============================================================================
+ScopedAllocationsUnderLock::ScopedAllocationsUnderLock (const void* lockToWatch)
+    : start (allocationsUnderLock), previousLock (watchedLock), previousDepth (watchedDepth)
+{
+    watchedLock = lockToWatch;
+    watchedDepth = 0;
+}
+
+ScopedAllocationsUnderLock::~ScopedAllocationsUnderLock()
+{
+    watchedLock = previousLock;
+    watchedDepth = previousDepth;
+}
+
+long ScopedAllocationsUnderLock::getCount() const
+{
+    return allocationsUnderLock - start;
 }
 
 //==============================================================================

@@ -18,6 +18,23 @@ private:
     long start;
 };
 
+/** Counts the heap allocations and frees that the current thread makes while it holds one
+    particular lock (a JUCE critical section, a std::mutex ...), while it lives: "build aside,
+    swap under the lock, free after it" means none. */
+class ScopedAllocationsUnderLock
+{
+public:
+    explicit ScopedAllocationsUnderLock (const void* lockToWatch);
+    ~ScopedAllocationsUnderLock();
+
+    long getCount() const;
+
+private:
+    long start;
+    const void* previousLock;
+    int previousDepth;
+};
+
 /** Counts the times the current thread had to wait for a mutex (any pthread mutex: JUCE's
     critical sections, std::mutex) while it lives, and how long the longest wait took. A lock
     that is free when asked for, or a lock that is only tried, is no wait. Other threads are not
