@@ -2,6 +2,7 @@
 #include "VromPassThrough.h"
 
 #include "Tarqlib/frame/TarqStudioFrame.h"
+#include "Tarqlib/fx/ElementTypes.h"
 
 namespace vrom
 {
@@ -79,6 +80,8 @@ void PassThroughNode::processBlock()
 VromPassThrough::VromPassThrough (tarq::frame::TarqFrame& frameToUse)
     : SimpleProduct (frameToUse, "Vrom")
 {
+    // The output bus's chain is read back through the element registry.
+    tarq::fx::registerElementTypes();
     ensureOutputBus();
     buses.addChangeListener (this);
 

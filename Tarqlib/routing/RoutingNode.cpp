@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RoutingNode.h"
 
+#include "Tarqlib/core/LockRanks.h"
 #include "Tarqlib/core/NumberText.h"
 #include "Tarqlib/routing/RoutingWebRenderer.h"
 
@@ -55,10 +56,14 @@ void RoutingNode::getAllPorts (juce::Array<NodePort*>& result) const
 
 void RoutingNode::updateNodeLinks()
 {
-    predecessors.clearQuick();
-    collectInputNodes (predecessors);
-    successors.clearQuick();
-    collectOutputNodes (successors);
+    // The block reads both arrays under the node's lock: they are made aside and swapped in.
+    juce::Array<RoutingNode*> newPredecessors, newSuccessors;
+    collectInputNodes (newPredecessors);
+    collectOutputNodes (newSuccessors);
+
+    const core::ScopedRankedLock sl (lock, core::LockRank::routingNode);
+    predecessors.swapWith (newPredecessors);
+    successors.swapWith (newSuccessors);
 }
 
 void RoutingNode::initDependencyCount (bool)

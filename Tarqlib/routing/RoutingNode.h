@@ -64,7 +64,9 @@ public:
     virtual void getAllPorts (juce::Array<NodePort*>& result) const;
 
     /** Refills the predecessors from collectInputNodes() and the successors from
-        collectOutputNodes(). [message thread, while the web is not rendering] */
+        collectOutputNodes(), swapped in under the node's lock. A node that is to go is taken
+        out of its neighbours' links (and they update theirs) before it is destroyed.
+        [message thread] */
     virtual void updateNodeLinks();
 
     /** Sort count := number of predecessors; the flag (whether the node is to be ordered) has no
