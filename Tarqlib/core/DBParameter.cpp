@@ -28,9 +28,11 @@ void DBParameter::updateAudioValue (double newValueDb)
     gain = gainOf (getValue());
 }
 
-float DBParameter::getAudioValueFor (double newValueDb) const noexcept
+Parameter::AudioMapping DBParameter::getAudioMapping() const
 {
-    return Parameter::getAudioValueFor (gainOf (newValueDb));
+    auto mapping = SimpleParameter::getAudioMapping();
+    mapping.curve = AudioMapping::Curve::decibelGain;
+    return mapping;
 }
 
 double DBParameter::gainOf (double levelDb) const noexcept

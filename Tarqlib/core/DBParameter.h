@@ -21,8 +21,8 @@ public:
     void updateAudioValue (double newValueDb) override;
 
     /** The linear gain of the level, the level kept within the range first (also while clamping
-        is off), so the audio side never gets an infinite gain. [any thread] */
-    float getAudioValueFor (double newValueDb) const noexcept override;
+        is off), so the audio side never gets an infinite gain. */
+    AudioMapping getAudioMapping() const override;
 
     juce::String getTextForValue (const Parameter& parameter) override;
 

@@ -15,10 +15,11 @@ void ExponentialParameter::updateAudioValue (double newValue)
     SimpleParameter::updateAudioValue (newValue);
 }
 
-float ExponentialParameter::getAudioValueFor (double newValue) const noexcept
+Parameter::AudioMapping ExponentialParameter::getAudioMapping() const
 {
-    const auto rounded = isInteger() ? roundToEven (newValue) : newValue;
-    return Parameter::getAudioValueFor (rounded * rounded);
+    auto mapping = SimpleParameter::getAudioMapping();
+    mapping.curve = AudioMapping::Curve::squared;
+    return mapping;
 }
 
 } // namespace tarq::core

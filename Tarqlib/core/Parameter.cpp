@@ -164,10 +164,34 @@ void Parameter::updateAudioValue (double newValue)
     setAudioValue (getAudioValueFor (newValue));
 }
 
-float Parameter::getAudioValueFor (double newValue) const noexcept
+Parameter::AudioMapping Parameter::getAudioMapping() const
 {
+    AudioMapping mapping;
+    mapping.minimum = getMinimum();
+    mapping.maximum = getMaximum();
+    return mapping;
+}
+
+float Parameter::AudioMapping::toAudioValue (double value) const noexcept
+{
+    if (std::isnan (value))
+        value = minimum;
+
+    if (wholeNumbers)
+        value = roundToEven (value);
+
+    if (limitToRange || curve == Curve::decibelGain)
+        value = std::max (std::min (minimum, maximum), std::min (value, std::max (minimum, maximum)));
+
+    switch (curve)
+    {
+        case Curve::decibelGain:    value = std::pow (10.0, value / 20.0); break;
+        case Curve::squared:        value = value * value; break;
+        case Curve::linear:         break;
+    }
+
     constexpr auto largest = (double) std::numeric_limits<float>::max();
-    return std::isnan (newValue) ? 0.0f : (float) std::clamp (newValue, -largest, largest);
+    return std::isnan (value) ? 0.0f : (float) std::clamp (value, -largest, largest);
 }
 
 void Parameter::nudgeNormalised (double direction, double step)

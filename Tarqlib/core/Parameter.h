@@ -119,10 +119,31 @@ public:
         audio side override it. */
     virtual void updateAudioValue (double newValue);
 
-    /** The audio copy that a value gives, without storing anything: the value as a float (kept
-        within what a float holds); types that feed the audio side another number (a gain for
-        decibels) or a rounded one override it. [any thread] */
-    virtual float getAudioValueFor (double newValue) const noexcept;
+    /** How a value becomes the audio copy, as plain numbers, so that another thread (a host's
+        audio thread setting automation) can do it without touching the parameter. */
+    struct AudioMapping
+    {
+        enum class Curve { linear, decibelGain, squared };
+
+        double minimum = 0.0, maximum = 1.0;
+        Curve curve = Curve::linear;
+        bool wholeNumbers = false;      // rounded first (halves to the even neighbour)
+        bool limitToRange = false;      // kept within minimum..maximum first
+
+        /** The audio copy of a value, kept within what a float holds. [any thread] */
+        float toAudioValue (double value) const noexcept;
+
+        /** minimum + proportion x (maximum - minimum). */
+        double valueAt (double proportion) const noexcept   { return minimum + proportion * (maximum - minimum); }
+    };
+
+    /** The plain value as a float; types that feed the audio side another number (a gain for
+        decibels, a square) or a rounded one override it. [message thread] */
+    virtual AudioMapping getAudioMapping() const;
+
+    /** getAudioMapping().toAudioValue (value): the audio copy that a value gives, without
+        storing anything. */
+    float getAudioValueFor (double newValue) const      { return getAudioMapping().toAudioValue (newValue); }
 
     /** Appends an option; the parameter owns it and deletes its options last first. */
     virtual void addOption (std::unique_ptr<ParameterOption> option);

@@ -33,9 +33,11 @@ void SimpleParameter::updateAudioValue (double x)
     Parameter::updateAudioValue (x);
 }
 
-float SimpleParameter::getAudioValueFor (double x) const noexcept
+Parameter::AudioMapping SimpleParameter::getAudioMapping() const
 {
-    return Parameter::getAudioValueFor (integer ? roundToEven (x) : x);
+    auto mapping = Parameter::getAudioMapping();
+    mapping.wholeNumbers = integer;
+    return mapping;
 }
 
 double SimpleParameter::getStepSize (int modifierFlags, bool forWheel) const

@@ -28,11 +28,18 @@ HostParameterSlot::~HostParameterSlot()
 
 void HostParameterSlot::setAudioTarget (core::Parameter* parameter) noexcept
 {
-    audioTarget.store (parameter, std::memory_order_seq_cst);
+    audioTarget.store (nullptr, std::memory_order_seq_cst);
 
     // A host call that loaded the old parameter finishes within a few instructions.
     while (hostCallsInFlight.load (std::memory_order_seq_cst) != 0)
         std::this_thread::yield();
+
+    // What host threads need of the new one is copied before they can reach it.
+    if (parameter != nullptr)
+    {
+        audioMapping = parameter->getAudioMapping();
+        audioTarget.store (parameter, std::memory_order_seq_cst);
+    }
 }
 
 void HostParameterSlot::parameterGoingAway (core::Parameter* parameter)
@@ -131,16 +138,15 @@ void HostParameterSlot::setAudioValueFromHost (float newValue) noexcept
 {
     hostCallsInFlight.fetch_add (1, std::memory_order_seq_cst);
 
+    // Only the copied mapping is used and only the atomic audio value is touched: the parameter
+    // may be on its way out (its own destruction lets go of it, but only once its derived parts
+    // are gone).
     if (auto* parameter = audioTarget.load (std::memory_order_seq_cst))
     {
-        double value;
-
-        if (isBypass)
-            value = newValue >= 0.5f ? parameter->getMinimum() : parameter->getMaximum();
-        else
-            value = parameter->getMinimum() + (double) newValue * parameter->getRange();
-
-        parameter->setAudioValue (parameter->getAudioValueFor (value));
+        const auto& mapping = audioMapping;
+        const double value = isBypass ? (newValue >= 0.5f ? mapping.minimum : mapping.maximum)
+                                      : mapping.valueAt ((double) newValue);
+        parameter->setAudioValue (mapping.toAudioValue (value));
     }
 
     hostCallsInFlight.fetch_sub (1, std::memory_order_seq_cst);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Tarqlib/core/Parameter.h"
 #include "Tarqlib/core/ParameterListener.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -99,6 +100,7 @@ private:
     // threads), and how many host calls are using it now.
     std::atomic<core::Parameter*> audioTarget { nullptr };
     std::atomic<int> hostCallsInFlight { 0 };
+    core::Parameter::AudioMapping audioMapping;     // written while no host call can read it
 
     // The host's view of the model value, kept by the message thread for the other threads.
     std::atomic<float> shownValue { 0.0f };

@@ -50,13 +50,12 @@ void TarqStudioFrame::setAudioInputPort (routing::AudioPort* port)
 
 void TarqStudioFrame::setAudioOutputPort (routing::AudioPort* port)
 {
-    {
-        const core::ScopedRankedLock sl (getLock(), LockRank::frame);
-        audioOutputPort = port;
-        web.setRootNode (port != nullptr ? port->getNode() : nullptr);
-    }
+    // The frame fills the root's ports under its lock: the root is prepared under it too. A
+    // frame that already runs renders the new root from its next block on.
+    const core::ScopedRankedLock sl (getLock(), LockRank::frame);
+    audioOutputPort = port;
+    web.setRootNode (port != nullptr ? port->getNode() : nullptr);
 
-    // A frame that already runs renders the new root from its next block on.
     if (port != nullptr && preparedBlockSize > 0)
         web.prepare (preparedBlockSize);
 }

@@ -41,7 +41,8 @@ int MultiFXSubChain::getLatencySamples() const
 {
     const core::ScopedLockNesting nesting;
     const int factor = std::max (1, getActiveOversampler().getFactor());
-    return MultiFXChainElement::getLatencySamples() + getActiveElementLatency (*nested) / factor;
+    // The nested frames at the outer rate, rounded to the nearest whole frame.
+    return MultiFXChainElement::getLatencySamples() + (getActiveElementLatency (*nested) + factor / 2) / factor;
 }
 
 juce::Array<MultiFXChain*> MultiFXSubChain::getChildChains() const

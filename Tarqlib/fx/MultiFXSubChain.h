@@ -49,7 +49,7 @@ public:
     void process (routing::SSE2Buffer& block, StatePair* statePairs) noexcept override;
 
     /** The own oversampler's latency plus the nested elements' latencies divided by the own
-        factor (whole frames). */
+        factor (rounded to whole frames). */
     int getLatencySamples() const override;
 
     /** None: the sub-chain has no main parameters of its own. */

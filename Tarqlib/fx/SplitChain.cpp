@@ -134,7 +134,8 @@ int SplitChain::getLatencySamples() const
     const core::ScopedLockNesting nesting;
     const int factor = std::max (1, getActiveOversampler().getFactor());
     const int slower = std::max (getActiveElementLatency (*branchA), getActiveElementLatency (*branchB));
-    return slower / factor + MultiFXChainElement::getLatencySamples();
+    // The slower branch's frames at the outer rate, rounded to the nearest whole frame.
+    return (slower + factor / 2) / factor + MultiFXChainElement::getLatencySamples();
 }
 
 void SplitChain::updateAlignment()

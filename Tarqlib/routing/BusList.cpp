@@ -148,13 +148,19 @@ void BusList::forgetBus (Bus& bus)
 
 void BusList::waitForBlockToClose() const
 {
-    // Writers that read the bus before it left deliver only inside the block that was open
-    // then (pads write between prepareBlock() and processBlock()). A block that never closes
-    // (audio stopped in the middle) is not waited for long.
+    // Writers that read the bus before it left (pad strips, sends) do so only inside the block
+    // that was running then, between prepareBlock() and processBlock(), also when the block
+    // found the lock taken: once that block has ended, none holds it any more. A block that never
+    // ends (audio stopped in the middle) is not waited for long.
+    const auto running = blockSerial.load (std::memory_order_acquire);
+
+    if ((running & 1u) == 0)
+        return;
+
     const auto started = std::chrono::steady_clock::now();
 
-    while (blockOpen.load (std::memory_order_acquire)
-            && std::chrono::steady_clock::now() - started < std::chrono::milliseconds (200))
+    while (blockSerial.load (std::memory_order_acquire) == running
+            && std::chrono::steady_clock::now() - started < std::chrono::seconds (1))
         std::this_thread::sleep_for (std::chrono::microseconds (100));
 }
 
@@ -207,6 +213,11 @@ void BusList::setNumOutputs (int numPairs)
 //==============================================================================
 void BusList::prepareBlock (int numSamples) noexcept
 {
+    // A block runs from here to the end of processBlock(), whatever the lock says: the serial is
+    // odd meanwhile (a bus that is destroyed waits for such a block to end).
+    if ((blockSerial.load (std::memory_order_relaxed) & 1u) == 0)
+        blockSerial.fetch_add (1, std::memory_order_acq_rel);
+
     // Pads deliver into the unrouted mix even in a block that renders no bus: it is reset always.
     bool fitted = unroutedMix.reset (numSamples);
 
@@ -251,6 +262,9 @@ void BusList::processBlock (int numSamples, MultiClientAudioSampleBuffer<float>*
 
     // Nothing may deliver into the buses again until the next block has reset them.
     blockOpen.store (false, std::memory_order_release);
+
+    if ((blockSerial.load (std::memory_order_relaxed) & 1u) != 0)
+        blockSerial.fetch_add (1, std::memory_order_acq_rel);
 }
 
 //==============================================================================

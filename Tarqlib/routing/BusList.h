@@ -79,8 +79,9 @@ public:
     int getNumOutputs() const noexcept                             { return numOutputPairs; }
 
     //==============================================================================
-    /** Opens the block: resets the unrouted mix and the input of every bus of the list.
-        [audio thread] */
+    /** Opens the block: resets the unrouted mix and the input of every bus of the list. Writers
+        (pad strips, their sends) deliver into the buses only from here to the end of
+        processBlock(): a bus that is destroyed waits for such a block to end. [audio thread] */
     void prepareBlock (int numSamples) noexcept;
 
     /** Renders the active buses into out, then the unrouted mix into channels 0 and 1; closes
@@ -171,6 +172,7 @@ private:
     std::atomic<bool> blockOpen { false };     // written by the audio thread
     std::atomic<int> shortenedBlocks { 0 };
     std::atomic<int> skippedBlocks { 0 };
+    std::atomic<unsigned> blockSerial { 0 };    // odd from prepareBlock() to the end of processBlock()
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (BusList)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BusList)

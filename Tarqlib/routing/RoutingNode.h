@@ -93,7 +93,7 @@ public:
     virtual void collectOutputNodes (juce::Array<RoutingNode*>& nodes) const;
 
     /** Grows what the node's blocks use so that blocks of up to the size allocate nothing.
-        [message thread, before the node renders such blocks] */
+        [message thread; the web calls it under the node's lock] */
     virtual void reserveBlockSize (int /*maxNumSamples*/) {}
 
     //==============================================================================

@@ -33,9 +33,13 @@ void RoutingWebRenderer::prepare (int maxBlockSize)
 {
     rebuildRenderOrder();
 
-    // The nodes grow their buffers outside the lock; only this thread changes the order.
+    // Each node grows its buffers under its own lock: a node already in the order may be
+    // rendering (it is skipped for that block instead), and the web's lock is not held meanwhile.
     for (auto* node : getRenderOrder())
+    {
+        const core::ScopedRankedLock nodeLock (node->getLock(), LockRank::routingNode);
         node->reserveBlockSize (maxBlockSize);
+    }
 }
 
 void RoutingWebRenderer::setRenderOrder (const juce::Array<RoutingNode*>& nodes)

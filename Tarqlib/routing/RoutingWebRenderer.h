@@ -34,8 +34,9 @@ public:
     virtual void rebuildRenderOrder();
 
     /** Rebuilds the order, then lets every ordered node grow its buffers for blocks of up to
-        the size, so that rendering such blocks allocates nothing. [message thread, before the
-        processor renders] */
+        the size (under the node's lock), so that rendering such blocks allocates nothing. The
+        web of a frame that renders is prepared under the frame's lock, which guards the root's
+        ports (the frame fills them). [message thread] */
     void prepare (int maxBlockSize);
 
     /** Stores the block length, resets the next index and calls prepareBlock(n) on every ordered

@@ -192,7 +192,7 @@ TEST (TarqStudioFrame, TheHostMidiIsSwappedThroughTheWebAndEmptyAfterwards)
     }
 }
 
-TEST (TarqStudioFrame, TheBlockRunsUnderTheProcessorLockWithDenormalsOff)
+TEST (TarqStudioFrameThreads, TheBlockRunsUnderTheProcessorLockWithDenormalsOff)
 {
     Studio s (2);
     s.prepare (44100.0, 32);

@@ -341,7 +341,7 @@ TEST (MultiFXChainElement, RenderingAllocatesNothingOncePrepared)
     }
 }
 
-TEST (MultiFXChainElement, BlockPassesUntouchedWhileAnEditHoldsTheLock)
+TEST (MultiFXChainElementThreads, BlockPassesUntouchedWhileAnEditHoldsTheLock)
 {
     GainElement e;
     e.gain.setValue (2.0);

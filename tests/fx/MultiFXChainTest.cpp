@@ -311,7 +311,7 @@ TEST (MultiFXChain, AddedElementIsUndoable)
     EXPECT_EQ (chain.getNumItems(), 1);
 }
 
-TEST (MultiFXChain, RenderingAllocatesNothingAndNeverWaits)
+TEST (MultiFXChainThreads, RenderingAllocatesNothingAndNeverWaits)
 {
     fx::MonoPhonicMultiFXChain chain;
     chain.prepareToPlay (rate, 128);
