@@ -7,42 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 using namespace tarq;
-
-namespace
-{
-    /** Holds a lock on a thread of its own for a while, as an edit on the message thread does. */
-    class LockHolder
-    {
-    public:
-        LockHolder (juce::CriticalSection& lockToHold, int milliseconds)
-            : worker ([&lockToHold, milliseconds, this]
-              {
-                  const juce::ScopedLock sl (lockToHold);
-                  held.signal();
-                  std::this_thread::sleep_for (std::chrono::milliseconds (milliseconds));
-              })
-        {
-            held.wait (5000);
-        }
-
-        ~LockHolder()   { worker.join(); }
-
-    private:
-        juce::WaitableEvent held;
-        std::thread worker;
-    };
-
-    double millisecondsOf (const std::function<void()>& f)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        f();
-        return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
-    }
-}
+using test::LockHeldElsewhere;
+using test::millisecondsOf;
 
 TEST (TarqStudioFrameThreads, ABlockThatFindsTheProcessorLockTakenIsSilentCountedAndItsMidiComesNext)
 {
@@ -56,7 +23,7 @@ TEST (TarqStudioFrameThreads, ABlockThatFindsTheProcessorLockTakenIsSilentCounte
     midi.addEvent (juce::MidiMessage::noteOff (1, 60), 40);
 
     {
-        const LockHolder edit (s.frame.getLock(), 300);
+        const LockHeldElsewhere edit (s.frame.getLock(), 300);
         const test::ScopedLockWaitCounter waits;
         EXPECT_LT (millisecondsOf ([&] { s.frame.processBlock (buffer, midi); }), 100.0);
         EXPECT_EQ (waits.getCount(), 0);
@@ -86,7 +53,7 @@ TEST (TarqStudioFrameThreads, ANodeThatAnEditHoldsSilencesTheBlockInsteadOfStall
     juce::MidiBuffer midi;
 
     {
-        const LockHolder edit (s.product->node.getLock(), 300);
+        const LockHeldElsewhere edit (s.product->node.getLock(), 300);
         EXPECT_LT (millisecondsOf ([&] { s.frame.processBlock (buffer, midi); }), 100.0);
     }
 

@@ -8,43 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 using namespace tarq;
 using namespace tarq::test;
-
-namespace
-{
-    /** Holds a lock on a thread of its own for a while, as a connection change would. */
-    class LockHolder
-    {
-    public:
-        LockHolder (juce::CriticalSection& lockToHold, int milliseconds)
-            : worker ([&lockToHold, milliseconds, this]
-              {
-                  const juce::ScopedLock sl (lockToHold);
-                  held.signal();
-                  std::this_thread::sleep_for (std::chrono::milliseconds (milliseconds));
-              })
-        {
-            held.wait (5000);
-        }
-
-        ~LockHolder()   { worker.join(); }
-
-    private:
-        juce::WaitableEvent held;
-        std::thread worker;
-    };
-
-    double millisecondsOf (const std::function<void()>& f)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        f();
-        return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
-    }
-}
 
 TEST (ModulationThreads, AFillWhileTheTargetIsBeingChangedGivesItsPlainValueAtOnce)
 {
@@ -56,7 +21,7 @@ TEST (ModulationThreads, AFillWhileTheTargetIsBeingChangedGivesItsPlainValueAtOn
     std::vector<double> values;
 
     {
-        const LockHolder change (rig.cutoff.getLock(), 300);
+        const LockHeldElsewhere change (rig.cutoff.getLock(), 300);
         EXPECT_LT (millisecondsOf ([&] { values = ModulationRig::fill (rig.cutoff, 64); }), 100.0);
     }
 
@@ -74,7 +39,7 @@ TEST (ModulationThreads, ASourceWhoseConnectionsAreBeingChangedDoesNotWaitToStep
     rig.lfo->render (std::vector<double> (64, 0.5));
 
     {
-        const LockHolder change (rig.lfo->getLock(), 300);
+        const LockHeldElsewhere change (rig.lfo->getLock(), 300);
         EXPECT_LT (millisecondsOf ([&] { rig.lfo->render (std::vector<double> (64, 1.0)); }), 100.0);
     }
 

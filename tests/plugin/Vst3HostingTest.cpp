@@ -137,14 +137,7 @@ namespace
         buffer.setSample (1, 10, 1.0f);
         juce::MidiBuffer midi;
         instance.processBlock (buffer, midi);
-
-        int peak = 0;
-
-        for (int i = 0; i < 512; ++i)
-            if (std::abs (buffer.getSample (0, i)) > std::abs (buffer.getSample (0, peak)))
-                peak = i;
-
-        return peak;
+        return tarq::test::findPeak (buffer, 0);
     }
 
     /** Waits until the plug-in's state says "bypassed" as expected (the plug-in applies host

@@ -376,24 +376,12 @@ TEST (AudioRoutingWebThreads, ANodeThatAnEditHoldsIsSkippedAndTheBlockCountsAsIn
     Web w ({ "R<A" });
     w.web.prepare (64);
 
-    juce::WaitableEvent locked, release;
-    std::thread editor ([&]
     {
-        const juce::ScopedLock sl (w.node ("A").getLock());
-        locked.signal();
-        release.wait (5000);
-    });
+        const tarq::test::LockHeldElsewhere edit (w.node ("A").getLock(), 300);
+        EXPECT_LT (tarq::test::millisecondsOf ([&] { w.renderOneBlock (64); }), 100.0);
+    }
 
-    locked.wait (5000);
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    w.renderOneBlock (64);
-    const auto elapsedMs = juce::Time::getMillisecondCounterHiRes() - start;
-    const bool complete = w.web.isBlockComplete();
-    release.signal();
-    editor.join();
-
-    EXPECT_LT (elapsedMs, 1000.0);
-    EXPECT_FALSE (complete);
+    EXPECT_FALSE (w.web.isBlockComplete());
     EXPECT_EQ (w.node ("A").processCount, 0);
     EXPECT_EQ (w.node ("R").processCount, 1);
 

@@ -215,4 +215,28 @@ bool ScopedLockWaitCounter::isAvailable()
     return findNextLock() != nullptr;
 }
 
+//==============================================================================
+LockHeldElsewhere::LockHeldElsewhere (juce::CriticalSection& lockToHold, int milliseconds)
+    : holder ([&lockToHold, milliseconds, this]
+      {
+          const juce::ScopedLock sl (lockToHold);
+          held.signal();
+          std::this_thread::sleep_for (std::chrono::milliseconds (milliseconds));
+      })
+{
+    held.wait (5000);
+}
+
+LockHeldElsewhere::~LockHeldElsewhere()
+{
+    holder.join();
+}
+
+double millisecondsOf (const std::function<void()>& call)
+{
+    const auto start = std::chrono::steady_clock::now();
+    call();
+    return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+}
+
 } // namespace tarq::test

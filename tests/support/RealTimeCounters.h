@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <thread>
+
 namespace tarq::test
 {
 
@@ -56,5 +61,23 @@ private:
     bool wasCounting;
     double longestBefore;
 };
+
+/** Holds a lock on a thread of its own for a while, as an edit on the message thread does; the
+    lock is held once the constructor returns, and the destructor waits for the thread to end. */
+class LockHeldElsewhere
+{
+public:
+    LockHeldElsewhere (juce::CriticalSection& lockToHold, int milliseconds);
+    ~LockHeldElsewhere();
+
+private:
+    juce::WaitableEvent held;
+    std::thread holder;
+
+    JUCE_DECLARE_NON_COPYABLE (LockHeldElsewhere)
+};
+
+/** How long the call took, in milliseconds. */
+double millisecondsOf (const std::function<void()>& call);
 
 } // namespace tarq::test

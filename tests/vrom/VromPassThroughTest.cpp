@@ -45,14 +45,7 @@ namespace
             buffer.setSample (1, 10, 1.0f);
             juce::MidiBuffer midi;
             frame.processBlock (buffer, midi);
-
-            int peak = 0;
-
-            for (int i = 0; i < blockSize; ++i)
-                if (std::abs (buffer.getSample (0, i)) > std::abs (buffer.getSample (0, peak)))
-                    peak = i;
-
-            return peak;
+            return test::findPeak (buffer, 0);
         }
 
         frame::TarqStudioFrame frame;
