@@ -29,14 +29,22 @@
         modulationSource        a modulation source's node lock             its block step (tried), connects
         modulationTarget        a modulation target's node lock             parameter fills (tried), connects
 
+    JUCE's own callback lock, which the wrappers hold around processBlock(), lies between
+    frameState and frame: a state restore takes it (suspendProcessing()) while it holds the state
+    lock, and the block tries the frame's lock inside it. Two locks of the same rank are never
+    held together.
+
     Nesting: an element that holds a whole chain (a sub-chain, the branches of a split chain)
-    renders and prepares that chain while it holds its own locks. The nested chain's locks start
-    the order again: the element opens a ScopedLockNesting first. Nesting follows ownership (an
-    object's locks always come before those of the objects inside it), so it cannot form a cycle.
+    renders, prepares and measures that chain while it holds its own locks. The nested chain's
+    locks from "chain" down start the order again: the element opens a ScopedLockNesting first.
+    Nesting follows ownership (an object's locks always come before those of the objects inside
+    it), so it cannot form a cycle; the ranks above "chain" keep their order across nestings.
 
     The debug builds check the order: every lock taken through ScopedRankedLock or
-    ScopedRankedTryLock is recorded per thread, and taking a lock of a lower rank than one already
-    held (outside a nesting) counts a violation and asserts. Tests fail on any violation.
+    ScopedRankedTryLock is recorded per thread, and taking a lock whose rank is not above every
+    lock already held (in the current nesting) counts a violation, prints where and asserts.
+    Tests fail on any violation. Code that takes one of these locks with juce::ScopedLock is not
+    seen by the check.
 */
 namespace tarq::core
 {
