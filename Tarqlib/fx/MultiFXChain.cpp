@@ -49,7 +49,7 @@ void MultiFXChain::processFloatBuffer (routing::MultiClientAudioSampleBuffer<flo
     if (! isPowered())
         return;
 
-    const juce::ScopedLock sl (getLock());
+    const core::ScopedRankedLock sl (getLock(), getLockRank());
 
     for (auto* element : getActiveItems())
         element->renderFloat (buffer);
@@ -74,7 +74,7 @@ int MultiFXChain::getLatencySamples() const
 void MultiFXChain::bumpStructureVersion()
 {
     // Under the lock: a per-voice render that holds it finishes with the old elements first.
-    const juce::ScopedLock sl (getLock());
+    const core::ScopedRankedLock sl (getLock(), getLockRank());
     ++structureVersion;
 }
 
@@ -277,34 +277,31 @@ void MultiFXChain::itemRemoved (MultiFXChainElement* element)
 }
 
 //==============================================================================
-bool MultiFXChain::isInterestedInDrag (juce::Component* sourceComponent)
+bool MultiFXChain::isInterestedInDrag (const routing::DraggedObjects& payload)
 {
-    if (! TypedAudioItemList::isInterestedInDrag (sourceComponent))
+    if (! TypedAudioItemList::isInterestedInDrag (payload))
         return false;
 
-    if (auto* drag = routing::DraggedObjects::find (sourceComponent))
+    if (auto* element = dynamic_cast<MultiFXChainElement*> (payload.getLastDraggedObject()))
     {
-        if (auto* element = dynamic_cast<MultiFXChainElement*> (drag->getLastDraggedObject()))
-        {
-            auto* from = element->getChain();
-            const bool fromPerVoice = from != nullptr && from->isPerVoice();
+        auto* from = element->getChain();
+        const bool fromPerVoice = from != nullptr && from->isPerVoice();
 
-            if (perVoice && ! fromPerVoice)
+        if (perVoice && ! fromPerVoice)
+            return false;
+
+        for (auto* nested : element->getChildChains())
+            if (nested != nullptr && isNestedIn (*nested))
                 return false;
-
-            for (auto* nested : element->getChildChains())
-                if (nested != nullptr && isNestedIn (*nested))
-                    return false;
-        }
     }
 
     return true;
 }
 
-void MultiFXChain::itemDropped (juce::Component* sourceComponent, const juce::DragAndDropTarget::SourceDetails& details)
+void MultiFXChain::itemDropped (int x, int y, routing::DraggedObjects& payload)
 {
-    if (isInterestedInDrag (sourceComponent))
-        TypedAudioItemList::itemDropped (sourceComponent, details);
+    if (isInterestedInDrag (payload))
+        TypedAudioItemList::itemDropped (x, y, payload);
 }
 
 void MultiFXChain::presetChanged (frame::PresetListBase*, const juce::XmlElement& element,

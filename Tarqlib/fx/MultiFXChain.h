@@ -79,6 +79,9 @@ public:
     /** Blocks that passed unprocessed because an edit held the chain's lock. [any thread] */
     int getSkippedBlockCount() const noexcept               { return skippedBlocks.load(); }
 
+    /** Chains rank after the bus list and before the elements (Tarqlib/core/LockRanks.h). */
+    core::LockRank getLockRank() const noexcept override    { return core::LockRank::chain; }
+
     //==============================================================================
     /** The parameters of all elements, in list order and each element's list order. */
     int getNumParameters() const override;
@@ -130,8 +133,8 @@ public:
     //==============================================================================
     /** What the list accepts, but a dragged element only when it comes from a per-voice chain or
         this chain is not per voice, and when this chain is not nested inside it. */
-    bool isInterestedInDrag (juce::Component* sourceComponent) override;
-    void itemDropped (juce::Component* sourceComponent, const juce::DragAndDropTarget::SourceDetails& details) override;
+    bool isInterestedInDrag (const routing::DraggedObjects& payload) override;
+    void itemDropped (int x, int y, routing::DraggedObjects& payload) override;
 
     /** A preset keeps the chain's name. */
     void presetChanged (frame::PresetListBase* list, const juce::XmlElement& element,

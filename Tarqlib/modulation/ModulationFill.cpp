@@ -5,13 +5,18 @@
 #include "ModulationSource.h"
 #include "ModulationTarget.h"
 
+#include "Tarqlib/core/LockRanks.h"
+
 #include <algorithm>
+#include <atomic>
 
 namespace tarq::modulation
 {
 
 namespace
 {
+    std::atomic<int> skippedFills { 0 };
+
     /** d / maximum depth for the scaling rule; a target without a depth range scales by 0. */
     double scaleShare (double depth, const ModulationTarget& target) noexcept
     {
@@ -64,7 +69,15 @@ int ModulationFill::applySampleConnections (ModulationTarget& target, double* v,
     if (v == nullptr || numSamples <= 0)
         return 0;
 
-    const juce::ScopedLock sl (target.getLock());
+    // A connection that is being changed right now: the target is its plain value this block.
+    const core::ScopedRankedTryLock sl (target.getLock(), core::LockRank::modulationTarget);
+
+    if (! sl.isLocked())
+    {
+        skippedFills.fetch_add (1, std::memory_order_relaxed);
+        return 0;
+    }
+
     const auto& connections = target.getSampleConnections();
     const bool additive = target.isAdditiveModulation();
     int applied = 0;
@@ -87,6 +100,11 @@ int ModulationFill::applySampleConnections (ModulationTarget& target, double* v,
     return applied;
 }
 
+int ModulationFill::getSkippedFillCount() noexcept
+{
+    return skippedFills.load (std::memory_order_relaxed);
+}
+
 int ModulationFill::fillTargetValues (ModulationTarget& target, int numSamples, double offset, double factor) noexcept
 {
     auto& values = target.getValues();
@@ -97,7 +115,14 @@ int ModulationFill::fillTargetValues (ModulationTarget& target, int numSamples, 
 
 double ModulationFill::getVoiceConstantValue (ModulationTarget& target, double base) noexcept
 {
-    const juce::ScopedLock sl (target.getLock());
+    const core::ScopedRankedTryLock sl (target.getLock(), core::LockRank::modulationTarget);
+
+    if (! sl.isLocked())
+    {
+        skippedFills.fetch_add (1, std::memory_order_relaxed);
+        return base;
+    }
+
     const auto& connections = target.getVoiceConstantConnections();
     const bool additive = target.isAdditiveModulation();
     double v = base;

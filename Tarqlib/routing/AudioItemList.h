@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Tarqlib/core/LockRanks.h"
 #include "Tarqlib/core/XmlAbleList.h"
 #include "Tarqlib/frame/PresetSource.h"
 #include "Tarqlib/routing/AudioItem.h"
@@ -126,19 +127,22 @@ public:
     /** The audio item at the index, or null. */
     AudioItem* getAudioItem (int index) const;
 
+    /** The rank of the list's lock (Tarqlib/core/LockRanks.h): itemList unless the list is one
+        that the audio thread walks inside another (buses, chains, sends). */
+    virtual core::LockRank getLockRank() const noexcept           { return core::LockRank::itemList; }
+
     //==============================================================================
     /** Whether the library item's type name is the list's item type name (ignoring case). */
     bool canHandle (const TaggedItemBase& item) const override;
     void handle (TaggedItemBase&) override {}
 
     /** Whether the drag carries library presets of the list's item type. */
-    bool isInterestedInDrag (juce::Component* sourceComponent) override;
+    bool isInterestedInDrag (const DraggedObjects& payload) override;
 
     /** Adds one item per dragged library preset of the list's type, the last dragged first,
         each an undo step "load preset" with the drag's history; each new item gets a fresh id.
         A file that does not read is reported to the user and skipped. */
-    void itemDropped (juce::Component* sourceComponent,
-                      const juce::DragAndDropTarget::SourceDetails& details) override;
+    void itemDropped (int x, int y, DraggedObjects& payload) override;
 
     //==============================================================================
     /** Removes the removable items, appends one item per item element (read with the restore

@@ -47,7 +47,7 @@ public:
     {
     public:
         explicit ScopedActiveItems (TypedAudioItemList& listToRead) noexcept
-            : lock (listToRead.getLock()), items (listToRead.activeItems) {}
+            : lock (listToRead.getLock(), listToRead.getLockRank()), items (listToRead.activeItems) {}
 
         /** False when an edit holds the lock: read nothing then. */
         bool isLocked() const noexcept                             { return lock.isLocked(); }
@@ -56,7 +56,7 @@ public:
         const juce::Array<T*>* operator->() const noexcept         { return &items; }
 
     private:
-        const juce::GenericScopedTryLock<juce::CriticalSection> lock;
+        const core::ScopedRankedTryLock lock;
         const juce::Array<T*>& items;
 
         JUCE_DECLARE_NON_COPYABLE (ScopedActiveItems)
@@ -128,7 +128,7 @@ public:
         auto newListItems = typedListItems;
         newListItems.insert (position, item);
         {
-            const juce::ScopedLock sl (getLock());
+            const core::ScopedRankedLock sl (getLock(), getLockRank());
             typedItems.swapWith (newTyped);
             typedListItems.swapWith (newListItems);
         }
@@ -153,35 +153,28 @@ public:
 
     //==============================================================================
     /** An item of class T dragged last, or library presets of the list's type. */
-    bool isInterestedInDrag (juce::Component* sourceComponent) override
+    bool isInterestedInDrag (const DraggedObjects& payload) override
     {
-        if (auto* drag = DraggedObjects::find (sourceComponent))
-            if (dynamic_cast<T*> (drag->getLastDraggedObject()) != nullptr)
-                return true;
+        if (dynamic_cast<T*> (payload.getLastDraggedObject()) != nullptr)
+            return true;
 
-        return AudioItemList::isInterestedInDrag (sourceComponent);
+        return AudioItemList::isInterestedInDrag (payload);
     }
 
     /** Moves or copies the item of class T dragged last, else takes library presets. */
-    void itemDropped (juce::Component* sourceComponent,
-                      const juce::DragAndDropTarget::SourceDetails& details) override
+    void itemDropped (int x, int y, DraggedObjects& payload) override
     {
-        auto* drag = DraggedObjects::find (sourceComponent);
-
-        if (drag == nullptr)
-            return;
-
-        auto* dropped = dynamic_cast<T*> (drag->getLastDraggedObject());
+        auto* dropped = dynamic_cast<T*> (payload.getLastDraggedObject());
 
         if (dropped == nullptr)
         {
-            AudioItemList::itemDropped (sourceComponent, details);
+            AudioItemList::itemDropped (x, y, payload);
             return;
         }
 
         juce::WeakReference<AudioItemList> self (this);
         juce::WeakReference<AudioItem> item (dropped);
-        juce::WeakReference<core::TarqHistory> history (drag->getDragHistory());
+        juce::WeakReference<core::TarqHistory> history (payload.getDragHistory());
 
         auto act = [self, item, history] (bool copy)
         {
@@ -202,7 +195,7 @@ public:
                 moving->moveToList (target, -1, h);
         };
 
-        if (drag->getDragStartModifiers().isRightButtonDown())
+        if (payload.getDragStartModifiers().isRightButtonDown())
         {
             juce::PopupMenu menu;
             menu.addItem (1, "move");
@@ -220,6 +213,29 @@ public:
     }
 
 protected:
+    /** Takes an item that is being destroyed out of the typed and active arrays at once, under
+        the list's lock, before its own parts go: the audio thread never meets it again. Its
+        list entry itself goes when the item's base is destroyed (forgetItem()). [message thread] */
+    void unpublishItem (T& item)
+    {
+        auto newActive = activeItems;
+        newActive.removeAllInstancesOf (&item);
+        auto newTyped = typedItems;
+        const int index = newTyped.indexOf (&item);
+        auto newListItems = typedListItems;
+
+        if (index >= 0)
+        {
+            newTyped.remove (index);
+            newListItems.remove (index);
+        }
+
+        const core::ScopedRankedLock sl (getLock(), getLockRank());
+        activeItems.swapWith (newActive);
+        typedItems.swapWith (newTyped);
+        typedListItems.swapWith (newListItems);
+    }
+
     void forgetItem (core::ListItem* item) override
     {
         // The item is half destroyed: it is found by its list-item address alone.
@@ -262,7 +278,7 @@ private:
         auto newListItems = typedListItems;
         newListItems.remove (index);
 
-        const juce::ScopedLock sl (getLock());
+        const core::ScopedRankedLock sl (getLock(), getLockRank());
         typedItems.swapWith (newTyped);
         typedListItems.swapWith (newListItems);
     }
@@ -270,7 +286,7 @@ private:
     /** Swaps the new contents in under the lock; the old storage is freed after the lock. */
     void publish (juce::Array<T*>& target, juce::Array<T*>& fresh)
     {
-        const juce::ScopedLock sl (getLock());
+        const core::ScopedRankedLock sl (getLock(), getLockRank());
         target.swapWith (fresh);
     }
 

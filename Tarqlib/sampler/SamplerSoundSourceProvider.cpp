@@ -5,6 +5,7 @@
 #include "Tarqlib/sampler/dsp/PitchTables.h"
 #include "Tarqlib/sampler/dsp/SamplerSoundSource.h"
 
+#include "Tarqlib/core/LockRanks.h"
 #include "Tarqlib/core/TarqHistory.h"
 
 namespace tarq::sampler
@@ -93,7 +94,7 @@ void SamplerSoundSourceProvider::setSound (TobbelSound* sound, core::TarqHistory
 
 bool SamplerSoundSourceProvider::copySoundReference (juce::WeakReference<TobbelSound>& destination) const noexcept
 {
-    const juce::GenericScopedTryLock<juce::CriticalSection> sl (soundLock);
+    const core::ScopedRankedTryLock sl (soundLock, core::LockRank::soundSource);
 
     if (! sl.isLocked())
         return false;
@@ -110,7 +111,7 @@ void SamplerSoundSourceProvider::clientItemChanged (routing::AudioItemClient*, r
     juce::WeakReference<TobbelSound> fresh (soundClient.getTypedItem());
 
     {
-        const juce::ScopedLock sl (soundLock);
+        const core::ScopedRankedLock sl (soundLock, core::LockRank::soundSource);
         std::swap (currentSound, fresh);
     }
 

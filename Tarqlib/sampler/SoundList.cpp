@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SoundList.h"
 
+#include "Tarqlib/core/LockRanks.h"
+
 namespace tarq::sampler
 {
 
@@ -14,7 +16,7 @@ std::unique_ptr<routing::AudioItem> SoundList::createItem (const juce::XmlElemen
 
 void SoundList::renderVinylSounds (int numFrames) noexcept
 {
-    const juce::GenericScopedTryLock<juce::CriticalSection> listLock (getLock());
+    const core::ScopedRankedTryLock listLock (getLock(), getLockRank());
 
     if (! listLock.isLocked())
     {
@@ -31,7 +33,7 @@ void SoundList::renderVinylSounds (int numFrames) noexcept
         if ((int) sound->getModeParameter().getAudioValue() != (int) TobbelSound::PlayMode::scratch)
             continue;
 
-        const juce::GenericScopedTryLock<juce::CriticalSection> soundLock (sound->getLock());
+        const core::ScopedRankedTryLock soundLock (sound->getLock(), core::LockRank::sound);
 
         if (soundLock.isLocked())
             sound->renderVinyl (numFrames);

@@ -4,6 +4,7 @@
 #include "Tarqlib/sampler/AudioDataPart.h"
 
 #include "Tarqlib/core/HistorySource.h"
+#include "Tarqlib/core/LockRanks.h"
 #include "Tarqlib/core/TarqHistory.h"
 #include "Tarqlib/core/XmlTools.h"
 #include "Tarqlib/gui/LiveModifierKeys.h"
@@ -119,7 +120,7 @@ void TobbelSound::prepareToPlay (double sampleRate, int blockSize)
     {
         routing::SSE2Buffer larger (blockSize);
         larger.setSize (0);
-        const juce::ScopedLock sl (lock);
+        const core::ScopedRankedLock sl (lock, core::LockRank::sound);
         vinylBuffer.swapWith (larger);
     }
 
@@ -135,7 +136,7 @@ void TobbelSound::releaseResources()
 //==============================================================================
 void TobbelSound::updatePlayWindow()
 {
-    const juce::ScopedLock sl (lock);
+    const core::ScopedRankedLock sl (lock, core::LockRank::sound);
     publishWindow();
 }
 
@@ -183,13 +184,13 @@ void TobbelSound::publishWindow()
 
 bool TobbelSound::isPlayingRenderedChain() const
 {
-    const juce::ScopedLock sl (lock);
+    const core::ScopedRankedLock sl (lock, core::LockRank::sound);
     return renderedChain != nullptr;
 }
 
 void TobbelSound::renderRestarted (fx::MultiFxRenderThread&)
 {
-    const juce::ScopedLock sl (lock);
+    const core::ScopedRankedLock sl (lock, core::LockRank::sound);
     renderedChain = nullptr;
     publishWindow();
 }
@@ -197,7 +198,7 @@ void TobbelSound::renderRestarted (fx::MultiFxRenderThread&)
 void TobbelSound::renderFinished (fx::MultiFxRenderThread&, PaddedSampleBuffer::Ptr result)
 {
     PaddedSampleBuffer::Ptr previous;
-    const juce::ScopedLock sl (lock);
+    const core::ScopedRankedLock sl (lock, core::LockRank::sound);
     previous = std::exchange (renderedChain, std::move (result));
     publishWindow();
 }
@@ -213,7 +214,7 @@ void TobbelSound::rebuildVinylWindow()
     SampleChannels data;
 
     {
-        const juce::ScopedLock sl (lock);
+        const core::ScopedRankedLock sl (lock, core::LockRank::sound);
         data = sourceChannels;
     }
 
@@ -230,7 +231,7 @@ void TobbelSound::rebuildVinylWindow()
             fresh[k] = { (double) data.right[i], (double) data.left[i] };
     }
 
-    const juce::ScopedLock sl (lock);
+    const core::ScopedRankedLock sl (lock, core::LockRank::sound);
     vinylWindow.swapWith (fresh);
     vinylLength = frames;
 }
@@ -302,7 +303,7 @@ void TobbelSound::audioDataChanged (AudioDataPart* newData)
     auto channels = audioPart.getChannels();
 
     {
-        const juce::ScopedLock sl (lock);
+        const core::ScopedRankedLock sl (lock, core::LockRank::sound);
         sourceChannels = channels;
         renderedChain = nullptr;
         publishWindow();

@@ -53,6 +53,9 @@ namespace
             return file;
         }
     };
+
+    /** The same fixture for the cases that run threads (their own label in the test runs). */
+    using TranslationThreads = Translation;
 }
 
 TEST_F (Translation, EveryLookUpMissesBeforeADictionaryIsLoaded)
@@ -187,7 +190,7 @@ TEST (ProductDataFiles, NamesFromFilesStayInsideTheirFolder)
     EXPECT_EQ (ProductDataFiles::getSharedFile ("help.txt"), factory.getChildFile ("help.txt"));
 }
 
-TEST_F (Translation, ReadersOnOtherThreadsSurviveAReload)
+TEST_F (TranslationThreads, ReadersOnOtherThreadsSurviveAReload)
 {
     load();
     std::atomic<bool> stop { false };
@@ -214,7 +217,8 @@ TEST_F (Translation, ReadersOnOtherThreadsSurviveAReload)
 
 TEST_F (Translation, TheShippedDictionaryReads)
 {
-    const auto shipped = juce::File (__FILE__).getParentDirectory().getParentDirectory().getParentDirectory()
+    // The repository root, from the folder of the test program's expectation files.
+    const auto shipped = juce::File (TARQ_GUI_EXPECTED_DIR).getParentDirectory().getParentDirectory().getParentDirectory()
                              .getChildFile ("data/factory/Tarq/Vrom").getChildFile (Translate::fileName);
 
     ASSERT_TRUE (translate().loadFromFile (shipped).wasOk()) << shipped.getFullPathName();

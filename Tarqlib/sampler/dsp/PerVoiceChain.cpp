@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PerVoiceChain.h"
 
+#include "Tarqlib/core/LockRanks.h"
 #include "Tarqlib/fx/MultiFXChain.h"
 
 namespace tarq::sampler::dsp
@@ -33,7 +34,7 @@ void PerVoiceChain::prepare (fx::MultiFXChain& newChain) noexcept
     chain = nullptr;
     numElements = stateCount = numSlots = 0;
 
-    const juce::GenericScopedTryLock<juce::CriticalSection> sl (newChain.getLock());
+    const core::ScopedRankedTryLock sl (newChain.getLock(), newChain.getLockRank());
 
     if (! sl.isLocked())
     {
@@ -97,7 +98,7 @@ void PerVoiceChain::render (routing::SSE2Buffer& block) noexcept
     if (chain == nullptr || ! chain->isPowered() || numElements == 0)
         return;
 
-    const juce::GenericScopedTryLock<juce::CriticalSection> sl (chain->getLock());
+    const core::ScopedRankedTryLock sl (chain->getLock(), chain->getLockRank());
 
     if (! sl.isLocked())
     {

@@ -5,6 +5,7 @@
 #include "Tarqlib/sampler/TobbelSound.h"
 #include "Tarqlib/sampler/dsp/PitchTables.h"
 
+#include "Tarqlib/core/LockRanks.h"
 #include "Tarqlib/modulation/ModulationConnection.h"
 #include "Tarqlib/modulation/ModulationSource.h"
 
@@ -40,7 +41,7 @@ void SamplerSoundSource::start (const PlayParameters& voiceParameters) noexcept
         return;
 
     // While an edit holds the window the voice cannot start: it ends at its first block.
-    const juce::GenericScopedTryLock<juce::CriticalSection> sl (s->getLock());
+    const core::ScopedRankedTryLock sl (s->getLock(), core::LockRank::sound);
 
     if (! sl.isLocked())
         return;
@@ -91,7 +92,7 @@ bool SamplerSoundSource::render (routing::SSE2Buffer& block) noexcept
         return true;
     }
 
-    const juce::GenericScopedTryLock<juce::CriticalSection> sl (s->getLock());
+    const core::ScopedRankedTryLock sl (s->getLock(), core::LockRank::sound);
 
     if (! sl.isLocked())
     {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "VoiceParameterSlot.h"
 
+#include "Tarqlib/core/LockRanks.h"
 #include "Tarqlib/core/Parameter.h"
 #include "Tarqlib/modulation/ModulationFill.h"
 
@@ -48,8 +49,8 @@ bool VoiceParameterSlot::hasSampleConnections() const noexcept
     if (parameter == nullptr)
         return false;
 
-    const juce::ScopedLock sl (parameter->getLock());
-    return ! parameter->getSampleConnections().isEmpty();
+    const core::ScopedRankedTryLock sl (parameter->getLock(), core::LockRank::modulationTarget);
+    return sl.isLocked() && ! parameter->getSampleConnections().isEmpty();
 }
 
 bool VoiceParameterSlot::hasVoiceConstantConnections() const noexcept
@@ -57,8 +58,8 @@ bool VoiceParameterSlot::hasVoiceConstantConnections() const noexcept
     if (parameter == nullptr)
         return false;
 
-    const juce::ScopedLock sl (parameter->getLock());
-    return ! parameter->getVoiceConstantConnections().isEmpty();
+    const core::ScopedRankedTryLock sl (parameter->getLock(), core::LockRank::modulationTarget);
+    return sl.isLocked() && ! parameter->getVoiceConstantConnections().isEmpty();
 }
 
 } // namespace tarq::sampler::dsp

@@ -34,7 +34,8 @@ public:
         also tells whether a source of those connections has finished. */
     bool fill (double* values, int numValues, bool* anySourceFinished = nullptr) const noexcept;
 
-    /** Whether the parameter has per-sample or voice-constant connections now. */
+    /** Whether the parameter has per-sample or voice-constant connections now (false while an
+        edit holds its connections). */
     bool hasSampleConnections() const noexcept;
     bool hasVoiceConstantConnections() const noexcept;
 
