@@ -2,6 +2,7 @@
 #include "TobbelSound.h"
 
 #include "Tarqlib/sampler/AudioDataPart.h"
+#include "Tarqlib/sampler/dsp/SampleReading.h"
 
 #include "Tarqlib/core/HistorySource.h"
 #include "Tarqlib/core/LockRanks.h"
@@ -265,18 +266,7 @@ void TobbelSound::renderVinyl (int numFrames) noexcept
         t += 1.0;
         const int i = (int) std::floor (t);
         const double f = t - i;
-        const auto x0 = tap (i), x1 = tap (i + 1), x2 = tap (i + 2), x3 = tap (i + 3);
-
-        auto hermite = [f] (double y0, double y1, double y2, double y3)
-        {
-            const double h = (y2 - y0) * 0.5;
-            const double v = y1 - y2;
-            const double m = (y3 - y1) * 0.5 + (v + h + v);
-            return ((m * f - (v + h + m)) * f + h) * f + y1;
-        };
-
-        vinylBuffer[j] = { hermite (x0.right, x1.right, x2.right, x3.right),
-                           hermite (x0.left, x1.left, x2.left, x3.left) };
+        vinylBuffer[j] = dsp::SampleReading::hermite (tap (i), tap (i + 1), tap (i + 2), tap (i + 3), f);
     }
 }
 
