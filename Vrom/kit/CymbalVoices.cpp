@@ -97,6 +97,67 @@ namespace
         std::vector<double> rotationCos, rotationSin, x, y;
     };
 
+    /** The part of a large cymbal that spreads between the sides: a cloud of partials that both
+        sides share plus a smaller one of each side's own, and band-limited noise whose side
+        share differs in sign between left and right. Call advance() once per sample, then read
+        each channel. */
+    class StereoWash
+    {
+    public:
+        struct Shape
+        {
+            PartialCloud::Shape sharedPartials;
+            int ownPartialsPerSide;
+            double noiseLowestHz, noiseHighestHz, noiseWidth;
+        };
+
+        StereoWash (const Shape& shape, int numChannels, std::uint64_t seed, double sampleRate)
+            : shared (shape.sharedPartials, seed, sampleRate), mid (seed + 1), side (seed + 2), width (shape.noiseWidth)
+        {
+            for (int c = 0; c < numChannels; ++c)
+            {
+                auto ownShape = shape.sharedPartials;
+                ownShape.count = shape.ownPartialsPerSide;
+                own.emplace_back (ownShape, seed + 10 + (std::uint64_t) c, sampleRate);
+                noiseHigh.emplace_back (shape.noiseLowestHz, 0.7, sampleRate);
+                noiseLow.emplace_back (shape.noiseHighestHz, 0.7, sampleRate);
+            }
+        }
+
+        void advance() noexcept
+        {
+            sharedValue = shared.next();
+            midValue = mid.next();
+            sideValue = side.next();
+        }
+
+        double partials (int channel) noexcept
+        {
+            return sharedValue + own[(size_t) channel].next();
+        }
+
+        double noise (int channel) noexcept
+        {
+            const auto k = (size_t) channel;
+            const auto n = midValue + (channel == 0 ? width : -width) * sideValue;
+            return noiseLow[k].lowPass (noiseHigh[k].highPass (n));
+        }
+
+        /** Moves the noise's upper limit, so the wash can darken as it fades. */
+        void setNoiseTop (int channel, double hz) noexcept
+        {
+            noiseLow[(size_t) channel].setCutoff (hz);
+        }
+
+    private:
+        PartialCloud shared;
+        Noise mid, side;
+        double width;
+        std::vector<PartialCloud> own;
+        std::vector<StateVariableFilter> noiseHigh, noiseLow;
+        double sharedValue = 0.0, midValue = 0.0, sideValue = 0.0;
+    };
+
     /** How one hi-hat sound plays the shared cymbal pair. */
     struct HatStyle
     {
@@ -165,27 +226,12 @@ void renderOpenHat (RawSound& out, double sampleRate)
 
 void renderCrash (RawSound& out, double sampleRate)
 {
-    // Two metal banks ring-modulated (their product is far denser than either), a cloud of
-    // partials, and noise whose top closes slowly, so the crash darkens as it fades. The metal is
-    // in the middle; the sides differ in part of the noise and of the partials.
+    // Two metal banks ring-modulated (their product is far denser than either) in the middle, and
+    // a wash of partials and noise whose top closes slowly, so the crash darkens as it fades.
     const auto numChannels = out.getNumChannels();
     MetalBank metalA (crashFrequencies, 1.0, sampleRate), metalB (rideFrequencies, 1.0117, sampleRate);
     StateVariableFilter metalHigh1 (3000.0, 0.7, sampleRate), metalHigh2 (3000.0, 0.7, sampleRate);
-    const PartialCloud::Shape cloudShape { 50, 1800.0, 12000.0, 0.016, 0.4, 1.2 };
-    PartialCloud sharedCloud (cloudShape, 490, sampleRate);
-    Noise mid (49), side (491);
-    std::vector<PartialCloud> ownCloud;
-    std::vector<StateVariableFilter> noiseHigh, noiseLow;
-
-    for (int c = 0; c < numChannels; ++c)
-    {
-        auto ownShape = cloudShape;
-        ownShape.count = 24;
-        ownCloud.emplace_back (ownShape, 4900 + (std::uint64_t) c, sampleRate);
-        noiseHigh.emplace_back (2500.0, 0.7, sampleRate);
-        noiseLow.emplace_back (16000.0, 0.7, sampleRate);
-    }
-
+    StereoWash wash ({ { 50, 1800.0, 12000.0, 0.016, 0.4, 1.2 }, 24, 2500.0, 16000.0, 0.5 }, numChannels, 49, sampleRate);
     Decay body (0.75, sampleRate), splash (0.09, sampleRate), darkening (0.7, sampleRate);
     constexpr int sweepStep = 16;
 
@@ -195,18 +241,15 @@ void renderCrash (RawSound& out, double sampleRate)
         const auto top = 7000.0 + 9000.0 * darkening.next();
         const auto a = metalA.next(), b = metalB.next();
         const auto metal = metalHigh2.highPass (metalHigh1.highPass (2.5 * a * b + a));
-        const auto shared = sharedCloud.next();
-        const auto nm = mid.next(), ns = side.next();
+        wash.advance();
 
         for (int c = 0; c < numChannels; ++c)
         {
-            const auto k = (size_t) c;
-
             if (i % sweepStep == 0)
-                noiseLow[k].setCutoff (top);
+                wash.setNoiseTop (c, top);
 
-            const auto n = 0.45 * noiseLow[k].lowPass (noiseHigh[k].highPass (nm + (c == 0 ? 0.5 : -0.5) * ns));
-            out.setSample (c, i, softClip ((metal + n) * envelope + shared + ownCloud[k].next(), 1.1));
+            const auto noise = 0.45 * wash.noise (c);
+            out.setSample (c, i, softClip ((metal + noise) * envelope + wash.partials (c), 1.1));
         }
     }
 }
@@ -214,7 +257,7 @@ void renderCrash (RawSound& out, double sampleRate)
 void renderRide (RawSound& out, double sampleRate)
 {
     // The stick's ping and the bell's few long partials in the middle, and under them a quieter
-    // wash of metal, partials and noise that differs in part between the sides.
+    // wash of metal, partials and noise.
     struct BellPartial
     {
         double hz, level, decaySeconds;
@@ -225,49 +268,31 @@ void renderRide (RawSound& out, double sampleRate)
                                                          { 4467.0, 0.06, 0.4 }, { 5790.0, 0.04, 0.3 } } };
 
     const auto numChannels = out.getNumChannels();
-    MetalBank metal (rideFrequencies, 1.0, sampleRate);
-    StateVariableFilter metalHigh1 (5000.0, 0.7, sampleRate), metalHigh2 (5000.0, 0.7, sampleRate);
-    const PartialCloud::Shape washShape { 24, 3000.0, 11000.0, 0.012, 0.5, 1.2 };
-    PartialCloud sharedWash (washShape, 510, sampleRate);
-    Noise mid (51), side (511);
     std::vector<DecayingPartial> bells;
-    std::vector<PartialCloud> ownWash;
-    std::vector<StateVariableFilter> noiseHigh, noiseLow;
 
     for (const auto& p : bell)
         bells.emplace_back (p.hz, p.level, p.decaySeconds, sampleRate);
 
-    for (int c = 0; c < numChannels; ++c)
-    {
-        auto ownShape = washShape;
-        ownShape.count = 24;
-        ownWash.emplace_back (ownShape, 5100 + (std::uint64_t) c, sampleRate);
-        noiseHigh.emplace_back (6000.0, 0.7, sampleRate);
-        noiseLow.emplace_back (14000.0, 0.7, sampleRate);
-    }
-
+    MetalBank metal (rideFrequencies, 1.0, sampleRate);
+    StateVariableFilter metalHigh1 (5000.0, 0.7, sampleRate), metalHigh2 (5000.0, 0.7, sampleRate);
+    StereoWash wash ({ { 24, 3000.0, 11000.0, 0.012, 0.5, 1.2 }, 24, 6000.0, 14000.0, 0.5 }, numChannels, 51, sampleRate);
     StateVariableFilter pingBand (7000.0, 1.2, sampleRate);
+    Noise stickNoise (52);
     Decay ping (0.004, sampleRate), metalLevel (0.7, sampleRate), noiseLevel (0.8, sampleRate);
 
     for (int i = 0; i < out.getNumSamples(); ++i)
     {
-        const auto nm = mid.next(), ns = side.next();
-        const auto stick = 0.7 * pingBand.bandPass (nm) * ping.next();
-        const auto m = 1.5 * metalLevel.next() * metalHigh2.highPass (metalHigh1.highPass (metal.next()));
-        auto shared = stick + m + sharedWash.next();
+        auto middle = 0.7 * pingBand.bandPass (stickNoise.next()) * ping.next()
+                    + 1.5 * metalLevel.next() * metalHigh2.highPass (metalHigh1.highPass (metal.next()));
 
         for (auto& p : bells)
-            shared += p.next();
+            middle += p.next();
 
         const auto noiseEnvelope = 0.3 * noiseLevel.next();
+        wash.advance();
 
         for (int c = 0; c < numChannels; ++c)
-        {
-            const auto k = (size_t) c;
-            auto x = shared + ownWash[k].next();
-            x += noiseEnvelope * noiseLow[k].lowPass (noiseHigh[k].highPass (nm + (c == 0 ? 0.5 : -0.5) * ns));
-            out.setSample (c, i, softClip (x, 1.1));
-        }
+            out.setSample (c, i, softClip (middle + wash.partials (c) + noiseEnvelope * wash.noise (c), 1.1));
     }
 }
 
