@@ -11,6 +11,8 @@ using namespace tarq;
 using namespace tarq::library;
 using tarq::test::LibraryTest;
 using tarq::test::RawDatabase;
+using tarq::test::StatementLog;
+using tarq::test::settle;
 
 namespace
 {
@@ -50,23 +52,6 @@ namespace
         return names;
     }
 
-    /** Collects every statement text that any connection prepares while it lives. */
-    struct StatementLog
-    {
-        StatementLog()
-        {
-            SQLLiteConnection::setStatementHook ([this] (const juce::String& sql)
-            {
-                const std::lock_guard<std::mutex> guard (mutex);
-                texts.add (sql);
-            });
-        }
-
-        ~StatementLog()             { SQLLiteConnection::setStatementHook (nullptr); }
-
-        std::mutex mutex;
-        juce::StringArray texts;
-    };
 }
 
 //==============================================================================
