@@ -4,11 +4,10 @@
 #include "ClassicMidiModulationSources.h"
 #include "ControllerModulationSource.h"
 #include "MidiModulationNode.h"
+#include "ShapeNodeMenu.h"
 
-#include "Tarqlib/core/HistorySource.h"
 #include "Tarqlib/core/TarqHistory.h"
 #include "Tarqlib/core/XmlTools.h"
-#include "Tarqlib/gui/UserChoices.h"
 
 namespace tarq::modulation
 {
@@ -124,35 +123,7 @@ void MidiModulationConnection::veloMapChanged (VeloMap* map)
 
 void MidiModulationConnection::nodeClicked (AutomationNode& node, const juce::MouseEvent& event)
 {
-    if (! (event.mods.isRightButtonDown() || event.mods.isPopupMenu()))
-        return;
-
-    juce::PopupMenu menu;
-    menu.addItem (1, "delete", ! node.isFixed(), false);
-
-    gui::UserChoices::getCurrent().showMenu (menu,
-        [clicked = juce::WeakReference<AutomationNode> (&node),
-         component = juce::Component::SafePointer<juce::Component> (event.eventComponent)] (int result)
-        {
-            auto* n = clicked.get();
-
-            if (result != 1 || n == nullptr || component == nullptr)
-                return;
-
-            auto* history = core::HistorySource::findHistory (component.getComponent());
-            auto* loop = n->getLoop();
-
-            if (history == nullptr || loop == nullptr)
-                return;
-
-            history->beginNewTransaction ("remove nodes");
-            auto& selection = loop->getNodeSelection();
-            const auto selected = selection.getItemArray();
-
-            for (int i = selected.size(); --i >= 0;)
-                if (auto* chosen = selected.getUnchecked (i); chosen != nullptr && ! chosen->isFixed())
-                    chosen->moveToTrash (history);
-        });
+    showDeleteNodesMenu (node, event);
 }
 
 void MidiModulationConnection::aboutToBeTrashed (core::TarqHistory* history)

@@ -3,6 +3,7 @@
 
 #include "ModulationConnection.h"
 #include "ModulationSourceList.h"
+#include "ModulationSourceRenderer.h"
 
 #include "Tarqlib/core/List.h"
 
@@ -23,6 +24,11 @@ ModulationSource::~ModulationSource()
     // Connected connections point into this source's buffers: they must leave their targets
     // before the buffers are freed.
     reconnectAll();
+}
+
+std::unique_ptr<ModulationSourceRenderer> ModulationSource::createPolyClient()
+{
+    return {};
 }
 
 void ModulationSource::setOwned (bool shouldBeOwned)
