@@ -112,6 +112,7 @@ void FlexibleEnvelopePolyClient::updateSegments()
         current = lastIndex >= 0 ? &states[(size_t) lastIndex] : nullptr;
 
     segmentIndex = juce::jmin (segmentIndex, juce::jmax (0, lastIndex));
+    stepPhase = (int) (sampleInSegment % stepSamples);
 }
 
 void FlexibleEnvelopePolyClient::start()
@@ -143,15 +144,12 @@ void FlexibleEnvelopePolyClient::enter (int index)
     startLevel = index > 0 ? value : current->pointLevel();
 
     if (current->lengthSamples > 0)
-    {
         endLevel = current->endLevel();
-        sampleInSegment = 0;
-    }
     else
-    {
         value = current->endLevel();
-        sampleInSegment = 0;
-    }
+
+    sampleInSegment = 0;
+    stepPhase = 0;
 }
 
 void FlexibleEnvelopePolyClient::release()
@@ -183,33 +181,66 @@ void FlexibleEnvelopePolyClient::endSegment()
 
 void FlexibleEnvelopePolyClient::produce (double* output, int numSamples)
 {
-    for (int j = 0; j < numSamples; ++j)
+    int j = 0;
+
+    while (j < numSamples)
     {
         // A run of segments of no length (before preparing, or a loop of them) is passed over
-        // within one sample at most once round the table.
+        // at most once round the table; if nothing but such segments is left, the value holds.
         for (int guard = 0; sampleInSegment >= current->lengthSamples && guard <= lastIndex + 1; ++guard)
             endSegment();
 
-        output[j] = value;
-
         if (sampleInSegment >= current->lengthSamples)
-            continue;
-
-        if (sampleInSegment % stepSamples != 0)
         {
-            value += increment;
-        }
-        else
-        {
-            const auto m = juce::jmin ((juce::int64) stepSamples, current->lengthSamples - sampleInSegment);
-            const auto x = (float) ((double) (sampleInSegment + m) / (double) current->lengthSamples);
-            const float target = startLevel + shape (current->curveType, current->curveAmount, x, endLevel > startLevel)
-                                                  * (endLevel - startLevel);
-            increment = (target - value) / (float) m;
-            value += increment;
+            std::fill (output + j, output + numSamples, (double) value);
+            return;
         }
 
-        ++sampleInSegment;
+        const auto length = current->lengthSamples;
+        const int run = (int) juce::jmin ((juce::int64) (numSamples - j), length - sampleInSegment);
+        const int type = current->curveType;
+        const float amount = current->curveAmount;
+        const float start = startLevel;
+        const float range = endLevel - startLevel;
+        const bool rising = endLevel > startLevel;
+        const int step = stepSamples;
+        float v = value;
+        float inc = increment;
+        int phase = stepPhase;
+        auto s = sampleInSegment;
+
+        for (int k = 0; k < run; ++k)
+        {
+            output[j + k] = v;
+
+            if (phase != 0)
+            {
+                v += inc;
+            }
+            else
+            {
+                // On the curve at every step, on a straight line to the next one in between.
+                const auto m = juce::jmin ((juce::int64) step, length - s);
+                const auto x = (float) ((double) (s + m) / (double) length);
+                const float target = start + shape (type, amount, x, rising) * range;
+                inc = (target - v) / (float) m;
+                v += inc;
+            }
+
+            ++s;
+
+            if (++phase == step)
+                phase = 0;
+        }
+
+        value = v;
+        increment = inc;
+        stepPhase = phase;
+        sampleInSegment = s;
+        j += run;
+
+        if (sampleInSegment >= length)
+            endSegment();
     }
 }
 

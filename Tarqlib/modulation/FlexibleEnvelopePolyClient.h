@@ -86,6 +86,7 @@ private:
     State* sustainEndState = nullptr;
     State* releaseState = nullptr;
     juce::int64 sampleInSegment = 0;
+    int stepPhase = 0;      // sampleInSegment modulo stepSamples
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FlexibleEnvelopePolyClient)
 };

@@ -164,27 +164,38 @@ void LFO::computeWave (LFOPolyClient& c, double* output, int numSamples, double 
     const float stepAdvance = (float) n * increment * (float) tableSize;
     auto x = (float) (w / period + phase.getAudioValue());
 
+    // The counter is taken modulo the step length before use; within the loop it reaches the
+    // step length at most, so a comparison does what the division would.
+    int counter = c.stepCounter % n;
+    float value = c.value;
+    float ramp = c.ramp;
+
     for (int j = 0; j < numSamples; ++j)
     {
-        c.stepCounter %= n;
+        if (counter == n)
+            counter = 0;
 
-        if (c.stepCounter == 0)
+        if (counter == 0)
         {
             const auto u = (double) ((float) tableSize * x);
 
             if (std::isfinite (u))
             {
-                c.value = (float) (2.0 * interpolate (u) - 1.0);
+                value = (float) (2.0 * interpolate (u) - 1.0);
                 const auto next = (float) (2.0 * interpolate (u + stepAdvance) - 1.0);
-                c.ramp = std::isfinite (next) ? (next - c.value) / (float) n : 0.0f;
+                ramp = std::isfinite (next) ? (next - value) / (float) n : 0.0f;
             }
         }
 
-        output[j] = c.value;
-        c.value += c.ramp;
-        ++c.stepCounter;
+        output[j] = value;
+        value += ramp;
+        ++counter;
         x += increment;
     }
+
+    c.stepCounter = counter;
+    c.value = value;
+    c.ramp = ramp;
 }
 
 void LFO::render (int numSamples, double songPosition, double bpm) noexcept
