@@ -66,7 +66,13 @@ void EnvelopeList::forEachMonophonic (Function&& function) noexcept
 
 void EnvelopeList::renderEnvelopes (int numSamples) noexcept
 {
-    forEachMonophonic ([numSamples] (FlexibleEnvelope& e) { e.getOwnClient().renderShared (numSamples); });
+    forEachMonophonic ([numSamples] (FlexibleEnvelope& e)
+    {
+        // The block contract of every source: the values, then the connections' step, without
+        // which the connections would never hand the values on.
+        e.getOwnClient().renderShared (numSamples);
+        e.processConnections (numSamples);
+    });
 }
 
 void EnvelopeList::noteOn() noexcept

@@ -40,7 +40,11 @@ HostModulationSource::~HostModulationSource()
 
 juce::Uuid HostModulationSource::idForIndex (int indexToUse)
 {
-    return core::IdObject::parseId ("hostparameter" + juce::String (indexToUse));
+    // Read as an id, "hostparameter50" gives the same bytes as "hostparameter5" (a trailing 0
+    // adds nothing): the multiples of ten take one more digit, so that no two sources share an
+    // id and a stored connection finds the source it was made with.
+    const bool wouldCollide = indexToUse >= 10 && indexToUse % 10 == 0;
+    return core::IdObject::parseId ("hostparameter" + juce::String (indexToUse) + (wouldCollide ? "f" : ""));
 }
 
 juce::String HostModulationSource::getName() const

@@ -39,7 +39,8 @@ public:
     int getIndex() const noexcept                       { return index; }
     core::SimpleParameter& getParameter() noexcept      { return parameter; }
 
-    /** The text whose id every instance gives source index: "hostparameter" and the index. */
+    /** The id that every instance gives source index: read from "hostparameter" and the index
+        (with one more digit for the multiples of ten, which would read as their tenth). */
     static juce::Uuid idForIndex (int index);
 
     /** The display name of the target last reported while connected, else "--". */
@@ -47,6 +48,9 @@ public:
 
     /** A host connection to the target, which must be a parameter; null otherwise. */
     std::unique_ptr<ModulationConnection> createConnection (ModulationTarget& target, int targetIndex) override;
+
+    /** A published slot shows one target: connection lists refuse a second connection. */
+    bool acceptsOnlyOneConnection() const override      { return true; }
 
     /** Puts the connection's target into the published slot and tells the host its value. */
     void connectionAdded (ModulationConnection* connection) override;
