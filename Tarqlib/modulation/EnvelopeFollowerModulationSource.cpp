@@ -90,10 +90,7 @@ std::unique_ptr<routing::AudioItem> EnvelopeFollowerModulationSourceList::create
 
 ModulationSource* EnvelopeFollowerModulationSourceList::createSourceFromXml (const juce::XmlElement& element, core::TarqHistory* history)
 {
-    if (! element.hasTagName (EnvelopeFollowerModulationSource::getClassTypeString().toLowerCase()))
-        return nullptr;
-
-    return OwnedModulationSourceList::createSourceFromXml (element, history);
+    return createSourceOfTag (*this, element, EnvelopeFollowerModulationSource::getClassTypeString().toLowerCase(), history);
 }
 
 } // namespace tarq::modulation

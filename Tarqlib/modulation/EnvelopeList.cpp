@@ -25,10 +25,7 @@ std::unique_ptr<routing::AudioItem> EnvelopeList::createItem (const juce::XmlEle
 
 ModulationSource* EnvelopeList::createSourceFromXml (const juce::XmlElement& element, core::TarqHistory* history)
 {
-    if (! element.hasTagName (FlexibleEnvelope::getClassTypeString().toLowerCase()))
-        return nullptr;
-
-    return OwnedModulationSourceList::createSourceFromXml (element, history);
+    return createSourceOfTag (*this, element, FlexibleEnvelope::getClassTypeString().toLowerCase(), history);
 }
 
 void EnvelopeList::insertItem (core::ListItem* item, int index)

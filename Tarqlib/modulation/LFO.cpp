@@ -270,10 +270,7 @@ std::unique_ptr<routing::AudioItem> LFOList::createItem (const juce::XmlElement*
 
 ModulationSource* LFOList::createSourceFromXml (const juce::XmlElement& element, core::TarqHistory* history)
 {
-    if (! element.hasTagName (LFO::getClassTypeString().toLowerCase()))
-        return nullptr;
-
-    return OwnedModulationSourceList::createSourceFromXml (element, history);
+    return createSourceOfTag (*this, element, LFO::getClassTypeString().toLowerCase(), history);
 }
 
 void LFOList::renderLFOs (int numSamples, const PlayPosition& position) noexcept

@@ -28,4 +28,16 @@ private:
     JUCE_DECLARE_NON_COPYABLE (NamedSourceFactory)
 };
 
+/** What the concrete source lists do with a stored source element: only an element of their own
+    source's tag makes a source (through the list's own creation), any other gives null.
+    [message thread] */
+inline ModulationSource* createSourceOfTag (OwnedModulationSourceList& list, const juce::XmlElement& element,
+                                            const juce::String& tag, core::TarqHistory* history)
+{
+    if (! element.hasTagName (tag))
+        return nullptr;
+
+    return list.OwnedModulationSourceList::createSourceFromXml (element, history);
+}
+
 } // namespace tarq::modulation
