@@ -227,6 +227,8 @@ FlexibleEnvelope::FlexibleEnvelope (EnvelopeList* list)
     loop.setMaximumNodeCount (maxSegments);
     loop.setLength (tempoBpm / 60.0);
     loop.addLoopListener (this);
+    presets.addListener (this);
+    presets.setPresetSource (this);
 
     ownClient = std::make_unique<FlexibleEnvelopePolyClient> (*this);
     link->source = this;
@@ -248,6 +250,8 @@ FlexibleEnvelope::~FlexibleEnvelope()
 
     destroying = true;
     loop.removeLoopListener (this);
+    presets.removeListener (this);
+    presets.setPresetSource (nullptr);
 
     for (int i = loop.getNumNodes(); --i >= 0;)
     {
