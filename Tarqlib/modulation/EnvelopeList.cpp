@@ -3,6 +3,8 @@
 
 #include "FlexibleEnvelopePolyClient.h"
 
+#include "Tarqlib/core/LockRanks.h"
+
 namespace tarq::modulation
 {
 
@@ -40,7 +42,7 @@ void EnvelopeList::insertItem (core::ListItem* item, int index)
 template <typename Function>
 void EnvelopeList::forEachMonophonic (Function&& function) noexcept
 {
-    const juce::GenericScopedTryLock<juce::CriticalSection> sl (getLock());
+    const core::ScopedRankedTryLock sl (getLock(), getLockRank());
 
     if (! sl.isLocked())
         return;
@@ -54,7 +56,7 @@ void EnvelopeList::forEachMonophonic (Function&& function) noexcept
         if (envelope == nullptr)
             continue;
 
-        const juce::ScopedTryLock node (envelope->ModulationNode::getLock());
+        const core::ScopedRankedTryLock node (envelope->ModulationNode::getLock(), core::LockRank::modulationSource);
 
         if (node.isLocked() && ! envelope->getMonoConnections().isEmpty())
             function (*envelope);

@@ -6,6 +6,7 @@
 #include "ModulationConnection.h"
 
 #include "Tarqlib/core/HistorySource.h"
+#include "Tarqlib/core/LockRanks.h"
 #include "Tarqlib/core/TarqHistory.h"
 #include "Tarqlib/gui/UserChoices.h"
 
@@ -244,7 +245,7 @@ FlexibleEnvelope::FlexibleEnvelope (EnvelopeList* list)
 FlexibleEnvelope::~FlexibleEnvelope()
 {
     {
-        const juce::ScopedLock sl (link->lock);
+        const core::ScopedRankedLock sl (link->lock, core::LockRank::modulationRender);
         link->source = nullptr;
     }
 
@@ -311,7 +312,7 @@ void FlexibleEnvelope::rebuildSegmentTable()
         fresh.add (entry);
     }
 
-    const juce::ScopedLock sl (link->lock);
+    const core::ScopedRankedLock sl (link->lock, core::LockRank::modulationRender);
     segmentTable.swapWith (fresh);
 }
 
@@ -339,7 +340,7 @@ void FlexibleEnvelope::loopChanged()
 
     rebuildSegmentTable();
 
-    const juce::ScopedLock sl (link->lock);
+    const core::ScopedRankedLock sl (link->lock, core::LockRank::modulationRender);
     ownClient->updateSegments();
 }
 

@@ -4,6 +4,8 @@
 #include "FlexibleEnvelope.h"
 #include "ModulationConnection.h"
 
+#include "Tarqlib/core/LockRanks.h"
+
 #include <limits>
 
 namespace tarq::modulation
@@ -20,7 +22,7 @@ namespace
     float modulatedValue (ModulationTarget& target) noexcept
     {
         double v = target.getAudioValue();
-        const juce::ScopedTryLock sl (target.getLock());
+        const core::ScopedRankedTryLock sl (target.getLock(), core::LockRank::modulationTarget);
 
         if (! sl.isLocked())
             return (float) v;
@@ -117,7 +119,7 @@ void FlexibleEnvelopePolyClient::updateSegments()
 
 void FlexibleEnvelopePolyClient::start()
 {
-    const juce::ScopedTryLock sl (link->lock);
+    const core::ScopedRankedTryLock sl (link->lock, core::LockRank::modulationRender);
 
     if (! sl.isLocked() || lockedEnvelope() == nullptr)
         return;
@@ -154,7 +156,7 @@ void FlexibleEnvelopePolyClient::enter (int index)
 
 void FlexibleEnvelopePolyClient::release()
 {
-    const juce::ScopedTryLock sl (link->lock);
+    const core::ScopedRankedTryLock sl (link->lock, core::LockRank::modulationRender);
 
     if (sl.isLocked() && releaseState != nullptr && lockedEnvelope() != nullptr)
         enter (releaseState->index);
@@ -246,7 +248,7 @@ void FlexibleEnvelopePolyClient::produce (double* output, int numSamples)
 
 void FlexibleEnvelopePolyClient::writeInto (bool shared, int numSamples, int offset)
 {
-    const juce::ScopedTryLock sl (link->lock);
+    const core::ScopedRankedTryLock sl (link->lock, core::LockRank::modulationRender);
     auto* envelope = lockedEnvelope();
 
     if (! sl.isLocked() || envelope == nullptr)

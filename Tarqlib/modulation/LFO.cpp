@@ -4,6 +4,7 @@
 #include "ModulationConnection.h"
 #include "ShapeNodeMenu.h"
 
+#include "Tarqlib/core/LockRanks.h"
 #include "Tarqlib/core/XmlTools.h"
 
 #include <cmath>
@@ -31,7 +32,7 @@ LFOPolyClient::LFOPolyClient (LFO& lfo)
 
 void LFOPolyClient::render (int numSamples, int, const PlayPosition& position)
 {
-    const juce::ScopedTryLock sl (link->lock);
+    const core::ScopedRankedTryLock sl (link->lock, core::LockRank::modulationRender);
     auto* lfo = static_cast<LFO*> (link->source);
 
     if (! sl.isLocked() || lfo == nullptr)
@@ -74,7 +75,7 @@ LFO::LFO()
 LFO::~LFO()
 {
     {
-        const juce::ScopedLock sl (link->lock);
+        const core::ScopedRankedLock sl (link->lock, core::LockRank::modulationRender);
         link->source = nullptr;
     }
 
@@ -129,7 +130,7 @@ void LFO::veloMapChanged (VeloMap* map)
         std::array<double, tableSize> fresh;
         std::copy (map->getTable(), map->getTable() + tableSize, fresh.begin());
 
-        const juce::ScopedLock sl (link->lock);
+        const core::ScopedRankedLock sl (link->lock, core::LockRank::modulationRender);
         wave = fresh;
     }
 
@@ -200,7 +201,7 @@ void LFO::computeWave (LFOPolyClient& c, double* output, int numSamples, double 
 
 void LFO::render (int numSamples, double songPosition, double bpm) noexcept
 {
-    const juce::ScopedTryLock node (getLock());
+    const core::ScopedRankedTryLock node (getLock(), core::LockRank::modulationSource);
 
     if (! node.isLocked())
     {
@@ -212,7 +213,7 @@ void LFO::render (int numSamples, double songPosition, double bpm) noexcept
 
     if (! getMonoConnections().isEmpty() || ! voiceConstant.isEmpty())
     {
-        const juce::ScopedTryLock sl (link->lock);
+        const core::ScopedRankedTryLock sl (link->lock, core::LockRank::modulationRender);
 
         if (sl.isLocked())
         {
@@ -275,7 +276,7 @@ ModulationSource* LFOList::createSourceFromXml (const juce::XmlElement& element,
 
 void LFOList::renderLFOs (int numSamples, const PlayPosition& position) noexcept
 {
-    const juce::GenericScopedTryLock<juce::CriticalSection> sl (getLock());
+    const core::ScopedRankedTryLock sl (getLock(), getLockRank());
 
     if (! sl.isLocked())
         return;

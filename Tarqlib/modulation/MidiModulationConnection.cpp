@@ -6,6 +6,7 @@
 #include "MidiModulationNode.h"
 #include "ShapeNodeMenu.h"
 
+#include "Tarqlib/core/LockRanks.h"
 #include "Tarqlib/core/TarqHistory.h"
 #include "Tarqlib/core/XmlTools.h"
 
@@ -72,7 +73,7 @@ void MidiModulationConnection::refreshCurrentValue()
 {
     auto* s = getSource();
     juce::CriticalSection unshared;
-    const juce::ScopedLock sl (s != nullptr ? s->getLock() : unshared);
+    const core::ScopedRankedLock sl (s != nullptr ? s->getLock() : unshared, core::LockRank::modulationSource);
     updateCurrentValue();
 }
 
@@ -111,7 +112,7 @@ void MidiModulationConnection::veloMapChanged (VeloMap* map)
         juce::CriticalSection unshared;
 
         {
-            const juce::ScopedLock sl (s != nullptr ? s->getLock() : unshared);
+            const core::ScopedRankedLock sl (s != nullptr ? s->getLock() : unshared, core::LockRank::modulationSource);
             ownTable.swapWith (fresh);
             sourceTable.store (offMap, std::memory_order_relaxed);
             updateCurrentValue();

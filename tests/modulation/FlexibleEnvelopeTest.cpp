@@ -159,8 +159,10 @@ TEST (FlexibleEnvelope, ARisingSegmentRampsToItsPointAndHolds)
             ASSERT_NEAR (v[(size_t) s], 1.0, 1e-5) << s;
 
         if (c.type == AutomationNode::flex)
+        {
             for (int s = 1; s < 441; ++s)
                 ASSERT_NEAR (v[(size_t) s] - v[(size_t) s - 1], 1.0 / 441.0, 1e-6) << s;
+        }
     }
 }
 

@@ -16,6 +16,7 @@
 
 #include <map>
 #include <set>
+#include <thread>
 
 using namespace tarq;
 using namespace tarq::test;
@@ -370,4 +371,20 @@ TEST (InstrumentModulation, TheSourcesAreStoredInTheirOrderAndConnectionsWaiting
 
     waiting.removeAllConnections (nullptr);
     target.removeAllConnections (nullptr);
+}
+
+TEST (HostModulationThreads, AutomationOfALentSlotReachesTheTargetsAudioValueAtOnce)
+{
+    InstrumentRig rig;
+    rig.cutoff.connectTo (&rig.host (5), 0, nullptr);
+    auto* slot = rig.frame.getHostSlot (5);
+
+    std::thread host ([slot] { slot->setValue (0.5f); });
+    host.join();
+
+    // The audio side plays the host's value at once; the model follows on the message thread.
+    EXPECT_NEAR (rig.cutoff.getAudioValue(), 20.0 + 0.5 * 19980.0, 1e-2);
+    rig.frame.applyPendingHostValues();
+    EXPECT_NEAR (rig.cutoff.getValue(), 20.0 + 0.5 * 19980.0, 1e-6);
+    rig.cutoff.removeAllConnections (nullptr);
 }

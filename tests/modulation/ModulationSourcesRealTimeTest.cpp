@@ -3,7 +3,7 @@
 // clients allocates nothing, and edits on the message thread while another thread renders
 // neither crash nor leave values that are not numbers.
 
-#include "routing/RoutingTestHelpers.h"
+#include "support/RealTimeCounters.h"
 #include "support/TestHelpers.h"
 
 #include "Tarqlib/core/SimpleParameter.h"
@@ -132,7 +132,7 @@ TEST (ModulationSourcesRealTime, RenderingSourcesAndVoiceClientsAllocatesNothing
     EXPECT_TRUE (rig.valuesAreFinite());
 }
 
-TEST (ModulationSourcesRealTime, EditsWhileRenderingNeitherCrashNorCorruptValues)
+TEST (ModulationSourcesThreads, EditsWhileRenderingNeitherCrashNorCorruptValuesNorWait)
 {
     Rig rig;
     TestEditor editor;
@@ -140,9 +140,11 @@ TEST (ModulationSourcesRealTime, EditsWhileRenderingNeitherCrashNorCorruptValues
     std::atomic<bool> running { true };
     std::atomic<int> pieces { 0 };
     std::atomic<bool> finite { true };
+    std::atomic<long> waits { 0 };
 
     std::thread audio ([&]
     {
+        const ScopedLockWaitCounter lockWaits;
         double position = 0.0;
 
         while (running.load())
@@ -156,6 +158,8 @@ TEST (ModulationSourcesRealTime, EditsWhileRenderingNeitherCrashNorCorruptValues
             position += n * 120.0 / (44100.0 * 60.0);
             ++pieces;
         }
+
+        waits = lockWaits.getCount();
     });
 
     const auto end = juce::Time::getMillisecondCounter() + 1500;
@@ -208,5 +212,8 @@ TEST (ModulationSourcesRealTime, EditsWhileRenderingNeitherCrashNorCorruptValues
 
     EXPECT_TRUE (finite.load());
     EXPECT_GT (round, 5);
+
+    if (ScopedLockWaitCounter::isAvailable())
+        EXPECT_EQ (waits.load(), 0);
     EXPECT_GE (pieces.load(), 50);
 }
