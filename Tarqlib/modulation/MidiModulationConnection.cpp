@@ -85,9 +85,12 @@ void MidiModulationConnection::deliverPendingChange()
 
 void MidiModulationConnection::connected()
 {
-    // Called by connect() under both ends' locks.
+    // The source's block step may already reach the connection: its table is read under the
+    // source's lock, as the audio side reads it.
     if (auto* s = getMidiSource())
     {
+        const core::ScopedRankedLock sl (s->getLock(), core::LockRank::modulationSource);
+
         if (! s->feedsConnectionsDirectly())
             midiInput.store (juce::jlimit (0, tableSize - 1, s->getValue()), std::memory_order_relaxed);
 
