@@ -24,12 +24,21 @@
         chain                   an effect chain's list lock                 chain rendering (tried), edits
         sends                   a bus's send list lock                      send mixing (tried), send edits
         itemList                every other audio item list                 readers of active items (tried)
-        soundSource             a sound source provider's sound reference   voice starts (tried), sound changes
-        sound                   a sample sound's play window and vinyl      voices and vinyl blocks (tried),
-                                state                                       window updates, render results
+        modulationSourceList    an instrument's LFO, envelope and MIDI      the sources' render and MIDI
+                                source lists                                events (tried), list edits
+        midiListeners           the MIDI hub's listener arrays              the block's MIDI (tried), learn
+        midiQueue               the MIDI statistics' pending events         the block (tried), queueing
+        samplerList             the sound list's and the voice groups'      vinyl blocks and voice groups'
+                                list locks (never held together)            render (tried), edits
+        voiceGroup              a voice group's voices                      note events and voices (tried)
+        sound                   a provider's sound reference, and a sample  voice starts and voices (tried),
+                                sound's play window and vinyl state         window updates, render results
+                                (never held together)
         elementRealtime         an element's "realtime" oversampler lock    element rendering (tried), edits
         elementOffline          an element's "offline" oversampler lock     the same, always after realtime
         modulationSource        a modulation source's node lock             its block step (tried), connects
+        modulationRender        a polyphonic source's render lock           its own and its voices' clients
+                                (RenderLink)                                (tried), wave and segment edits
         modulationTarget        a modulation target's node lock             parameter fills (tried), connects
 
     JUCE's own callback lock, which the wrappers hold around processBlock(), lies between
@@ -63,11 +72,16 @@ enum class LockRank : int
     chain = 70,
     sends = 80,
     itemList = 90,
-    soundSource = 92,
-    sound = 95,
+    modulationSourceList = 92,
+    midiListeners = 94,
+    midiQueue = 96,
+    samplerList = 97,
+    voiceGroup = 98,
+    sound = 99,
     elementRealtime = 100,
     elementOffline = 110,
     modulationSource = 120,
+    modulationRender = 125,
     modulationTarget = 130
 };
 

@@ -53,18 +53,49 @@ namespace
     }
 }
 
+namespace
+{
+    /** apply() on a block that holds the base everywhere, written in one pass. */
+    void applyToBase (double* v, int numSamples, double base, const ModulationConnection& connection, bool additive,
+                      const ModulationTarget& target) noexcept
+    {
+        const auto& output = *connection.getOutput();
+        const int available = std::min (numSamples, output.getNumSamples());
+        const double* x = output.getData();
+        const double d = connection.getDepth();
+
+        if (additive)
+        {
+            for (int j = 0; j < available; ++j)
+                v[j] = base + d * x[j];
+
+            for (int j = available; j < numSamples; ++j)
+                v[j] = base + d * x[available - 1];
+        }
+        else
+        {
+            const double keep = 1.0 - scaleShare (d, target);
+
+            for (int j = 0; j < available; ++j)
+                v[j] = base * x[j] * d + keep * base;
+
+            for (int j = available; j < numSamples; ++j)
+                v[j] = base * x[available - 1] * d + keep * base;
+        }
+    }
+}
+
 void ModulationFill::fillValues (ModulationTarget& target, double* v, int numSamples, double offset, double factor) noexcept
 {
     if (v == nullptr || numSamples <= 0)
         return;
 
     const double audio = target.getAudioValue();
-    std::fill (v, v + numSamples, target.isAdditiveBase() ? offset + audio : factor * audio);
-    applySampleConnections (target, v, numSamples);
+    fillFromBase (target, v, numSamples, target.isAdditiveBase() ? offset + audio : factor * audio);
 }
 
-int ModulationFill::applySampleConnections (ModulationTarget& target, double* v, int numSamples,
-                                            bool* anySourceFinished) noexcept
+int ModulationFill::fillFromBase (ModulationTarget& target, double* v, int numSamples, double base,
+                                  bool* anySourceFinished) noexcept
 {
     if (v == nullptr || numSamples <= 0)
         return 0;
@@ -74,6 +105,7 @@ int ModulationFill::applySampleConnections (ModulationTarget& target, double* v,
 
     if (! sl.isLocked())
     {
+        std::fill (v, v + numSamples, base);
         skippedFills.fetch_add (1, std::memory_order_relaxed);
         return 0;
     }
@@ -90,12 +122,21 @@ int ModulationFill::applySampleConnections (ModulationTarget& target, double* v,
             if (auto* source = connection->getSource(); source != nullptr && source->isFinished())
                 *anySourceFinished = true;
 
-        if (connection->hasValues())
-        {
+        if (! connection->hasValues())
+            continue;
+
+        // The first connection writes the base and itself in one pass: the same numbers as
+        // filling the base first, with one pass over the block less.
+        if (applied == 0)
+            applyToBase (v, numSamples, base, *connection, additive, target);
+        else
             apply (v, numSamples, *connection, additive, target);
-            ++applied;
-        }
+
+        ++applied;
     }
+
+    if (applied == 0)
+        std::fill (v, v + numSamples, base);
 
     return applied;
 }

@@ -94,7 +94,7 @@ void SamplerSoundSourceProvider::setSound (TobbelSound* sound, core::TarqHistory
 
 bool SamplerSoundSourceProvider::copySoundReference (juce::WeakReference<TobbelSound>& destination) const noexcept
 {
-    const core::ScopedRankedTryLock sl (soundLock, core::LockRank::soundSource);
+    const core::ScopedRankedTryLock sl (soundLock, core::LockRank::sound);
 
     if (! sl.isLocked())
         return false;
@@ -111,7 +111,7 @@ void SamplerSoundSourceProvider::clientItemChanged (routing::AudioItemClient*, r
     juce::WeakReference<TobbelSound> fresh (soundClient.getTypedItem());
 
     {
-        const core::ScopedRankedLock sl (soundLock, core::LockRank::soundSource);
+        const core::ScopedRankedLock sl (soundLock, core::LockRank::sound);
         std::swap (currentSound, fresh);
     }
 

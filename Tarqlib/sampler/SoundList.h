@@ -34,6 +34,9 @@ public:
         [audio thread] */
     void renderVinylSounds (int numFrames) noexcept;
 
+    /** The instrument's block holds its source lists' lock while it renders the vinyl blocks. */
+    core::LockRank getLockRank() const noexcept override    { return core::LockRank::samplerList; }
+
     /** The skipped sounds and lists so far. [any thread] */
     int getSkippedVinylCount() const noexcept           { return skippedVinyl.load(); }
 

@@ -39,9 +39,13 @@ double VoiceParameterSlot::getValue() const noexcept
 
 bool VoiceParameterSlot::fill (double* values, int numValues, bool* anySourceFinished) const noexcept
 {
-    std::fill (values, values + numValues, getValue());
-    return parameter != nullptr
-        && modulation::ModulationFill::applySampleConnections (*parameter, values, numValues, anySourceFinished) > 0;
+    if (parameter == nullptr)
+    {
+        std::fill (values, values + numValues, getValue());
+        return false;
+    }
+
+    return modulation::ModulationFill::fillFromBase (*parameter, values, numValues, getValue(), anySourceFinished) > 0;
 }
 
 bool VoiceParameterSlot::hasSampleConnections() const noexcept
