@@ -22,6 +22,17 @@ double shelfQFactor (double A, double q) noexcept
     return std::sqrt ((A * A + 1.0) / slope - (A - 1.0) * (A - 1.0));
 }
 
+double shelfQFactor (double A, double q, double minimumRadicand) noexcept
+{
+    double slope = q <= 1.0 ? q : 1.0 + 0.1 * std::sqrt (q / 100.0);
+    const double largestSlope = (A * A + 1.0) / ((A - 1.0) * (A - 1.0) + minimumRadicand);
+
+    if (slope > largestSlope)
+        slope = largestSlope;
+
+    return std::sqrt (std::max (minimumRadicand, (A * A + 1.0) / slope - (A - 1.0) * (A - 1.0)));
+}
+
 bool design (int type, double w0, double A, double qFactor, BiquadCoefficients& out) noexcept
 {
     if (type < peak || type > gainOnly)
