@@ -42,30 +42,31 @@ inline void in (int channel, const routing::SSE2Frame* frames, routing::SSE2Fram
     }
 }
 
-/** Combines the filter input m and the filtered frames f (in place in f) into output frames. */
-inline void out (int channel, const routing::SSE2Frame* m, routing::SSE2Frame* f, int numFrames) noexcept
+/** Combines the frames that in() was given (x) and the filtered frames f (in place in f) into
+    output frames: the channel comes from the filter, the rest from x. */
+inline void out (int channel, const routing::SSE2Frame* x, routing::SSE2Frame* f, int numFrames) noexcept
 {
     switch (channel)
     {
         case leftChannel:
             for (int i = 0; i < numFrames; ++i)
-                f[i].right = m[i].right;
+                f[i].right = x[i].right;
             break;
         case rightChannel:
             for (int i = 0; i < numFrames; ++i)
-                f[i].left = m[i].left;
+                f[i].left = x[i].left;
             break;
         case midChannel:
             for (int i = 0; i < numFrames; ++i)
             {
-                const double side = m[i].right, mid = f[i].left;
+                const double side = x[i].right - x[i].left, mid = f[i].left;
                 f[i] = { (side + mid) * 0.5, (mid - side) * 0.5 };
             }
             break;
         case sideChannel:
             for (int i = 0; i < numFrames; ++i)
             {
-                const double side = f[i].right, mid = m[i].left;
+                const double side = f[i].right, mid = x[i].right + x[i].left;
                 f[i] = { (side + mid) * 0.5, (mid - side) * 0.5 };
             }
             break;
