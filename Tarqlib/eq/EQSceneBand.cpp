@@ -17,9 +17,11 @@ namespace tarq::eq
 
 namespace
 {
-    // The smallest radicand of a shelf's Q factor, so a huge gain at a large Q stays a
-    // (very resonant) shelf instead of having no design.
-    constexpr double shelfRadicandFloor = 1e-3;
+    // The smallest radicand of a shelf's Q factor (so the factor is at least 1): a huge gain at
+    // a large Q then stays a resonant shelf whose poles settle within a fraction of a second,
+    // even at the top of the range, instead of having no design. Designs of the usual ranges
+    // ("scaleQ" 0, any gain and width) never come near it.
+    constexpr double shelfRadicandFloor = 1.0;
 
     // Where a dynamic band at 0 dB still has a finite proportion: the formula's limit.
     constexpr double smallestDynamicGainDb = 1e-6;

@@ -6,6 +6,7 @@
 #include "Tarqlib/eq/SpectralTransformer.h"
 #include "Tarqlib/eq/dsp/BandFilterState.h"
 #include "Tarqlib/eq/dsp/ButterworthDesign.h"
+#include "Tarqlib/eq/dsp/ChannelMatrix.h"
 
 #include "Tarqlib/core/DBParameter.h"
 #include "Tarqlib/routing/dsp/LatencyDelayLine.h"
