@@ -205,27 +205,12 @@ void CompressorH::recalculate (core::Parameter* changed)
 
 void CompressorH::channelCountsChanged()
 {
-    // A side-chain needs more inputs than outputs; without them the switch only shows.
-    const bool displayOnly = getOutputChannelCount() == MultiFXChainElement::getInputChannelCount();
-
-    if (sidechain.getIndicatorFlag() != displayOnly)
-    {
-        sidechain.setIndicatorFlag (displayOnly);
-        sidechain.sendChangeMessage();
-    }
+    updateSideChainSwitch (sidechain);
 }
 
 int CompressorH::getInputChannelCount() const
 {
-    int count = MultiFXChainElement::getInputChannelCount();
-
-    if (const_cast<CompressorH*> (this)->getMonoParameter().getValue() != 0.0)
-        count /= 2;
-
-    if (MultiFXChainElement::getInputChannelCount() <= getOutputChannelCount())
-        count /= 2;
-
-    return count;
+    return getSideChainInputCount();
 }
 
 juce::Array<core::Parameter*> CompressorH::getMainParameters() const

@@ -3,6 +3,7 @@
 
 #include "Tarqlib/fx/BLORF.h"
 #include "Tarqlib/fx/Bitcrusher.h"
+#include "Tarqlib/fx/CompStrip.h"
 #include "Tarqlib/fx/CompressorH.h"
 #include "Tarqlib/fx/MultiFXChainElemtentManager.h"
 #include "Tarqlib/fx/MultiFXSubChain.h"
@@ -10,8 +11,11 @@
 #include "Tarqlib/fx/Saturation.h"
 #include "Tarqlib/fx/SplitChain.h"
 #include "Tarqlib/fx/StereoAmp.h"
+#include "Tarqlib/fx/SVFFilter.h"
 #include "Tarqlib/fx/StereoDelay.h"
 #include "Tarqlib/fx/Transient.h"
+#include "Tarqlib/fx/UVorn.h"
+#include "Tarqlib/fx/ZephStrip.h"
 
 // The one stated exception to the subsystem order: the product's effects include the EQ band.
 #include "Tarqlib/eq/EQBand.h"
@@ -28,11 +32,15 @@ void registerElementTypes (MultiFXChainElemtentManager& registry)
     // that cannot be made.
     registry.addFactory (new eq::EQBand::Factory(), "filter");
     registry.addFactory (new StereoAmp::Factory(), "util");
+    registry.addFactory (new SVFFilter::Factory(), "filter");
     registry.addFactory (new StereoDelay::Factory(), "util");
     registry.addFactory (new Bitcrusher::Factory(), "distortion");
     registry.addFactory (new SampleReducer::Factory(), "distortion");
     registry.addFactory (new CompressorH::Factory(), "dynamic");
     registry.addFactory (new BLORF::Factory(), "dynamic");
+    registry.addFactory (new UVorn::Factory(), "distortion");
+    registry.addFactory (new ZephStrip::Factory(), "dynamic");
+    registry.addFactory (new CompStrip::Factory(), "dynamic");
     registry.addFactory (new Transient::Factory(), "dynamic");
     registry.addFactory (new SplitChain::Factory(), "util");
     registry.addFactory (new MultiFXSubChain::Factory(), "util");

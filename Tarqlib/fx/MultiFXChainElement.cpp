@@ -104,6 +104,30 @@ void MultiFXChainElement::readEveryParameterOncePerBlock()
             setReadOncePerBlock (*p);
 }
 
+int MultiFXChainElement::getSideChainInputCount() const
+{
+    int count = numInputChannels;
+
+    if (monoParameter.getValue() != 0.0)
+        count /= 2;
+
+    if (numInputChannels <= numOutputChannels)
+        count /= 2;
+
+    return count;
+}
+
+void MultiFXChainElement::updateSideChainSwitch (core::Parameter& sideChainSwitch)
+{
+    const bool displayOnly = numOutputChannels == numInputChannels;
+
+    if (sideChainSwitch.getIndicatorFlag() != displayOnly)
+    {
+        sideChainSwitch.setIndicatorFlag (displayOnly);
+        sideChainSwitch.sendChangeMessage();
+    }
+}
+
 void MultiFXChainElement::transportedChange (core::ChangeTransporter*)
 {
     sendChangeMessage();

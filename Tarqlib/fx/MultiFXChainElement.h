@@ -320,6 +320,14 @@ protected:
     /** setReadOncePerBlock() for every parameter listed so far. [constructor] */
     void readEveryParameterOncePerBlock();
 
+    /** For effects whose inputs 3 and 4 are an external side-chain: the input count, halved
+        while the signal is mono and halved again while there are no more inputs than outputs. */
+    int getSideChainInputCount() const;
+
+    /** Shows the side-chain switch as display-only while the element has as many inputs as
+        outputs (it then has no side-chain to use); sends its change message when that changes. */
+    void updateSideChainSwitch (core::Parameter& sideChainSwitch);
+
     /** Grows the dry delay line for a new getDryDelaySamples(). [message thread] */
     void dryDelayChanged();
 

@@ -287,20 +287,6 @@ TEST (BLORF, DynamicsAreRegisteredAddedFromTheMenuAndStored)
         EXPECT_EQ (added->getElementTypeName(), c.name);
 
         // Every parameter away from its default, then stored and restored.
-        for (auto* p : added->getParameters())
-            p->setValue (p->getMinimum() + 0.3 * (p->getMaximum() - p->getMinimum()));
-
-        juce::XmlElement parent ("chain");
-        added->addToXml (parent, 0);
-        auto copy = registry.createFromXml (*parent.getChildElement (0));
-        ASSERT_NE (copy, nullptr);
-        copy->restoreFromXml (parent, 0, nullptr);
-        EXPECT_EQ (copy->getElementTypeName(), c.name);
-
-        const auto before = added->getParameters(), after = copy->getParameters();
-        ASSERT_EQ (before.size(), after.size());
-
-        for (int i = 0; i < before.size(); ++i)
-            EXPECT_EQ (after[i]->getValue(), before[i]->getValue()) << before[i]->getName();
+        expectStoredAndRestored (*added);
     }
 }

@@ -11,11 +11,15 @@
 #include "Tarqlib/eq/EQBand.h"
 #include "Tarqlib/fx/BLORF.h"
 #include "Tarqlib/fx/Bitcrusher.h"
+#include "Tarqlib/fx/CompStrip.h"
 #include "Tarqlib/fx/CompressorH.h"
 #include "Tarqlib/fx/SampleReducer.h"
 #include "Tarqlib/fx/Saturation.h"
+#include "Tarqlib/fx/SVFFilter.h"
 #include "Tarqlib/fx/StereoDelay.h"
 #include "Tarqlib/fx/Transient.h"
+#include "Tarqlib/fx/UVorn.h"
+#include "Tarqlib/fx/ZephStrip.h"
 
 #include <gtest/gtest.h>
 
@@ -72,12 +76,16 @@ namespace
     {
         static const std::vector<EffectRow> rows {
             { "EQBand", maker<eq::EQBand>() },
+            { "SVF", maker<fx::SVFFilter> ({ { "cutoff", 1.0 } }), 0.05, 0.0, 0.0, 0.5 },
             // Bounds leave room for the ringing of the oversampler's filters on a full-scale input.
             { "StereoDelay", maker<fx::StereoDelay> ({ { "left", 0.5 }, { "right", 0.3 } }), 0.3, 1.5, 1.0 },
             { "Bitcrusher", maker<fx::Bitcrusher> ({ { "bitdepth", 0.3 } }), 0.05, 1.5 },
             { "SampleReducer", maker<fx::SampleReducer> ({ { "rate", 11025.0 } }), 0.05, 1.5 },
             { "Snibsnib", maker<fx::CompressorH>(), 0.25, 0.0, 0.0, 0.2 },
             { "BLORF", maker<fx::BLORF>(), 0.25, 20.0, 0.0, 0.2 },
+            { "u-vorn", maker<fx::UVorn> ({ { "threshold", -6.0 } }), 0.05, 20.0, 0.0, 0.2 },
+            { "Pelumar", maker<fx::ZephStrip>(), 0.25, 0.0, 0.0, 0.2 },
+            { "GR-U-M-E", maker<fx::CompStrip>(), 0.05, 0.0, 0.0, 0.2 },
             { "SaturationSoft", maker<fx::Saturation> ({ { "type", 1.0 }, { "mix", 1.0 } }), 0.05, 10.0 },
             { "SaturationAgressive", maker<fx::Saturation> ({ { "type", 2.0 }, { "mix", 1.0 } }), 0.05, 10.0 },
             { "SaturationFull", maker<fx::Saturation> ({ { "type", 3.0 }, { "mix", 1.0 } }), 0.05, 3.0 },

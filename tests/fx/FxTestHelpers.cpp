@@ -6,6 +6,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -223,6 +225,50 @@ double peakOf (const routing::SSE2Buffer& frames, int start, int n)
         peak = std::max ({ peak, std::abs (frames[i].left), std::abs (frames[i].right) });
 
     return peak;
+}
+
+std::unique_ptr<fx::MultiFXChainElement> expectStoredAndRestored (fx::MultiFXChainElement& element, const juce::String& tag)
+{
+    for (auto* p : element.getParameters())
+        if (! p->getIndicatorFlag())
+            p->setValue (p->getMinimum() + 0.3 * (p->getMaximum() - p->getMinimum()));
+
+    juce::XmlElement parent ("chain");
+    element.addToXml (parent, 0);
+    auto* stored = parent.getChildElement (0);
+
+    if (stored == nullptr)
+    {
+        ADD_FAILURE() << "nothing stored";
+        return {};
+    }
+
+    EXPECT_EQ (stored->getTagName(), tag);
+    EXPECT_EQ (stored->getStringAttribute ("typename"), element.getElementTypeName());
+
+    auto copy = fx::MultiFXChainElemtentManager::getInstance()->createFromXml (*stored);
+
+    if (copy == nullptr)
+    {
+        ADD_FAILURE() << "not made again from its XML";
+        return {};
+    }
+
+    copy->restoreFromXml (parent, 0, nullptr);
+    EXPECT_EQ (copy->getElementTypeName(), element.getElementTypeName());
+
+    const auto before = element.getParameters(), after = copy->getParameters();
+    EXPECT_EQ (before.size(), after.size());
+
+    for (int i = 0; i < std::min (before.size(), after.size()); ++i)
+    {
+        // Frequencies are stored in Hz: back as positions they may differ in the last digits.
+        if (! before[i]->getIndicatorFlag())
+            EXPECT_NEAR (after[i]->getValue(), before[i]->getValue(), 1e-12 * std::max (1.0, std::abs (before[i]->getValue())))
+                << before[i]->getName();
+    }
+
+    return copy;
 }
 
 bool isFinite (const routing::SSE2Buffer& frames)

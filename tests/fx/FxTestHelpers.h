@@ -119,6 +119,12 @@ void renderInBlocks (fx::MultiFXChainElement& element, routing::SSE2Buffer& fram
 /** The largest magnitude of either channel over frames [start, start + n). */
 double peakOf (const routing::SSE2Buffer& frames, int start, int n);
 
+/** Sets every parameter of the element that is no display to 30 % of its range, stores the
+    element, makes it again from the registry by its XML and restores it there; expects the same
+    "typename", the given tag and the same values, and answers the copy. */
+std::unique_ptr<fx::MultiFXChainElement> expectStoredAndRestored (fx::MultiFXChainElement& element,
+                                                                  const juce::String& tag = "multifxchainelement");
+
 /** Whether every sample is finite. */
 bool isFinite (const routing::SSE2Buffer& frames);
 

@@ -67,6 +67,13 @@ void add (routing::SSE2Frame* frames, int numFrames, routing::SSE2Frame& state, 
     run (frames, numFrames, state, [&gain] (int k) noexcept { return gain[k]; });
 }
 
+routing::SSE2Frame next (routing::SSE2Frame& state) noexcept
+{
+    checkState (state);
+    sse2::store (state, step (sse2::load (state)));
+    return state;
+}
+
 void add (routing::SSE2Frame* frames, int numFrames, routing::SSE2Frame& state, double gain) noexcept
 {
     run (frames, numFrames, state, [gain] (int) noexcept { return gain; });

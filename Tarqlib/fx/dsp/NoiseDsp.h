@@ -24,6 +24,10 @@ constexpr routing::SSE2Frame startState { 1900.0 / 99.0, 200.0 / 11.0 };
     The gain values are linear; each serves gain.factor frames. */
 void add (routing::SSE2Frame* frames, int numFrames, routing::SSE2Frame& state, const PerSampleValues& gain) noexcept;
 
+/** One step of the generator for owners that use its values themselves: advances the state
+    and answers the new value per lane, in [0, 1). */
+routing::SSE2Frame next (routing::SSE2Frame& state) noexcept;
+
 /** The same with one linear gain for the whole block. */
 void add (routing::SSE2Frame* frames, int numFrames, routing::SSE2Frame& state, double gain) noexcept;
 
