@@ -128,7 +128,11 @@ void EQScene::process (routing::SSE2Buffer& block) noexcept
         return;
 
     const juce::ScopedNoDenormals noDenormals;
-    const juce::GenericScopedTryLock<juce::CriticalSection> lock (getLock());
+
+    // The scene renders inside its owner's element locks, and its saturators are elements of
+    // their own: its locks start the order again, as a nested chain's do.
+    const core::ScopedLockNesting nesting;
+    const core::ScopedRankedTryLock lock (getLock(), getLockRank());
 
     if (! lock.isLocked())
     {
@@ -186,7 +190,7 @@ void EQScene::prepareToPlay (double newSampleRate, int blockSize)
 
     {
         routing::SSE2Buffer fresh (maxBlockFrames);
-        const juce::ScopedLock sl (getLock());
+        const core::ScopedRankedLock sl (getLock(), getLockRank());
         passBuffer.swapWith (fresh);
     }
 
@@ -220,7 +224,7 @@ void EQScene::refreshBandCoefficients()
 //==============================================================================
 void EQScene::publishActiveBands (juce::Array<EQSceneBand*>& fresh)
 {
-    const juce::ScopedLock sl (getLock());
+    const core::ScopedRankedLock sl (getLock(), getLockRank());
     activeBands.swapWith (fresh);
 }
 

@@ -149,7 +149,7 @@ void EQSceneBand::setScene (EQScene* newScene)
     scene = newScene;
 
     {
-        const juce::ScopedLock sl (newScene != nullptr ? newScene->getLock() : privateLock);
+        const core::ScopedRankedLock sl (newScene != nullptr ? newScene->getLock() : privateLock, core::LockRank::itemList);
         audioScene = newScene;
     }
 
@@ -375,7 +375,7 @@ void EQSceneBand::updateDelays()
     routing::LatencyDelayLine freshDry (wanted), freshSideChain (wantedSideChain);
 
     {
-        const juce::ScopedLock sl (getSceneLock());
+        const core::ScopedRankedLock sl (getSceneLock(), core::LockRank::itemList);
 
         if (dryDelay.getLength() != wanted)
             dryDelay.swapWith (freshDry);
@@ -433,7 +433,7 @@ void EQSceneBand::prepareForProcessing (double processingRate, int maxBlockFrame
     routing::SSE2Buffer freshWet (frames), freshEnvelope (frames), freshDetector (frames);
 
     {
-        const juce::ScopedLock sl (getSceneLock());
+        const core::ScopedRankedLock sl (getSceneLock(), core::LockRank::itemList);
         wet.swapWith (freshWet);
         envelope.swapWith (freshEnvelope);
         detector.swapWith (freshDetector);
@@ -450,7 +450,7 @@ void EQSceneBand::prepareForProcessing (double processingRate, int maxBlockFrame
     prepare (processingRate);
 
     {
-        const juce::ScopedLock sl (getSceneLock());
+        const core::ScopedRankedLock sl (getSceneLock(), core::LockRank::itemList);
         filterState.setSmoothingForRate (processingRate);
         BandDesign design;
 
@@ -697,7 +697,7 @@ void EQSceneBand::setBandPassDetector (bool shouldHaveDetector)
     }
 
     {
-        const juce::ScopedLock sl (getSceneLock());
+        const core::ScopedRankedLock sl (getSceneLock(), core::LockRank::itemList);
         std::swap (detectorBand, replacement);
     }
     // A deleted detector band goes here, after the lock.

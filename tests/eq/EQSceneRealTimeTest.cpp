@@ -68,7 +68,7 @@ namespace
     }
 }
 
-TEST (EQSceneRealTime, RenderingAllocatesNothingWhileEditsRun)
+TEST (EQSceneThreads, RenderingAllocatesNothingWhileEditsRun)
 {
     eq::FFTWrapper::getInstance()->setPlanningFlags (eq::FFTWrapper::estimatePlanningFlags);
 
@@ -158,7 +158,7 @@ TEST (EQSceneRealTime, RenderingAllocatesNothingWhileEditsRun)
     }
 }
 
-TEST (EQSceneRealTime, AHeldLockCostsOneSilentBlockAndNoWait)
+TEST (EQSceneThreads, AHeldLockCostsOneSilentBlockAndNoWait)
 {
     eq::EQScene scene;
     setBand (addSceneBand (scene), eq::peak, 1000.0, 6.0);

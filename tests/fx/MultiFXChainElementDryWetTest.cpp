@@ -42,15 +42,6 @@ namespace
 
         return b;
     }
-
-    bool allFinite (const SSE2Buffer& b)
-    {
-        for (int i = 0; i < b.getSize(); ++i)
-            if (! std::isfinite (b[i].left) || ! std::isfinite (b[i].right))
-                return false;
-
-        return true;
-    }
 }
 
 TEST (MultiFXChainElementDryWet, LevelsRampAcrossTheBlockFromTheLastOneInsteadOfJumping)
