@@ -32,7 +32,15 @@ public:
     /** When true, name labels do not offer in-place editing. */
     virtual bool getNameFlag() const  { return false; }
 
+    /** Asks the next name label that becomes visible to open its editor (a new item that wants
+        a name). */
+    void requestRename() noexcept                   { renameRequested = true; }
+    bool isRenameRequested() const noexcept         { return renameRequested; }
+    void clearRenameRequest() noexcept              { renameRequested = false; }
+
 private:
+    bool renameRequested = false;
+
     JUCE_DECLARE_WEAK_REFERENCEABLE (NamableObject)
 };
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Parameter.h"
+#include "ParameterWidgets.h"
 
 #include "NumberText.h"
 #include "TarqHistory.h"
@@ -214,7 +215,7 @@ std::unique_ptr<juce::Component> Parameter::createCustomEditor()
 
 std::unique_ptr<juce::Component> Parameter::createUIComponent()
 {
-    return {};
+    return ParameterWidgets::create (this, {}, ParameterWidgets::Kind::toolbar);
 }
 
 //==============================================================================

@@ -317,7 +317,7 @@ public:
     static void setDocumentationTitles (std::function<juce::String (const juce::String& key)> lookup);
 
     //==============================================================================
-    /** Answers null for now: the parameter widget is made by the GUI layer. */
+    /** The parameter's widget, as the installed widget factory makes it (a toolbar slider). */
     std::unique_ptr<juce::Component> createUIComponent() override;
 
     //==============================================================================

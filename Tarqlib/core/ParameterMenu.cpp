@@ -3,6 +3,7 @@
 // user-choice service and act on the choice in its callback.
 
 #include "Parameter.h"
+#include "ParameterWidgets.h"
 
 #include "HistorySource.h"
 #include "LockSource.h"
@@ -130,9 +131,21 @@ void Parameter::handlePopupMenuResult (int result, int firstFreeId, juce::Compon
 
     auto* listener = option->getListener();
 
-    if (listener == nullptr || ! listener->optionSelected (this, option))
-        setValue (option->getValue(), nullptr);
+    if (listener != nullptr && listener->optionSelected (this, option))
+    {
+        recordUndoStep (history);
+        return;
+    }
 
+    // A widget that drives several parameters sets the option's value on all of them, each
+    // change an undo step of this transaction.
+    if (auto* multi = dynamic_cast<ParameterWidgets::MultiParameterWidget*> (widget))
+    {
+        multi->setValueOnAllParameters (option->getValue());
+        return;
+    }
+
+    setValue (option->getValue(), nullptr);
     recordUndoStep (history);
 }
 

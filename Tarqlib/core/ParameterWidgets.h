@@ -28,6 +28,15 @@ struct ParameterWidgets
     static void setFactory (Factory factory);
 
     static std::unique_ptr<juce::Component> create (Parameter* parameter, const juce::String& label, Kind kind);
+
+    /** A widget that drives several parameters: a menu choice made on it applies to all of them. */
+    struct MultiParameterWidget
+    {
+        virtual ~MultiParameterWidget() = default;
+
+        /** Sets the value on every parameter the widget drives, with the history above it. */
+        virtual void setValueOnAllParameters (double value) = 0;
+    };
 };
 
 /** A framework slider bound to a parameter by weak reference: it shows the value text, follows

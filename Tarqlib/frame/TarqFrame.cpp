@@ -5,6 +5,7 @@
 #include "PlainFrameEditor.h"
 #include "Product.h"
 
+#include "Tarqlib/gui/EditorFactories.h"
 #include "Tarqlib/gui/Translate.h"
 
 namespace tarq::frame
@@ -51,6 +52,7 @@ TarqFrame::TarqFrame()
     : AudioProcessorLight (createBuses())
 {
     setNewId();
+    gui::installEditorFactories();
 
     history = std::make_unique<core::TarqHistory> (&lock);
     showsHistory = true;

@@ -268,34 +268,31 @@ void MultiFXChain::itemRemoved (MultiFXChainElement* element)
 }
 
 //==============================================================================
-bool MultiFXChain::isInterestedInDrag (juce::Component* sourceComponent)
+bool MultiFXChain::isInterestedInDrag (const routing::DraggedObjects& payload)
 {
-    if (! TypedAudioItemList::isInterestedInDrag (sourceComponent))
+    if (! TypedAudioItemList::isInterestedInDrag (payload))
         return false;
 
-    if (auto* drag = routing::DraggedObjects::find (sourceComponent))
+    if (auto* element = dynamic_cast<MultiFXChainElement*> (payload.getLastDraggedObject()))
     {
-        if (auto* element = dynamic_cast<MultiFXChainElement*> (drag->getLastDraggedObject()))
-        {
-            auto* from = element->getChain();
-            const bool fromPerVoice = from != nullptr && from->isPerVoice();
+        auto* from = element->getChain();
+        const bool fromPerVoice = from != nullptr && from->isPerVoice();
 
-            if (perVoice && ! fromPerVoice)
+        if (perVoice && ! fromPerVoice)
+            return false;
+
+        for (auto* nested : element->getChildChains())
+            if (nested != nullptr && isNestedIn (*nested))
                 return false;
-
-            for (auto* nested : element->getChildChains())
-                if (nested != nullptr && isNestedIn (*nested))
-                    return false;
-        }
     }
 
     return true;
 }
 
-void MultiFXChain::itemDropped (juce::Component* sourceComponent, const juce::DragAndDropTarget::SourceDetails& details)
+void MultiFXChain::itemDropped (int x, int y, routing::DraggedObjects& payload)
 {
-    if (isInterestedInDrag (sourceComponent))
-        TypedAudioItemList::itemDropped (sourceComponent, details);
+    if (isInterestedInDrag (payload))
+        TypedAudioItemList::itemDropped (x, y, payload);
 }
 
 void MultiFXChain::presetChanged (frame::PresetListBase*, const juce::XmlElement& element,

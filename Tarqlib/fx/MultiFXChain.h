@@ -127,8 +127,8 @@ public:
     //==============================================================================
     /** What the list accepts, but a dragged element only when it comes from a per-voice chain or
         this chain is not per voice, and when this chain is not nested inside it. */
-    bool isInterestedInDrag (juce::Component* sourceComponent) override;
-    void itemDropped (juce::Component* sourceComponent, const juce::DragAndDropTarget::SourceDetails& details) override;
+    bool isInterestedInDrag (const routing::DraggedObjects& payload) override;
+    void itemDropped (int x, int y, routing::DraggedObjects& payload) override;
 
     /** A preset keeps the chain's name. */
     void presetChanged (frame::PresetListBase* list, const juce::XmlElement& element,

@@ -459,9 +459,9 @@ void MultiFXChainElement::aboutToBeTrashed (core::TarqHistory* history)
         modulatableParameters.getUnchecked (i)->removeAllConnections (history);
 }
 
-bool MultiFXChainElement::isInterestedInDrag (juce::Component* sourceComponent)
+bool MultiFXChainElement::isInterestedInDrag (const routing::DraggedObjects& payload)
 {
-    if (AudioItem::isInterestedInDrag (sourceComponent))
+    if (AudioItem::isInterestedInDrag (payload))
         return true;
 
     auto* owner = getChain();
@@ -469,23 +469,22 @@ bool MultiFXChainElement::isInterestedInDrag (juce::Component* sourceComponent)
     if (owner == nullptr)
         return false;
 
-    if (auto* drag = routing::DraggedObjects::find (sourceComponent))
-        if (drag->getLastDraggedObject() == static_cast<routing::DraggableObject*> (this))
-            return false;
+    if (payload.getLastDraggedObject() == static_cast<routing::DraggableObject*> (this))
+        return false;
 
-    return owner->isInterestedInDrag (sourceComponent);
+    return owner->isInterestedInDrag (payload);
 }
 
-void MultiFXChainElement::itemDropped (juce::Component* sourceComponent, const juce::DragAndDropTarget::SourceDetails& details)
+void MultiFXChainElement::itemDropped (int x, int y, routing::DraggedObjects& payload)
 {
-    if (AudioItem::isInterestedInDrag (sourceComponent))
+    if (AudioItem::isInterestedInDrag (payload))
     {
-        AudioItem::itemDropped (sourceComponent, details);
+        AudioItem::itemDropped (x, y, payload);
         return;
     }
 
     if (auto* owner = getChain())
-        owner->itemDropped (sourceComponent, details);
+        owner->itemDropped (x, y, payload);
 }
 
 void MultiFXChainElement::infoChanged()

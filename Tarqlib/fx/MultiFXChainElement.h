@@ -274,8 +274,8 @@ public:
 
     /** What an audio item accepts, else what the owning chain accepts unless the dragged object
         is this element. */
-    bool isInterestedInDrag (juce::Component* sourceComponent) override;
-    void itemDropped (juce::Component* sourceComponent, const juce::DragAndDropTarget::SourceDetails& details) override;
+    bool isInterestedInDrag (const routing::DraggedObjects& payload) override;
+    void itemDropped (int x, int y, routing::DraggedObjects& payload) override;
 
     /** Hands the element's modulation context to every modulatable parameter. */
     void infoChanged() override;

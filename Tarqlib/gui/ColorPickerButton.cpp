@@ -3,6 +3,7 @@
 
 #include "TobbelLook.h"
 #include "UserChoices.h"
+#include "WeakReferenceArray.h"
 
 namespace tarq::gui
 {
@@ -48,14 +49,7 @@ ColorPickerButton::~ColorPickerButton()
 
 void ColorPickerButton::addColorListener (core::ColorListener* listener)
 {
-    if (listener == nullptr)
-        return;
-
-    for (auto& l : colourListeners)
-        if (l.get() == listener)
-            return;
-
-    colourListeners.add (listener);
+    appendWeakReferenceOnce (colourListeners, listener);
 }
 
 void ColorPickerButton::changeListenerCallback (juce::ChangeBroadcaster* source)

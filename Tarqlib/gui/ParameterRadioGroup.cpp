@@ -2,6 +2,7 @@
 #include "ParameterRadioGroup.h"
 
 #include "LiveModifierKeys.h"
+#include "WeakReferenceArray.h"
 
 #include "Tarqlib/core/TarqHistory.h"
 
@@ -17,15 +18,8 @@ ParameterRadioGroup::~ParameterRadioGroup()
 
 void ParameterRadioGroup::addParameter (core::Parameter* parameter)
 {
-    if (parameter == nullptr)
-        return;
-
-    for (auto& p : parameters)
-        if (p.get() == parameter)
-            return;
-
-    parameters.add (parameter);
-    parameter->addListener (this);
+    if (appendWeakReferenceOnce (parameters, parameter))
+        parameter->addListener (this);
 }
 
 void ParameterRadioGroup::parameterChanged (core::Parameter* changed, core::TarqHistory* history)

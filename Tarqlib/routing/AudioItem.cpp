@@ -234,21 +234,15 @@ static const TaggedItemBase* findLibraryItemOfKind (const DraggedObjects& drag, 
     return nullptr;
 }
 
-bool AudioItem::isInterestedInDrag (juce::Component* sourceComponent)
+bool AudioItem::isInterestedInDrag (const DraggedObjects& payload)
 {
-    auto* drag = DraggedObjects::find (sourceComponent);
-    return drag != nullptr && findLibraryItemOfKind (*drag, getXmlTag()) != nullptr;
+    return findLibraryItemOfKind (payload, getXmlTag()) != nullptr;
 }
 
-void AudioItem::itemDropped (juce::Component* sourceComponent, const juce::DragAndDropTarget::SourceDetails&)
+void AudioItem::itemDropped (int, int, DraggedObjects& payload)
 {
-    auto* drag = DraggedObjects::find (sourceComponent);
-
-    if (drag == nullptr)
-        return;
-
-    auto* libraryItem = findLibraryItemOfKind (*drag, getXmlTag());
-    auto* history = drag->getDragHistory();
+    auto* libraryItem = findLibraryItemOfKind (payload, getXmlTag());
+    auto* history = payload.getDragHistory();
 
     // Without a history the replaced item would have nowhere to wait for undo.
     if (libraryItem != nullptr && history != nullptr)

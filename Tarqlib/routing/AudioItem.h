@@ -86,6 +86,10 @@ public:
     /** The editor of the item; by default its context editor. */
     virtual std::unique_ptr<juce::Component> createEditor()        { return createContextEditor(); }
 
+    /** Whether the item shows itself in an editor made for another item (a list's editor panel
+        offers it the one it shows); no by default, so each item gets its own. */
+    virtual bool canReuseEditor (const juce::Component& /*editor*/) const  { return false; }
+
     /** By default the list row component. */
     std::unique_ptr<juce::Component> createContextEditor() override { return createComponent(); }
 
@@ -162,15 +166,14 @@ public:
     void handle (TaggedItemBase&) override {}
 
     /** Whether the drag carries a library item of this item's kind (its tag). */
-    bool isInterestedInDrag (juce::Component* sourceComponent) override;
+    bool isInterestedInDrag (const DraggedObjects& payload) override;
 
     /** Replaces the item with the first dragged library preset of its kind. The file is read
         first: only a preset that reads and makes an item replaces it, and then the new item
         (with a fresh id, at the end of the list) and the trashing are one undo step "replace
         <name>". A file that does not read or makes no item is reported to the user and nothing
         changes. Needs the drag's history (the trash keeps the replaced item for undo). */
-    void itemDropped (juce::Component* sourceComponent,
-                      const juce::DragAndDropTarget::SourceDetails& details) override;
+    void itemDropped (int x, int y, DraggedObjects& payload) override;
 
     //==============================================================================
     /** "muted", "soloed", "name" and "id". */

@@ -283,16 +283,14 @@ bool AudioItemList::canHandle (const TaggedItemBase& item) const
     return item.getLibraryTypeName().equalsIgnoreCase (getItemTypeName());
 }
 
-bool AudioItemList::isInterestedInDrag (juce::Component* sourceComponent)
+bool AudioItemList::isInterestedInDrag (const DraggedObjects& payload)
 {
-    auto* drag = DraggedObjects::find (sourceComponent);
-    return drag != nullptr && ! libraryItemsOfKind (*drag, getItemTypeName()).isEmpty();
+    return ! libraryItemsOfKind (payload, getItemTypeName()).isEmpty();
 }
 
-void AudioItemList::itemDropped (juce::Component* sourceComponent, const juce::DragAndDropTarget::SourceDetails&)
+void AudioItemList::itemDropped (int, int, DraggedObjects& payload)
 {
-    if (auto* drag = DraggedObjects::find (sourceComponent))
-        dropLibraryPresets (*drag);
+    dropLibraryPresets (payload);
 }
 
 void AudioItemList::dropLibraryPresets (DraggedObjects& drag)

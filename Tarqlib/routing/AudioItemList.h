@@ -137,13 +137,12 @@ public:
     void handle (TaggedItemBase&) override {}
 
     /** Whether the drag carries library presets of the list's item type. */
-    bool isInterestedInDrag (juce::Component* sourceComponent) override;
+    bool isInterestedInDrag (const DraggedObjects& payload) override;
 
     /** Adds one item per dragged library preset of the list's type, the last dragged first,
         each an undo step "load preset" with the drag's history; each new item gets a fresh id.
         A file that does not read is reported to the user and skipped. */
-    void itemDropped (juce::Component* sourceComponent,
-                      const juce::DragAndDropTarget::SourceDetails& details) override;
+    void itemDropped (int x, int y, DraggedObjects& payload) override;
 
     //==============================================================================
     /** Removes the removable items, appends one item per item element (read with the restore

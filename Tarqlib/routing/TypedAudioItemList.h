@@ -153,35 +153,28 @@ public:
 
     //==============================================================================
     /** An item of class T dragged last, or library presets of the list's type. */
-    bool isInterestedInDrag (juce::Component* sourceComponent) override
+    bool isInterestedInDrag (const DraggedObjects& payload) override
     {
-        if (auto* drag = DraggedObjects::find (sourceComponent))
-            if (dynamic_cast<T*> (drag->getLastDraggedObject()) != nullptr)
-                return true;
+        if (dynamic_cast<T*> (payload.getLastDraggedObject()) != nullptr)
+            return true;
 
-        return AudioItemList::isInterestedInDrag (sourceComponent);
+        return AudioItemList::isInterestedInDrag (payload);
     }
 
     /** Moves or copies the item of class T dragged last, else takes library presets. */
-    void itemDropped (juce::Component* sourceComponent,
-                      const juce::DragAndDropTarget::SourceDetails& details) override
+    void itemDropped (int x, int y, DraggedObjects& payload) override
     {
-        auto* drag = DraggedObjects::find (sourceComponent);
-
-        if (drag == nullptr)
-            return;
-
-        auto* dropped = dynamic_cast<T*> (drag->getLastDraggedObject());
+        auto* dropped = dynamic_cast<T*> (payload.getLastDraggedObject());
 
         if (dropped == nullptr)
         {
-            AudioItemList::itemDropped (sourceComponent, details);
+            AudioItemList::itemDropped (x, y, payload);
             return;
         }
 
         juce::WeakReference<AudioItemList> self (this);
         juce::WeakReference<AudioItem> item (dropped);
-        juce::WeakReference<core::TarqHistory> history (drag->getDragHistory());
+        juce::WeakReference<core::TarqHistory> history (payload.getDragHistory());
 
         auto act = [self, item, history] (bool copy)
         {
@@ -202,7 +195,7 @@ public:
                 moving->moveToList (target, -1, h);
         };
 
-        if (drag->getDragStartModifiers().isRightButtonDown())
+        if (payload.getDragStartModifiers().isRightButtonDown())
         {
             juce::PopupMenu menu;
             menu.addItem (1, "move");

@@ -255,13 +255,13 @@ TEST (MultiFXChain, DropsBetweenPerVoiceAndOtherChains)
         SCOPED_TRACE (c.name);
         TestDrag drag;
         drag.objects.add (c.dragged);
-        EXPECT_EQ (c.target->isInterestedInDrag (&drag), c.accepted);
+        EXPECT_EQ (c.target->isInterestedInDrag (drag), c.accepted);
     }
 
     // An element does not accept itself as a drop.
     TestDrag self;
     self.objects.add (&fromBus);
-    EXPECT_FALSE (fromBus.isInterestedInDrag (&self));
+    EXPECT_FALSE (fromBus.isInterestedInDrag (self));
 }
 
 TEST (MultiFXChain, AddMenuOffersOnlyPerVoiceTypesInPerVoiceChains)

@@ -217,7 +217,8 @@ TEST_F (TranslationThreads, ReadersOnOtherThreadsSurviveAReload)
 
 TEST_F (Translation, TheShippedDictionaryReads)
 {
-    const auto shipped = juce::File (__FILE__).getParentDirectory().getParentDirectory().getParentDirectory()
+    // The repository root, from the folder of the test program's expectation files.
+    const auto shipped = juce::File (TARQ_GUI_EXPECTED_DIR).getParentDirectory().getParentDirectory().getParentDirectory()
                              .getChildFile ("data/factory/Tarq/Vrom").getChildFile (Translate::fileName);
 
     ASSERT_TRUE (translate().loadFromFile (shipped).wasOk()) << shipped.getFullPathName();

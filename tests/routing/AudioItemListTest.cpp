@@ -276,7 +276,7 @@ TEST_F (AudioItemListDrop, LibraryPresetsBecomeNewItems)
     TestLibraryItem foreign ("vrompad", good.getFullPathName());
     drag.objects.addArray ({ &first, &broken, &foreign });
 
-    EXPECT_TRUE (target.isInterestedInDrag (&drag));
+    EXPECT_TRUE (target.isInterestedInDrag (drag));
     drag.dropOn (target);
     EXPECT_EQ (target.names(), "from file");
     EXPECT_EQ (history.getUndoDescription(), "load preset");
@@ -291,7 +291,7 @@ TEST_F (AudioItemListDrop, ItemsOfTheListsClassMoveOrCopy)
 {
     auto& item = source.add ("X");
     drag.objects.add (&item);
-    EXPECT_TRUE (target.isInterestedInDrag (&drag));
+    EXPECT_TRUE (target.isInterestedInDrag (drag));
 
     drag.dropOn (target);
     EXPECT_EQ (source.names(), "");

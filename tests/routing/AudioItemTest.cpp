@@ -258,15 +258,15 @@ TEST_F (AudioItemDrop, OnlyPresetsOfTheItemsKindAreTaken)
     const auto file = tarq::test::writeTestFile ("other.xml", "<testitem name='loaded'/>");
     TestLibraryItem pad ("vrompad", file.getFullPathName());
     drag.objects.add (&pad);
-    EXPECT_FALSE (target->isInterestedInDrag (&drag));
+    EXPECT_FALSE (target->isInterestedInDrag (drag));
     EXPECT_FALSE (target->canHandle (pad));
 
     TestLibraryItem same ("TestItem", file.getFullPathName());
     EXPECT_TRUE (target->canHandle (same));
     drag.objects.add (&same);
-    EXPECT_TRUE (target->isInterestedInDrag (&drag));
+    EXPECT_TRUE (target->isInterestedInDrag (drag));
 
     drag.history = nullptr;  // nowhere to keep the replaced item for undo: nothing happens
-    target->itemDropped (&drag, { {}, &drag, {} });
+    target->itemDropped (0, 0, drag);
     EXPECT_EQ (list.names(), "first target last");
 }

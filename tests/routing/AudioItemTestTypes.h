@@ -145,10 +145,8 @@ public:
     /** Drops the drag on a target, as the editor's drop handler does. */
     void dropOn (core::VirtualDragAndDropTarget& target)
     {
-        const juce::DragAndDropTarget::SourceDetails details ({}, this, {});
-
-        if (target.isInterestedInDrag (this))
-            target.itemDropped (this, details);
+        if (target.isInterestedInDrag (*this))
+            target.itemDropped (0, 0, *this);
     }
 
     juce::Array<routing::DraggableObject*> objects;

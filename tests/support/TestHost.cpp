@@ -3,6 +3,7 @@
 
 #include "RealInput.h"
 
+#include "Tarqlib/gui/EditorFactories.h"
 #include "Tarqlib/gui/TobbelLook.h"
 
 namespace tarq::test
@@ -23,6 +24,7 @@ TestHost::TestHost (int width, int height)
     : gui::LayoutSlotProvider (layoutStore, *this)
 {
     juce::LookAndFeel::setDefaultLookAndFeel (gui::TobbelLook::getInstance());
+    gui::installEditorFactories();
     setOpaque (true);
     productSlot.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (productSlot);

@@ -5,6 +5,7 @@
 #include "Tarqlib/core/LockSource.h"
 #include "Tarqlib/core/TarqHistory.h"
 #include "Tarqlib/gui/ContextEditorManager.h"
+#include "Tarqlib/gui/DragAndDrop.h"
 #include "Tarqlib/gui/HelpRenderer.h"
 #include "Tarqlib/gui/LayoutSlotProvider.h"
 #include "Tarqlib/gui/LayoutStore.h"
@@ -32,7 +33,8 @@ struct TestHostState
     history, the model lock, the UI state, the context-editor manager, the help renderer (which
     records what it was asked to show) and the layout slots (the slot "product" covers the host
     less one row at the top and the bottom). It draws with the application's look, which it makes
-    the desktop's default.
+    the desktop's default. It is the drag container of the views inside it, and the parameter
+    widgets and item rows are the program's.
 
     Later services of the editor window are added here as they are built, so every GUI test
     program gets them by linking the harness. [message thread]
@@ -44,7 +46,8 @@ class TestHost : public TestHostState,
                  public gui::UIStateSource,
                  public gui::ContextEditorManager::Source,
                  public gui::HelpRenderer,
-                 public gui::LayoutSlotProvider
+                 public gui::LayoutSlotProvider,
+                 public gui::AudioDragAndDropContainer
 {
 public:
     /** Opens the window at (40, 40) of the test display with the given content size. */

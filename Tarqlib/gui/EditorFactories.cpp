@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "EditorFactories.h"
+
+#include "AudioItemComp.h"
+#include "ParameterSlider.h"
+
+#include <mutex>
+
+namespace tarq::gui
+{
+
+void installEditorFactories()
+{
+    // Frames are also built on preview threads: the factories are installed once, by the first.
+    static std::once_flag installed;
+    std::call_once (installed, []
+    {
+        ParameterSlider::installAsParameterWidgets();
+        AudioItemComp::installAsRowMaker();
+    });
+}
+
+} // namespace tarq::gui

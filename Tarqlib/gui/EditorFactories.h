@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+namespace tarq::gui
+{
+
+/** Makes the model build its views with the editor's classes: parameters get the program's
+    sliders (also in panels, property rows and help panels) and audio items their rows. Safe to
+    call more than once and from the thread that builds a frame. */
+void installEditorFactories();
+
+} // namespace tarq::gui

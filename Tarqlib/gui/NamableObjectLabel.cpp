@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "NamableObjectLabel.h"
+
+namespace tarq::gui
+{
+
+NamableObjectLabel::NamableObjectLabel (core::NamableObject& o, juce::ChangeBroadcaster* given)
+    : juce::Label ("name", o.getName()),
+      object (&o),
+      broadcaster (given != nullptr ? given : static_cast<juce::ChangeBroadcaster*> (&o)),
+      listensToObject (given == nullptr)
+{
+    broadcaster->addChangeListener (this);
+    addListener (&o);
+    refresh();
+}
+
+NamableObjectLabel::~NamableObjectLabel()
+{
+    if (auto* o = object.get())
+    {
+        removeListener (o);
+
+        if (listensToObject)
+            o->removeChangeListener (this);
+    }
+
+    if (! listensToObject)
+        broadcaster->removeChangeListener (this);
+}
+
+void NamableObjectLabel::refresh()
+{
+    auto* o = object.get();
+
+    if (o == nullptr)
+        return;
+
+    const auto editable = ! o->getNameFlag();
+    setEditable (false, editable, false);
+    setWantsKeyboardFocus (editable);
+
+    if (getText() != o->getName())
+        setText (o->getName(), juce::dontSendNotification);
+}
+
+void NamableObjectLabel::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (auto* o = object.get(); o != nullptr && source == static_cast<juce::ChangeBroadcaster*> (o))
+        refresh();
+}
+
+void NamableObjectLabel::visibilityChanged()
+{
+    if (auto* o = object.get(); o != nullptr && o->isRenameRequested() && isVisible())
+    {
+        grabKeyboardFocus();
+        showEditor();
+        o->clearRenameRequest();
+    }
+}
+
+void NamableObjectLabel::resized()
+{
+    juce::Label::resized();
+
+    if (auto* editor = getCurrentTextEditor())
+        editor->setBounds (getLocalBounds());
+}
+
+} // namespace tarq::gui
