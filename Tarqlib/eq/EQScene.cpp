@@ -554,14 +554,14 @@ void EQScene::audibleItemsChanged (const juce::Array<routing::MuteSoloItem*>& au
     rebuildActiveBands();
 }
 
-bool EQScene::isInterestedInDrag (juce::Component* sourceComponent)
+bool EQScene::isInterestedInDrag (const routing::DraggedObjects& payload)
 {
-    return TypedAudioItemList::isInterestedInDrag (sourceComponent);
+    return TypedAudioItemList::isInterestedInDrag (payload);
 }
 
-void EQScene::itemDropped (juce::Component* sourceComponent, const juce::DragAndDropTarget::SourceDetails& details)
+void EQScene::itemDropped (int x, int y, routing::DraggedObjects& payload)
 {
-    TypedAudioItemList::itemDropped (sourceComponent, details);
+    TypedAudioItemList::itemDropped (x, y, payload);
 }
 
 void EQScene::infoChanged()

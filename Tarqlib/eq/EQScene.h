@@ -187,8 +187,8 @@ public:
     void audibleItemsChanged (const juce::Array<routing::MuteSoloItem*>& audibleItems) override;
 
     /** Bands dropped on the scene join its list. */
-    bool isInterestedInDrag (juce::Component* sourceComponent) override;
-    void itemDropped (juce::Component* sourceComponent, const juce::DragAndDropTarget::SourceDetails& details) override;
+    bool isInterestedInDrag (const routing::DraggedObjects& payload) override;
+    void itemDropped (int x, int y, routing::DraggedObjects& payload) override;
 
     /** Hands the scene's modulation context to every band. */
     void infoChanged() override;
