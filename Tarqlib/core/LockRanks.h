@@ -26,6 +26,8 @@
         itemList                every other audio item list                 readers of active items (tried)
         elementRealtime         an element's "realtime" oversampler lock    element rendering (tried), edits
         elementOffline          an element's "offline" oversampler lock     the same, always after realtime
+        eqInstance              an EQ instance's lock                       its block (tried), its edits
+        analyserRing            a stereo analyser's frame ring              the taps' pushes (tried), readers
         modulationSource        a modulation source's node lock             its block step (tried), connects
         modulationTarget        a modulation target's node lock             parameter fills (tried), connects
 
@@ -62,6 +64,8 @@ enum class LockRank : int
     itemList = 90,
     elementRealtime = 100,
     elementOffline = 110,
+    eqInstance = 112,
+    analyserRing = 116,
     modulationSource = 120,
     modulationTarget = 130
 };

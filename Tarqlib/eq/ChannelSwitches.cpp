@@ -95,6 +95,12 @@ core::SimpleParameter* ChannelSwitches::getSwitch (const juce::String& channelNa
     return found != byName.end() ? found->second : nullptr;
 }
 
+void ChannelSwitches::pointNameAt (const juce::String& channelName, core::OnOffParameter& target)
+{
+    if (switches.contains (&target))
+        byName[channelName] = &target;
+}
+
 const core::OnOffParameter& ChannelSwitches::getSwitchForChannel (int bandChannel) const noexcept
 {
     switch (bandChannel)

@@ -65,6 +65,10 @@ public:
     /** The switch of a channel name ("all", "mid", "side", "left", "right"), or null. */
     core::SimpleParameter* getSwitch (const juce::String& channelName) const;
 
+    /** Makes a channel name look up another switch of the set (the analysers read "all" from
+        the mid switch). */
+    void pointNameAt (const juce::String& channelName, core::OnOffParameter& target);
+
     /** The switch of a band channel (0 all, 1 left, 2 right, 3 mid, 4 side); "all" for any
         other number. [any thread] */
     const core::OnOffParameter& getSwitchForChannel (int bandChannel) const noexcept;
