@@ -110,7 +110,7 @@ EQScene::~EQScene()
 void EQScene::PartListener::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     for (auto* saturator : { scene.inputSaturator.get(), scene.outputSaturator.get() })
-        saturator->mutedForAudio.store (saturator->isMuted());
+        saturator->refreshAudioFlags();
 
     scene.sceneBand->refreshMembership();
 
@@ -163,14 +163,14 @@ void EQScene::processPass (routing::SSE2Buffer& block) noexcept
 {
     const bool powered = bypass.getAudioValue() != 0.0f;
 
-    if (powered && ! inputSaturator->mutedForAudio.load (std::memory_order_relaxed))
+    if (powered && ! inputSaturator->isSkipped())
         inputSaturator->processStereoBlock (block);
 
     for (auto* band : activeBands)
         if (! band->isExcluded())
             band->process (block);
 
-    if (powered && ! outputSaturator->mutedForAudio.load (std::memory_order_relaxed))
+    if (powered && ! outputSaturator->isSkipped())
         outputSaturator->processStereoBlock (block);
 
     sceneBand->process (block);
@@ -199,6 +199,9 @@ void EQScene::prepareToPlay (double newSampleRate, int blockSize)
 
     inputSaturator->prepareToPlay (newSampleRate, 0);
     outputSaturator->prepareToPlay (newSampleRate, 0);
+
+    for (auto* s : { inputSaturator.get(), outputSaturator.get() })
+        s->refreshAudioFlags();
     rebuildActiveBands();
     sceneBand->prepareToPlay (newSampleRate, maxBlockFrames);
 }
@@ -416,6 +419,8 @@ void EQScene::setLinearPhaseOrder (int order)
 
 void EQScene::setComputeOnCallingThread (bool shouldComputeOnCallingThread)
 {
+    computeOnCallingThread = shouldComputeOnCallingThread;
+
     for (auto* band : getTypedItems())
         band->transformer.setComputeOnCallingThread (shouldComputeOnCallingThread);
 
@@ -511,6 +516,7 @@ std::unique_ptr<routing::AudioItem> EQScene::createItem (const juce::XmlElement*
 
     band->setScene (this);
     band->assign (*this);
+    band->transformer.setComputeOnCallingThread (computeOnCallingThread);
     return band;
 }
 
@@ -521,6 +527,8 @@ bool EQScene::isItemElement (const juce::XmlElement& child) const
 
 void EQScene::itemInserted (EQSceneBand* band)
 {
+    band->transformer.setComputeOnCallingThread (computeOnCallingThread);
+
     if (band->getScene() != this)
     {
         band->setScene (this);
@@ -617,7 +625,7 @@ void EQScene::readXmlAttributes (const juce::XmlElement& element, int restoreMod
     }
 
     for (auto* s : { inputSaturator.get(), outputSaturator.get() })
-        s->mutedForAudio.store (s->isMuted());
+        s->refreshAudioFlags();
 
     for (auto* p : std::initializer_list<core::Parameter*> { bypassEq.get(), saturation.get(), &scale, &scaleQ })
         p->restoreParameterXml (element, restoreMode, history);

@@ -91,8 +91,10 @@ public:
     void setOversamplingExponent (int exponent)             { oversamplingExponent = exponent; }
     int getOversamplingExponent() const noexcept            { return oversamplingExponent; }
 
-    /** Every band's spectral filter computes on the calling thread (offline rendering). */
+    /** Every band's spectral filter, and those of bands added later, computes on the calling
+        thread (offline rendering). */
     void setComputeOnCallingThread (bool shouldComputeOnCallingThread);
+    bool isComputingOnCallingThread() const noexcept        { return computeOnCallingThread; }
 
     /** The instance's second stereo input for the running block, or null (no owner). [audio
         thread] */
@@ -205,8 +207,24 @@ private:
     public:
         explicit Saturator (const juce::String& prefix) : tagPrefix (prefix) {}
         juce::String getXmlTagPrefix() const override       { return tagPrefix; }
+        /** Whether the audio thread may leave it out: muted, or mixing nothing in without an
+            oversampler of its own (then the output is the input exactly). [audio thread] */
+        bool isSkipped() noexcept
+        {
+            return mutedForAudio.load (std::memory_order_relaxed)
+                || (getMixParameter().getAudioValue() == 0.0f && ! oversamples.load (std::memory_order_relaxed));
+        }
+
+        /** Mirrors the flags the audio thread reads. [message thread] */
+        void refreshAudioFlags()
+        {
+            mutedForAudio.store (isMuted());
+            oversamples.store (getActiveOversampler().getFactor() > 1);
+        }
+
         juce::String tagPrefix;
         std::atomic<bool> mutedForAudio { false };
+        std::atomic<bool> oversamples { false };
     };
 
     /** Relays change messages of the switches, the saturators and the scene band. */
@@ -246,6 +264,7 @@ private:
     int maxBlockFrames = 0;
     int linearPhaseOrder = 13;
     int oversamplingExponent = 0;
+    bool computeOnCallingThread = false;
     routing::SSE2Buffer passBuffer;             // one pass of a block longer than prepared
     const routing::SSE2Buffer* secondInput = nullptr;
     std::atomic<int> skippedBlocks { 0 };

@@ -506,6 +506,12 @@ void EQSceneBand::process (routing::SSE2Buffer& block) noexcept
 
     const bool lin = linearPhase.getAudioValue() != 0.0f;
     const bool filterRuns = transformer.isEnabled() && (lin || instanceFilter.load (std::memory_order_relaxed));
+    const bool dynamic = dynamics != nullptr && ratio.getAudioValue() != 0.0f && bypassDynamics.getAudioValue() == 0.0f;
+
+    // A static member of a linear-phase group whose first band's filter renders it.
+    if (lin && ! filterRuns && ! dynamic)
+        return;
+
     wet.setSizeWithinCapacity (n);
 
     if (filterRuns)
@@ -534,8 +540,6 @@ void EQSceneBand::process (routing::SSE2Buffer& block) noexcept
     {
         filterMinimumPhase (block.getFrames(), wet.getFrames(), n);
     }
-
-    const bool dynamic = dynamics != nullptr && ratio.getAudioValue() != 0.0f && bypassDynamics.getAudioValue() == 0.0f;
 
     if (! dynamic)
     {

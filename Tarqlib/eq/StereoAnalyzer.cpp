@@ -13,6 +13,21 @@
 namespace tarq::eq
 {
 
+namespace
+{
+    /** The frames with every sample that is not finite (NaN or infinite) as 0. */
+    void copySanitised (const routing::SSE2Frame* in, routing::SSE2Frame* out, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const double r = in[i].right, l = in[i].left;
+
+            // x - x is 0 exactly for finite x and NaN otherwise.
+            out[i] = { (r - r) == 0.0 ? r : 0.0, (l - l) == 0.0 ? l : 0.0 };
+        }
+    }
+}
+
 //==============================================================================
 StereoAnalyzerChannel::StereoAnalyzerChannel (StereoAnalyzer* owner)
     : AnalyserChannel (owner),
@@ -67,15 +82,18 @@ void StereoAnalyzer::push (const routing::SSE2Frame* frames, int numFrames) noex
 
     if (size > 0 && numFrames > 0)
     {
-        const int first = std::max (0, numFrames - size);
+        // The newest frames only, in at most two runs up to the ring's end.
+        int first = std::max (0, numFrames - size);
         auto* r = ring.getFrames();
 
-        for (int i = first; i < numFrames; ++i)
+        while (first < numFrames)
         {
-            const auto f = frames[i];
-            r[writeIndex] = { std::isfinite (f.right) ? f.right : 0.0, std::isfinite (f.left) ? f.left : 0.0 };
+            const int run = std::min (numFrames - first, size - writeIndex);
+            copySanitised (frames + first, r + writeIndex, run);
+            first += run;
+            writeIndex += run;
 
-            if (++writeIndex == size)
+            if (writeIndex == size)
                 writeIndex = 0;
         }
     }

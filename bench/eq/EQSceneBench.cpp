@@ -11,7 +11,7 @@
 //  - all 8 in linear phase (one group, one spectral filter) at orders 12 and 13, every hop on
 //    the calling thread, with "latency" beside LSP's FIR mode ("vsLSP", "latencyOk": 1 when
 //    ours is at most LSP's).
-// "nsPerFrame" is the time of the block loop per stereo frame. A missing peer skips its ratio
+// "nsPerFrame" is the calling thread's CPU time of the block loop per stereo frame. A missing peer skips its ratio
 // with a label and ours still run.
 
 #include "support/Lv2Host.h"
@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <vector>
@@ -62,9 +63,12 @@ namespace
         return s;
     }
 
-    double seconds (std::chrono::steady_clock::duration d)
+    /** The calling thread's CPU time: a loaded machine's preemptions do not count. */
+    double threadSeconds()
     {
-        return std::chrono::duration<double> (d).count();
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
     }
 
     //==============================================================================
@@ -102,7 +106,7 @@ namespace
     {
         const auto& s = signal();
         SSE2Buffer block (blockSize);
-        const auto start = std::chrono::steady_clock::now();
+        const double start = threadSeconds();
 
         for (int first = 0; first < frames; first += blockSize)
         {
@@ -113,7 +117,7 @@ namespace
             benchmark::DoNotOptimize (block.getFrames());
         }
 
-        return seconds (std::chrono::steady_clock::now() - start) / frames * 1.0e9;
+        return (threadSeconds() - start) / frames * 1.0e9;
     }
 
     //==============================================================================
@@ -141,7 +145,7 @@ namespace
 
         for (int repeat = 0; repeat < 3; ++repeat)
         {
-            const auto start = std::chrono::steady_clock::now();
+            const double start = threadSeconds();
 
             for (int first = 0; first < numFrames; first += blockSize)
             {
@@ -168,7 +172,7 @@ namespace
                 benchmark::DoNotOptimize (block.getFrames());
             }
 
-            best = std::min (best, seconds (std::chrono::steady_clock::now() - start) / numFrames * 1.0e9);
+            best = std::min (best, (threadSeconds() - start) / numFrames * 1.0e9);
         }
 
         return results[blockSize] = best;
@@ -214,7 +218,7 @@ namespace
 
         auto run = [&] (int frames)
         {
-            const auto start = std::chrono::steady_clock::now();
+            const double start = threadSeconds();
 
             for (int first = 0; first < frames; first += blockSize)
             {
@@ -224,7 +228,7 @@ namespace
                 benchmark::DoNotOptimize (outLeft.data());
             }
 
-            return seconds (std::chrono::steady_clock::now() - start) / frames * 1.0e9;
+            return (threadSeconds() - start) / frames * 1.0e9;
         };
 
         run ((int) rate);
@@ -357,3 +361,22 @@ BENCHMARK (minimumPhase)->Arg (16)->Arg (64)->Arg (512)->Unit (benchmark::kMilli
 BENCHMARK (gliding)->Arg (64)->Arg (512)->Unit (benchmark::kMillisecond)->Iterations (20);
 BENCHMARK (dynamics)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (linearPhase)->Args ({ 12, 512 })->Args ({ 12, 64 })->Args ({ 13, 512 })->Unit (benchmark::kMillisecond)->Iterations (3);
+
+namespace
+{
+    /** The scene's own cost: no bands, only the saturators and the scene band. */
+    void emptyScene (benchmark::State& state)
+    {
+        const int blockSize = (int) state.range (0);
+        tarq::eq::EQScene scene;
+        scene.prepareToPlay (rate, blockSize);
+        double ns = 0.0;
+
+        for (auto _ : state)
+            ns = runScene (scene, blockSize);
+
+        state.counters["nsPerFrame"] = ns;
+    }
+}
+
+BENCHMARK (emptyScene)->Arg (16)->Arg (64)->Arg (512)->Unit (benchmark::kMillisecond)->Iterations (3);
