@@ -13,6 +13,7 @@ tarq_packages=(
     libfftw3-dev libsqlite3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     liblilv-dev lilv-utils lsp-plugins-lv2 x42-plugins
+    sox python3
     xvfb xauth libxtst-dev fonts-dejavu-core
 )
 

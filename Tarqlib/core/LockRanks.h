@@ -24,11 +24,17 @@
         chain                   an effect chain's list lock                 chain rendering (tried), edits
         sends                   a bus's send list lock                      send mixing (tried), send edits
         itemList                every other audio item list                 readers of active items (tried)
+        modulationSourceList    an instrument's LFO, envelope and MIDI      the sources' render and MIDI
+                                source lists                                events (tried), list edits
+        midiListeners           the MIDI hub's listener arrays              the block's MIDI (tried), learn
+        midiQueue               the MIDI statistics' pending events         the block (tried), queueing
         elementRealtime         an element's "realtime" oversampler lock    element rendering (tried), edits
         elementOffline          an element's "offline" oversampler lock     the same, always after realtime
         eqInstance              an EQ instance's lock                       its block (tried), its edits
         analyserRing            a stereo analyser's frame ring              the taps' pushes (tried), readers
         modulationSource        a modulation source's node lock             its block step (tried), connects
+        modulationRender        a polyphonic source's render lock           its own and its voices' clients
+                                (RenderLink)                                (tried), wave and segment edits
         modulationTarget        a modulation target's node lock             parameter fills (tried), connects
 
     JUCE's own callback lock, which the wrappers hold around processBlock(), lies between
@@ -62,11 +68,15 @@ enum class LockRank : int
     chain = 70,
     sends = 80,
     itemList = 90,
+    modulationSourceList = 92,
+    midiListeners = 94,
+    midiQueue = 96,
     elementRealtime = 100,
     elementOffline = 110,
     eqInstance = 112,
     analyserRing = 116,
     modulationSource = 120,
+    modulationRender = 125,
     modulationTarget = 130
 };
 

@@ -15,6 +15,19 @@ namespace
     std::function<void (const juce::String&)> statementHook;
     std::atomic<bool> hasStatementHook { false };
 
+    std::function<void()> commitHook;
+    std::atomic<bool> hasCommitHook { false };
+
+    int callCommitHook (void*)
+    {
+        std::lock_guard<std::mutex> guard (hookMutex);
+
+        if (commitHook)
+            commitHook();
+
+        return 0;
+    }
+
     void callStatementHook (const juce::String& sql)
     {
         if (! hasStatementHook.load (std::memory_order_acquire))
@@ -181,6 +194,9 @@ juce::Result SQLLiteConnection::open (const juce::File& file, OpenMode mode, int
     sqlite3_busy_timeout (opened, busyTimeoutMs);
     sqlite3_extended_result_codes (opened, 0);
 
+    if (hasCommitHook.load (std::memory_order_acquire))
+        sqlite3_commit_hook (opened, callCommitHook, nullptr);
+
     const juce::ScopedLock sl (handleLock);
     handle = opened;
     return juce::Result::ok();
@@ -291,6 +307,13 @@ void SQLLiteConnection::setStatementHook (std::function<void (const juce::String
     std::lock_guard<std::mutex> guard (hookMutex);
     statementHook = std::move (hook);
     hasStatementHook.store (statementHook != nullptr, std::memory_order_release);
+}
+
+void SQLLiteConnection::setCommitHook (std::function<void()> hook)
+{
+    std::lock_guard<std::mutex> guard (hookMutex);
+    commitHook = std::move (hook);
+    hasCommitHook.store (commitHook != nullptr, std::memory_order_release);
 }
 
 bool SQLLiteConnection::isCorruption (int resultCode) noexcept

@@ -108,6 +108,10 @@ public:
         that values are bound, never pasted into texts). Null removes it. [any thread] */
     static void setStatementHook (std::function<void (const juce::String& sql)> hook);
 
+    /** A hook called at every commit of any connection opened while it is set (tests count
+        transactions with it). Null removes it. [any thread] */
+    static void setCommitHook (std::function<void()> hook);
+
     /** Whether the code is one of SQLite's "the file is not a (healthy) database" codes. */
     static bool isCorruption (int resultCode) noexcept;
 

@@ -12,10 +12,15 @@ namespace
 {
     /** The settings every connection of the library works with. WAL makes a commit durable
         against a crashed process at the "normal" level; only a power cut may lose the last
-        commit, never the file. */
+        commit, never the file. The cache and the mapping are limits, used as pages are read. */
     void setUpConnection (SQLLiteConnection& connection)
     {
         connection.run ("PRAGMA synchronous=NORMAL");
+
+        // The search walks the tag index and looks files up by id: with the pages it needs
+        // kept in memory (and the file mapped for reading) a search stays within a few ms.
+        connection.run ("PRAGMA cache_size=-16384");
+        connection.run ("PRAGMA mmap_size=134217728");
     }
 
     juce::String describeFileFailure (int code, const juce::String& sqliteMessage)

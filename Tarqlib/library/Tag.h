@@ -5,7 +5,15 @@
 #include "Tarqlib/core/NamedObject.h"
 #include "Tarqlib/routing/AudioItemHooks.h"
 
+#include <juce_data_structures/juce_data_structures.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace tarq::core
+{
+class TarqHistory;
+}
 
 namespace tarq::library
 {
@@ -42,6 +50,42 @@ public:
     int getColumn() const noexcept                  { return col; }
     int getSort() const noexcept                    { return sort; }
     Tagomat* getLibrary() const noexcept            { return library; }
+
+    /** Over the library's selected results: 0 when none carries the tag (or none is selected),
+        1 when some do, 2 when all do. */
+    int getCheckState() const;
+
+    /** "empty", "semiChecked" or "checked", the icon of the state. */
+    juce::String getCheckStateName() const;
+
+    /** Takes the tag off every selected result when all carry it, else puts it on every one of
+        them, in the database (with a recount) and in the items. */
+    void toggleOnSelection();
+
+    /** Exchanges two tags' places, as one undo step "flip tags" when a history is given: each
+        takes the other's identity and keeps its own place, so the two rows exchange their
+        places and each keeps its column. */
+    static bool flip (Tag& first, Tag& second, core::TarqHistory* history);
+
+    /** A change of a tag's name or identity. It keeps the whole row it writes: the new identity
+        with the live tag's own place. While the live tag exists it changes and saves that tag;
+        once a reload has replaced it, the row is written from the copy and the tags reloaded,
+        with the same result. Holds the library weakly: once it has gone the step does nothing. */
+    class UndoableChange : public juce::UndoableAction
+    {
+    public:
+        UndoableChange (Tag& tag, const Tag& newState);
+
+        bool perform() override                 { return apply (*after); }
+        bool undo() override                    { return apply (*before); }
+
+    private:
+        bool apply (const Tag& state);
+
+        juce::WeakReference<Tag> live;
+        juce::WeakReference<Tagomat> library;
+        std::unique_ptr<Tag> before, after;
+    };
 
     /** "tag": the icon a dragged tag shows. */
     juce::String getIconName() const override       { return "tag"; }

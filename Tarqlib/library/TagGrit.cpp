@@ -2,6 +2,8 @@
 #include "TagGrit.h"
 
 #include "LibraryConfig.h"
+#include "Results.h"
+#include "SearchWorker.h"
 #include "Tagomat.h"
 
 #include "Tarqlib/gui/Translate.h"
@@ -29,6 +31,8 @@ TagGrit::TagGrit (Tagomat& owner)
 
 TagGrit::~TagGrit()
 {
+    countUpdater.cancelPendingUpdate();
+    countApplier.cancelPendingUpdate();
     cols.removeListener (this);
     rows.removeListener (this);
     masterReference.clear();
@@ -59,6 +63,71 @@ void TagGrit::rebuildColumns()
 void TagGrit::parameterChanged (core::Parameter*, core::TarqHistory*)
 {
     rebuildColumns();
+}
+
+//==============================================================================
+void TagGrit::TagCounts::setCounts (const std::map<int, int>& newCounts)
+{
+    counts.clear();
+
+    for (auto& [tag, number] : newCounts)
+        counts.set (tag, number);
+}
+
+void TagGrit::updateCounts (int flags)
+{
+    countUpdater.pendingFlags |= flags;
+    countUpdater.triggerAsyncUpdate();
+}
+
+void TagGrit::CountUpdater::handleAsyncUpdate()
+{
+    const int flags = pendingFlags;
+    pendingFlags = 0;
+    grid.handOverCountPass (flags);
+}
+
+void TagGrit::handOverCountPass (int flags)
+{
+    SearchWorker::CountRequest request;
+    request.generation = countGeneration.fetch_add (1) + 1;
+    // A pass that was asked to count over the type switches and then superseded leaves that
+    // count owed to the pass that supersedes it.
+    allCountsOwed = allCountsOwed || flags != 0;
+    request.countAll = allCountsOwed;
+    request.allFilter = library.buildFilter (false);
+    request.selectedTags = getSelectedTags();
+    request.selectedFilter = library.buildFilter (true);
+    ++countPasses;
+    library.getResults().getWorker().count (std::move (request));
+}
+
+void TagGrit::countsArrived()
+{
+    countApplier.triggerAsyncUpdate();
+}
+
+void TagGrit::CountApplier::handleAsyncUpdate()
+{
+    auto result = grid.library.getResults().getWorker().takeCountResult();
+
+    if (! result.has_value() || result->generation != grid.countGeneration.load())
+        return;
+
+    if (result->countedAll)
+        grid.allCountsOwed = false;
+
+    if (result->countedAll && ! result->allFailed)
+    {
+        grid.allCounts.setCounts (result->allCounts);
+        grid.allCounts.sendChangeMessage();
+    }
+
+    if (! result->selectedFailed)
+    {
+        grid.selectedCounts.setCounts (result->selectedCounts);
+        grid.selectedCounts.sendChangeMessage();
+    }
 }
 
 } // namespace tarq::library

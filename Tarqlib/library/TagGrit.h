@@ -9,6 +9,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
+#include <map>
+
 namespace tarq::library
 {
 
@@ -25,6 +28,22 @@ class TagGrit : public juce::ChangeBroadcaster,
                 private core::ParameterListener
 {
 public:
+    /** A number of files per tag id. */
+    class TagCounts : public juce::ChangeBroadcaster
+    {
+    public:
+        /** The count of a tag; 0 for a tag it does not hold. */
+        int getCount (int tagId) const          { return counts.contains (tagId) ? counts[tagId] : 0; }
+        int size() const                        { return counts.size(); }
+        bool contains (int tagId) const         { return counts.contains (tagId); }
+
+        /** Replaces every count. */
+        void setCounts (const std::map<int, int>& newCounts);
+
+    private:
+        juce::HashMap<int, int> counts { 101 };
+    };
+
     explicit TagGrit (Tagomat& library);
     ~TagGrit() override;
 
@@ -46,18 +65,71 @@ public:
     /** Deletes the column lists, makes one per column and fills it, then sends a change message. */
     void rebuildColumns();
 
+    //==============================================================================
+    /** Per tag, the files that the type switches alone let through (with no tag selected). */
+    TagCounts& getAllCounts() noexcept                      { return allCounts; }
+
+    /** Per tag, the files that the full search lists with the selected tags. */
+    TagCounts& getSelectedCounts() noexcept                 { return selectedCounts; }
+
+    /** Asks for a count pass: the flags are or'ed into the pending ones, and a non-zero flag
+        asks for the counts over the type switches too. Any number of calls before the pass
+        runs make one pass. The pass runs on the library's worker after its search; its numbers
+        are applied here on the message thread, unless a newer pass was asked for meanwhile,
+        and a failed count keeps the numbers before it. */
+    void updateCounts (int flags);
+
+    /** Hands a count pass to the worker now (what the coalesced update does); the message
+        thread's whole share of a count. */
+    void handOverCountPass (int flags);
+
+    /** The worker has finished a count pass. [worker] */
+    void countsArrived();
+
+    /** The count passes handed to the worker so far. */
+    int getNumCountPasses() const noexcept                  { return countPasses; }
+
     Tagomat& getLibrary() const noexcept                    { return library; }
 
 private:
+    /** Hands the pending count pass to the worker, once per burst of requests. */
+    class CountUpdater : public juce::AsyncUpdater
+    {
+    public:
+        explicit CountUpdater (TagGrit& owner) : grid (owner) {}
+        ~CountUpdater() override                            { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override;
+
+        TagGrit& grid;
+        int pendingFlags = 0;
+    };
+
+    /** Applies a count pass that the worker finished. */
+    class CountApplier : public juce::AsyncUpdater
+    {
+    public:
+        explicit CountApplier (TagGrit& owner) : grid (owner) {}
+        ~CountApplier() override                            { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override;
+
+        TagGrit& grid;
+    };
+
     void parameterChanged (core::Parameter* changed, core::TarqHistory* history) override;
 
     Tagomat& library;
     juce::OwnedArray<TagList> columns;
+    TagCounts selectedCounts, allCounts;
     core::SimpleParameter quality { "quality", 0.0, 1.0, 0.0 };
     core::SimpleParameter unrated { "unrated", 0.0, 1.0, 0.0 };
     juce::SelectedItemSet<int> selection;
     core::SteppedParameter cols;
     core::SteppedParameter rows;
+    CountUpdater countUpdater { *this };
+    CountApplier countApplier { *this };
+    std::atomic<int> countGeneration { 0 };
+    int countPasses = 0;
+    bool allCountsOwed = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (TagGrit)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TagGrit)

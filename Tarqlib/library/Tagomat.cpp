@@ -2,9 +2,11 @@
 #include "Tagomat.h"
 
 #include "LibrarySchema.h"
+#include "SQLLiteTransaction.h"
 
 #include "Tarqlib/core/ParameterPropertyComp.h"
 #include "Tarqlib/core/ProductInfo.h"
+#include "Tarqlib/gui/LiveModifierKeys.h"
 #include "Tarqlib/gui/Translate.h"
 #include "Tarqlib/gui/UserChoices.h"
 #include "Tarqlib/routing/ParameterChild.h"
@@ -19,11 +21,21 @@ Tagomat::ItemTypeEntry::ItemTypeEntry (std::unique_ptr<TaggedItemTypeDescriptor>
 }
 
 //==============================================================================
-Tagomat::Tagomat()
-    : tagGrit (*this),
+Tagomat::Tagomat (sampler::AudioFilePlayer* playerToUse)
+    : results (*this),
+      tagGrit (*this),
       db (std::make_unique<SQLLiteDB>())
 {
+    // The weak reference's shared pointer is made here, on the message thread, before the
+    // search's worker makes items that refer to the library.
+    juce::WeakReference<Tagomat> self (this);
+
     db->addClient (this);
+
+    if (playerToUse == nullptr)
+        ownedPlayer = std::make_unique<sampler::AudioFilePlayer>();
+
+    player = playerToUse != nullptr ? playerToUse : ownedPlayer.get();
 
     const auto defaultFile = getDefaultDatabaseFile();
     defaultFile.getParentDirectory().createDirectory();
@@ -36,27 +48,35 @@ Tagomat::Tagomat()
 
     random.addListener (this);
     quality.addListener (this);
+    results.getSelectedItemSet().addChangeListener (this);
     tagGrit.getSelection().addChangeListener (this);
     tagGrit.getQuality().addListener (this);
     tagGrit.getUnrated().addListener (this);
     searchText.addChangeListener (this);
 
     if (db->getFile() == juce::File())
+    {
         tagGrit.rebuildColumns();
+        tagGrit.updateCounts (1);
+    }
 }
 
 Tagomat::~Tagomat()
 {
+    results.stopWorker();
+
     searchText.removeChangeListener (this);
     tagGrit.getUnrated().removeListener (this);
     tagGrit.getQuality().removeListener (this);
     tagGrit.getSelection().removeChangeListener (this);
+    results.getSelectedItemSet().removeChangeListener (this);
     quality.removeListener (this);
     random.removeListener (this);
 
     for (auto* entry : itemTypeEntries)
         entry->enabled.removeListener (this);
 
+    removeOrphanLinks();
     db->removeClient (this);
     masterReference.clear();
 }
@@ -149,6 +169,7 @@ void Tagomat::databaseChanged (SQLLiteDB*)
     ensureSchema();
     loadTags();
     filterChanged();
+    tagGrit.updateCounts (1);
 }
 
 void Tagomat::databaseProblem (SQLLiteDB*, const juce::String& message)
@@ -190,12 +211,12 @@ Tagomat::ItemTypeEntry& Tagomat::addItemType (std::unique_ptr<TaggedItemTypeDesc
     return *entry;
 }
 
-void Tagomat::registerAudioFileTypes (routing::TaggedItemHandler* handler)
+void Tagomat::registerAudioFileTypes()
 {
-    addItemType (std::make_unique<TaggedFLACFile>(), handler);
-    addItemType (std::make_unique<TaggedWAVFile>(), handler);
-    addItemType (std::make_unique<TaggedAIFFFile>(), handler);
-    addItemType (std::make_unique<TaggedOGGAudioFormat>(), handler);
+    addItemType (std::make_unique<TaggedFLACFile>(), player);
+    addItemType (std::make_unique<TaggedWAVFile>(), player);
+    addItemType (std::make_unique<TaggedAIFFFile>(), player);
+    addItemType (std::make_unique<TaggedOGGAudioFormat>(), player);
 }
 
 Tagomat::ItemTypeEntry* Tagomat::findItemType (const juce::String& typeName) const
@@ -215,6 +236,8 @@ void Tagomat::writeXmlAttributes (juce::XmlElement& element, int restoreMode)
 {
     tagGrit.getRows().addParameterXml (element, restoreMode);
     tagGrit.getCols().addParameterXml (element, restoreMode);
+    player->getVolume().addParameterXml (element, restoreMode);
+    player->getTuning().addParameterXml (element, restoreMode);
     listen.addParameterXml (element, restoreMode);
     random.addParameterXml (element, restoreMode);
     element.setAttribute ("database", db->getFile().getFullPathName());
@@ -224,6 +247,8 @@ void Tagomat::readXmlAttributes (const juce::XmlElement& element, int restoreMod
 {
     routing::restoreParameterChild (tagGrit.getRows(), element, restoreMode, history);
     routing::restoreParameterChild (tagGrit.getCols(), element, restoreMode, history);
+    routing::restoreParameterChild (player->getVolume(), element, restoreMode, history);
+    routing::restoreParameterChild (player->getTuning(), element, restoreMode, history);
     routing::restoreParameterChild (listen, element, restoreMode, history);
     routing::restoreParameterChild (random, element, restoreMode, history);
 
@@ -247,18 +272,116 @@ juce::Array<juce::PropertyComponent*> Tagomat::getPropertyComponents()
 }
 
 //==============================================================================
-void Tagomat::changeListenerCallback (juce::ChangeBroadcaster*)
+juce::StringArray Tagomat::enabledTypeNames() const
 {
+    juce::StringArray names;
+
+    for (auto* entry : itemTypeEntries)
+        if (entry->enabled.getValue() != 0.0)
+            for (auto& name : entry->descriptor->getStoredNames())
+                names.addIfNotAlreadyThere (name);
+
+    return names;
+}
+
+SearchFilter Tagomat::buildFilter (bool withOptions) const
+{
+    SearchFilter filter;
+    filter.typeNames = enabledTypeNames();
+    auto& grid = const_cast<TagGrit&> (tagGrit);
+    filter.bestRatedFirst = grid.getQuality().getValue() != 0.0;
+
+    if (withOptions)
+    {
+        filter.text = searchText.getName();
+        filter.minimumQuality = grid.getQuality().getValue();
+        filter.unratedPass = grid.getUnrated().getValue() != 0.0;
+        filter.randomOrder = random.getValue() != 0.0;
+    }
+
+    return filter;
+}
+
+juce::Result Tagomat::setQuality (const juce::Array<TaggedItem*>& items, double newQuality)
+{
+    if (items.isEmpty())
+        return juce::Result::ok();
+
+    juce::Result written = juce::Result::ok();
+    {
+        SQLLiteTransaction transaction ("UPDATE data SET quality=? WHERE id=?", *db, "rate the items");
+
+        for (int i = items.size(); --i >= 0;)
+            transaction.run ({ newQuality, items.getUnchecked (i)->getId() });
+
+        written = transaction.commit();
+    }
+
+    if (written.wasOk())
+        for (int i = items.size(); --i >= 0;)
+            items.getUnchecked (i)->setQuality (newQuality);
+
+    return written;
+}
+
+//==============================================================================
+void Tagomat::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source == &results.getSelectedItemSet())
+        selectionChanged();
+    else
+        filterChanged();
+}
+
+void Tagomat::parameterChanged (core::Parameter* changed, core::TarqHistory*)
+{
+    if (changed == &quality)
+    {
+        // The slider follows the current result without rating it; the user's own move rates
+        // every selected result.
+        if (! followingSelection)
+            setQuality (results.getSelectedItems(), quality.getValue());
+
+        return;
+    }
+
     filterChanged();
 }
 
-void Tagomat::parameterChanged (core::Parameter*, core::TarqHistory*)
+void Tagomat::selectionChanged()
 {
-    filterChanged();
+    selectedIds = results.getSelectedIds();
+
+    // Row batches and repeated messages of one selection preview nothing again.
+    if (selectedIds == lastSelection && results.getCurrentIndex() == lastCurrentIndex)
+        return;
+
+    lastSelection = selectedIds;
+    lastCurrentIndex = results.getCurrentIndex();
+
+    auto* item = results.getItem (results.getCurrentIndex());
+
+    if (item == nullptr || listen.getValue() == 0.0)
+        return;
+
+    {
+        const juce::ScopedValueSetter<bool> following (followingSelection, true);
+        quality.setValue (item->getQuality());
+    }
+
+    if (! gui::LiveModifierKeys::get().isAltDown())
+    {
+        lastPreviewed = item;
+        item->preview();
+    }
 }
 
 void Tagomat::filterChanged()
 {
+    lastSelection.clear();
+    lastCurrentIndex = -1;
+    results.restartSearch();
+    tagGrit.updateCounts (0);
 }
 
 } // namespace tarq::library

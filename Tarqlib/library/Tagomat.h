@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Results.h"
 #include "SQLLiteDB.h"
 #include "Tag.h"
 #include "TagGrit.h"
+#include "TagQuery.h"
 #include "TaggedItemTypeDescriptor.h"
 
 #include "Tarqlib/core/NamedObject.h"
@@ -13,6 +15,7 @@
 #include "Tarqlib/frame/PropertySource.h"
 #include "Tarqlib/gui/LayoutStore.h"
 #include "Tarqlib/routing/AudioItemHooks.h"
+#include "Tarqlib/sampler/AudioFilePlayer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -21,9 +24,16 @@
 namespace tarq::library
 {
 
-/** The sample library: the tag database, the tags and their grid, the registry of the kinds of
-    items it lists, and the settings the browser shows ("listen", "random", the rating slider
-    "quality" and the search text). One library per instrument.
+/** The sample library: the tag database, the search results, the tags and their grid, the
+    registry of the kinds of items it lists, the preview player and the settings the browser
+    shows ("listen", "random", the rating slider "quality" and the search text). One library per
+    instrument.
+
+    Every change of a filter (the tag selection, the search text, the rating filter and its
+    "unrated" switch, a type switch, "random") starts a new search and a recount. A change of the
+    selected results previews the current one (with "listen" on) and shows its rating on
+    "quality" without rating anything; only the user's own change of "quality" rates the
+    selected results.
 
     The database file in use is the default "Tagomat/default.db" below the user folder, or one
     the user chose (stored in the XML as "database"). A file is used only after it passed the
@@ -64,11 +74,17 @@ public:
         juce::WeakReference<routing::TaggedItemHandler> handler;
     };
 
-    Tagomat();
+    /** A library that previews through the player given (which must outlive it), or through a
+        player of its own. */
+    explicit Tagomat (sampler::AudioFilePlayer* player = nullptr);
+
+    /** Stops the search worker (asked to and waited for) before anything else goes. */
     ~Tagomat() override;
 
     //==============================================================================
     SQLLiteDB& getDatabase() noexcept                       { return *db; }
+    Results& getResults() noexcept                          { return results; }
+    sampler::AudioFilePlayer* getPlayer() const noexcept    { return player; }
     TagCollection& getTags() noexcept                       { return tags; }
     TagGrit& getTagGrit() noexcept                          { return tagGrit; }
     core::SimpleParameter& getQuality() noexcept            { return quality; }
@@ -115,8 +131,8 @@ public:
     ItemTypeEntry& addItemType (std::unique_ptr<TaggedItemTypeDescriptor> descriptor,
                                 routing::TaggedItemHandler* handler);
 
-    /** FLAC, WAV, AIFF and Ogg Vorbis, in that order, with the handler given. */
-    void registerAudioFileTypes (routing::TaggedItemHandler* handler);
+    /** FLAC, WAV, AIFF and Ogg Vorbis, in that order, with the preview player as handler. */
+    void registerAudioFileTypes();
 
     /** The kind of a stored type name: its own type name, or the name of the audio format it
         stands for; null when none matches. */
@@ -126,11 +142,79 @@ public:
     ItemTypeEntry* getItemType (int index) const            { return itemTypeEntries[index]; }
 
     //==============================================================================
+    /** The stored type names of every kind whose switch is on (each kind's own name and the
+        name of its audio format); empty when no switch is on. */
+    juce::StringArray enabledTypeNames() const;
+
+    /** The search conditions: the type switches always; with the options also the search
+        text, the rating filter and the order of "random". */
+    SearchFilter buildFilter (bool withOptions) const;
+
+    /** The database ids of the selected results, last selected row first. */
+    const juce::Array<int>& getSelectedIds() const noexcept { return selectedIds; }
+
+    /** Rates the items: their rows in one transaction, then (when it committed) the items in
+        memory. */
+    juce::Result setQuality (const juce::Array<TaggedItem*>& items, double newQuality);
+
+    //==============================================================================
+    /** One file that an import found: its name, the type name it is stored under, its path. */
+    struct ImportEntry
+    {
+        juce::String name, type, path;
+    };
+
+    /** A row that an import wrote or brought back, as the results list it. */
+    struct ImportedRow
+    {
+        int id = 0;
+        double quality = 0.0;
+        juce::String type;
+        juce::Array<int> tagIds;
+    };
+
+    /** Imports files and folders (every audio file below a folder, links to folders not
+        followed) and links them to the tags (the grid's selected tags when none are given).
+        Only files whose header a reader takes are imported; the others are named to the user.
+        The rows, their revival and the links are written in one transaction: when any write
+        fails nothing is added and the user is told which file failed. Afterwards the results
+        show exactly the imported files, all selected, and a full recount follows. */
+    void addFiles (const juce::StringArray& paths, juce::Array<int> tagIds);
+
+    /** The type name a file is stored under: the name of the kind that stands for its audio
+        format (its format's own name when no kind is registered); empty for no audio format. */
+    juce::String audioFileTypeName (const juce::File& file) const;
+
+    /** The files of an import below a start (a folder or a file), in a walk without recursion
+        that enters no folder twice and none through a link; files that look like audio but
+        whose header no reader takes are added to skipped. */
+    void collectFiles (const juce::File& start, juce::Array<ImportEntry>& entries, juce::StringArray& skipped);
+
+    /** Writes or revives the rows of the entries (last first) and links them to the tags, in one
+        transaction that commits only when everything succeeded; the rows as they are then,
+        with their ratings and all their tags. */
+    juce::Result importFiles (const juce::Array<ImportEntry>& entries, juce::Array<ImportedRow>& rows,
+                              const juce::Array<int>& tagIds);
+
+    /** Links one tag to the files, or removes those links, in one transaction; a recount follows. */
+    juce::Result addTagToFiles (const juce::Array<int>& fileIds, int tagId);
+    juce::Result removeTagFromFiles (const juce::Array<int>& fileIds, int tagId);
+
+    /** Stores an item dragged onto a tag and links it to the first tag: a new path gets a row, a
+        known path keeps its row, a deleted row comes back under its id without its old links and
+        with the new name and type. No tag given: the item is stored, no link made. */
+    juce::Result addItemToTag (const juce::String& name, const juce::String& type, const juce::String& path,
+                               const juce::Array<int>& tagIds);
+
+    /** Deletes links whose tag or file row does not exist (the library does it when it goes). */
+    void removeOrphanLinks();
+
+    //==============================================================================
     void databaseChanged (SQLLiteDB*) override;
     void databaseProblem (SQLLiteDB*, const juce::String& message) override;
     juce::Result checkDatabase (SQLLiteDB&, SQLLiteConnection&) override;
 
-    /** The rows, cols, listen and random parameters, then "database". */
+    /** The grid's rows and cols, the player's vol and tun, listen and random, then "database". */
     void writeXmlAttributes (juce::XmlElement& element, int restoreMode) override;
 
     /** Restores the parameters, then the database file when one is stored (a missing file
@@ -148,10 +232,15 @@ private:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void parameterChanged (core::Parameter* changed, core::TarqHistory* history) override;
     void filterChanged();
+    void selectionChanged();
+    juce::Result changeLinks (const juce::Array<int>& fileIds, int tagId, bool add);
+    juce::Result linkFilesToTags (SQLLiteConnection& connection, const juce::Array<int>& fileIds,
+                                  const juce::Array<int>& tagIds);
     void seedDefaultTags();
     void reportMissingFile (const juce::String& path);
     void tellUser (const juce::String& message);
 
+    Results results;
     TagCollection tags;
     TagGrit tagGrit;
     core::SimpleParameter quality { "quality", 0.0, 1.0, 0.0 };
@@ -161,6 +250,13 @@ private:
     juce::HashMap<juce::String, ItemTypeEntry*> itemTypes { 101 };
     juce::OwnedArray<ItemTypeEntry> itemTypeEntries;
     std::unique_ptr<SQLLiteDB> db;
+    std::unique_ptr<sampler::AudioFilePlayer> ownedPlayer;
+    sampler::AudioFilePlayer* player = nullptr;
+    juce::WeakReference<TaggedItem> lastPreviewed;
+    juce::Array<int> selectedIds;
+    juce::Array<int> lastSelection;                 // the selection auto-listen last acted on
+    int lastCurrentIndex = -1;
+    bool followingSelection = false;                // "quality" shows the current result's rating
     juce::StringArray toldProblems;                 // each problem is told once per file in use
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Tagomat)

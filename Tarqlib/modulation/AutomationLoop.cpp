@@ -110,9 +110,14 @@ AutomationLoop* AutomationNode::getLoop() const
 
 double AutomationNode::applyCurve (double x, bool rising) const
 {
+    return curveValue (curveType, curveParameter.getValue(), x, rising);
+}
+
+double AutomationNode::curveValue (int type, double k, double x, bool rising) noexcept
+{
     x = juce::jlimit (0.0, 1.0, x);
 
-    switch (curveType)
+    switch (type)
     {
         case linear:
             return x;
@@ -122,9 +127,8 @@ double AutomationNode::applyCurve (double x, bool rising) const
 
         case flex:
         {
-            const double k = curveParameter.getValue();
             const double denominator = (1.0 - 1.0 / k) * (x - 1.0) + x;
-            return denominator != 0.0 ? x / denominator : 0.0;
+            return denominator != 0.0 && std::isfinite (denominator) ? x / denominator : 0.0;
         }
 
         case sine:
@@ -412,7 +416,7 @@ void AutomationLoop::readXmlAttributes (const juce::XmlElement& element, int, co
 
     for (auto* child : element.getChildIterator())
     {
-        if (! child->getTagName().equalsIgnoreCase (AutomationNode::getClassTypeString()))
+        if (! child->getTagName().equalsIgnoreCase (getNodeTag()))
             continue;
 
         auto node = createItem (child);

@@ -104,6 +104,10 @@ public:
         the stored value rises towards the next node, which mirrors the exponential shape. */
     double applyCurve (double x, bool rising) const;
 
+    /** The shape of a curve type with the flex factor k at x (clamped to 0..1); 0 for unknown
+        types. [any thread] */
+    static double curveValue (int type, double k, double x, bool rising) noexcept;
+
     //==============================================================================
     /** Joining its loop's list follows the loop's selection; leaving it stops that. */
     void listChanged (core::List* newList) override;
@@ -219,6 +223,9 @@ public:
     //==============================================================================
     /** A new node of this loop; the element is not looked at. */
     std::unique_ptr<AutomationNode> createItem (const juce::XmlElement* element) override;
+
+    /** The tag of the node elements that reading takes (other children are skipped). */
+    virtual juce::String getNodeTag() const             { return AutomationNode::getClassTypeString().toLowerCase(); }
 
     /** Inserts at the time-sorted place (after a node of equal time), whatever index is asked,
         and follows the node's changes. */

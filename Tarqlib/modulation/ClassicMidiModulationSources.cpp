@@ -3,6 +3,7 @@
 
 #include "ItemDeletion.h"
 
+#include "Tarqlib/core/LockRanks.h"
 #include "Tarqlib/core/TarqHistory.h"
 
 namespace tarq::modulation
@@ -65,7 +66,7 @@ void ClassicMidiModulationSources::setMapEntry (int controllerNumber, Controller
     if (! juce::isPositiveAndBelow (controllerNumber, numControllers))
         return;
 
-    const juce::ScopedLock sl (getLock());
+    const core::ScopedRankedLock sl (getLock(), getLockRank());
     controllers[(size_t) controllerNumber] = source;
 }
 
@@ -89,7 +90,7 @@ void ClassicMidiModulationSources::handlePitchBend (int wheelPosition) noexcept
 
 void ClassicMidiModulationSources::handleController (int controllerNumber, int dataValue) noexcept
 {
-    const juce::GenericScopedTryLock<juce::CriticalSection> sl (getLock());
+    const core::ScopedRankedTryLock sl (getLock(), getLockRank());
 
     if (! sl.isLocked())
     {
@@ -108,7 +109,7 @@ void ClassicMidiModulationSources::renderSources (int numSamples) noexcept
     key->renderBlock (numSamples);
     velocity->renderBlock (numSamples);
 
-    const juce::GenericScopedTryLock<juce::CriticalSection> sl (getLock());
+    const core::ScopedRankedTryLock sl (getLock(), getLockRank());
 
     if (! sl.isLocked())
     {

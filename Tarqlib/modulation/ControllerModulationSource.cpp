@@ -4,6 +4,8 @@
 #include "ClassicMidiModulationSources.h"
 #include "MidiModulationConnection.h"
 
+#include "Tarqlib/core/LockRanks.h"
+
 namespace tarq::modulation
 {
 
@@ -85,7 +87,7 @@ void ControllerModulationSource::handleController (int dataValue) noexcept
         return;
 
     const int steps = dataValue > 64 ? 1 : -1;
-    const juce::ScopedTryLock sl (getLock());
+    const core::ScopedRankedTryLock sl (getLock(), core::LockRank::modulationSource);
 
     if (! sl.isLocked())
     {
@@ -105,7 +107,7 @@ void ControllerModulationSource::renderBlock (int numSamples) noexcept
 {
     if (pendingAbsolute.load (std::memory_order_relaxed) >= 0 || pendingSteps.load (std::memory_order_relaxed) != 0)
     {
-        const juce::ScopedTryLock sl (getLock());
+        const core::ScopedRankedTryLock sl (getLock(), core::LockRank::modulationSource);
 
         if (sl.isLocked())
         {

@@ -7,6 +7,7 @@
 #include "ModulationTarget.h"
 
 #include "Tarqlib/core/HistorySource.h"
+#include "Tarqlib/core/LockRanks.h"
 #include "Tarqlib/core/LockSource.h"
 #include "Tarqlib/core/ParameterWidgets.h"
 #include "Tarqlib/core/TarqHistory.h"
@@ -224,7 +225,7 @@ void MidiModulationConnectionCreator::accept()
 
     if (auto* source = sources.findController (controller))
     {
-        const juce::ScopedLock sl (core::LockSource::findLock (*this));
+        const core::ScopedRankedLock sl (core::LockSource::findLock (*this), core::LockRank::frame);
         t->connectTo (source, 0, history);
     }
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MidiListener.h"
 
+#include "Tarqlib/core/LockRanks.h"
+
 namespace tarq::modulation
 {
 
@@ -16,7 +18,7 @@ MidiSender::~MidiSender()
 
 void MidiSender::publish (juce::Array<MidiListener*>& target, juce::Array<MidiListener*>& fresh)
 {
-    const juce::ScopedLock sl (dispatchLock);
+    const core::ScopedRankedLock sl (dispatchLock, core::LockRank::midiListeners);
     target.swapWith (fresh);
 }
 
@@ -73,7 +75,7 @@ void MidiSender::handleMidiBuffer (const juce::MidiBuffer& buffer) noexcept
     if (buffer.getNumEvents() == 0)
         return;
 
-    const juce::ScopedTryLock sl (dispatchLock);
+    const core::ScopedRankedTryLock sl (dispatchLock, core::LockRank::midiListeners);
 
     if (! sl.isLocked())
     {

@@ -4,11 +4,11 @@
 #include "ClassicMidiModulationSources.h"
 #include "ControllerModulationSource.h"
 #include "MidiModulationNode.h"
+#include "ShapeNodeMenu.h"
 
-#include "Tarqlib/core/HistorySource.h"
+#include "Tarqlib/core/LockRanks.h"
 #include "Tarqlib/core/TarqHistory.h"
 #include "Tarqlib/core/XmlTools.h"
-#include "Tarqlib/gui/UserChoices.h"
 
 namespace tarq::modulation
 {
@@ -73,7 +73,7 @@ void MidiModulationConnection::refreshCurrentValue()
 {
     auto* s = getSource();
     juce::CriticalSection unshared;
-    const juce::ScopedLock sl (s != nullptr ? s->getLock() : unshared);
+    const core::ScopedRankedLock sl (s != nullptr ? s->getLock() : unshared, core::LockRank::modulationSource);
     updateCurrentValue();
 }
 
@@ -85,9 +85,12 @@ void MidiModulationConnection::deliverPendingChange()
 
 void MidiModulationConnection::connected()
 {
-    // Called by connect() under both ends' locks.
+    // The source's block step may already reach the connection: its table is read under the
+    // source's lock, as the audio side reads it.
     if (auto* s = getMidiSource())
     {
+        const core::ScopedRankedLock sl (s->getLock(), core::LockRank::modulationSource);
+
         if (! s->feedsConnectionsDirectly())
             midiInput.store (juce::jlimit (0, tableSize - 1, s->getValue()), std::memory_order_relaxed);
 
@@ -112,7 +115,7 @@ void MidiModulationConnection::veloMapChanged (VeloMap* map)
         juce::CriticalSection unshared;
 
         {
-            const juce::ScopedLock sl (s != nullptr ? s->getLock() : unshared);
+            const core::ScopedRankedLock sl (s != nullptr ? s->getLock() : unshared, core::LockRank::modulationSource);
             ownTable.swapWith (fresh);
             sourceTable.store (offMap, std::memory_order_relaxed);
             updateCurrentValue();
@@ -124,35 +127,7 @@ void MidiModulationConnection::veloMapChanged (VeloMap* map)
 
 void MidiModulationConnection::nodeClicked (AutomationNode& node, const juce::MouseEvent& event)
 {
-    if (! (event.mods.isRightButtonDown() || event.mods.isPopupMenu()))
-        return;
-
-    juce::PopupMenu menu;
-    menu.addItem (1, "delete", ! node.isFixed(), false);
-
-    gui::UserChoices::getCurrent().showMenu (menu,
-        [clicked = juce::WeakReference<AutomationNode> (&node),
-         component = juce::Component::SafePointer<juce::Component> (event.eventComponent)] (int result)
-        {
-            auto* n = clicked.get();
-
-            if (result != 1 || n == nullptr || component == nullptr)
-                return;
-
-            auto* history = core::HistorySource::findHistory (component.getComponent());
-            auto* loop = n->getLoop();
-
-            if (history == nullptr || loop == nullptr)
-                return;
-
-            history->beginNewTransaction ("remove nodes");
-            auto& selection = loop->getNodeSelection();
-            const auto selected = selection.getItemArray();
-
-            for (int i = selected.size(); --i >= 0;)
-                if (auto* chosen = selected.getUnchecked (i); chosen != nullptr && ! chosen->isFixed())
-                    chosen->moveToTrash (history);
-        });
+    showDeleteNodesMenu (node, event);
 }
 
 void MidiModulationConnection::aboutToBeTrashed (core::TarqHistory* history)

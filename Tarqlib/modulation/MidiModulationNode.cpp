@@ -4,6 +4,7 @@
 #include "MidiModulationConnection.h"
 #include "ModulationTarget.h"
 
+#include "Tarqlib/core/LockRanks.h"
 #include "Tarqlib/core/XmlTools.h"
 
 namespace tarq::modulation
@@ -34,7 +35,7 @@ void MidiModulationNode::setValue (int newValue) noexcept
     value.store (newValue, std::memory_order_relaxed);
     markChanged();
 
-    const juce::ScopedTryLock sl (getLock());
+    const core::ScopedRankedTryLock sl (getLock(), core::LockRank::modulationSource);
 
     if (! sl.isLocked())
     {
@@ -50,7 +51,7 @@ void MidiModulationNode::renderBlock (int numSamples) noexcept
 {
     if (valuePending.load (std::memory_order_relaxed))
     {
-        const juce::ScopedTryLock sl (getLock());
+        const core::ScopedRankedTryLock sl (getLock(), core::LockRank::modulationSource);
 
         if (sl.isLocked())
         {
@@ -75,7 +76,7 @@ void MidiModulationNode::setTableSize (int n)
     velocityMap.resampleTable (fresh.get(), n);
 
     {
-        const juce::ScopedLock sl (getLock());
+        const core::ScopedRankedLock sl (getLock(), core::LockRank::modulationSource);
         table.swapWith (fresh);
         tableSize = n;
     }
@@ -126,7 +127,7 @@ void MidiModulationNode::veloMapChanged (VeloMap* map)
     map->resampleTable (fresh.get(), tableSize);
 
     {
-        const juce::ScopedLock sl (getLock());
+        const core::ScopedRankedLock sl (getLock(), core::LockRank::modulationSource);
         table.swapWith (fresh);
     }
 

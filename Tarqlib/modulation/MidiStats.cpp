@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MidiStats.h"
 
+#include "Tarqlib/core/LockRanks.h"
+
 namespace tarq::modulation
 {
 
@@ -53,13 +55,13 @@ void MidiStats::deliverPendingChange()
 
 void MidiStats::addPendingEvent (const juce::MidiMessage& message)
 {
-    const juce::ScopedLock sl (pendingLock);
+    const core::ScopedRankedLock sl (pendingLock, core::LockRank::midiQueue);
     pendingMidi.addEvent (message, juce::jmax (0, (int) message.getTimeStamp()));
 }
 
 void MidiStats::takePendingEvents (juce::MidiBuffer& emptyBuffer) noexcept
 {
-    const juce::ScopedTryLock sl (pendingLock);
+    const core::ScopedRankedTryLock sl (pendingLock, core::LockRank::midiQueue);
 
     if (sl.isLocked() && ! pendingMidi.isEmpty())
     {
@@ -70,7 +72,7 @@ void MidiStats::takePendingEvents (juce::MidiBuffer& emptyBuffer) noexcept
 
 int MidiStats::getNumPendingEvents() const
 {
-    const juce::ScopedLock sl (pendingLock);
+    const core::ScopedRankedLock sl (pendingLock, core::LockRank::midiQueue);
     return pendingMidi.getNumEvents();
 }
 

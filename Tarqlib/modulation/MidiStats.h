@@ -62,7 +62,7 @@ private:
     std::array<std::atomic<uint8_t>, 128> velocities {};
     std::atomic<bool> changed { false };
 
-    juce::CriticalSection pendingLock;
+    mutable juce::CriticalSection pendingLock;
     juce::MidiBuffer pendingMidi;   // guarded by pendingLock
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiStats)

@@ -369,7 +369,7 @@ bool ModulationConnection::isRoutedAsWanted() const
 //==============================================================================
 float ModulationConnection::getVoiceConstantValue() const noexcept
 {
-    return smoother.isSmoothing() && ! polyphonic ? (float) smoother.state : inputValue;
+    return smoother.isSmoothing() && ! polyphonic ? (float) smoother.state : getInputValue();
 }
 
 bool ModulationConnection::hasValues() const noexcept
@@ -396,14 +396,14 @@ void ModulationConnection::processBlock (int numSamples) noexcept
         {
             // The input value stays what the source or the MIDI handling wrote; voices read the
             // smoothed state (getVoiceConstantValue()), so smoothing keeps moving towards it.
-            const double x = inputValue;
+            const double x = getInputValue();
 
             for (int j = 0; j < numSamples; ++j)
                 s = a * s + b * x;
         }
         else if (ownValue)
         {
-            const double x = inputValue;
+            const double x = getInputValue();
             const int n = sizeOwnValues (numSamples);
             auto* out = values.getData();
 
@@ -427,7 +427,7 @@ void ModulationConnection::processBlock (int numSamples) noexcept
     if (ownValue && output == &values)
     {
         sizeOwnValues (numSamples);
-        values.fill ((double) inputValue);
+        values.fill ((double) getInputValue());
     }
 }
 

@@ -123,8 +123,8 @@ public:
     //==============================================================================
     /** The value of a connection whose source hands out one value per connection or per voice
         (MIDI, host automation, voice-constant LFOs). [audio thread] */
-    float getInputValue() const noexcept                    { return inputValue; }
-    void setInputValue (float newValue) noexcept            { inputValue = newValue; }
+    float getInputValue() const noexcept                    { return inputValue.load (std::memory_order_relaxed); }
+    void setInputValue (float newValue) noexcept            { inputValue.store (newValue, std::memory_order_relaxed); }
 
     /** What a voice reads when it starts: the smoothed input value while smoothing, else the
         input value. [audio thread] */
@@ -206,7 +206,9 @@ private:
     bool voiceConstant = false;
     core::PercentageParameter depth;
     float stepping = 1.0f;
-    float inputValue = 0.0f;            // written on the audio thread (MIDI handling, sources)
+    // Written by the audio thread (MIDI handling, sources) and by the message thread (a map
+    // edit, host automation); read by the block step and by voices.
+    std::atomic<float> inputValue { 0.0f };
     const ModulationBuffer* input = nullptr;
     ModulationBuffer values;            // sized on the message thread, written by the block step
     routing::DeZipper smoother;

@@ -52,33 +52,79 @@ namespace
     }
 }
 
+namespace
+{
+    /** apply() on a block that holds the base everywhere, written in one pass. */
+    void applyToBase (double* v, int numSamples, double base, const ModulationConnection& connection, bool additive,
+                      const ModulationTarget& target) noexcept
+    {
+        const auto& output = *connection.getOutput();
+        const int available = std::min (numSamples, output.getNumSamples());
+        const double* x = output.getData();
+        const double d = connection.getDepth();
+
+        if (additive)
+        {
+            for (int j = 0; j < available; ++j)
+                v[j] = base + d * x[j];
+
+            for (int j = available; j < numSamples; ++j)
+                v[j] = base + d * x[available - 1];
+        }
+        else
+        {
+            const double keep = 1.0 - scaleShare (d, target);
+
+            for (int j = 0; j < available; ++j)
+                v[j] = base * x[j] * d + keep * base;
+
+            for (int j = available; j < numSamples; ++j)
+                v[j] = base * x[available - 1] * d + keep * base;
+        }
+    }
+}
+
 void ModulationFill::fillValues (ModulationTarget& target, double* v, int numSamples, double offset, double factor) noexcept
 {
     if (v == nullptr || numSamples <= 0)
         return;
 
     const double audio = target.getAudioValue();
-    std::fill (v, v + numSamples, target.isAdditiveBase() ? offset + audio : factor * audio);
+    const double base = target.isAdditiveBase() ? offset + audio : factor * audio;
 
     // A connection that is being changed right now: the target is its plain value this block.
     const core::ScopedRankedTryLock sl (target.getLock(), core::LockRank::modulationTarget);
 
     if (! sl.isLocked())
     {
+        std::fill (v, v + numSamples, base);
         skippedFills.fetch_add (1, std::memory_order_relaxed);
         return;
     }
 
     const auto& connections = target.getSampleConnections();
     const bool additive = target.isAdditiveModulation();
+    bool written = false;
 
     for (int i = connections.size(); --i >= 0;)
     {
         const auto* connection = connections.getUnchecked (i);
 
-        if (connection->hasValues())
+        if (! connection->hasValues())
+            continue;
+
+        // The first connection writes the base and itself in one pass: the same numbers as
+        // filling the base first, with one pass over the block less.
+        if (! written)
+            applyToBase (v, numSamples, base, *connection, additive, target);
+        else
             apply (v, numSamples, *connection, additive, target);
+
+        written = true;
     }
+
+    if (! written)
+        std::fill (v, v + numSamples, base);
 }
 
 int ModulationFill::getSkippedFillCount() noexcept

@@ -3,6 +3,7 @@
 
 #include "ModulationConnection.h"
 #include "ModulationSourceList.h"
+#include "ModulationSourceRenderer.h"
 
 #include <algorithm>
 
@@ -26,6 +27,11 @@ ModulationSource::~ModulationSource()
     // Connected connections point into this source's buffers: they must leave their targets
     // before the buffers are freed.
     reconnectAll();
+}
+
+std::unique_ptr<ModulationSourceRenderer> ModulationSource::createPolyClient()
+{
+    return {};
 }
 
 void ModulationSource::setOwned (bool shouldBeOwned)

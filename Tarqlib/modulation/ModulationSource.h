@@ -13,6 +13,7 @@ namespace tarq::modulation
 {
 
 class ModulationSourceList;
+class ModulationSourceRenderer;
 class ModulationTarget;
 
 /** The base of everything that produces modulation values (LFOs, envelopes, MIDI and host
@@ -47,6 +48,10 @@ public:
     /** A new connection from this source to the target at targetIndex, not yet in any list, or
         null when the source makes none. */
     virtual std::unique_ptr<ModulationConnection> createConnection (ModulationTarget& target, int targetIndex) = 0;
+
+    /** A new per-voice client for a voice, owned by the voice, or null for a source that is only
+        monophonic (the default). [message thread] */
+    virtual std::unique_ptr<ModulationSourceRenderer> createPolyClient();
 
     /** Whether getIdString() equals the text. */
     virtual bool hasId (const juce::String& idString) const     { return getIdString() == idString; }

@@ -51,6 +51,9 @@ public:
         items that are not sources). */
     std::unique_ptr<routing::AudioItem> createItem (const juce::XmlElement* element) override;
 
+    /** Source lists come after the connection list that the instrument holds for its block. */
+    core::LockRank getLockRank() const noexcept override   { return core::LockRank::modulationSourceList; }
+
     /** Sizes the values of every source with per-sample connections, and the polyphonic buffer
         of every source with polyphonic connections, to the sub-block length, within the storage
         that preparation made (never allocates). [audio thread] */

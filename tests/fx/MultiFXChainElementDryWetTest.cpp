@@ -42,6 +42,7 @@ namespace
 
         return b;
     }
+
 }
 
 TEST (MultiFXChainElementDryWet, LevelsRampAcrossTheBlockFromTheLastOneInsteadOfJumping)

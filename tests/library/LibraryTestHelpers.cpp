@@ -12,6 +12,10 @@ RawDatabase::RawDatabase (const juce::File& file)
 {
     auto opened = connection.open (file, library::SQLLiteConnection::OpenMode::createFile, 2000);
     EXPECT_TRUE (opened.wasOk()) << opened.getErrorMessage();
+
+    // Fixtures are written without waiting for the disk; the library's own connections keep
+    // their settings.
+    connection.run ("PRAGMA synchronous=OFF");
 }
 
 void RawDatabase::run (const juce::String& sql, const library::SQLValues& values)
@@ -55,6 +59,30 @@ juce::String RawDatabase::text (const juce::String& sql, const library::SQLValue
 int RawDatabase::queryInt (const juce::String& sql, const library::SQLValues& values)
 {
     return connection.queryInt (sql, values, -1);
+}
+
+//==============================================================================
+StatementLog::StatementLog()
+{
+    library::SQLLiteConnection::setStatementHook ([this] (const juce::String& sql)
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        texts.add (sql);
+    });
+}
+
+StatementLog::~StatementLog()
+{
+    library::SQLLiteConnection::setStatementHook (nullptr);
+}
+
+void settle (library::Tagomat& library)
+{
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        ASSERT_TRUE (library.getResults().waitForWorker (20000));
+        pumpMessages (5);
+    }
 }
 
 //==============================================================================

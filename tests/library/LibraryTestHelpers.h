@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 
 namespace tarq::test
 {
@@ -36,6 +37,20 @@ public:
 private:
     library::SQLLiteConnection connection;
 };
+
+/** Collects every statement text that any connection prepares while it lives. */
+struct StatementLog
+{
+    StatementLog();
+    ~StatementLog();
+
+    std::mutex mutex;
+    juce::StringArray texts;
+};
+
+/** Waits for the library's worker, then delivers what it posted to the message thread (twice,
+    for the count pass that a search leaves behind). */
+void settle (library::Tagomat& library);
 
 /** A library test with scripted user choices and fresh data folders: the library's folder and
     the seed list are deleted before every test. */

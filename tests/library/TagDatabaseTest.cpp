@@ -52,10 +52,13 @@ namespace
         RawDatabase raw (file);
         EXPECT_TRUE (LibrarySchema::ensure (raw.getConnection()).wasOk());
 
+        raw.run ("BEGIN");
+
         for (int i = 0; i < numRows; ++i)
             raw.run ("INSERT INTO data (name,path,type,quality) VALUES (?,?,?,?)",
                      { juce::String::repeatedString ("n", 2000), "/samples/p" + juce::String (i) + ".wav", "WAV file", 0.5 });
 
+        raw.run ("COMMIT");
         return file;
     }
 

@@ -11,6 +11,8 @@ using namespace tarq;
 using namespace tarq::library;
 using tarq::test::LibraryTest;
 using tarq::test::RawDatabase;
+using tarq::test::StatementLog;
+using tarq::test::settle;
 
 namespace
 {
@@ -50,23 +52,6 @@ namespace
         return names;
     }
 
-    /** Collects every statement text that any connection prepares while it lives. */
-    struct StatementLog
-    {
-        StatementLog()
-        {
-            SQLLiteConnection::setStatementHook ([this] (const juce::String& sql)
-            {
-                const std::lock_guard<std::mutex> guard (mutex);
-                texts.add (sql);
-            });
-        }
-
-        ~StatementLog()             { SQLLiteConnection::setStatementHook (nullptr); }
-
-        std::mutex mutex;
-        juce::StringArray texts;
-    };
 }
 
 //==============================================================================
@@ -265,4 +250,30 @@ TEST_F (LibraryTest, HostileTagNamesAreStoredAsTheyAreAndNeverReachAStatement)
             pieces.add (row.name);
     pieces.sort (false);
     EXPECT_EQ (pieces, juce::StringArray ({ " --", " DROP TABLE data", "x')" }));
+}
+
+TEST_F (LibraryTest, TheShippedSeedListFillsAllThreeColumnsWithoutAsking)
+{
+    const juce::File shipped (TARQ_SHIPPED_SEED_LIST);
+    ASSERT_TRUE (shipped.existsAsFile());
+    writeSeedFile (shipped.loadFileAsString());
+
+    Tagomat library;
+    library.getTagGrit().getCols().setValue (3);
+
+    int pieces = 0;
+    juce::StringArray lines;
+    lines.addLines (shipped.loadFileAsString());
+    for (auto& line : lines)
+        if (line.trim().isNotEmpty())
+            pieces += juce::StringArray::fromTokens (line, ";", {}).size();
+
+    EXPECT_EQ (library.getTags().size(), pieces);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_GT (library.getTagGrit().getColumn (c)->size(), 10);
+
+    for (auto& row : loadedTags (library))
+        EXPECT_NE (row.name, "unnamed");
+
+    EXPECT_TRUE (choices.getRequests().empty());
 }

@@ -4,7 +4,7 @@
 
 #include "MidiTestRig.h"
 
-#include "routing/RoutingTestHelpers.h"
+#include "support/RealTimeCounters.h"
 #include "support/TestHelpers.h"
 
 #include "Tarqlib/modulation/MidiLearner.h"
@@ -103,7 +103,7 @@ TEST (MidiRealTime, TheBlockPathAllocatesNothing)
     EXPECT_NEAR (cutoff[250], expected, 1e-6);
 }
 
-TEST (MidiRealTime, ValuesThatMeetAnEditArriveAtTheNextBlockStep)
+TEST (MidiThreads, ValuesThatMeetAnEditArriveAtTheNextBlockStep)
 {
     MidiRig rig;
     auto& velocity = rig.sources().getVelocity();
@@ -144,7 +144,7 @@ TEST (MidiRealTime, ValuesThatMeetAnEditArriveAtTheNextBlockStep)
     EXPECT_GE (rig.sources().getNumSkippedControllerUpdates(), 1);
 }
 
-TEST (MidiRealTime, EditsWhileRenderingNeitherCrashNorCorruptValues)
+TEST (MidiThreads, EditsWhileRenderingNeitherCrashNorCorruptValuesNorWait)
 {
     MidiRig rig (blockSize);
     TestEditor editor;
@@ -154,9 +154,11 @@ TEST (MidiRealTime, EditsWhileRenderingNeitherCrashNorCorruptValues)
     std::atomic<bool> running { true };
     std::atomic<int> blocks { 0 };
     std::atomic<bool> finite { true };
+    std::atomic<long> waits { 0 };
 
     std::thread audio ([&]
     {
+        const ScopedLockWaitCounter lockWaits;
         const auto midi = performance();
         std::vector<double> cutoff (blockSize), pan (blockSize);
 
@@ -170,6 +172,8 @@ TEST (MidiRealTime, EditsWhileRenderingNeitherCrashNorCorruptValues)
 
             ++blocks;
         }
+
+        waits = lockWaits.getCount();
     });
 
     const auto end = juce::Time::getMillisecondCounter() + 1500;
@@ -225,5 +229,8 @@ TEST (MidiRealTime, EditsWhileRenderingNeitherCrashNorCorruptValues)
 
     EXPECT_TRUE (finite.load());
     EXPECT_GT (round, 10);
+
+    if (ScopedLockWaitCounter::isAvailable())
+        EXPECT_EQ (waits.load(), 0);
     EXPECT_GE (blocks.load(), 20);
 }
