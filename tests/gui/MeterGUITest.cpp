@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Tarqlib/gui/MeterGUI.h"
+#include "Tarqlib/gui/TobbelLook.h"
+
+#include "support/SyntheticInput.h"
+#include "support/TestHelpers.h"
+#include "support/TestHost.h"
+
+#include <gtest/gtest.h>
+
+using namespace tarq;
+using gui::MeterGUI;
+
+namespace
+{
+    void feed (fx::Meter& meter, double right, double left)
+    {
+        routing::SSE2Buffer block (16);
+
+        for (int i = 0; i < 16; ++i)
+            block.getFrames()[i] = { right, left };
+
+        meter.measureBlock (block);
+    }
+
+    juce::Image pictureOf (juce::Component& c)
+    {
+        return c.createComponentSnapshot (c.getLocalBounds());
+    }
+}
+
+TEST (MeterGUI, DecibelTexts)
+{
+    struct Case { double linear; const char* text; };
+
+    for (auto c : { Case { 0.0, "-inf" }, Case { 1.0, "0.00" }, Case { 0.5, "-6.02" }, Case { 2.0, "6.02" } })
+    {
+        SCOPED_TRACE (c.text);
+        EXPECT_EQ (MeterGUI::decibelText (c.linear), c.text);
+    }
+}
+
+TEST (MeterGUI, ShowsLevelsAndHoldsAndAClickResetsThem)
+{
+    test::TestHost host;
+    fx::Meter meter;
+    EXPECT_FALSE (meter.isEnabled());
+    MeterGUI view (&meter);
+    host.show (view, { 10, 10, 240, 24 });
+    EXPECT_TRUE (meter.isEnabled());
+
+    // All zero: no bars, and the texts drawn once.
+    auto image = pictureOf (view);
+    const auto& look = *gui::TobbelLook::getInstance();
+    EXPECT_EQ (image.getPixelAt (10, 3), look.darkColour);
+    EXPECT_EQ (view.getNumTextRenders(), 1);
+    pictureOf (view);
+    EXPECT_EQ (view.getNumTextRenders(), 1);
+
+    // Holds of 1.0 end at 1 / 1.2 of the width.
+    feed (meter, 1.0, 1.0);
+    image = pictureOf (view);
+    EXPECT_EQ (image.getPixelAt (198, 3), gui::TobbelLook::getInstance()->highlightColour);
+    EXPECT_EQ (image.getPixelAt (203, 3), look.darkColour);
+    EXPECT_EQ (image.getPixelAt (198, 20), gui::TobbelLook::getInstance()->highlightColour);
+    EXPECT_EQ (view.getNumTextRenders(), 2);
+
+    test::SyntheticInput::click (view);
+    EXPECT_EQ (meter.getHeldMaximum().left, 0.0);
+    EXPECT_EQ (meter.getFallingPeak().right, 0.0);
+    image = pictureOf (view);
+    EXPECT_EQ (image.getPixelAt (198, 3), look.darkColour);
+    EXPECT_EQ (view.getNumTextRenders(), 3);
+}
+
+TEST (MeterGUI, ASquareMeterIsVerticalWithoutTexts)
+{
+    test::TestHost host;
+    fx::Meter meter;
+    MeterGUI view (&meter);
+    host.show (view, { 10, 10, 40, 40 });
+    feed (meter, 0.5, 1.0);
+
+    const auto image = pictureOf (view);
+    EXPECT_EQ (view.getNumTextRenders(), 0);
+    EXPECT_EQ (image.getPixelAt (5, 2), gui::TobbelLook::getInstance()->highlightColour);      // left channel, full height
+    EXPECT_EQ (image.getPixelAt (35, 10), gui::TobbelLook::getInstance()->darkColour);
+    EXPECT_EQ (image.getPixelAt (35, 30), gui::TobbelLook::getInstance()->highlightColour);    // right channel, half
+}
+
+TEST (MeterGUI, ViewsKeepTheirMeterMeasuringAndStopWhenItGoes)
+{
+    auto meter = std::make_unique<fx::Meter>();
+    auto first = std::make_unique<MeterGUI> (meter.get());
+    auto second = std::make_unique<MeterGUI> (meter.get());
+    EXPECT_EQ (meter->getNumViewers(), 2);
+    EXPECT_EQ (first->getTimerInterval(), 50);
+
+    meter->setViewValue (20.0);
+    meter->sendChangeMessage();
+    test::pumpMessages();
+    EXPECT_EQ (second->getTimerInterval(), 20);
+
+    first.reset();
+    EXPECT_TRUE (meter->isEnabled());
+    meter.reset();
+    test::pumpMessages (60);
+    EXPECT_FALSE (second->isTimerRunning());
+}
+
+TEST (LimitedRepaint, RepaintsOnRequestAndTicksOnlyWithComponents)
+{
+    struct Counting : public gui::LimitedRepaintComp
+    {
+        void aboutToRepaint() override  { ++repaints; }
+        int repaints = 0;
+    };
+
+    {
+        Counting light;
+        auto* timer = gui::LimitedRepaintTimer::getInstanceWithoutCreating();
+        ASSERT_NE (timer, nullptr);
+        EXPECT_TRUE (timer->isTimerRunning());
+        test::pumpMessages (120);
+        EXPECT_EQ (light.repaints, 1);
+
+        light.animating = true;
+        test::pumpMessages (200);
+        EXPECT_GE (light.repaints, 3);
+        light.animating = false;
+        const auto count = light.repaints;
+        test::pumpMessages (100);
+        EXPECT_EQ (light.repaints, count);
+    }
+
+    EXPECT_FALSE (gui::LimitedRepaintTimer::getInstanceWithoutCreating()->isTimerRunning());
+}
