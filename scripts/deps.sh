@@ -12,6 +12,7 @@ tarq_packages=(
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     libfftw3-dev libsqlite3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    liblilv-dev lilv-utils lsp-plugins-lv2 x42-plugins
     xvfb xauth libxtst-dev fonts-dejavu-core
 )
 

@@ -31,6 +31,7 @@ BitParameter::BitParameter()
     : PercentageParameter ("bitdepth", 0.5, 0.0, 1.0)
 {
     setIconName ("bitcrush");
+    setStyleName ("bitcrush");
 }
 
 } // namespace tarq::core

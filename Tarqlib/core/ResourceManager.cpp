@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ResourceManager.h"
 
+#include "Tarqlib/gui/UserChoices.h"
+
 #include <utility>
 
 namespace tarq::core
@@ -99,9 +101,12 @@ ResourceManager::~ResourceManager()
 
     while (! resources.isEmpty())
         delete resources.removeAndReturn (resources.size() - 1);
+
+    while (! deletionList.isEmpty())
+        delete deletionList.removeAndReturn (deletionList.size() - 1);
 }
 
-void ResourceManager::getResource (ResourceClient& client, bool wait)
+void ResourceManager::requestResource (ResourceClient& client, bool wait)
 {
     {
         const juce::ScopedLock sl (getListLock());
@@ -114,7 +119,7 @@ void ResourceManager::getResource (ResourceClient& client, bool wait)
 
             auto* resource = resources.getUnchecked (i);
 
-            if (client.takeResource (resource))
+            if (client.tryResource (resource))
             {
                 client.setResource (resource);
                 anyTaken = true;
@@ -137,15 +142,26 @@ void ResourceManager::getResource (ResourceClient& client, bool wait)
         resource->addClient (client);
     }
 
-    resource->startLoading();
+    resource->reload();
 
     if (wait)
         while (resource->getProgress() < 1.0 && ! juce::Thread::currentThreadShouldExit())
             juce::Thread::sleep (5);
 
+    if (resource->getProgress() >= 1.0 && resource->hasFailed())
+    {
+        {
+            const juce::ScopedLock sl (getListLock());
+            resource->removeClient (client);
+        }
+
+        client.resourceFailed (*resource);
+        return;     // deleted with `created`, never listed
+    }
+
     const juce::ScopedLock sl (getListLock());
 
-    if (client.takeResource (resource))
+    if (client.tryResource (resource))
         client.setResource (resource);
     else
         resource->removeClient (client);    // a client that refused must not stay listed: it may go first
@@ -154,12 +170,53 @@ void ResourceManager::getResource (ResourceClient& client, bool wait)
         resources.add (resource);
 
     created.release();      // owned by the list now
+    sendChangeMessage();
+}
+
+void ResourceManager::purge()
+{
+    juce::Array<Resource*> doomed;
+
+    {
+        const juce::ScopedLock sl (getListLock());
+
+        for (int i = resources.size(); --i >= 0;)
+        {
+            auto* resource = resources.getUnchecked (i);
+
+            if (resource->clients.isEmpty() && ! resource->isLocked())
+            {
+                resources.remove (i);
+                doomed.add (resource);
+            }
+        }
+
+        resources.minimiseStorageOverheads();
+
+        for (int i = deletionList.size(); --i >= 0;)
+            doomed.add (deletionList.getUnchecked (i));
+
+        deletionList.clear();
+    }
+
+    // Out of every list now: their destructors find nothing to leave.
+    for (auto* resource : doomed)
+        delete resource;
+
+    if (! doomed.isEmpty())
+        sendChangeMessage();
 }
 
 juce::Array<Resource*> ResourceManager::getResources() const
 {
     const juce::ScopedLock sl (getListLock());
     return resources;
+}
+
+juce::Array<Resource*> ResourceManager::getDeletionList() const
+{
+    const juce::ScopedLock sl (getListLock());
+    return deletionList;
 }
 
 int ResourceManager::getNumClients() const
@@ -184,6 +241,113 @@ void ResourceManager::forgetResource (Resource& resource)
 {
     const juce::ScopedLock sl (getListLock());
     resources.removeFirstMatchingValue (&resource);
+    deletionList.removeFirstMatchingValue (&resource);
+}
+
+void ResourceManager::clientDestroyed (Resource& resource)
+{
+    const juce::ScopedLock sl (getListLock());
+
+    if (resource.clients.isEmpty() && resources.contains (&resource))
+    {
+        resources.removeFirstMatchingValue (&resource);
+        deletionList.addIfNotAlreadyThere (&resource);
+    }
+}
+
+//==============================================================================
+Resource* ResourceManager::getResourceAtRow (int row) const
+{
+    const juce::ScopedLock sl (getListLock());
+    return resources[row];
+}
+
+int ResourceManager::getNumRows()
+{
+    const juce::ScopedLock sl (getListLock());
+    return resources.size();
+}
+
+void ResourceManager::paintRowBackground (juce::Graphics& g, int, int, int, bool rowIsSelected)
+{
+    if (rowIsSelected)
+        g.fillAll (juce::Colour (255, 0, 0));
+}
+
+void ResourceManager::paintCell (juce::Graphics& g, int rowNumber, int columnId, int width, int height, bool)
+{
+    auto* resource = getResourceAtRow (rowNumber);
+
+    if (resource == nullptr)
+        return;
+
+    const juce::Rectangle<int> cell (0, 0, width, height);
+    g.setColour (juce::Colours::black);
+
+    switch (columnId)
+    {
+        case nameColumn:
+            g.drawText (resource->getName(), cell.reduced (2, 0), juce::Justification::centredLeft, true);
+            break;
+
+        case clientsColumn:
+            g.drawText (juce::String (resource->getNumClients()), cell.reduced (2, 0), juce::Justification::centredLeft, true);
+            break;
+
+        case lockColumn:
+        {
+            const auto box = cell.withSizeKeepingCentre (juce::jmin (width, height) - 4, juce::jmin (width, height) - 4).toFloat();
+
+            if (! resource->isLockable())
+            {
+                g.drawLine ({ box.getTopLeft(), box.getBottomRight() });
+                g.drawLine ({ box.getTopRight(), box.getBottomLeft() });
+            }
+            else if (resource->isLocked())
+            {
+                g.fillRect (box);
+            }
+            else
+            {
+                g.drawRect (box);
+            }
+
+            break;
+        }
+
+        case resourceColumn:
+            resource->paintCell (g, cell);
+            break;
+
+        default:
+            break;
+    }
+}
+
+void ResourceManager::cellClicked (int rowNumber, int columnId, const juce::MouseEvent& event)
+{
+    if (event.mods.isPopupMenu())
+    {
+        juce::PopupMenu menu;
+        menu.addItem (1, "purge");
+
+        juce::WeakReference<ResourceManager> weakThis (this);
+        gui::UserChoices::getCurrent().showMenu (menu, [weakThis] (int itemId)
+        {
+            if (itemId == 1)
+                if (auto* manager = weakThis.get())
+                    manager->purge();
+        });
+    }
+    else if (auto* resource = getResourceAtRow (rowNumber))
+    {
+        if (columnId == lockColumn)
+            resource->setLocked (! resource->isLocked());
+        else if (columnId == resourceColumn)
+            resource->cellClicked (event);
+    }
+
+    sendChangeMessage();
 }
 
 //==============================================================================
@@ -214,7 +378,7 @@ void Resource::detachAllClients()
         if (client->currentResource.load() == this)
         {
             client->currentResource.store (nullptr);
-            client->takeResource (nullptr);
+            client->tryResource (nullptr);
         }
     }
 }
@@ -256,7 +420,12 @@ ResourceClient::~ResourceClient()
     const juce::ScopedLock sl (ResourceManager::getListLock());
 
     if (auto* resource = currentResource.exchange (nullptr))
+    {
         resource->removeClient (*this);
+
+        if (auto* owner = resource->getManager())
+            owner->clientDestroyed (*resource);
+    }
 
     if (manager != nullptr)
         manager->removeClient (*this);
@@ -278,13 +447,13 @@ void ResourceClient::setResource (Resource* newResource)
     if (newResource != nullptr)
         newResource->addClient (*this);
     else
-        takeResource (nullptr);
+        tryResource (nullptr);
 }
 
 void ResourceClient::requestResource (bool wait)
 {
     if (manager != nullptr)
-        manager->getResource (*this, wait);
+        manager->requestResource (*this, wait);
 }
 
 } // namespace tarq::core

@@ -58,7 +58,10 @@ MultiFXChainElement::~MultiFXChainElement()
 
     for (int i = parameterList.getNumParameters(); --i >= 0;)
         if (auto* p = parameterList.getParameterAt (i))
+        {
             p->removeChangeListener (&changeTransporter);
+            p->removeChangeListener (&parameterList);
+        }
 
     realtimeOversampler.removeListener (this);
     offlineOversampler.removeListener (this);
@@ -68,15 +71,61 @@ MultiFXChainElement::~MultiFXChainElement()
 
     if (presetList != nullptr)
         presetList->removeListener (this);
+
+    // The owned parameters go with ownedParameters, the others with their owners.
+    parameterList.clearWithoutDeleting();
 }
 
 //==============================================================================
-void MultiFXChainElement::addOwnedParameter (core::Parameter* parameter)
+void MultiFXChainElement::addListedParameter (core::Parameter& parameter, const juce::String& key)
 {
-    jassert (parameter != nullptr);
-    parameterList.addParameter (parameter, parameter->getName());
-    modulatableParameters.add (parameter);
-    parameter->setOwner (this);
+    parameterList.addParameter (&parameter, key.isNotEmpty() ? key : parameter.getName());
+    modulatableParameters.add (&parameter);
+    parameter.setOwner (this);
+}
+
+void MultiFXChainElement::setReadOncePerBlock (const core::Parameter& parameter)
+{
+    const int index = parameterList.indexOf (&parameter);
+
+    if (index < 0)
+        return;
+
+    if ((int) readOncePerBlock.size() <= index)
+        readOncePerBlock.resize ((size_t) index + 1, 0);
+
+    readOncePerBlock[(size_t) index] = 1;
+}
+
+void MultiFXChainElement::readEveryParameterOncePerBlock()
+{
+    for (int i = 0; i < parameterList.getNumParameters(); ++i)
+        if (auto* p = parameterList.getParameterAt (i))
+            setReadOncePerBlock (*p);
+}
+
+int MultiFXChainElement::getSideChainInputCount() const
+{
+    int count = numInputChannels;
+
+    if (monoParameter.getValue() != 0.0)
+        count /= 2;
+
+    if (numInputChannels <= numOutputChannels)
+        count /= 2;
+
+    return count;
+}
+
+void MultiFXChainElement::updateSideChainSwitch (core::Parameter& sideChainSwitch)
+{
+    const bool displayOnly = numOutputChannels == numInputChannels;
+
+    if (sideChainSwitch.getIndicatorFlag() != displayOnly)
+    {
+        sideChainSwitch.setIndicatorFlag (displayOnly);
+        sideChainSwitch.sendChangeMessage();
+    }
 }
 
 void MultiFXChainElement::transportedChange (core::ChangeTransporter*)

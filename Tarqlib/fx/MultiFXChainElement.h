@@ -275,15 +275,22 @@ public:
     void readXmlAttributes (const juce::XmlElement& element, int restoreMode, core::TarqHistory* history) override;
 
 protected:
-    /** Adds one of the effect's parameters to the parameter list (under its name, owned by the
-        list) and to the modulatable parameters. [constructor] */
+    /** Adds one of the effect's parameters to the parameter list (under the key, its name when
+        the key is empty; owned by the element) and to the modulatable parameters. [constructor] */
     template <class ParameterType>
-    ParameterType& addParameter (std::unique_ptr<ParameterType> parameter)
+    ParameterType& addParameter (std::unique_ptr<ParameterType> parameter, const juce::String& key = {})
     {
         auto& added = *parameter;
-        addOwnedParameter (parameter.release());
+        ownedParameters.add (parameter.release());
+        addListedParameter (added, key);
         return added;
     }
+
+    /** Lists a parameter that a part of the effect owns (a coefficient set, an embedded
+        kernel), as addParameter() does but without taking it over. The parameter must live
+        until the element's base is destroyed: owners that are bases or members of the
+        subclass come before the element base. [constructor] */
+    void addParameter (core::Parameter& parameter, const juce::String& key = {})   { addListedParameter (parameter, key); }
 
     /** Registers a part that writes into and reads from the element's XML (not owned). */
     void addPersistablePart (PersistablePart& part)             { persistableParts.add (&part); }
@@ -291,8 +298,35 @@ protected:
     /** The parameter's values for the pass that process() is running. [audio thread] */
     PerSampleValues getPerSampleValues (const core::Parameter& parameter) const noexcept;
 
+    /** The element's own state pairs, for a subclass that must change them outside process()
+        (under the render locks); null until they are allocated. */
+    StatePair* getOwnStatePairs() noexcept
+    {
+        return (int) statePairs.size() >= statePairCount && statePairCount > 0 ? statePairs.data() : nullptr;
+    }
+
     /** The oversampling factor of the running pass. [audio thread] */
     int getProcessFactor() const noexcept                       { return processFactor; }
+
+    /** The second input pair of the running pass at the processed rate (an external side-chain
+        reaching processBuffer() as channels 2 and 3), or null: the stereo-block path and
+        buffers with one pair have none. Only valid inside process(). [audio thread] */
+    const routing::SSE2Buffer* getSideChainPair() const noexcept    { return sideChainPair; }
+
+    /** The effect reads this listed parameter once per block (its plain or audio value), never
+        its per-sample values: the render path then skips its value fill. [constructor] */
+    void setReadOncePerBlock (const core::Parameter& parameter);
+
+    /** setReadOncePerBlock() for every parameter listed so far. [constructor] */
+    void readEveryParameterOncePerBlock();
+
+    /** For effects whose inputs 3 and 4 are an external side-chain: the input count, halved
+        while the signal is mono and halved again while there are no more inputs than outputs. */
+    int getSideChainInputCount() const;
+
+    /** Shows the side-chain switch as display-only while the element has as many inputs as
+        outputs (it then has no side-chain to use); sends its change message when that changes. */
+    void updateSideChainSwitch (core::Parameter& sideChainSwitch);
 
     /** Grows the dry delay line for a new getDryDelaySamples(). [message thread] */
     void dryDelayChanged();
@@ -307,7 +341,7 @@ private:
 
     class ScopedRenderTryLock;
 
-    void addOwnedParameter (core::Parameter* parameter);
+    void addListedParameter (core::Parameter& parameter, const juce::String& key);
     void transportedChange (core::ChangeTransporter*) override;
 
     void allocateParameterBuffers();
@@ -335,7 +369,8 @@ private:
 
     core::ChangeTransporter changeTransporter;
     core::OnOffParameter monoParameter { "mono", false };
-    core::ParameterList parameterList;
+    core::ParameterList parameterList;     // lists, never deletes: see ownedParameters
+    juce::OwnedArray<core::Parameter> ownedParameters;
     juce::Array<core::Parameter*> modulatableParameters;
     juce::Array<PersistablePart*> persistableParts;
     juce::OwnedArray<routing::MultiOverSampler::Renderer> renderers;
@@ -362,6 +397,8 @@ private:
     int maxBlockFrames = 0;                 // frames per pass; written under the render locks
     int processFactor = 1;                  // the running pass's factor [audio thread]
     int pairsRead = 0;                      // pairs that processBuffer()'s pass read [audio thread]
+    const routing::SSE2Buffer* sideChainPair = nullptr;     // set around process() [audio thread]
+    std::vector<char> readOncePerBlock;     // by list index; set in the constructor, read by the fill
     std::atomic<int> skippedBlocks { 0 };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MultiFXChainElement)

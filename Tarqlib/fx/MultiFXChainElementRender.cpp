@@ -39,8 +39,14 @@ PerSampleValues MultiFXChainElement::getPerSampleValues (const core::Parameter& 
 
 bool MultiFXChainElement::fillParameterValues (int numFrames, int sourceOffset) noexcept
 {
+    const int numFlags = (int) readOncePerBlock.size();
+
     for (int i = parameterList.getNumParameters(); --i >= 0;)
     {
+        // What the effect reads once per block needs no values, nor the connections' lock.
+        if (i < numFlags && readOncePerBlock[(size_t) i] != 0)
+            continue;
+
         auto* p = parameterList.getParameterAt (i);
         auto& values = p->getValues();
 
@@ -222,7 +228,9 @@ void MultiFXChainElement::processBufferPass (juce::AudioBuffer<float>& buffer, i
 
     auto& first = *oversampledPairBuffers.getUnchecked (0);
     processFactor = std::max (1, first.getSize() / length);
+    sideChainPair = pairsRead > 1 ? oversampledPairBuffers.getUnchecked (1) : nullptr;
     process (first, statePairs.data());
+    sideChainPair = nullptr;
     writeOutputChannels (buffer, start, length);
 }
 

@@ -55,13 +55,17 @@ public:
 class TaggedItemHandler
 {
 public:
-    virtual ~TaggedItemHandler() = default;
+    /** The library keeps handlers by weak reference: a handler may go before the library. */
+    virtual ~TaggedItemHandler()                                   { masterReference.clear(); }
 
     /** Whether the object takes the item; no side effects. */
     virtual bool canHandle (const TaggedItemBase& item) const = 0;
 
     /** Takes the item. */
     virtual void handle (TaggedItemBase& item) = 0;
+
+private:
+    JUCE_DECLARE_WEAK_REFERENCEABLE (TaggedItemHandler)
 };
 
 /** A model object whose editor the context editor area shows after a click on one of its

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Tarqlib/core/ResourceManager.h"
 
+#include "Tarqlib/gui/ScriptedUserChoices.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -30,12 +32,18 @@ namespace
 
         ~Sample() override      { ++counters.deleted; }
 
-        void startLoading() override            { ++counters.loads; }
+        void reload() override                  { ++counters.loads; }
         double getProgress() const override     { return progress.load(); }
+        juce::String getName() const override   { return key; }
+        bool isLockable() const override        { return true; }
+        bool isLocked() const override          { return locked; }
+        void setLocked (bool shouldLock) override { locked = shouldLock; }
+        bool hasFailed() const override         { return key.startsWith ("broken"); }
 
         const juce::String key;
         Counters& counters;
         std::atomic<double> progress;
+        bool locked = false;
     };
 
     // Takes the resources of its own key (unless it refuses everything, or takes anything).
@@ -53,7 +61,7 @@ namespace
             return std::make_unique<Sample> (key, counters, initialProgress);
         }
 
-        bool takeResource (Resource* resource) override
+        bool tryResource (Resource* resource) override
         {
             offers.add (resource);
 
@@ -251,6 +259,7 @@ TEST_F (ResourceManagerTest, TheManagerOutlivesItsLastClient)
     {
         Holder a ("kick.wav", counters);
         a.requestResource (false);
+        a.setResource (nullptr);    // detached, not destroyed: the resource stays findable
     }
 
     // Held only by clients, it would have gone with the last one and left the instance dangling.
@@ -294,7 +303,7 @@ TEST_F (ResourceManagerTest, ResourcesDoNotKeepTheManagerAlive)
         a.requestResource (false);
         b.requestResource (false);
     }
-    EXPECT_EQ (listed().size(), 2);
+    EXPECT_EQ (ResourceManager::getInstance()->getDeletionList().size(), 2);
 
     // With counted references from its resources the manager and its resources would leak here.
     ResourceManager::releaseInstance();
@@ -387,11 +396,127 @@ TEST_F (ResourceManagerTest, ConcurrentRequestsKeepEveryListWhole)
         t.join();
 
     EXPECT_EQ (ResourceManager::getInstance()->getNumClients(), 0);
-    EXPECT_GE (listed().size(), 5);
+    EXPECT_GE (listed().size() + ResourceManager::getInstance()->getDeletionList().size(), 5);
 
     for (auto* r : listed())
         EXPECT_EQ (r->getNumClients(), 0);
 
     ResourceManager::releaseInstance();
     EXPECT_EQ (counters.deleted.load(), counters.created.load());
+}
+
+TEST_F (ResourceManagerTest, PurgeDeletesOnlyUnusedUnlockedResourcesAndTheDeletionList)
+{
+    auto manager = ResourceManager::getInstance();
+
+    // Every resource in use: nothing changes.
+    Holder used ("used", counters);
+    used.requestResource (false);
+    manager->purge();
+    EXPECT_EQ (listed().size(), 1);
+    EXPECT_EQ (counters.deleted, 0);
+
+    // Detached but locked: kept through a purge, deleted by the first purge after unlocking.
+    Holder detached ("locked", counters);
+    detached.requestResource (false);
+    auto* lockedOne = static_cast<Sample*> (detached.getCurrentResource());
+    lockedOne->setLocked (true);
+    detached.setResource (nullptr);
+    manager->purge();
+    EXPECT_EQ (listed(), resourcesOf ({ used.getCurrentResource(), lockedOne }));
+    lockedOne->setLocked (false);
+    manager->purge();
+    EXPECT_EQ (listed(), resourcesOf ({ used.getCurrentResource() }));
+    EXPECT_EQ (counters.deleted, 1);
+
+    // Its only client destroyed: no longer findable, and deleted at the next purge although locked.
+    auto gone = std::make_unique<Holder> ("gone", counters);
+    gone->requestResource (false);
+    auto* orphan = static_cast<Sample*> (gone->getCurrentResource());
+    orphan->setLocked (true);
+    gone.reset();
+    EXPECT_EQ (manager->getDeletionList(), resourcesOf ({ orphan }));
+    EXPECT_EQ (listed(), resourcesOf ({ used.getCurrentResource() }));
+
+    Holder again ("gone", counters);
+    again.requestResource (false);
+    EXPECT_EQ (again.factoryCalls, 1);          // a new one: the orphan is not offered
+    EXPECT_NE (again.getCurrentResource(), orphan);
+
+    manager->purge();
+    EXPECT_TRUE (manager->getDeletionList().isEmpty());
+    EXPECT_EQ (counters.deleted, 2);
+    EXPECT_EQ (listed().size(), 2);
+}
+
+TEST_F (ResourceManagerTest, AFailedLoadEndsTheWaitAndLeavesNothingBehind)
+{
+    struct Unlucky : public Holder
+    {
+        using Holder::Holder;
+        void resourceFailed (Resource& failed) override     { failures.add (failed.getName()); }
+        juce::StringArray failures;
+    };
+
+    Holder kept ("kick.wav", counters);
+    kept.requestResource (false);
+
+    // A failed load reports progress 1: waiting for it must end at once.
+    Unlucky unlucky ("broken.wav", counters);
+    unlucky.requestResource (true);
+
+    EXPECT_EQ (unlucky.failures, juce::StringArray ("broken.wav"));
+    EXPECT_EQ (unlucky.getCurrentResource(), nullptr);
+    EXPECT_EQ (unlucky.offers, resourcesOf ({ kept.getCurrentResource() }));    // never the failed one
+    EXPECT_EQ (listed(), resourcesOf ({ kept.getCurrentResource() }));
+    EXPECT_EQ (counters.created, 2);
+    EXPECT_EQ (counters.deleted, 1);
+}
+
+TEST_F (ResourceManagerTest, TheTableShowsTheResourcesAndItsClicksLockAndPurge)
+{
+    auto manager = ResourceManager::getInstance();
+    Holder a ("a", counters), b ("b", counters);
+    a.requestResource (false);
+    b.requestResource (false);
+    auto* first = static_cast<Sample*> (a.getCurrentResource());
+    b.setResource (nullptr);
+    EXPECT_EQ (manager->getNumRows(), 2);
+
+    juce::Component cell;
+    const auto now = juce::Time::getCurrentTime();
+    auto click = [&] (juce::ModifierKeys mods)
+    {
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 &cell, &cell, now, {}, now, 1, false);
+    };
+
+    manager->cellClicked (0, ResourceManager::lockColumn, click (juce::ModifierKeys::leftButtonModifier));
+    EXPECT_TRUE (first->isLocked());
+    manager->cellClicked (0, ResourceManager::lockColumn, click (juce::ModifierKeys::leftButtonModifier));
+    EXPECT_FALSE (first->isLocked());
+
+    // A right click offers "purge" and purges when it is chosen: the detached one goes.
+    tarq::gui::ScriptedUserChoices choices;
+    tarq::gui::ScopedUserChoices scope (choices);
+    choices.chooseItem ("purge");
+    manager->cellClicked (1, ResourceManager::nameColumn, click (juce::ModifierKeys::rightButtonModifier));
+    EXPECT_EQ (listed().size(), 2);         // the answer arrives later, as a user's would
+    choices.deliverPendingAnswers();
+
+    ASSERT_EQ (choices.getRequests().size(), 1u);
+    EXPECT_EQ (choices.getRequests()[0].getMenuTexts(), juce::StringArray ("purge"));
+    EXPECT_EQ (listed(), resourcesOf ({ first }));
+    EXPECT_EQ (counters.deleted, 1);
+
+    // Painting every column of a row and of a missing row draws without complaint.
+    juce::Image image (juce::Image::RGB, 100, 20, true);
+    juce::Graphics g (image);
+    for (int column = 1; column <= 4; ++column)
+    {
+        manager->paintCell (g, 0, column, 100, 20, false);
+        manager->paintCell (g, 5, column, 100, 20, false);
+    }
+    manager->paintRowBackground (g, 0, 100, 20, true);
+    EXPECT_EQ (image.getPixelAt (50, 10), juce::Colour (255, 0, 0));
 }

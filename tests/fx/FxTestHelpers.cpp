@@ -6,6 +6,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -134,6 +136,40 @@ double maxDifference (const routing::SSE2Buffer& a, const routing::SSE2Buffer& b
     return worst;
 }
 
+routing::SSE2Buffer makeNoise (int numFrames, double amplitude, juce::int64 seed)
+{
+    juce::Random random (seed);
+    routing::SSE2Buffer frames (numFrames);
+
+    for (int i = 0; i < numFrames; ++i)
+        frames[i] = { amplitude * (2.0 * random.nextDouble() - 1.0), amplitude * (2.0 * random.nextDouble() - 1.0) };
+
+    return frames;
+}
+
+void processInBlocks (fx::MultiFXChainElement& element, routing::SSE2Buffer& frames, int blockSize)
+{
+    routing::SSE2Buffer block (blockSize);
+
+    for (int start = 0; start < frames.getSize(); start += blockSize)
+    {
+        const int n = std::min (blockSize, frames.getSize() - start);
+        block.setSize (n);
+        std::copy (frames.getFrames() + start, frames.getFrames() + start + n, block.getFrames());
+        element.processStereoBlock (block);
+        std::copy (block.getFrames(), block.getFrames() + n, frames.getFrames() + start);
+    }
+}
+
+bool allFinite (const routing::SSE2Buffer& frames)
+{
+    for (int i = 0; i < frames.getSize(); ++i)
+        if (! std::isfinite (frames[i].left) || ! std::isfinite (frames[i].right))
+            return false;
+
+    return true;
+}
+
 double rmsOfLeft (const routing::SSE2Buffer& frames, int start, int n)
 {
     double sum = 0.0;
@@ -152,6 +188,96 @@ double rmsOfRight (const routing::SSE2Buffer& frames, int start, int n)
         sum += frames[i].right * frames[i].right;
 
     return std::sqrt (sum / n);
+}
+
+routing::SSE2Buffer makeSine (int numFrames, double rate, double hz, double amplitude)
+{
+    routing::SSE2Buffer b (numFrames);
+
+    for (int i = 0; i < numFrames; ++i)
+    {
+        const double v = amplitude * std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / rate);
+        b[i] = { v, v };
+    }
+
+    return b;
+}
+
+void renderInBlocks (fx::MultiFXChainElement& element, routing::SSE2Buffer& frames, int blockSize)
+{
+    routing::SSE2Buffer block (blockSize);
+
+    for (int start = 0; start < frames.getSize(); start += blockSize)
+    {
+        const int n = std::min (blockSize, frames.getSize() - start);
+        block.setSize (n);
+        std::copy (frames.getFrames() + start, frames.getFrames() + start + n, block.getFrames());
+        element.processStereoBlock (block);
+        std::copy (block.getFrames(), block.getFrames() + n, frames.getFrames() + start);
+    }
+}
+
+double peakOf (const routing::SSE2Buffer& frames, int start, int n)
+{
+    double peak = 0.0;
+
+    for (int i = start; i < start + n && i < frames.getSize(); ++i)
+        peak = std::max ({ peak, std::abs (frames[i].left), std::abs (frames[i].right) });
+
+    return peak;
+}
+
+std::unique_ptr<fx::MultiFXChainElement> expectStoredAndRestored (fx::MultiFXChainElement& element, const juce::String& tag)
+{
+    for (auto* p : element.getParameters())
+        if (! p->getIndicatorFlag())
+            p->setValue (p->getMinimum() + 0.3 * (p->getMaximum() - p->getMinimum()));
+
+    juce::XmlElement parent ("chain");
+    element.addToXml (parent, 0);
+    auto* stored = parent.getChildElement (0);
+
+    if (stored == nullptr)
+    {
+        ADD_FAILURE() << "nothing stored";
+        return {};
+    }
+
+    EXPECT_EQ (stored->getTagName(), tag);
+    EXPECT_EQ (stored->getStringAttribute ("typename"), element.getElementTypeName());
+
+    auto copy = fx::MultiFXChainElemtentManager::getInstance()->createFromXml (*stored);
+
+    if (copy == nullptr)
+    {
+        ADD_FAILURE() << "not made again from its XML";
+        return {};
+    }
+
+    copy->restoreFromXml (parent, 0, nullptr);
+    EXPECT_EQ (copy->getElementTypeName(), element.getElementTypeName());
+
+    const auto before = element.getParameters(), after = copy->getParameters();
+    EXPECT_EQ (before.size(), after.size());
+
+    for (int i = 0; i < std::min (before.size(), after.size()); ++i)
+    {
+        // Frequencies are stored in Hz: back as positions they may differ in the last digits.
+        if (! before[i]->getIndicatorFlag())
+            EXPECT_NEAR (after[i]->getValue(), before[i]->getValue(), 1e-12 * std::max (1.0, std::abs (before[i]->getValue())))
+                << before[i]->getName();
+    }
+
+    return copy;
+}
+
+bool isFinite (const routing::SSE2Buffer& frames)
+{
+    for (int i = 0; i < frames.getSize(); ++i)
+        if (! std::isfinite (frames[i].left) || ! std::isfinite (frames[i].right))
+            return false;
+
+    return true;
 }
 
 } // namespace tarq::test

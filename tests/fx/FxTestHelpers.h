@@ -96,8 +96,36 @@ routing::SSE2Buffer copyOf (const routing::SSE2Buffer& frames);
 /** The largest difference between the two blocks over both channels (their sizes must match). */
 double maxDifference (const routing::SSE2Buffer& a, const routing::SSE2Buffer& b);
 
+/** n frames of uniform noise in [-amplitude, amplitude), each channel its own (fixed seed). */
+routing::SSE2Buffer makeNoise (int numFrames, double amplitude = 1.0, juce::int64 seed = 1);
+
+/** Runs the element's realtime entry over all the frames in place, in blocks of the given
+    length (the last one shorter). */
+void processInBlocks (fx::MultiFXChainElement& element, routing::SSE2Buffer& frames, int blockSize);
+
+/** Whether every double of the frames is finite. */
+bool allFinite (const routing::SSE2Buffer& frames);
+
 /** The RMS of one channel of frames [start, start + n). */
 double rmsOfLeft (const routing::SSE2Buffer& frames, int start, int n);
 double rmsOfRight (const routing::SSE2Buffer& frames, int start, int n);
+
+/** n frames of a sine of hz at the rate on both channels (amplitude a), from frame 0. */
+routing::SSE2Buffer makeSine (int numFrames, double rate, double hz, double amplitude);
+
+/** Renders the frames through the element's realtime entry in blocks of blockSize, in place. */
+void renderInBlocks (fx::MultiFXChainElement& element, routing::SSE2Buffer& frames, int blockSize);
+
+/** The largest magnitude of either channel over frames [start, start + n). */
+double peakOf (const routing::SSE2Buffer& frames, int start, int n);
+
+/** Sets every parameter of the element that is no display to 30 % of its range, stores the
+    element, makes it again from the registry by its XML and restores it there; expects the same
+    "typename", the given tag and the same values, and answers the copy. */
+std::unique_ptr<fx::MultiFXChainElement> expectStoredAndRestored (fx::MultiFXChainElement& element,
+                                                                  const juce::String& tag = "multifxchainelement");
+
+/** Whether every sample is finite. */
+bool isFinite (const routing::SSE2Buffer& frames);
 
 } // namespace tarq::test

@@ -192,11 +192,18 @@ TEST (MultiFXChainElemtentManager, ProductTypesAreRegisteredOnce)
     EXPECT_EQ (amp->getIconName(), "stereo");
     EXPECT_TRUE (amp->isPerVoiceCapable());
     EXPECT_TRUE (amp->isAvailable (1));
-    EXPECT_EQ (registry.getCategoryName (0), "util");
+    EXPECT_EQ (registry.getCategoryName (0), "filter");
+    EXPECT_EQ (registry.getCategoryName (1), "util");
 
-    // Every registered type can be made: the menu offers nothing else.
+    // Every registered type can be made: the menu offers nothing else. Types that ask a
+    // question when the user adds them (the EQ band's type) find it dismissed.
+    gui::ScriptedUserChoices choices;
+    gui::ScopedUserChoices scope (choices);
+
     for (int i = 0; i < registry.getNumFactories(); ++i)
         EXPECT_NE (registry.createByMenuIndex (i + 1), nullptr) << i;
+
+    choices.deliverPendingAnswers();
 }
 
 TEST (MultiFXChainElemtentManager, DefaultIconRule)

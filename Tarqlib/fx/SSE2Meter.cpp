@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "SSE2Meter.h"
+
+#include <cmath>
+
+namespace tarq::fx
+{
+
+namespace
+{
+    void makeGauge (core::DBParameter& p)
+    {
+        p.setStyleName ("gauge");
+        p.setIndicatorFlag (true);
+        p.setIndicatorOnce();
+        p.disableUndo();
+    }
+
+    void raiseLane (std::atomic<double>& peak, double value) noexcept
+    {
+        if (std::isfinite (value) && value > peak.load (std::memory_order_relaxed))
+            peak.store (value, std::memory_order_relaxed);
+    }
+
+    /** One lane of the display step: answers the new stored peak. */
+    double stepLane (double peak, double& shown)
+    {
+        if (! std::isfinite (peak))
+            peak = 0.0;
+
+        const double level = 20.0 * std::log10 (std::max (peak, 1.0e-200));
+        const double c = level < shown ? 0.0666 : 0.333;
+        shown = c * level + (1.0 - c) * shown;
+
+        if (! std::isfinite (shown))
+            shown = level;
+
+        const double next = level < shown + 0.5 ? std::pow (10.0, (level - 10.0) / 20.0) : std::pow (10.0, level / 20.0);
+
+        // Below the floor the peak is silence.
+        return next < 1.0e-200 ? 0.0 : next;
+    }
+}
+
+SSE2Meter::SSE2Meter()
+{
+    makeGauge (gain1);
+    makeGauge (gain2);
+    reset();
+    startTimer (20);
+}
+
+SSE2Meter::~SSE2Meter()
+{
+    stopTimer();
+}
+
+void SSE2Meter::reset()
+{
+    peakRight.store (0.0, std::memory_order_relaxed);
+    peakLeft.store (0.0, std::memory_order_relaxed);
+    displayed = {};
+    showDisplayed();
+}
+
+void SSE2Meter::raisePeak (const routing::SSE2Frame& frame) noexcept
+{
+    raiseLane (peakRight, frame.right);
+    raiseLane (peakLeft, frame.left);
+}
+
+routing::SSE2Frame SSE2Meter::getPeak() const noexcept
+{
+    return { peakRight.load (std::memory_order_relaxed), peakLeft.load (std::memory_order_relaxed) };
+}
+
+void SSE2Meter::update()
+{
+    peakLeft.store (stepLane (peakLeft.load (std::memory_order_relaxed), displayed.left), std::memory_order_relaxed);
+    peakRight.store (stepLane (peakRight.load (std::memory_order_relaxed), displayed.right), std::memory_order_relaxed);
+    showDisplayed();
+}
+
+void SSE2Meter::showDisplayed()
+{
+    gain1.setValue (displayed.left, nullptr);
+    gain2.setValue (displayed.right, nullptr);
+}
+
+} // namespace tarq::fx

@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "AudioDataOverviewImage.h"
+#include "AudioFilePlayerThread.h"
+
+#include "Tarqlib/core/DBParameter.h"
+#include "Tarqlib/core/Mixins.h"
+#include "Tarqlib/core/TunParameter.h"
+#include "Tarqlib/routing/AudioItemHooks.h"
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+
+namespace tarq::sampler
+{
+
+class AudioDataPart;
+
+/** Auditions one audio file outside the instrument: the library previews its results with it
+    and the standalone product mixes it into its output. Every start opens the file anew and
+    streams it (AudioFilePlayerThread), so long files never load whole; a start while a file
+    plays fades the old playback out over 10 ms while the new one begins. "vol" sets the level
+    (-48 to +12 dB, default -6), "tun" the tuning in semitones.
+
+    Threading: setFile, startPlayback, stopPlayback, prepare and the queries belong to the
+    message thread; renderBlock() to the audio thread, which only tries the player's lock (a
+    block that cannot get it is silent and counted), allocates nothing and never deletes a
+    playback. Playbacks are built outside the lock, appended under it, and deleted by the
+    player's timer on the message thread once they have finished.
+*/
+class AudioFilePlayer : public core::UISource,
+                        public routing::TaggedItemHandler,
+                        private juce::Timer
+{
+public:
+    AudioFilePlayer();
+    ~AudioFilePlayer() override;
+
+    //==============================================================================
+    /** The output's rate and largest block; playbacks started afterwards use them. A player
+        without a rate plays nothing. [message thread, audio stopped] */
+    void prepare (double sampleRate, int maxBlockSize);
+
+    double getSampleRate() const noexcept               { return outputSampleRate; }
+    int getBlockSize() const noexcept                   { return blockSize; }
+
+    /** Stores a new path (and sets the overview's source) when it differs, with an
+        asynchronous change message. */
+    void setFile (const juce::File& file);
+    juce::File getFile() const;
+
+    /** Fades out the playing file and starts the current one at the frame with the gain. Does
+        nothing before prepare() or when no format reads the file. */
+    void startPlayback (juce::int64 startFrame, float gain = 1.0f);
+
+    /** Fades out the newest playback; a change message follows. */
+    void stopPlayback();
+
+    /** Whether a playback sounds (one that has finished but is not deleted yet does not). */
+    bool isPlaying() const;
+
+    /** The newest playback's next frame in the file, or -1 without one. */
+    int getPlayPosition() const;
+
+    /** The loaded data's length when a part is given, else the file's as a reader reports it,
+        else 0 (no file, a folder, an unreadable file). */
+    int getLengthInSamples() const;
+
+    /** Decoded data of the file that answers the length without opening it (held weakly). */
+    void setLoadedData (AudioDataPart* part);
+
+    /** Clears the buffer and adds every playback, newest first, at the linear gain of "vol", to
+        its first two channels. Any block size; larger blocks are rendered in prepared pieces.
+        [audio thread] */
+    void renderBlock (juce::AudioBuffer<float>& buffer) noexcept;
+
+    //==============================================================================
+    core::DBParameter& getVolume() noexcept             { return vol; }
+    core::TunParameter& getTuning() noexcept            { return tun; }
+    AudioDataOverviewImage& getOverviewImage() noexcept { return overview; }
+
+    /** Playbacks held, sounding or fading or finished but not yet deleted. */
+    int getNumPlaybacks() const;
+
+    /** The newest playback, or null (tests and the player's view look at it). */
+    AudioFilePlayerThread* getNewestPlayback() const;
+
+    /** Blocks that met the lock held and played silence. [any thread] */
+    int getSkippedBlockCount() const noexcept           { return skippedBlocks.load (std::memory_order_relaxed); }
+
+    /** Deletes the playbacks that have finished (the timer does it too). [message thread] */
+    void removeFinishedPlaybacks();
+
+    //==============================================================================
+    /** Whether a registered audio format takes the item's file. */
+    bool canHandle (const routing::TaggedItemBase& item) const override;
+
+    /** Plays the item's file from its start. */
+    void handle (routing::TaggedItemBase& item) override;
+
+    /** The player's view belongs to the editors; none here. */
+    std::unique_ptr<juce::Component> createUIComponent() override  { return {}; }
+
+private:
+    void timerCallback() override;
+
+    AudioDataOverviewImage overview;
+    juce::WeakReference<AudioDataPart> loadedData;
+    core::DBParameter vol { "vol", -48.0, 12.0, -6.0 };
+    core::TunParameter tun;
+    double outputSampleRate = 0.0;
+    int blockSize = 0;
+    juce::File file;
+
+    juce::OwnedArray<AudioFilePlayerThread> playbacks;  // newest last; guarded by lock
+    juce::CriticalSection lock;
+    std::atomic<int> skippedBlocks { 0 };
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (AudioFilePlayer)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioFilePlayer)
+};
+
+} // namespace tarq::sampler

@@ -1,0 +1,566 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The linear-phase filter measured: a pure delay of exactly 3h - 1 frames at every order,
+// block size and rate; the response of two cookbook bands in level and phase; the L/R and M/S
+// matrices; late workers and hops on the calling thread giving the same output; edits from
+// the message thread while a feeding thread renders; bad input; allocation; texts; and
+// threads and plans only where they are needed.
+
+#include "routing/RoutingTestHelpers.h"
+
+#include "Tarqlib/eq/BiquadPeakEQCoeffs.h"
+#include "Tarqlib/eq/SpectralTransformer.h"
+#include "Tarqlib/gui/Translate.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <complex>
+#include <thread>
+#include <vector>
+
+using namespace tarq;
+using eq::SpectralTransformer;
+using routing::SSE2Buffer;
+using routing::SSE2Frame;
+
+namespace
+{
+    constexpr double pi = juce::MathConstants<double>::pi;
+
+    /** Block lengths: a fixed length, or (0) random lengths from 1 to 3000 with a fixed seed. */
+    std::vector<int> blockLengths (int blockSize, int count = 4000)
+    {
+        if (blockSize > 0)
+            return { blockSize };
+
+        juce::Random random (42);
+        std::vector<int> lengths ((size_t) count);
+
+        for (auto& l : lengths)
+            l = 1 + random.nextInt (3000);
+
+        return lengths;
+    }
+
+    /** The input through the transformer in blocks of the given lengths (cycled). */
+    SSE2Buffer render (SpectralTransformer& t, const SSE2Buffer& input, const std::vector<int>& lengths)
+    {
+        SSE2Buffer output (input.getSize()), block (*std::max_element (lengths.begin(), lengths.end()));
+
+        for (int position = 0, b = 0; position < input.getSize(); ++b)
+        {
+            const int n = std::min (lengths[(size_t) b % lengths.size()], input.getSize() - position);
+            block.setSize (n);
+            std::copy (input.getFrames() + position, input.getFrames() + position + n, block.getFrames());
+            t.process (block);
+            std::copy (block.getFrames(), block.getFrames() + n, output.getFrames() + position);
+            position += n;
+        }
+
+        return output;
+    }
+
+    SSE2Buffer noise (int numFrames, juce::int64 seed = 3)
+    {
+        juce::Random random (seed);
+        SSE2Buffer frames (numFrames);
+
+        for (int i = 0; i < numFrames; ++i)
+            frames[i] = { random.nextDouble() - 0.5, random.nextDouble() - 0.5 };
+
+        return frames;
+    }
+
+    /** The largest difference between output[t] and input[t - delay] (0 before the input
+        starts) over the whole run. */
+    double delayError (const SSE2Buffer& output, const SSE2Buffer& input, int delay)
+    {
+        double worst = 0.0;
+
+        for (int t = 0; t < output.getSize(); ++t)
+        {
+            const SSE2Frame expected = t >= delay ? input[t - delay] : SSE2Frame {};
+            worst = std::max ({ worst, std::abs (output[t].right - expected.right), std::abs (output[t].left - expected.left) });
+        }
+
+        return worst;
+    }
+
+    /** Fills the gains from a function of frequency at a rate. */
+    struct FunctionSource : public SpectralTransformer::Source
+    {
+        FunctionSource (double rate, std::function<SpectralTransformer::BinGains (double)> f)
+            : sampleRate (rate), gainsAt (std::move (f)) {}
+
+        void fillResponse (const SpectralTransformer::Response& response) override
+        {
+            ++fills;
+            fillFromGains (response, sampleRate, gainsAt);
+        }
+
+        double sampleRate;
+        std::function<SpectralTransformer::BinGains (double)> gainsAt;
+        int fills = 0;
+    };
+
+    /** A peak of +12 dB at 1 kHz (Q 1) and a low shelf of -12 dB at 200 Hz. */
+    struct TwoBands
+    {
+        explicit TwoBands (double rate)
+        {
+            set (peak, eq::peak, 1000.0, 12.0, rate);
+            set (shelf, eq::lowShelf, 200.0, -12.0, rate);
+        }
+
+        static void set (eq::BiquadPeakEQCoeffs& band, int type, double hz, double db, double rate)
+        {
+            band.prepare (rate);
+            band.getTypeParameter().setValue (type);
+            band.getFrequencyParameter().setValue (band.getFrequencyParameter().frequencyToValue (hz));
+            band.getGainParameter().setValue (db / band.getGainRangeDb());
+            band.getWidthParameter().setValue (0.0);
+        }
+
+        double magnitude (double hz) const      { return peak.getMagnitude (hz) * shelf.getMagnitude (hz); }
+
+        eq::BiquadPeakEQCoeffs peak, shelf;
+    };
+
+    FunctionSource twoBandSource (const TwoBands& bands, double rate)
+    {
+        return FunctionSource (rate, [&bands] (double hz)
+        {
+            const double g = bands.magnitude (hz);
+            return SpectralTransformer::BinGains { g, g, 1.0, 1.0 };
+        });
+    }
+
+    /** Level (dB) and phase (degrees) of a steady sine of hz through the transformer relative
+        to the input delayed by the latency, over the second half of a two-second render. */
+    std::pair<double, double> sineThrough (SpectralTransformer& t, double rate, double hz)
+    {
+        const int total = (int) (2.0 * rate);
+        const int latency = t.getLatencySamples();
+        const double w = 2.0 * pi * hz / rate;
+        SSE2Buffer input (total);
+
+        for (int i = 0; i < total; ++i)
+            input[i] = { 0.5 * std::sin (w * i), 0.5 * std::sin (w * i) };
+
+        const auto out = render (t, input, { 512 });
+        std::complex<double> measured, expected;
+
+        for (int i = total / 2; i < total; ++i)
+        {
+            const std::complex<double> e (std::cos (w * i), -std::sin (w * i));
+            measured += out[i].left * e;
+            expected += input[i - latency].left * e;
+        }
+
+        const auto ratio = measured / expected;
+        return { 20.0 * std::log10 (std::abs (ratio)), std::arg (ratio) * 180.0 / pi };
+    }
+
+    class SpectralTransformerTest : public ::testing::Test
+    {
+    protected:
+        eq::FFTWrapper wrapper { eq::FFTWrapper::estimatePlanningFlags };
+    };
+}
+
+TEST_F (SpectralTransformerTest, OrderParameterAndTexts)
+{
+    SpectralTransformer t (&wrapper);
+    auto& order = t.getOrderParameter();
+    EXPECT_EQ (order.getName(), "order");
+    EXPECT_EQ (order.getDisplayText(), "DFT size eq");
+    EXPECT_EQ (order.getShortText(), gui::Translate::getInstance()->translate ("Ommatavel", "dftFilter"));
+    EXPECT_EQ (order.getMinimum(), 10.0);
+    EXPECT_EQ (order.getMaximum(), 16.0);
+    EXPECT_EQ (order.getValue(), 13.0);
+    EXPECT_TRUE (order.isInteger());
+
+    juce::StringArray options;
+    for (auto* o : order.getOptions())
+        options.add (o->getName());
+
+    EXPECT_EQ (options.joinIntoString (","), "1024,2048,4096,8192,16384,32768,65536");
+    EXPECT_EQ (eq::FFTRenderer().getThreadName(), "fft");
+
+    EXPECT_EQ (t.getTransformLength(), 8192);
+    EXPECT_EQ (t.getHopLength(), 4096);
+    EXPECT_EQ (t.getLatencySamples(), 12287);
+    order.setValue (12.0);
+    EXPECT_EQ (t.getLatencySamples(), 6143);
+
+    // Owners add their oversampling exponent; the working order stops at 18.
+    order.setValue (16.0);
+    t.setOrderOffset (6);
+    EXPECT_EQ (t.getWorkingOrder(), 18);
+    EXPECT_EQ (t.getLatencySamples(), 3 * (1 << 17) - 1);
+}
+
+TEST_F (SpectralTransformerTest, ThreadsAndPlansOnlyWhileEnabled)
+{
+    {
+        SpectralTransformer idle (&wrapper);
+        idle.setBlockSize (512);
+        idle.getOrderParameter().setValue (11.0);
+        EXPECT_EQ (idle.getNumRunningWorkers(), 0);
+        EXPECT_EQ (wrapper.getNumPlannedOrders(), 0);
+
+        // Disabled, it passes the block as it is, with no delay.
+        const auto input = noise (300);
+        EXPECT_EQ (delayError (render (idle, input, { 300 }), input, 0), 0.0);
+    }
+
+    SpectralTransformer t (&wrapper);
+    t.getOrderParameter().setValue (14.0);
+    t.setEnabled (true);
+    EXPECT_EQ (t.getNumRunningWorkers(), SpectralTransformer::numRenderers);
+    EXPECT_TRUE (wrapper.hasPlansFor (14));
+    EXPECT_EQ (wrapper.getNumPlannedOrders(), 1);
+
+    t.setEnabled (false);
+    EXPECT_EQ (t.getNumRunningWorkers(), 0);
+}
+
+TEST (SpectralTransformerSource, GainLayout)
+{
+    // 16 bins at 16 kHz: bin k at k kHz, bin N/2 at 8 kHz, and the imaginary parts mirrored.
+    constexpr int n = 16;
+    SSE2Frame lr[n], ms[n];
+    SpectralTransformer::Source::fillFromGains ({ lr, ms, n }, 16000.0, [] (double hz)
+    {
+        return SpectralTransformer::BinGains { hz, -hz, 2.0 * hz, 3.0 * hz };
+    });
+
+    for (int k = 0; k <= n / 2; ++k)
+    {
+        SCOPED_TRACE (k);
+        EXPECT_EQ (lr[k].right, 1000.0 * k);
+        EXPECT_EQ (lr[k].left, -1000.0 * k);
+        EXPECT_EQ (ms[k].right, 2000.0 * k);
+        EXPECT_EQ (ms[k].left, 3000.0 * k);
+
+        if (k > 0 && k < n / 2)
+        {
+            EXPECT_EQ (lr[n / 2 + k].right, lr[k].right);
+            EXPECT_EQ (ms[n / 2 + k].left, ms[k].left);
+        }
+    }
+}
+
+TEST_F (SpectralTransformerTest, AnEditHoldingTheTransformerSilencesTheBlockWithoutWaiting)
+{
+    // A fill that waits until the test lets it go: restart() holds the processing lock meanwhile.
+    struct SlowSource : public SpectralTransformer::Source
+    {
+        void fillResponse (const SpectralTransformer::Response&) override
+        {
+            entered.signal();
+            release.wait (10000);
+        }
+
+        juce::WaitableEvent entered, release;
+    } slow;
+
+    SpectralTransformer t (&wrapper);
+    t.getOrderParameter().setValue (10.0);
+    t.setEnabled (true);
+    t.setSource (&slow);
+
+    std::thread editor ([&] { t.restart(); });
+    ASSERT_TRUE (slow.entered.wait (10000));
+
+    auto block = noise (256);
+    const auto before = t.getSkippedBlockCount();
+    t.process (block);
+    EXPECT_EQ (t.getSkippedBlockCount(), before + 1);
+    EXPECT_EQ (delayError (block, SSE2Buffer (256), 0), 0.0);
+
+    slow.release.signal();
+    editor.join();
+    t.setSource (nullptr);
+}
+
+TEST_F (SpectralTransformerTest, PureDelayAtEveryOrderAndBlockSize)
+{
+    for (int order : { 10, 12, 13, 16 })
+    {
+        for (int blockSize : { 1, 17, 512, 4096, 0 })
+        {
+            SCOPED_TRACE (juce::String (order) + ", blocks " + juce::String (blockSize));
+            SpectralTransformer t (&wrapper);
+            t.getOrderParameter().setValue (order);
+            t.setBlockSize (blockSize);
+            t.setEnabled (true);
+
+            const int h = t.getHopLength();
+            const int latency = t.getLatencySamples();
+            EXPECT_EQ (latency, 3 * h - 1);
+
+            // Impulses just before, at and after hop boundaries and in the middle of a hop.
+            SSE2Buffer impulses (latency + 6 * h);
+            for (int p : { 0, h - 1, 2 * h, 3 * h + 1, 4 * h + h / 2 })
+                impulses[p] = { 1.0, -1.0 };
+
+            EXPECT_LT (delayError (render (t, impulses, blockLengths (blockSize)), impulses, latency), 1.0e-12);
+
+            const auto signal = noise (latency + 3 * h);
+            EXPECT_LT (delayError (render (t, signal, blockLengths (blockSize)), signal, latency), 1.0e-12);
+        }
+    }
+}
+
+TEST_F (SpectralTransformerTest, PureDelayAtEveryRateWithFlatGainsFromASource)
+{
+    for (double rate : { 22050.0, 44100.0, 96000.0, 192000.0 })
+    {
+        SCOPED_TRACE (rate);
+        FunctionSource flat (rate, [] (double) { return SpectralTransformer::BinGains {}; });
+        SpectralTransformer t (&wrapper);
+        t.getOrderParameter().setValue (12.0);
+        t.setSource (&flat);
+        t.setEnabled (true);
+        EXPECT_GE (flat.fills, 1);
+
+        const auto signal = noise (t.getLatencySamples() + 5000, (juce::int64) rate);
+        EXPECT_LT (delayError (render (t, signal, { 480 }), signal, t.getLatencySamples()), 1.0e-12);
+        t.setSource (nullptr);
+    }
+}
+
+TEST_F (SpectralTransformerTest, TwoCookbookBandsInLevelAndPhase)
+{
+    constexpr double rate = 44100.0;
+    const TwoBands bands (rate);
+    auto source = twoBandSource (bands, rate);
+
+    for (int order : { 12, 13 })
+    {
+        SpectralTransformer t (&wrapper);
+        t.getOrderParameter().setValue (order);
+        t.setSource (&source);
+        t.setEnabled (true);
+
+        for (double hz : { 40.0, 100.0, 200.0, 500.0, 1000.0, 1234.5, 3000.0, 10000.0, 15000.0 })
+        {
+            SCOPED_TRACE (juce::String (order) + ": " + juce::String (hz) + " Hz");
+            const auto [levelDb, phaseDegrees] = sineThrough (t, rate, hz);
+            EXPECT_NEAR (levelDb, 20.0 * std::log10 (bands.magnitude (hz)), 0.05);
+            EXPECT_NEAR (phaseDegrees, 0.0, 0.1);
+        }
+
+        t.setSource (nullptr);
+    }
+}
+
+TEST_F (SpectralTransformerTest, LeftRightAndMidSideMatrices)
+{
+    struct Case { const char* name; SpectralTransformer::BinGains g; SSE2Frame (*expected) (SSE2Frame); };
+
+    const Case cases[] = {
+        { "right halved", { 0.5, 1.0, 1.0, 1.0 }, [] (SSE2Frame f) { return SSE2Frame { 0.5 * f.right, f.left }; } },
+        { "side 0", { 1.0, 1.0, 0.0, 1.0 }, [] (SSE2Frame f) { return SSE2Frame { 0.5 * (f.right + f.left), 0.5 * (f.right + f.left) }; } },
+        { "mid 0", { 1.0, 1.0, 1.0, 0.0 }, [] (SSE2Frame f) { return SSE2Frame { 0.5 * (f.right - f.left), 0.5 * (f.left - f.right) }; } },
+        { "all 1", {}, [] (SSE2Frame f) { return f; } },
+    };
+
+    const auto input = noise (20000, 9);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        FunctionSource source (48000.0, [g = c.g] (double) { return g; });
+        SpectralTransformer t (&wrapper);
+        t.getOrderParameter().setValue (10.0);
+        t.setSource (&source);
+        t.setEnabled (true);
+
+        SSE2Buffer expected (input.getSize());
+        for (int i = 0; i < input.getSize(); ++i)
+            expected[i] = c.expected (input[i]);
+
+        EXPECT_LT (delayError (render (t, input, { 333 }), expected, t.getLatencySamples()), 1.0e-12);
+        t.setSource (nullptr);
+    }
+}
+
+TEST_F (SpectralTransformerTest, LateWorkersAndTheCallingThreadGiveTheSameOutput)
+{
+    constexpr double rate = 44100.0;
+    const TwoBands bands (rate);
+    auto source = twoBandSource (bands, rate);
+    const auto input = noise (40 * 2048, 11);
+
+    auto renderWith = [&] (bool hold, bool callingThread, int& late)
+    {
+        SpectralTransformer t (&wrapper);
+        t.getOrderParameter().setValue (12.0);
+        t.setSource (&source);
+        t.setComputeOnCallingThread (callingThread);
+        t.setEnabled (true);
+        t.holdWorkersForTesting (hold);
+        auto out = render (t, input, { 256 });
+        late = t.getLateHopCount();
+        t.holdWorkersForTesting (false);
+        t.setSource (nullptr);
+        return out;
+    };
+
+    int lateFree = 0, lateHeld = 0, lateCalling = 0;
+    const auto freeRunning = renderWith (false, false, lateFree);
+    const auto held = renderWith (true, false, lateHeld);
+    const auto callingThread = renderWith (false, true, lateCalling);
+
+    EXPECT_LT (delayError (held, freeRunning, 0), 1.0e-12);
+    EXPECT_LT (delayError (callingThread, freeRunning, 0), 1.0e-12);
+    EXPECT_GE (lateHeld, 35);
+    EXPECT_EQ (lateCalling, 0);
+
+    // And it is the filtered signal, not silence.
+    double energy = 0.0;
+    for (int i = input.getSize() / 2; i < input.getSize(); ++i)
+        energy += held[i].left * held[i].left;
+
+    EXPECT_GT (energy, 1.0);
+}
+
+TEST_F (SpectralTransformerTest, BadInputComesOutAsSilence)
+{
+    SpectralTransformer t (&wrapper);
+    t.getOrderParameter().setValue (10.0);
+    t.setEnabled (true);
+
+    auto input = noise (8000, 5);
+    const double inf = std::numeric_limits<double>::infinity();
+    input[100] = { std::nan (""), 0.25 };
+    input[700] = { inf, -inf };
+    input[1500] = { -0.5, inf };
+
+    const auto out = render (t, input, { 512 });
+    SSE2Buffer cleaned (input.getSize());
+    std::copy (input.getFrames(), input.getFrames() + input.getSize(), cleaned.getFrames());
+    cleaned[100] = cleaned[700] = cleaned[1500] = {};
+
+    EXPECT_LT (delayError (out, cleaned, t.getLatencySamples()), 1.0e-12);
+}
+
+TEST_F (SpectralTransformerTest, ProcessAllocatesNothing)
+{
+    const auto input = noise (3 * 8192, 6);
+
+    for (bool callingThread : { false, true })
+    {
+        for (int blockSize : { 1, 17, 512, 4096, 0 })
+        {
+            SCOPED_TRACE (juce::String (blockSize) + (callingThread ? ", calling thread" : ", workers"));
+            SpectralTransformer t (&wrapper);
+            t.getOrderParameter().setValue (11.0);
+            t.setComputeOnCallingThread (callingThread);
+            t.setEnabled (true);
+
+            const auto lengths = blockLengths (blockSize, 200);
+            SSE2Buffer block (4096);
+            long allocations = 0;
+
+            {
+                const test::ScopedAllocationCounter counter;
+
+                for (int position = 0, b = 0; position < input.getSize(); ++b)
+                {
+                    const int n = std::min (lengths[(size_t) b % lengths.size()], input.getSize() - position);
+                    block.setSize (n);
+                    t.process (block);
+                    position += n;
+                }
+
+                allocations = counter.getCount();
+            }
+
+            EXPECT_EQ (allocations, 0);
+        }
+    }
+}
+
+TEST_F (SpectralTransformerTest, EditsWhileAThreadRenders)
+{
+    constexpr double rate = 44100.0;
+    const TwoBands bands (rate);
+    auto source = twoBandSource (bands, rate);
+
+    auto t = std::make_unique<SpectralTransformer> (&wrapper);
+    t->getOrderParameter().setValue (10.0);
+    t->setSource (&source);
+    t->setEnabled (true);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::thread feeder ([&]
+    {
+        juce::Random random (1);
+        SSE2Buffer block (2048);
+
+        while (! stop.load())
+        {
+            block.setSize (1 + random.nextInt (2048));
+
+            for (int i = 0; i < block.getSize(); ++i)
+                block[i] = { random.nextDouble() - 0.5, random.nextDouble() - 0.5 };
+
+            t->process (block);
+            ++blocks;
+        }
+    });
+
+    juce::Random random (2);
+
+    for (int edit = 0; edit < 60; ++edit)
+    {
+        switch (edit % 4)
+        {
+            case 0:  t->getOrderParameter().setValue (10 + random.nextInt (4)); break;
+            case 1:  t->setBlockSize (1 + random.nextInt (4096)); break;
+            case 2:  t->setEnabled (false); break;
+            default: t->setEnabled (true); break;
+        }
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+
+    // A last edit, then the feeder stops and the transformer goes while a worker may still be
+    // in its job.
+    t->setEnabled (true);
+    std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    stop = true;
+    feeder.join();
+    EXPECT_GT (blocks.load(), 0);
+    EXPECT_EQ (t->getNumRunningWorkers(), SpectralTransformer::numRenderers);
+
+    // After an order change: silence, then the input delayed by the new latency, through the
+    // gains filled again for the new order.
+    const int fillsBefore = source.fills;
+    t->getOrderParameter().setValue (12.0);
+    EXPECT_GT (source.fills, fillsBefore);
+
+    SSE2Buffer impulse (t->getLatencySamples() + 3 * t->getHopLength());
+    impulse[0] = { 1.0, 1.0 };
+    source.gainsAt = [] (double) { return SpectralTransformer::BinGains {}; };
+    t->updateResponse();
+    EXPECT_LT (delayError (render (*t, impulse, { 100 }), impulse, 6143), 1.0e-12);
+
+    source.gainsAt = [&bands] (double hz) { const double g = bands.magnitude (hz); return SpectralTransformer::BinGains { g, g, 1.0, 1.0 }; };
+    t->updateResponse();
+    const auto [levelDb, phaseDegrees] = sineThrough (*t, rate, 1000.0);
+    EXPECT_NEAR (levelDb, 20.0 * std::log10 (bands.magnitude (1000.0)), 0.05);
+    EXPECT_NEAR (phaseDegrees, 0.0, 0.1);
+
+    // Destroyed mid-job: a job is running on a worker right now.
+    t->holdWorkersForTesting (false);
+    SSE2Buffer block (t->getHopLength());
+    t->process (block);
+    t->setSource (nullptr);
+    t.reset();
+}

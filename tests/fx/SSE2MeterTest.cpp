@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The gain meter's display step: the fall from silence, the rise towards a held peak, the peak
+// kept until the display catches up, and bad peaks that never reach the readings.
+
+#include "Tarqlib/fx/SSE2Meter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace tarq;
+
+TEST (SSE2Meter, SilenceFallsFromTheReset)
+{
+    fx::SSE2Meter meter;
+    meter.reset();
+    EXPECT_EQ (meter.getGain1().getValue(), 0.0);
+
+    meter.update();
+    EXPECT_NEAR (meter.getDisplayed().left, -266.4, 1e-9);
+    EXPECT_NEAR (meter.getDisplayed().right, -266.4, 1e-9);
+    EXPECT_EQ (meter.getPeak().left, 0.0);
+    EXPECT_EQ (meter.getPeak().right, 0.0);
+
+    // The gauge shows it within its range.
+    EXPECT_EQ (meter.getGain1().getValue(), meter.getGain1().getMinimum());
+    EXPECT_TRUE (meter.getGain1().getIndicatorFlag());
+    EXPECT_EQ (meter.getGain1().getStyleName(), "gauge");
+}
+
+TEST (SSE2Meter, RisesTowardsAHeldPeak)
+{
+    fx::SSE2Meter meter;
+    meter.reset();
+
+    // Left only: channel 0 is "gain1".
+    meter.raisePeak ({ 0.0, 2.0 });
+    meter.update();
+    EXPECT_NEAR (meter.getGain1().getValue(), 2.0, 0.01);
+    EXPECT_EQ (meter.getPeak().left, 2.0);      // the reading is still more than 0.5 dB below
+
+    meter.raisePeak ({ 0.0, 2.0 });
+    meter.update();
+    EXPECT_NEAR (meter.getGain1().getValue(), 3.34, 0.01);
+    EXPECT_EQ (meter.getPeak().left, 2.0);
+
+    // Close enough: the stored peak drops by 10 dB.
+    for (int i = 0; i < 20; ++i)
+        meter.update();
+
+    EXPECT_LT (meter.getPeak().left, 2.0);
+    EXPECT_LT (meter.getGain2().getValue(), -100.0);
+}
+
+TEST (SSE2Meter, BadPeaksAreDropped)
+{
+    fx::SSE2Meter meter;
+    meter.reset();
+    meter.raisePeak ({ std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() });
+    EXPECT_EQ (meter.getPeak().left, 0.0);
+    EXPECT_EQ (meter.getPeak().right, 0.0);
+
+    meter.raisePeak ({ 0.5, 0.5 });
+    meter.update();
+    EXPECT_TRUE (std::isfinite (meter.getGain1().getValue()));
+    EXPECT_TRUE (std::isfinite (meter.getGain2().getValue()));
+}
