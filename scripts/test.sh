@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
-# Exits non-zero on any failure. Usage: scripts/test.sh [ctest arguments...]
-# TARQ_JOBS sets the number of parallel build and test jobs (default: all cores).
+# Builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test; then
+# builds the test programs that run threads with ThreadSanitizer, in a build folder of its own,
+# and runs the tests labelled "threads" there (the stress test among them).
+# Exits non-zero on any failure. Usage: scripts/test.sh [ctest arguments for the first run...]
+# TARQ_JOBS sets the number of parallel build and test jobs (default: all cores);
+# TARQ_SKIP_TSAN=1 leaves the ThreadSanitizer run out.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -10,6 +13,7 @@ source "$root/scripts/deps.sh"
 tarq_install_missing
 
 build="${TARQ_TEST_BUILD_DIR:-$root/build-tests}"
+tsan="${TARQ_TSAN_BUILD_DIR:-$root/build-tsan}"
 jobs="${TARQ_JOBS:-$(nproc)}"
 
 cmake -S "$root" -B "$build" -G Ninja \
@@ -22,6 +26,21 @@ cmake --build "$build" --parallel "$jobs"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 
-cd "$build"
-xvfb-run -a -s "-screen 0 1920x1080x24" \
-    ctest --output-on-failure --parallel "$jobs" "$@"
+(cd "$build" && xvfb-run -a -s "-screen 0 1920x1080x24" \
+    ctest --output-on-failure --parallel "$jobs" "$@")
+
+[ "${TARQ_SKIP_TSAN:-0}" = "1" ] && exit 0
+
+# Only the programs that hold tests labelled "threads" are built here.
+cmake -S "$root" -B "$tsan" -G Ninja \
+    -DCMAKE_BUILD_TYPE=Debug \
+    -DTARQ_TSAN=ON \
+    -DTARQ_BUILD_TESTS=ON \
+    -DTARQ_BUILD_BENCH=OFF
+cmake --build "$tsan" --parallel "$jobs" --target \
+    tarq_core_tests tarq_routing_tests tarq_frame_tests tarq_gui_tests tarq_modulation_tests tarq_fx_tests
+
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/support/tsan.supp:${TSAN_OPTIONS:-}"
+
+(cd "$tsan" && xvfb-run -a -s "-screen 0 1920x1080x24" \
+    ctest --output-on-failure --parallel "$jobs" -L threads)

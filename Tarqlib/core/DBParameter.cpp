@@ -3,6 +3,7 @@
 
 #include "NumberText.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tarq::core
@@ -24,8 +25,20 @@ DBParameter::DBParameter (const juce::String& name, double minimumDb, double max
 void DBParameter::updateAudioValue (double newValueDb)
 {
     SimpleParameter::updateAudioValue (newValueDb);
-    gain = std::pow (10.0, getValue() / 20.0);
-    setAudioValue ((float) gain);
+    gain = gainOf (getValue());
+}
+
+Parameter::AudioMapping DBParameter::getAudioMapping() const
+{
+    auto mapping = SimpleParameter::getAudioMapping();
+    mapping.curve = AudioMapping::Curve::decibelGain;
+    return mapping;
+}
+
+double DBParameter::gainOf (double levelDb) const noexcept
+{
+    const auto level = std::isnan (levelDb) ? getMinimum() : std::max (getMinimum(), std::min (levelDb, getMaximum()));
+    return std::pow (10.0, level / 20.0);
 }
 
 juce::String DBParameter::getTextForValue (const Parameter& parameter)

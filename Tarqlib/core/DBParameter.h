@@ -20,12 +20,18 @@ public:
     /** Stores the value and makes the gain (and the audio copy) follow it. */
     void updateAudioValue (double newValueDb) override;
 
+    /** The linear gain of the level, the level kept within the range first (also while clamping
+        is off), so the audio side never gets an infinite gain. */
+    AudioMapping getAudioMapping() const override;
+
     juce::String getTextForValue (const Parameter& parameter) override;
 
     /** The leading number of the text ("-6db" gives -6), else the current value. */
     double getValueForText (const Parameter& parameter, const juce::String& text) override;
 
 private:
+    double gainOf (double levelDb) const noexcept;
+
     double gain = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DBParameter)

@@ -13,7 +13,13 @@ ExponentialParameter::ExponentialParameter (const juce::String& name, double min
 void ExponentialParameter::updateAudioValue (double newValue)
 {
     SimpleParameter::updateAudioValue (newValue);
-    setAudioValue ((float) (getValue() * getValue()));
+}
+
+Parameter::AudioMapping ExponentialParameter::getAudioMapping() const
+{
+    auto mapping = SimpleParameter::getAudioMapping();
+    mapping.curve = AudioMapping::Curve::squared;
+    return mapping;
 }
 
 } // namespace tarq::core

@@ -16,6 +16,9 @@ public:
     /** Stores the value; the audio copy is value x value. */
     void updateAudioValue (double newValue) override;
 
+    /** The (rounded) value times itself. */
+    AudioMapping getAudioMapping() const override;
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ExponentialParameter)
 };

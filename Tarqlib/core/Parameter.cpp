@@ -8,7 +8,9 @@
 
 #include "Tarqlib/modulation/ModulationConnection.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tarq::core
 {
@@ -37,6 +39,13 @@ Parameter::Parameter (const juce::String& name)
 
 Parameter::~Parameter()
 {
+    // Those that reach the parameter from another thread let go of it now.
+    const auto watchers = deletionWatchers;
+
+    for (auto* watcher : watchers)
+        if (deletionWatchers.contains (watcher))
+            watcher->parameterGoingAway (this);
+
     // Stop following: the followed parameters would otherwise call a deleted listener.
     for (auto& followed : followedParameters)
         if (auto* other = followed.get())
@@ -153,7 +162,37 @@ void Parameter::pushValueToAudio()
 
 void Parameter::updateAudioValue (double newValue)
 {
-    setAudioValue ((float) newValue);
+    setAudioValue (getAudioValueFor (newValue));
+}
+
+Parameter::AudioMapping Parameter::getAudioMapping() const
+{
+    AudioMapping mapping;
+    mapping.minimum = getMinimum();
+    mapping.maximum = getMaximum();
+    return mapping;
+}
+
+float Parameter::AudioMapping::toAudioValue (double value) const noexcept
+{
+    if (std::isnan (value))
+        value = minimum;
+
+    if (wholeNumbers)
+        value = roundToEven (value);
+
+    if (limitToRange || curve == Curve::decibelGain)
+        value = std::max (std::min (minimum, maximum), std::min (value, std::max (minimum, maximum)));
+
+    switch (curve)
+    {
+        case Curve::decibelGain:    value = std::pow (10.0, value / 20.0); break;
+        case Curve::squared:        value = value * value; break;
+        case Curve::linear:         break;
+    }
+
+    constexpr auto largest = (double) std::numeric_limits<float>::max();
+    return std::isnan (value) ? 0.0f : (float) std::clamp (value, -largest, largest);
 }
 
 void Parameter::nudgeNormalised (double direction, double step)
@@ -313,6 +352,17 @@ void Parameter::addListener (ParameterListener* listener)
 void Parameter::removeListener (ParameterListener* listener)
 {
     listeners.removeAllInstancesOf (listener);
+}
+
+void Parameter::addDeletionWatcher (ParameterListener* watcher)
+{
+    if (watcher != nullptr)
+        deletionWatchers.addIfNotAlreadyThere (watcher);
+}
+
+void Parameter::removeDeletionWatcher (ParameterListener* watcher)
+{
+    deletionWatchers.removeAllInstancesOf (watcher);
 }
 
 void Parameter::parameterChanged (Parameter* changed, TarqHistory* history)

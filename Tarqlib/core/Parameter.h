@@ -97,7 +97,8 @@ public:
     /** Reads the value and the connections from the "parameter" element that findParameterXml
         finds in xml (through an undoable change when a history is given). Does nothing while
         locked or when there is no element; a stored value that is not finite is rejected and the
-        value kept. The value is taken unclamped. */
+        value kept. The value is clamped to the range like any other (unless clamping is off), so
+        a file never gives the audio side a number its parameter does not allow. */
     virtual void restoreParameterXml (const juce::XmlElement& xml, int restoreMode, TarqHistory* history, const juce::String& suffix = {});
 
     /** A new "parameter" element: "name" = name + suffix, "value", and the "modulations" child. */
@@ -114,9 +115,35 @@ public:
     virtual double getMaximum() const                   { return 1.0; }
     virtual double getDefaultValue() const              { return 0.0; }
 
-    /** Stores the value as the audio copy; types that feed the audio side another number (a gain
-        for decibels) override it. */
+    /** Stores the value as the audio copy (getAudioValueFor()); types that keep more for the
+        audio side override it. */
     virtual void updateAudioValue (double newValue);
+
+    /** How a value becomes the audio copy, as plain numbers, so that another thread (a host's
+        audio thread setting automation) can do it without touching the parameter. */
+    struct AudioMapping
+    {
+        enum class Curve { linear, decibelGain, squared };
+
+        double minimum = 0.0, maximum = 1.0;
+        Curve curve = Curve::linear;
+        bool wholeNumbers = false;      // rounded first (halves to the even neighbour)
+        bool limitToRange = false;      // kept within minimum..maximum first
+
+        /** The audio copy of a value, kept within what a float holds. [any thread] */
+        float toAudioValue (double value) const noexcept;
+
+        /** minimum + proportion x (maximum - minimum). */
+        double valueAt (double proportion) const noexcept   { return minimum + proportion * (maximum - minimum); }
+    };
+
+    /** The plain value as a float; types that feed the audio side another number (a gain for
+        decibels, a square) or a rounded one override it. [message thread] */
+    virtual AudioMapping getAudioMapping() const;
+
+    /** getAudioMapping().toAudioValue (value): the audio copy that a value gives, without
+        storing anything. */
+    float getAudioValueFor (double newValue) const      { return getAudioMapping().toAudioValue (newValue); }
 
     /** Appends an option; the parameter owns it and deletes its options last first. */
     virtual void addOption (std::unique_ptr<ParameterOption> option);
@@ -167,6 +194,12 @@ public:
     void addListener (ParameterListener* listener);
     void removeListener (ParameterListener* listener);
     int getNumListeners() const                         { return listeners.size(); }
+
+    /** Is told (parameterGoingAway) when the parameter is destroyed, before anything of it goes;
+        for objects that reach the parameter from another thread. A watcher stops watching
+        before it is deleted. [message thread] */
+    void addDeletionWatcher (ParameterListener* watcher);
+    void removeDeletionWatcher (ParameterListener* watcher);
 
     /** As a listener of another parameter: follows it (setValue of its value). */
     void parameterChanged (Parameter* changed, TarqHistory* history) override;
@@ -330,6 +363,7 @@ private:
     juce::OwnedArray<ParameterOption> options;
     juce::Array<ParameterInteractionListener*> interactionListeners;
     juce::Array<ParameterListener*> listeners;
+    juce::Array<ParameterListener*> deletionWatchers;
     bool numericDisplay = false;
     bool optionMenuEnabled = true;
     bool locked = false;

@@ -19,6 +19,11 @@ public:
 
     /** history is the history of the change, or null. */
     virtual void parameterChanged (Parameter* parameter, TarqHistory* history) = 0;
+
+    /** The parameter is being destroyed (told to deletion watchers, Parameter::addDeletionWatcher):
+        a watcher that reaches it from another thread stops doing so before this returns. Empty
+        by default. [the destroying thread] */
+    virtual void parameterGoingAway (Parameter* /*parameter*/) {}
 };
 
 /** Is told of mouse interaction with a parameter's widget. Every hook is empty by default; the

@@ -83,11 +83,8 @@ void Parameter::restoreParameterXml (const juce::XmlElement& xml, int restoreMod
     if (element == nullptr)
         return;
 
-    // Owners rely on restoring values outside the range (ranges that grow later), so the value
-    // is taken unclamped; it is checked to be a finite number instead.
-    const bool wasClamping = clampToRange;
-    clampToRange = false;
-
+    // The value is checked to be a finite number and then set as any value is, clamped to the
+    // range: a hostile file ("1000" for a level in decibels) never reaches the audio side.
     const auto key = getName() + suffix;
     std::optional<double> restored;
 
@@ -107,7 +104,6 @@ void Parameter::restoreParameterXml (const juce::XmlElement& xml, int restoreMod
     }
 
     restoreModulationsXml (*element, restoreMode, history);
-    clampToRange = wasClamping;
 }
 
 void Parameter::writeXmlAttributes (juce::XmlElement& element, int restoreMode)

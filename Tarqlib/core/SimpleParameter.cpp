@@ -33,6 +33,13 @@ void SimpleParameter::updateAudioValue (double x)
     Parameter::updateAudioValue (x);
 }
 
+Parameter::AudioMapping SimpleParameter::getAudioMapping() const
+{
+    auto mapping = Parameter::getAudioMapping();
+    mapping.wholeNumbers = integer;
+    return mapping;
+}
+
 double SimpleParameter::getStepSize (int modifierFlags, bool forWheel) const
 {
     const auto& table = forWheel ? wheelStepTable : dragStepTable;

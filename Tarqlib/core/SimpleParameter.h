@@ -41,6 +41,9 @@ public:
     /** Rounds integer values, stores the value again and sets the audio copy. */
     void updateAudioValue (double newValue) override;
 
+    /** Whole numbers for an integer parameter. */
+    AudioMapping getAudioMapping() const override;
+
     /** See the class comment: 1 / the table's count for the flags when it has one; otherwise a
         drag pixel is 1/500 of the range and a wheel notch one unit of a range wider than 2 (or a
         hundredth of a range of 2 or less, or the wheel count for flags 0); Shift, Ctrl or Alt

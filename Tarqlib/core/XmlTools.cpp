@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "XmlTools.h"
 
+#include "NumberText.h"
+
+#include <cmath>
+
 namespace tarq::core
 {
 
@@ -11,6 +15,24 @@ juce::XmlElement* findChildIgnoringCase (const juce::XmlElement& parent, juce::S
             return child;
 
     return nullptr;
+}
+
+std::optional<int> readIntAttribute (const juce::XmlElement& element, juce::StringRef name, int minimum, int maximum)
+{
+    if (! element.hasAttribute (name))
+        return std::nullopt;
+
+    const auto text = element.getStringAttribute (name);
+
+    if (! isNumberText (text))
+        return std::nullopt;
+
+    const auto value = std::trunc (readNumber (text));
+
+    if (! std::isfinite (value) || value < (double) minimum || value > (double) maximum)
+        return std::nullopt;
+
+    return (int) value;
 }
 
 juce::Result writeXmlFile (const juce::XmlElement& element, const juce::File& file)

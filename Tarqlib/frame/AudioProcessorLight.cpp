@@ -4,6 +4,7 @@
 #include "FrameConfig.h"
 #include "HostParameterSlot.h"
 
+#include "Tarqlib/core/LockRanks.h"
 #include "Tarqlib/core/Parameter.h"
 
 namespace tarq::frame
@@ -103,8 +104,27 @@ const juce::String AudioProcessorLight::getProgramName (int index)
 void AudioProcessorLight::getStateInformation (juce::MemoryBlock& destination)
 {
     const MessageThreadLock messageThread;
+    const core::ScopedRankedLock state (stateLock, core::LockRank::frameState);
+    std::unique_ptr<juce::XmlElement> element;
 
-    if (auto element = createStateXml())
+    if (pendingState != nullptr)
+    {
+        // Handed over but not applied yet: that is the state the host gave last.
+        element = std::make_unique<juce::XmlElement> (*pendingState);
+    }
+    else if (messageThread.isHeld())
+    {
+        element = createStateXml();
+    }
+    else
+    {
+        // The message thread does not answer, so it is not changing the model; edits that hold
+        // the processor lock are waited for.
+        const core::ScopedRankedLock processing (getProcessingLock(), core::LockRank::frame);
+        element = createStateXml();
+    }
+
+    if (element != nullptr)
     {
         destination.reset();
         copyXmlToBinary (*element, destination);
@@ -119,8 +139,33 @@ void AudioProcessorLight::setStateInformation (const void* data, int sizeInBytes
     if (auto element = unwrapStateElement (data, sizeInBytes))
     {
         const MessageThreadLock messageThread;
-        restoreStateXml (*element);
+        const core::ScopedRankedLock state (stateLock, core::LockRank::frameState);
+
+        if (messageThread.isHeld())
+        {
+            pendingState.reset();
+            restoreStateXml (*element);
+        }
+        else
+        {
+            // Restoring changes listeners that belong to the message thread: it does so itself.
+            pendingState = std::move (element);
+        }
     }
+}
+
+void AudioProcessorLight::applyPendingState()
+{
+    const core::ScopedRankedLock state (stateLock, core::LockRank::frameState);
+
+    if (auto element = std::move (pendingState))
+        restoreStateXml (*element);
+}
+
+bool AudioProcessorLight::hasPendingState() const
+{
+    const core::ScopedRankedLock state (const_cast<juce::CriticalSection&> (stateLock), core::LockRank::frameState);
+    return pendingState != nullptr;
 }
 
 std::unique_ptr<juce::XmlElement> AudioProcessorLight::unwrapStateElement (const void* data, int sizeInBytes)
@@ -164,6 +209,8 @@ void AudioProcessorLight::setCurrentProgramStateInformation (const void* data, i
 void AudioProcessorLight::timerCallback()
 {
     applyPendingHostValues();
+    applyPendingState();
+    messageThreadTick();
 }
 
 } // namespace tarq::frame

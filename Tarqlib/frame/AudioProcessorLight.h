@@ -15,7 +15,9 @@ namespace tarq::frame
 class HostParameterSlot;
 
 /** Keeps the message-thread lock from the start of a processor's destruction to its very end:
-    as the processor's first base it is destroyed last. */
+    as the processor's first base it is destroyed last. The lock is only waited for so long
+    (MessageThreadLock): a host that deletes the processor on a worker while its message thread
+    waits for that worker gets its processor deleted without it. */
 class LockedDestruction
 {
 protected:
@@ -40,10 +42,15 @@ private:
     wrapping.
 
     Threading: the host parameter list and the slot bindings belong to the message thread. Values
-    that a host sets from its audio thread are kept by the slots and applied to the model on the
-    message thread within a timer tick. Hosts that save, restore or delete the processor on a
-    thread of their own do so under the message-thread lock (derived destructors call
-    lockForDestruction() first).
+    that a host sets from its audio thread (or any thread but the message thread) go into the
+    parameters' audio values at once; the model follows on the message thread within a timer
+    tick. State calls on any thread hold the state lock (getStateLock(), rank frameState), so
+    two of them never overlap. Hosts that save, restore or delete the processor on a thread of
+    their own do so under the message-thread lock (derived destructors call lockForDestruction()
+    first), but wait for it only so long: when the message thread does not answer in time (the
+    host's message thread waits for the asking thread), a save serialises under the state lock
+    and the processor lock, and a restore is handed over to the message thread, which applies
+    it at its next timer tick (a save before then writes the state handed over).
 */
 class AudioProcessorLight : protected LockedDestruction,
                             public juce::AudioProcessor,
@@ -69,6 +76,15 @@ public:
 
     /** Hands host values that arrived on other threads to the model now. [message thread] */
     void applyPendingHostValues();
+
+    /** Applies a state that a host thread handed over, if there is one. [message thread] */
+    void applyPendingState();
+
+    /** Whether a host thread handed over a state that is not applied yet. [any thread] */
+    bool hasPendingState() const;
+
+    /** Held by every state call while it writes or applies the state. [any thread] */
+    juce::CriticalSection& getStateLock() noexcept              { return stateLock; }
 
     /** Whether the host may write the entry at index: true unless it is a display-only indicator. */
     virtual bool isParameterWritable (int index);
@@ -131,6 +147,15 @@ public:
 
     using juce::AudioProcessor::processBlock;
 
+protected:
+    /** Called on the message thread at every tick of the host-value timer, after the pending
+        values and states were applied; empty here. */
+    virtual void messageThreadTick() {}
+
+    /** The lock that guards what the audio block reads; the state falls back on it when the
+        message thread does not answer. The default is a lock of the base's own. */
+    virtual juce::CriticalSection& getProcessingLock() noexcept { return stateLock; }
+
 private:
     void timerCallback() override;
 
@@ -145,6 +170,9 @@ private:
     core::ParameterList hostParameters;
     juce::Array<HostParameterSlot*> slots;      // owned by the processor base, fixed from construction
     ListWatcher listWatcher { *this };
+
+    juce::CriticalSection stateLock;
+    std::unique_ptr<juce::XmlElement> pendingState;     // guarded by stateLock
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioProcessorLight)
 };

@@ -10,7 +10,21 @@ namespace tarq::frame::config
     automation parameters. */
 constexpr int numHostParameterSlots = 64;
 
-/** How often values that a host set from another thread reach the model (message thread). */
+/** How often values that a host set from another thread reach the model, and the product's
+    latency is checked (message thread). The audio side has such values at once. */
 constexpr int hostValueSyncHz = 30;
+
+/** How long a host thread waits for the message thread (state calls, creation, destruction)
+    before it goes on without it. */
+constexpr int messageThreadWaitMs = 1000;
+
+/** Bytes of MIDI that each of the frame's MIDI buffers holds without allocating: the port's
+    input, the collected output and the events kept from a block that could not run (about 3600
+    three-byte events each). */
+constexpr int midiBufferBytes = 32768;
+
+/** The editor sizes a restored state may ask for; others are refused (no screen holds them). */
+constexpr int minimumGuiSize = 100;
+constexpr int maximumGuiSize = 16384;
 
 } // namespace tarq::frame::config

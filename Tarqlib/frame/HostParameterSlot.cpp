@@ -5,6 +5,8 @@
 
 #include "Tarqlib/core/Parameter.h"
 
+#include <thread>
+
 namespace tarq::frame
 {
 
@@ -15,8 +17,35 @@ HostParameterSlot::HostParameterSlot (AudioProcessorLight& ownerToUse, const juc
 
 HostParameterSlot::~HostParameterSlot()
 {
+    setAudioTarget (nullptr);
+
     if (auto* parameter = bound.get())
+    {
         parameter->removeListener (this);
+        parameter->removeDeletionWatcher (this);
+    }
+}
+
+void HostParameterSlot::setAudioTarget (core::Parameter* parameter) noexcept
+{
+    audioTarget.store (nullptr, std::memory_order_seq_cst);
+
+    // A host call that loaded the old parameter finishes within a few instructions.
+    while (hostCallsInFlight.load (std::memory_order_seq_cst) != 0)
+        std::this_thread::yield();
+
+    // What host threads need of the new one is copied before they can reach it.
+    if (parameter != nullptr)
+    {
+        audioMapping = parameter->getAudioMapping();
+        audioTarget.store (parameter, std::memory_order_seq_cst);
+    }
+}
+
+void HostParameterSlot::parameterGoingAway (core::Parameter* parameter)
+{
+    if (parameter == audioTarget.load())
+        setAudioTarget (nullptr);
 }
 
 void HostParameterSlot::bind (core::Parameter* parameter)
@@ -25,14 +54,22 @@ void HostParameterSlot::bind (core::Parameter* parameter)
         return;
 
     if (auto* previous = bound.get())
+    {
         previous->removeListener (this);
+        previous->removeDeletionWatcher (this);
+    }
 
     bound = parameter;
+    setAudioTarget (parameter);
+    shownValue.store (parameter != nullptr ? toHost (normalisedValueOf (*parameter)) : 0.0f, std::memory_order_relaxed);
 
     // A parameter added as listener would follow the value; this slot is not a parameter, so
     // adding it only subscribes to the changes.
     if (parameter != nullptr)
+    {
         parameter->addListener (this);
+        parameter->addDeletionWatcher (this);
+    }
 }
 
 core::Parameter* HostParameterSlot::getBoundParameter() const
@@ -72,6 +109,10 @@ float HostParameterSlot::getValue() const
     if (pending >= 0.0f)
         return pending;
 
+    // Other threads read the copy that the message thread keeps: the model is not theirs.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        return shownValue.load (std::memory_order_relaxed);
+
     if (auto* parameter = bound.get())
         return toHost (normalisedValueOf (*parameter));
 
@@ -89,7 +130,26 @@ void HostParameterSlot::setValue (float newValue)
         return;
     }
 
+    setAudioValueFromHost (newValue);
     pendingValue = newValue;
+}
+
+void HostParameterSlot::setAudioValueFromHost (float newValue) noexcept
+{
+    hostCallsInFlight.fetch_add (1, std::memory_order_seq_cst);
+
+    // Only the copied mapping is used and only the atomic audio value is touched: the parameter
+    // may be on its way out (its own destruction lets go of it, but only once its derived parts
+    // are gone).
+    if (auto* parameter = audioTarget.load (std::memory_order_seq_cst))
+    {
+        const auto& mapping = audioMapping;
+        const double value = isBypass ? (newValue >= 0.5f ? mapping.minimum : mapping.maximum)
+                                      : mapping.valueAt ((double) newValue);
+        parameter->setAudioValue (mapping.toAudioValue (value));
+    }
+
+    hostCallsInFlight.fetch_sub (1, std::memory_order_seq_cst);
 }
 
 void HostParameterSlot::applyPendingValue()
@@ -187,8 +247,13 @@ int HostParameterSlot::getNumSteps() const
 
 void HostParameterSlot::parameterChanged (core::Parameter* parameter, core::TarqHistory*)
 {
+    if (parameter == nullptr)
+        return;
+
+    shownValue.store (toHost (normalisedValueOf (*parameter)), std::memory_order_relaxed);
+
     // A value the host set itself is not echoed back to it.
-    if (applyingHostValue || parameter == nullptr)
+    if (applyingHostValue)
         return;
 
     sendValueChangedMessageToListeners (toHost (normalisedValueOf (*parameter)));

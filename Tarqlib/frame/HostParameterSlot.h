@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Tarqlib/core/Parameter.h"
 #include "Tarqlib/core/ParameterListener.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -22,11 +23,15 @@ class AudioProcessorLight;
     so the host's parameter count never changes while the product adds, removes or replaces its
     parameters; when the binding changes the host is told that parameter infos changed.
 
-    Threading: getValue() and the texts may be asked on any thread and read the bound parameter
-    without a lock. setValue() from the message thread applies the value at once (no undo); from
-    any other thread (hosts set automation on the audio thread) it only stores the value, and the
-    processor applies pending values on the message thread (applyPendingValue()). Binding happens
-    on the message thread.
+    Threading: getValue() may be asked on any thread (off the message thread it answers a copy
+    that the message thread keeps). setValue() from the message thread
+    applies the value at once (no undo). From any other thread (hosts set automation on the audio
+    thread, and render off line on threads of their own) it puts the value into the bound
+    parameter's audio value at once, so the audio side plays it from the next sample on; it also
+    keeps the value as pending, and the processor's timer lets the model, its listeners and the
+    views follow on the message thread (applyPendingValue()). That path takes no lock and
+    allocates nothing. Binding happens on the message thread; a parameter that goes while bound
+    is let go before it is destroyed, waiting for a host call that is using it to finish.
 */
 class HostParameterSlot : public juce::HostedAudioProcessorParameter,
                           private core::ParameterListener
@@ -43,7 +48,7 @@ public:
     /** The model parameter shown, or null. */
     core::Parameter* getBoundParameter() const;
 
-    /** Applies a value that the host set from another thread. [message thread] */
+    /** Lets the model follow a value that the host set from another thread. [message thread] */
     void applyPendingValue();
 
     bool hasPendingValue() const noexcept       { return pendingValue.load() >= 0.0f; }
@@ -71,7 +76,14 @@ public:
 
 private:
     void parameterChanged (core::Parameter* parameter, core::TarqHistory* history) override;
+    void parameterGoingAway (core::Parameter* parameter) override;
     void applyValue (float newValue);
+
+    /** Sets the parameter's audio value for the host's normalised value. [any thread] */
+    void setAudioValueFromHost (float newValue) noexcept;
+
+    /** Points the host threads at another parameter and waits until none uses the old one. */
+    void setAudioTarget (core::Parameter* parameter) noexcept;
 
     float toHost (float normalised) const noexcept  { return isBypass ? 1.0f - normalised : normalised; }
 
@@ -83,6 +95,15 @@ private:
     // Written by the host's thread, read and reset (to -1) on the message thread.
     std::atomic<float> pendingValue { -1.0f };
     bool applyingHostValue = false;
+
+    // The bound parameter as host threads reach it (the weak reference is not safe across
+    // threads), and how many host calls are using it now.
+    std::atomic<core::Parameter*> audioTarget { nullptr };
+    std::atomic<int> hostCallsInFlight { 0 };
+    core::Parameter::AudioMapping audioMapping;     // written while no host call can read it
+
+    // The host's view of the model value, kept by the message thread for the other threads.
+    std::atomic<float> shownValue { 0.0f };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HostParameterSlot)
 };

@@ -145,6 +145,12 @@ void Product::presetChanged (PresetListBase*, const juce::XmlElement& element,
     readXmlAttributes (element, restoreMode, history);
 }
 
+void Product::latencyChanged()
+{
+    if (auto* f = getFrame())
+        f->updateLatency();
+}
+
 void Product::saveAsDefault()
 {
     const auto file = getDefaultFile();

@@ -26,7 +26,9 @@ class TarqFrame;
 
     Construction binds the product to its frame, which owns it from then on: a derived product is
     made with `new` and never deleted by its maker. Help texts and translations of the product are
-    (re)loaded by the constructor.
+    (re)loaded by the constructor. A product whose nodes the frame renders takes them out of the
+    frame (its ports set to null, which takes the processor lock) first thing in its destructor,
+    so that no block renders a product that is going.
 
     Threading: [message thread]; prepareToPlay() and releaseResources() come from the frame.
 */
@@ -58,6 +60,15 @@ public:
     /** Called by the frame (audio stopped). */
     virtual void prepareToPlay (double sampleRate, int maximumBlockSize) = 0;
     virtual void releaseResources() = 0;
+
+    /** The frames by which the product delays its output against its input, at the host's rate;
+        0 here. The frame reports it to the host and delays its bypassed signal by as much. A
+        product whose latency changes calls latencyChanged() (the frame also checks it on its
+        timer). [message thread] */
+    virtual int getLatencySamples() const                       { return 0; }
+
+    /** Lets the frame tell the host the product's latency now. [message thread] */
+    void latencyChanged();
 
     /** Empties the product's model into the undo history's trash; the base has no model. */
     virtual void clearAll()                                     {}

@@ -138,6 +138,8 @@ void TarqFrame::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
     if (product != nullptr)
         product->prepareToPlay (sampleRate, maximumBlockSize);
+
+    updateLatency();
 }
 
 void TarqFrame::releaseResources()
@@ -162,11 +164,23 @@ bool TarqFrame::isBusesLayoutSupported (const BusesLayout& layout) const
     const auto outputs = layout.getMainOutputChannels();
     const auto pairs = getSupportedChannelPairs();
 
+    // Instrument hosts switch the main input off: that is the same layout without input.
     for (int i = pairs.size(); --i >= 0;)
-        if (pairs[i].x == inputs && pairs[i].y == outputs)
+        if ((pairs[i].x == inputs || inputs == 0) && pairs[i].y == outputs)
             return true;
 
     return false;
+}
+
+void TarqFrame::updateLatency()
+{
+    const auto latency = product != nullptr ? juce::jmax (0, product->getLatencySamples()) : 0;
+
+    if (latency == getLatencySamples())
+        return;
+
+    setLatencySamples (latency);
+    latencyChanged (latency);
 }
 
 juce::AudioProcessorParameter* TarqFrame::getBypassParameter() const

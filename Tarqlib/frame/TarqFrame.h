@@ -26,12 +26,16 @@ class Product;
     It is its own command manager and menu bar model, and writes and reads the processor state.
 
     Buses: one stereo input bus ("input1", enabled) and sixteen stereo output buses ("output1" to
-    "output16", only the first enabled); accepted layouts are main input 2 with main output 2, 8,
-    16 or 32 channels.
+    "output16", only the first enabled); accepted layouts are main input 2, or disabled (as
+    instrument hosts do), with main output 2, 8, 16 or 32 channels.
+
+    Latency: the frame reports the product's latency (Product::getLatencySamples()) to the host
+    whenever it changes: when prepared, after a state was restored, when the product says so
+    (updateLatency()) and at every tick of the processor's timer.
 
     Threading: construction, the product, the history, the editor, commands, the state and
     setBypassed() belong to the message thread (or a host thread of its own for the state). The
-    audio thread reads power's audio value and takes the lock.
+    audio thread reads power's audio value and tries the lock (rank frame).
 */
 class TarqFrame : public AudioProcessorLight,
                   public juce::ChangeListener,
@@ -56,9 +60,14 @@ public:
     /** The product, or null. */
     Product* getProduct() const noexcept                      { return product.get(); }
 
-    /** The processor lock: held for a whole audio block, and by editors while they change what the
-        audio thread reads. */
+    /** The processor lock: held for a whole audio block (which only tries it: a block that finds
+        it taken is silent), and by editors while they change what the audio thread reads. Its
+        rank is frame (Tarqlib/core/LockRanks.h). */
     juce::CriticalSection& getLock() noexcept                 { return lock; }
+
+    /** Tells the host the product's latency when it differs from what the host was told.
+        [message thread, or a state call] */
+    void updateLatency();
 
     core::TarqHistory& getHistory() noexcept                  { return *history; }
     core::OnOffParameter& getPower() noexcept                 { return *power; }
@@ -95,7 +104,7 @@ public:
     void setFullScreen (bool shouldBeFullScreen) noexcept     { fullScreen = shouldBeFullScreen; }
 
     /** The layouts that isBusesLayoutSupported() accepts, as pairs "inputs_outputs" joined by
-        "__"; the first pair gives the buses. */
+        "__"; the first pair gives the buses. A pair's main input may also be disabled. */
     static constexpr const char* busLayoutText = "2_32__2_2__2_8__2_16";
 
     /** The pairs of busLayoutText: x inputs, y outputs. */
@@ -110,8 +119,14 @@ public:
 
     /** Applies a state element written by createStateXml(). An element whose tag is not the
         product's name (another plug-in's state) changes nothing. Processing is suspended while the
-        model changes; the undo history is empty afterwards. */
+        model changes; the undo history is empty afterwards. Sizes ("guiw", "guih") that no screen
+        holds are refused (the sizes stay); "version" is read, and a number that is not one counts
+        as 0 (getRestoredStateVersion()). */
     void restoreStateXml (const juce::XmlElement& element) override;
+
+    /** The "version" of the state being restored, or of the last one restored (0 before any):
+        products that read older states differently ask it while they restore. */
+    double getRestoredStateVersion() const noexcept           { return restoredStateVersion; }
 
     //==============================================================================
     const juce::String getName() const override;
@@ -127,6 +142,15 @@ public:
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override {}
 
+protected:
+    /** Told after the latency reported to the host changed. [message thread] */
+    virtual void latencyChanged (int /*newLatencySamples*/) {}
+
+    juce::CriticalSection& getProcessingLock() noexcept override  { return lock; }
+    void messageThreadTick() override                         { updateLatency(); }
+
+public:
+
     juce::StringArray getMenuBarNames() override;
     juce::PopupMenu getMenuForIndex (int topLevelMenuIndex, const juce::String& menuName) override;
     void menuItemSelected (int, int) override                 {}
@@ -137,6 +161,7 @@ private:
     int guiHeight = 556;
     int guiWidth = 900;
     int inputChannelCount = 2;
+    double restoredStateVersion = 0.0;
     bool fullScreen = false;
     std::unique_ptr<Product> product;
 

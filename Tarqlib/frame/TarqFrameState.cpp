@@ -6,7 +6,12 @@
 #include "PresetListBase.h"
 #include "Product.h"
 
+#include "FrameConfig.h"
+
 #include "Tarqlib/core/NumberText.h"
+#include "Tarqlib/core/XmlTools.h"
+
+#include <cmath>
 
 namespace tarq::frame
 {
@@ -45,11 +50,12 @@ void TarqFrame::restoreStateXml (const juce::XmlElement& element)
     if (product == nullptr || ! element.getTagName().equalsIgnoreCase (product->getProductName()))
         return;
 
-    if (element.hasAttribute ("guiw"))
-        guiWidth = element.getIntAttribute ("guiw", guiWidth);
+    // A size no screen holds (or no number at all) leaves the size as it is.
+    guiWidth = core::readIntAttribute (element, "guiw", config::minimumGuiSize, config::maximumGuiSize).value_or (guiWidth);
+    guiHeight = core::readIntAttribute (element, "guih", config::minimumGuiSize, config::maximumGuiSize).value_or (guiHeight);
 
-    if (element.hasAttribute ("guih"))
-        guiHeight = element.getIntAttribute ("guih", guiHeight);
+    const auto version = core::readNumber (element.getStringAttribute ("version", "0"));
+    restoredStateVersion = std::isfinite (version) && version >= 0.0 ? version : 0.0;
 
     showHelp->restoreParameterXml (element, 0, nullptr);
     product->getHelpDelay().restoreParameterXml (element, 0, nullptr);
@@ -82,6 +88,7 @@ void TarqFrame::restoreStateXml (const juce::XmlElement& element)
     suspendProcessing (false);
 
     history->clearUndoHistory();
+    updateLatency();
     sendChangeMessage();
 }
 

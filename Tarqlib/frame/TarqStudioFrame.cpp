@@ -1,16 +1,40 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TarqStudioFrame.h"
 
+#include "FrameConfig.h"
 #include "Product.h"
+
+#include "Tarqlib/core/LockRanks.h"
 
 namespace tarq::frame
 {
+
+using core::LockRank;
+
+namespace
+{
+    /** Bytes that one event takes in a framework MIDI buffer: its position, its length and its data. */
+    constexpr size_t storedSize (int numBytes) noexcept
+    {
+        return sizeof (juce::int32) + sizeof (juce::uint16) + (size_t) numBytes;
+    }
+
+    /** The events that end something: a lost one would leave a note hanging. */
+    bool isRelease (const juce::MidiMessage& m) noexcept
+    {
+        return m.isNoteOff() || m.isAllNotesOff() || m.isAllSoundOff()
+            || (m.isController() && (m.getControllerNumber() == 64 || m.getControllerNumber() == 66)
+                && m.getControllerValue() < 64);
+    }
+}
 
 TarqStudioFrame::TarqStudioFrame() = default;
 
 TarqStudioFrame::~TarqStudioFrame()
 {
     lockForDestruction();
+
+    const core::ScopedRankedLock sl (getLock(), LockRank::frame);
     audioInputPort = nullptr;
     audioOutputPort = nullptr;
     midiInputPort = nullptr;
@@ -20,42 +44,68 @@ TarqStudioFrame::~TarqStudioFrame()
 
 void TarqStudioFrame::setAudioInputPort (routing::AudioPort* port)
 {
-    const juce::ScopedLock sl (getLock());
+    const core::ScopedRankedLock sl (getLock(), LockRank::frame);
     audioInputPort = port;
 }
 
 void TarqStudioFrame::setAudioOutputPort (routing::AudioPort* port)
 {
-    const juce::ScopedLock sl (getLock());
+    // The frame fills the root's ports under its lock: the root is prepared under it too. A
+    // frame that already runs renders the new root from its next block on.
+    const core::ScopedRankedLock sl (getLock(), LockRank::frame);
     audioOutputPort = port;
     web.setRootNode (port != nullptr ? port->getNode() : nullptr);
+
+    if (port != nullptr && preparedBlockSize > 0)
+        web.prepare (preparedBlockSize);
 }
 
 void TarqStudioFrame::setMidiInputPort (routing::MidiPort* port)
 {
-    const juce::ScopedLock sl (getLock());
+    const core::ScopedRankedLock sl (getLock(), LockRank::frame);
     midiInputPort = port;
 }
 
 void TarqStudioFrame::setMidiOutputPort (routing::MidiPort* port)
 {
-    const juce::ScopedLock sl (getLock());
+    const core::ScopedRankedLock sl (getLock(), LockRank::frame);
     midiOutputPort = port;
 }
 
 void TarqStudioFrame::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
     preparedSampleRate = sampleRate;
-    preparedBlockSize = maximumBlockSize;
+    preparedBlockSize = juce::jmax (0, maximumBlockSize);
 
     if (auto* p = getProduct())
         p->prepareToPlay (sampleRate, maximumBlockSize);
 
-    web.prepare (maximumBlockSize);
+    web.prepare (preparedBlockSize);
 
-    // The input port's channel records are made here, not in the first block.
+    // The input port's channel records are made here, not in the first block, and every MIDI
+    // buffer the block fills gets its room.
     if (auto* port = audioInputPort.get())
-        port->getChannels().reserve (getInputChannelCount(), maximumBlockSize);
+        port->getChannels().reserve (getInputChannelCount(), preparedBlockSize);
+
+    for (auto* port : { midiInputPort.get(), midiOutputPort.get() })
+        if (port != nullptr)
+            port->getEvents().ensureSize ((size_t) config::midiBufferBytes);
+
+    heldMidi.ensureSize ((size_t) config::midiBufferBytes);
+    collectedMidi.ensureSize ((size_t) config::midiBufferBytes);
+    bypassFrames.reserve (preparedBlockSize);
+
+    updateLatency();
+}
+
+void TarqStudioFrame::latencyChanged (int newLatencySamples)
+{
+    // Made before the lock, freed after it.
+    routing::LatencyDelayLine fresh (newLatencySamples);
+
+    const core::ScopedRankedLock sl (getLock(), LockRank::frame);
+    bypassDelay.swapWith (fresh);
+    bypassLatency.store (newLatencySamples, std::memory_order_relaxed);
 }
 
 void TarqStudioFrame::clearOutputOnlyChannels (juce::AudioBuffer<float>& buffer, int firstChannel) const noexcept
@@ -66,63 +116,207 @@ void TarqStudioFrame::clearOutputOnlyChannels (juce::AudioBuffer<float>& buffer,
         buffer.clear (channel, 0, numSamples);
 }
 
+//==============================================================================
 void TarqStudioFrame::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    const bool powered = getPower().getAudioValue() != 0.0f;
+
     // Ignored blocks keep the host's input where it is; channels that carry none hold whatever
-    // the host left there and would reach the speakers.
-    if (getPower().getAudioValue() == 0.0f || getSampleRate() == 0.0)
+    // the host left there and would reach the speakers. A bypass without latency needs nothing
+    // else, so it never depends on the lock.
+    if (getSampleRate() == 0.0 || preparedBlockSize <= 0 || (! powered && bypassLatency.load (std::memory_order_relaxed) == 0))
     {
         clearOutputOnlyChannels (buffer);
         return;
     }
 
     const juce::ScopedNoDenormals noDenormals;
-    const juce::ScopedLock sl (getLock());
+    const core::ScopedRankedTryLock sl (getLock(), LockRank::frame);
+
+    if (! sl.isLocked())
+    {
+        skipBlock (buffer, midi);
+        return;
+    }
+
+    if (! powered)
+    {
+        // The held events go out with this block's, as the bypassed block's MIDI does.
+        for (const auto event : heldMidi)
+            midi.addEvent (event.getMessage(), 0);
+
+        heldMidi.clear();
+        delayHostInput (buffer, true);
+        clearOutputOnlyChannels (buffer);
+        return;
+    }
+
+    // Remembered even while powered, so that bypassing later continues seamlessly.
+    delayHostInput (buffer, false);
 
     const auto numSamples = buffer.getNumSamples();
-    web.setBlockSize (numSamples);
+    collectedMidi.clear();
+
+    if (numSamples == 0)
+        renderPass (buffer, midi, 0, 0);
+
+    for (int start = 0; start < numSamples; start += preparedBlockSize)
+        renderPass (buffer, midi, start, juce::jmin (preparedBlockSize, numSamples - start));
+
+    heldMidi.clear();   // played by now (or dropped: nothing takes MIDI in)
+
+    // Copied, not exchanged: the host's buffer keeps the room it reserved.
+    midi.clear();
+
+    if (midiOutputPort.get() != nullptr)
+        for (const auto event : collectedMidi)
+            midi.addEvent (event.data, event.numBytes, event.samplePosition);
+
+    if (audioOutputPort.get() == nullptr)
+        clearOutputOnlyChannels (buffer);
+}
+
+void TarqStudioFrame::renderPass (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& hostMidi,
+                                  int start, int length) noexcept
+{
+    web.setBlockSize (length);
 
     if (auto* port = midiInputPort.get())
     {
-        port->getEvents().swapWith (midi);
+        auto& events = port->getEvents();
+        events.clear();
+
+        // What skipped blocks held comes first, at the start of the first pass.
+        if (start == 0)
+        {
+            for (const auto event : heldMidi)
+                if (! addWithinRoom (events, event, 0))
+                    droppedMidiEvents.fetch_add (1, std::memory_order_relaxed);
+
+            heldMidi.clear();
+        }
+
+        for (auto it = hostMidi.findNextSamplePosition (start); it != hostMidi.cend(); ++it)
+        {
+            const auto event = *it;
+
+            // The last pass also takes events the host put past the block's end.
+            if (event.samplePosition >= start + length && start + length < buffer.getNumSamples())
+                break;
+
+            if (! addWithinRoom (events, event, juce::jmin (event.samplePosition - start, juce::jmax (0, length - 1))))
+                droppedMidiEvents.fetch_add (1, std::memory_order_relaxed);
+        }
+
         port->countWrite();
     }
 
     if (auto* port = audioInputPort.get())
-        mapHostInput (buffer, *port, numSamples);
+        mapHostInput (buffer, *port, start, length);
 
     web.renderBlock();
+    const bool complete = web.isBlockComplete();
 
     if (auto* port = midiOutputPort.get())
-        midi.swapWith (port->getEvents());
-    else
-        midi.clear();
+    {
+        for (const auto event : port->getEvents())
+            if (! addWithinRoom (collectedMidi, event, event.samplePosition + start))
+                droppedMidiEvents.fetch_add (1, std::memory_order_relaxed);
+
+        port->getEvents().clear();     // taken: the next pass starts empty
+    }
+
+    if (! complete)
+    {
+        // A node that an edit held did not render: this pass is silence, and counted.
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            buffer.clear (channel, start, length);
+
+        skippedBlocks.fetch_add (1, std::memory_order_relaxed);
+        return;
+    }
 
     if (auto* port = audioOutputPort.get())
-        copyToHost (buffer, *port, numSamples);
-    else
-        clearOutputOnlyChannels (buffer);
+        copyToHost (buffer, *port, start, length);
 }
 
-void TarqStudioFrame::mapHostInput (juce::AudioBuffer<float>& buffer, routing::AudioPort& port, int numSamples) noexcept
+void TarqStudioFrame::skipBlock (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi) noexcept
 {
-    const auto hostChannels = buffer.getNumChannels();
+    buffer.clear();
+    skippedBlocks.fetch_add (1, std::memory_order_relaxed);
 
-    // A block without channels has nothing to map: there is no last host channel.
-    if (hostChannels <= 0)
+    // Kept for the next block. When the room runs short the releases come first, so that no
+    // note is left hanging for want of its note-off.
+    const auto used = (size_t) heldMidi.data.size();
+    const auto roomForAll = (size_t) config::midiBufferBytes * 3 / 4;
+
+    for (const auto event : midi)
+    {
+        const bool release = isRelease (event.getMessage());
+        const bool fits = release || used + storedSize (event.numBytes) <= roomForAll;
+
+        if (! fits || ! addWithinRoom (heldMidi, event, 0))
+            droppedMidiEvents.fetch_add (1, std::memory_order_relaxed);
+    }
+}
+
+void TarqStudioFrame::delayHostInput (juce::AudioBuffer<float>& buffer, bool writeBack) noexcept
+{
+    const int inputs = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels());
+    const int numSamples = buffer.getNumSamples();
+
+    if (bypassDelay.getLength() == 0 || inputs <= 0 || numSamples <= 0)
         return;
 
+    for (int start = 0; start < numSamples; start += preparedBlockSize)
+    {
+        const int length = juce::jmin (preparedBlockSize, numSamples - start, bypassFrames.getCapacity());
+
+        if (length <= 0 || ! bypassFrames.setSizeWithinCapacity (length))
+            return;
+
+        auto* left = buffer.getWritePointer (0) + start;
+        auto* right = buffer.getWritePointer (juce::jmin (1, inputs - 1)) + start;
+        auto* frames = bypassFrames.getFrames();
+
+        for (int i = 0; i < length; ++i)
+            frames[i] = { (double) right[i], (double) left[i] };
+
+        bypassDelay.process (bypassFrames, length);
+
+        if (writeBack)
+            bypassFrames.copyToChannels (left, right, length);
+    }
+}
+
+bool TarqStudioFrame::addWithinRoom (juce::MidiBuffer& target, const juce::MidiMessageMetadata& event, int samplePosition) noexcept
+{
+    if ((size_t) target.data.size() + storedSize (event.numBytes) > (size_t) config::midiBufferBytes)
+        return false;
+
+    target.addEvent (event.data, event.numBytes, juce::jmax (0, samplePosition));
+    return true;
+}
+
+void TarqStudioFrame::mapHostInput (juce::AudioBuffer<float>& buffer, routing::AudioPort& port, int start, int length) noexcept
+{
+    const auto hostInputs = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels());
     auto& channels = port.getChannels();
-    channels.setSizeWithinCapacity (getInputChannelCount(), numSamples);
+
+    // Without host input (the host switched it off) nothing is mapped: the port reads silence.
+    if (hostInputs <= 0)
+        return;
+
+    channels.setSizeWithinCapacity (getInputChannelCount(), length);
 
     for (int i = channels.getNumChannels(); --i >= 0;)
     {
-        channels.pointChannelAt (i, buffer.getWritePointer (juce::jmin (hostChannels - 1, i)), numSamples);
+        channels.pointChannelAt (i, buffer.getWritePointer (juce::jmin (hostInputs - 1, i)) + start, length);
         channels.countWrite (i);
     }
 }
 
-void TarqStudioFrame::copyToHost (juce::AudioBuffer<float>& buffer, routing::AudioPort& port, int numSamples) noexcept
+void TarqStudioFrame::copyToHost (juce::AudioBuffer<float>& buffer, routing::AudioPort& port, int start, int length) noexcept
 {
     const auto& channels = port.getChannels();
     const auto numChannels = juce::jmin (buffer.getNumChannels(), channels.getNumChannels());
@@ -131,29 +325,29 @@ void TarqStudioFrame::copyToHost (juce::AudioBuffer<float>& buffer, routing::Aud
     {
         if (channels.getWriteCount (i) > 0)
         {
-            if (numSamples == 0)
+            if (length == 0)
                 continue;
 
             const auto* source = channels.getReadPointer (i);
-            auto* destination = buffer.getWritePointer (i);
+            auto* destination = buffer.getWritePointer (i) + start;
 
-            // A port that could not take the whole block (a host block beyond the prepared
-            // size) gives what it has; the rest is silence.
-            const auto available = juce::jlimit (0, numSamples, channels.getChannel (i).length);
+            // A port that could not take the whole pass gives what it has; the rest is silence.
+            const auto available = juce::jlimit (0, length, channels.getChannel (i).length);
 
             if (source != destination && source != nullptr)
                 juce::FloatVectorOperations::copy (destination, source, available);
 
-            if (available < numSamples)
-                juce::FloatVectorOperations::clear (destination + available, numSamples - available);
+            if (available < length)
+                juce::FloatVectorOperations::clear (destination + available, length - available);
         }
         else if (! buffer.hasBeenCleared())
         {
-            buffer.clear (i, 0, numSamples);
+            buffer.clear (i, start, length);
         }
     }
 
-    clearOutputOnlyChannels (buffer, channels.getNumChannels());
+    for (int channel = juce::jmax (channels.getNumChannels(), getTotalNumInputChannels()); channel < buffer.getNumChannels(); ++channel)
+        buffer.clear (channel, start, length);
 }
 
 } // namespace tarq::frame

@@ -126,8 +126,8 @@ void BLORF::resetFilters()
 
 int BLORF::getLatencySamples() const
 {
-    const int factor = getSampleRate() > 0.0 ? std::max (1, (int) std::lround (getOversampledRate() / getSampleRate())) : 1;
-    return follower.delayFrames / factor + MultiFXChainElement::getLatencySamples();
+    // The look-ahead is the dry delay, which the base counts at the outer rate.
+    return MultiFXChainElement::getLatencySamples();
 }
 
 juce::Array<core::Parameter*> BLORF::getMainParameters() const

@@ -4,6 +4,7 @@
 #include "Tarqlib/fx/dsp/NoiseDsp.h"
 #include "Tarqlib/fx/dsp/StateGuard.h"
 
+#include "Tarqlib/core/LockRanks.h"
 #include "Tarqlib/core/ProductInfo.h"
 #include "Tarqlib/gui/LiveModifierKeys.h"
 
@@ -381,6 +382,9 @@ void CompStrip::processingRateChanged (double rate)
     noiseState = noise::startState;
 
     eq::EQBand* bands[] = { &sideChainBand, &highPassBand, &lowShelfBand, &peakOneBand, &peakTwoBand, &highShelfBand };
+
+    // The bands are the strip's own parts: their locks come after the strip's, afresh.
+    const core::ScopedLockNesting nesting;
 
     for (int k = 0; k < 6; ++k)
     {

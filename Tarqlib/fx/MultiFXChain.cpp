@@ -49,7 +49,7 @@ void MultiFXChain::processFloatBuffer (routing::MultiClientAudioSampleBuffer<flo
     if (! isPowered())
         return;
 
-    const juce::ScopedLock sl (getLock());
+    const core::ScopedRankedLock sl (getLock(), getLockRank());
 
     for (auto* element : getActiveItems())
         element->renderFloat (buffer);

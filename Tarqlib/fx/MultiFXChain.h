@@ -73,6 +73,9 @@ public:
     /** Blocks that passed unprocessed because an edit held the chain's lock. [any thread] */
     int getSkippedBlockCount() const noexcept               { return skippedBlocks.load(); }
 
+    /** Chains rank after the bus list and before the elements (Tarqlib/core/LockRanks.h). */
+    core::LockRank getLockRank() const noexcept override    { return core::LockRank::chain; }
+
     //==============================================================================
     /** The parameters of all elements, in list order and each element's list order. */
     int getNumParameters() const override;

@@ -37,6 +37,8 @@ MultiFXChainElement::MultiFXChainElement (int numStatePairs)
 
     realtimeOversampler.setName ("realtime oversampling");
     offlineOversampler.setName ("offline oversampling");
+    realtimeOversampler.setLockRank (core::LockRank::elementRealtime);
+    offlineOversampler.setLockRank (core::LockRank::elementOffline);
     offlineOversampler.setSyncSource (&realtimeOversampler);
 
     dryParameter.setDisplayText ("dry through");
@@ -156,8 +158,7 @@ void MultiFXChainElement::prepareToPlay (double newSampleRate, int blockSize)
         if (auto* factory = getElementFactory(); factory != nullptr && ! factory->isPerVoiceCapable() && ! isMuted())
             setMuted (true);
 
-    const juce::ScopedLock realtimeLock (realtimeOversampler.getLock());
-    const juce::ScopedLock offlineLock (offlineOversampler.getLock());
+    const ScopedRenderLock lock (*this);
 
     sampleRate = newSampleRate;
     maxBlockFrames = blockSize > 0 ? blockSize : (maxBlockFrames > 0 ? maxBlockFrames : config::defaultBlockFrames);
@@ -173,8 +174,7 @@ void MultiFXChainElement::prepareToPlay (double newSampleRate, int blockSize)
 
 void MultiFXChainElement::allocateParameterBuffers()
 {
-    const juce::ScopedLock realtimeLock (realtimeOversampler.getLock());
-    const juce::ScopedLock offlineLock (offlineOversampler.getLock());
+    const ScopedRenderLock lock (*this);
 
     const int numParameters = parameterList.getNumParameters();
 
@@ -214,8 +214,7 @@ void MultiFXChainElement::resetParameterState()
 
 void MultiFXChainElement::releaseParameterState()
 {
-    const juce::ScopedLock realtimeLock (realtimeOversampler.getLock());
-    const juce::ScopedLock offlineLock (offlineOversampler.getLock());
+    const ScopedRenderLock lock (*this);
 
     statePairs.clear();
     records.clear();
@@ -237,8 +236,7 @@ void MultiFXChainElement::prepareOversamplers()
     count = std::max (1, count);
 
     {
-        const juce::ScopedLock realtimeLock (realtimeOversampler.getLock());
-        const juce::ScopedLock offlineLock (offlineOversampler.getLock());
+        const ScopedRenderLock lock (*this);
         auto& bound = getFirstRenderer().getOverSampler() != nullptr ? *getFirstRenderer().getOverSampler()
                                                                      : realtimeOversampler;
 
@@ -253,13 +251,12 @@ void MultiFXChainElement::prepareOversamplers()
     }
 
     {
-        const juce::ScopedLock realtimeLock (realtimeOversampler.getLock());
+        const core::ScopedRankedLock realtimeLock (realtimeOversampler.getLock(), core::LockRank::elementRealtime);
         realtimeOversampler.setSampleRate (sampleRate);
     }
 
     {
-        const juce::ScopedLock realtimeLock (realtimeOversampler.getLock());
-        const juce::ScopedLock offlineLock (offlineOversampler.getLock());
+        const ScopedRenderLock lock (*this);
         offlineOversampler.setSampleRate (sampleRate);
     }
 }
@@ -272,8 +269,7 @@ void MultiFXChainElement::oversamplingChanged (double oversampledRate)
 
 void MultiFXChainElement::reserveWorkBuffers()
 {
-    const juce::ScopedLock realtimeLock (realtimeOversampler.getLock());
-    const juce::ScopedLock offlineLock (offlineOversampler.getLock());
+    const ScopedRenderLock lock (*this);
 
     if (maxBlockFrames <= 0)
         return;
@@ -294,7 +290,11 @@ void MultiFXChainElement::reserveWorkBuffers()
 
     conversionBuffer.reserve (processedFrames);
     chunkBuffer.reserve (processedFrames);
-    dryWet.prepare (processedFrames, getDryDelaySamples());
+
+    // The dry path runs at the outer rate, delayed by what the wet path takes.
+    const int latency = std::max (0, getLatencySamples());
+    dryWet.prepare (maxBlockFrames, latency);
+    dryDelayFrames.store (latency, std::memory_order_relaxed);
 }
 
 void MultiFXChainElement::dryDelayChanged()
@@ -305,7 +305,8 @@ void MultiFXChainElement::dryDelayChanged()
 //==============================================================================
 int MultiFXChainElement::getLatencySamples() const
 {
-    return getActiveOversampler().getLatencySamples();
+    const int factor = std::max (1, getActiveOversampler().getFactor());
+    return getActiveOversampler().getLatencySamples() + (getDryDelaySamples() + factor / 2) / factor;
 }
 
 juce::Array<core::Parameter*> MultiFXChainElement::getMainParameters() const
@@ -353,8 +354,7 @@ void MultiFXChainElement::setChannelCounts (int numInputs, int numOutputs)
 //==============================================================================
 void MultiFXChainElement::setOfflineMode (bool shouldBeOffline)
 {
-    const juce::ScopedLock realtimeLock (realtimeOversampler.getLock());
-    const juce::ScopedLock offlineLock (offlineOversampler.getLock());
+    const ScopedRenderLock lock (*this);
 
     if (shouldBeOffline == offline)
         return;
@@ -545,8 +545,7 @@ void MultiFXChainElement::readXmlAttributes (const juce::XmlElement& element, in
     if (restoreMode == 0)
     {
         // The oversamplers recompute and rebuild the renderers: never in the middle of a block.
-        const juce::ScopedLock realtimeLock (realtimeOversampler.getLock());
-        const juce::ScopedLock offlineLock (offlineOversampler.getLock());
+        const ScopedRenderLock lock (*this);
         realtimeOversampler.restoreFromXml (element, restoreMode, history);
         offlineOversampler.restoreFromXml (element, restoreMode, history);
     }

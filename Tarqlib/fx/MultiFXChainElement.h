@@ -44,13 +44,25 @@ class MultiFXChainElementFactory;
     oversampling the block that process() sees holds factor frames per value; PerSampleValues
     spreads the values over them and never reads past the last one.
 
+    Dry and wet: the dry copy is the element's input at its own (outer) rate, taken before the
+    oversampler, delayed by the element's latency and mixed after the downsampling as
+    wet x processed + dry x delayed input; both levels ramp across each pass from the last one.
+    So the dry path is neither filtered by the oversampler nor shifted against the wet path, and
+    a dry level of 1 with wet 0 (the element bypassed through its levels) keeps the signal where
+    the wet path would have put it. Every render entry mixes them, the off-line one included.
+
+    A NaN or an infinity that comes out of a pass (from the input, or from the effect's own
+    arithmetic) silences that pass and resets the state pairs, the oversampler's filters and the
+    dry delay, so it cannot poison the blocks after it; getNonFiniteBlockCount() counts it.
+
     Threading: the render entries (processStereoBlock, processBuffer) run on the audio thread.
     They only try the realtime, then the offline oversampler's lock; when an edit holds either,
     the block passes unprocessed and getSkippedBlockCount() counts it. Preparation, the
     oversamplers' settings and everything that resizes buffers run on the message thread under
-    both locks, so a pass never sees half-changed buffers. Once prepared, no render entry
-    allocates: blocks longer than prepared are rendered in passes of the prepared length.
-    renderFloat() is for the off-line renderer's thread, which may wait for the locks.
+    both locks (the element passes its blocks through meanwhile), so a pass never sees
+    half-changed buffers. Once prepared, no render entry allocates: blocks longer than prepared
+    are rendered in passes of the prepared length. renderFloat() is for the off-line renderer's
+    thread, which may wait for the locks.
 */
 class MultiFXChainElement : public routing::AudioItem,
                             public modulation::ModulationInfo,
@@ -95,8 +107,10 @@ public:
     /** Nothing here: the chain frees the element's records (releaseParameterState()). */
     void releaseResources() override {}
 
-    /** Base-rate frames of delay: the active oversampler's linear-phase latency while it
-        oversamples, else 0. */
+    /** Base-rate frames by which the element delays its signal: the active oversampler's
+        latency (that of an impulse through it, whole frames), plus getDryDelaySamples() at the
+        base rate, rounded. The dry path is delayed by as much. Elements that delay otherwise
+        (nested chains) add their part and call dryDelayChanged() when it changes. */
     virtual int getLatencySamples() const;
 
     /** getParameters(), cut to its first five. */
@@ -124,8 +138,9 @@ public:
     /** The chains nested inside this element (sub-chains, split chains); none here. */
     virtual juce::Array<MultiFXChain*> getChildChains() const   { return {}; }
 
-    /** Frames of the processed rate by which the dry path is delayed; 0 here. Effects that
-        report another number call dryDelayChanged() when it changes. */
+    /** Frames of the processed rate by which the effect's process() delays its signal (a
+        look-ahead); 0 here. It counts in getLatencySamples(); effects whose number changes call
+        dryDelayChanged(). */
     virtual int getDryDelaySamples() const                      { return 0; }
 
     virtual int getInputChannelCount() const                    { return numInputChannels; }
@@ -143,8 +158,8 @@ public:
         [off-line render thread] */
     virtual void renderFloat (routing::MultiClientAudioSampleBuffer<float>& buffer) noexcept;
 
-    /** Oversampling and process() on channels 0 and 1, without dry copy or dry/wet mix. Waits
-        for the locks. [off-line render thread] */
+    /** Oversampling and process() on channels 0 and 1 with the given state, dry and wet mixed as
+        in the real-time path. Waits for the locks. [off-line render thread] */
     virtual void renderFloatWithBuffers (routing::MultiClientAudioSampleBuffer<float>& buffer,
                                          StatePair* statePairs) noexcept;
 
@@ -239,6 +254,13 @@ public:
         prepared. [any thread] */
     int getSkippedBlockCount() const noexcept                   { return skippedBlocks.load(); }
 
+    /** Passes silenced because a NaN or an infinity came out of them. [any thread] */
+    int getNonFiniteBlockCount() const noexcept                 { return nonFiniteBlocks.load(); }
+
+    /** The frames (outer rate) by which the dry path is delayed now: getLatencySamples() as last
+        worked out on the message thread. [any thread] */
+    int getDryPathDelay() const noexcept                        { return dryDelayFrames.load(); }
+
     /** The frames per pass that the element was prepared for; 0 before prepareToPlay(). */
     int getMaxBlockFrames() const noexcept                      { return maxBlockFrames; }
 
@@ -328,7 +350,9 @@ protected:
         outputs (it then has no side-chain to use); sends its change message when that changes. */
     void updateSideChainSwitch (core::Parameter& sideChainSwitch);
 
-    /** Grows the dry delay line for a new getDryDelaySamples(). [message thread] */
+    /** Works the dry path's delay out again from getLatencySamples() and grows its line when
+        needed; call it when the latency changes other than through the oversampler.
+        [message thread] */
     void dryDelayChanged();
 
 private:
@@ -339,7 +363,35 @@ private:
         int counter = 0;
     };
 
-    class ScopedRenderTryLock;
+    /** Both render locks, realtime first, tried without waiting. [audio thread] */
+    class ScopedRenderTryLock
+    {
+    public:
+        explicit ScopedRenderTryLock (MultiFXChainElement& e) noexcept
+            : realtime (e.realtimeOversampler.getLock(), core::LockRank::elementRealtime),
+              offline (e.offlineOversampler.getLock(), core::LockRank::elementOffline) {}
+
+        bool isLocked() const noexcept      { return realtime.isLocked() && offline.isLocked(); }
+
+    private:
+        const core::ScopedRankedTryLock realtime, offline;
+    };
+
+protected:
+    /** Both render locks, realtime first, waited for: what changes the element's render state
+        holds. [message thread, the off-line renderer] */
+    class ScopedRenderLock
+    {
+    public:
+        explicit ScopedRenderLock (MultiFXChainElement& e) noexcept
+            : realtime (e.realtimeOversampler.getLock(), core::LockRank::elementRealtime),
+              offline (e.offlineOversampler.getLock(), core::LockRank::elementOffline) {}
+
+    private:
+        const core::ScopedRankedLock realtime, offline;
+    };
+
+private:
 
     void addListedParameter (core::Parameter& parameter, const juce::String& key);
     void transportedChange (core::ChangeTransporter*) override;
@@ -361,6 +413,9 @@ private:
                             bool fillValues) noexcept;
     void renderFloatPass (routing::MultiClientAudioSampleBuffer<float>& buffer, int startSample, int numSamples,
                           StatePair* pairs) noexcept;
+
+    /** Silences the block and resets every state when the block holds a non-finite number. */
+    void recoverFromNonFinite (routing::SSE2Buffer& block) noexcept;
 
     double getDryLevel() const noexcept                 { return (double) dryParameter.getAudioValue(); }
     double getWetLevel() const noexcept                 { return (double) wetParameter.getAudioValue(); }
@@ -400,6 +455,8 @@ private:
     const routing::SSE2Buffer* sideChainPair = nullptr;     // set around process() [audio thread]
     std::vector<char> readOncePerBlock;     // by list index; set in the constructor, read by the fill
     std::atomic<int> skippedBlocks { 0 };
+    std::atomic<int> nonFiniteBlocks { 0 };
+    std::atomic<int> dryDelayFrames { 0 };  // written on the message thread, read by the passes
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MultiFXChainElement)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MultiFXChainElement)

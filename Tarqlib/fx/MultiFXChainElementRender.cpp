@@ -7,28 +7,30 @@
 #include "Tarqlib/fx/dsp/ParameterFill.h"
 
 #include "Tarqlib/modulation/ModulationFill.h"
+#include "Tarqlib/routing/dsp/SSE2Math.h"
 
 #include <algorithm>
 
 namespace tarq::fx
 {
 
-/** Both render locks, realtime first, tried without waiting. */
-class MultiFXChainElement::ScopedRenderTryLock
+//==============================================================================
+void MultiFXChainElement::recoverFromNonFinite (routing::SSE2Buffer& block) noexcept
 {
-public:
-    explicit ScopedRenderTryLock (MultiFXChainElement& e) noexcept
-        : realtime (e.realtimeOversampler.getLock()),
-          offline (e.offlineOversampler.getLock())
-    {
-    }
+    // A NaN or an infinity that got into the effect's state would stay there for good: the state,
+    // the filters and the dry delay start again from silence, and so does this block.
+    if (routing::sse2::isFinite (block.getFrames(), block.getSize()))
+        return;
 
-    bool isLocked() const noexcept      { return realtime.isLocked() && offline.isLocked(); }
+    resetState (statePairs.data());
 
-private:
-    const juce::GenericScopedTryLock<juce::CriticalSection> realtime;
-    const juce::GenericScopedTryLock<juce::CriticalSection> offline;
-};
+    for (auto* r : renderers)
+        r->reset();
+
+    dryWet.reset();
+    block.clear();
+    nonFiniteBlocks.fetch_add (1, std::memory_order_relaxed);
+}
 
 //==============================================================================
 PerSampleValues MultiFXChainElement::getPerSampleValues (const core::Parameter& parameter) const noexcept
@@ -121,18 +123,17 @@ void MultiFXChainElement::renderPass (routing::SSE2Buffer& io, int sourceOffset)
         return;
     }
 
+    // The dry copy is the element's input at its own rate: oversampling filters only the wet path.
+    dryWet.captureDry (io, dryDelayFrames.load (std::memory_order_relaxed));
+
     auto& renderer = getFirstRenderer();
     renderer.upsample (io, workingBuffer);
     processFactor = std::max (1, workingBuffer.getSize() / numFrames);
-
-    const double dry = getDryLevel();
-    const double wet = getWetLevel();
-
-    dryWet.captureDry (workingBuffer, dry);
     process (workingBuffer, statePairs.data());
-    dryWet.mix (workingBuffer, wet, dry, getDryDelaySamples());
-
     renderer.downsample (workingBuffer, io);
+
+    dryWet.mix (io, getWetLevel(), getDryLevel());
+    recoverFromNonFinite (io);
 }
 
 //==============================================================================
@@ -151,8 +152,7 @@ void MultiFXChainElement::renderFloatPasses (routing::MultiClientAudioSampleBuff
                                              StatePair* pairs, bool fillValues) noexcept
 {
     const juce::ScopedNoDenormals noDenormals;
-    const juce::ScopedLock realtimeLock (realtimeOversampler.getLock());
-    const juce::ScopedLock offlineLock (offlineOversampler.getLock());
+    const ScopedRenderLock lock (*this);
 
     const int numSamples = buffer.getNumSamples();
 
@@ -182,12 +182,17 @@ void MultiFXChainElement::renderFloatPass (routing::MultiClientAudioSampleBuffer
     for (int i = 0; i < length; ++i)
         frames[i] = { (double) right[i], (double) left[i] };
 
+    // The same path as the real-time one, dry and wet included, so a bounce sounds as playback.
+    dryWet.captureDry (conversionBuffer, dryDelayFrames.load (std::memory_order_relaxed));
+
     auto& renderer = getFirstRenderer();
     renderer.upsample (conversionBuffer, workingBuffer);
     processFactor = std::max (1, workingBuffer.getSize() / length);
     process (workingBuffer, pairs);
     renderer.downsample (workingBuffer, conversionBuffer);
 
+    dryWet.mix (conversionBuffer, getWetLevel(), getDryLevel());
+    recoverFromNonFinite (conversionBuffer);
     conversionBuffer.copyToChannels (left, right, length);
 }
 
@@ -257,20 +262,19 @@ void MultiFXChainElement::readInputChannels (const juce::AudioBuffer<float>& buf
         for (int i = 0; i < length; ++i)
             frames[i] = { (double) right[i], (double) left[i] };
 
+        // The first pair's dry copy is taken at the element's own rate, before the oversampler.
+        if (pairsRead == 0)
+            dryWet.captureDry (base, dryDelayFrames.load (std::memory_order_relaxed));
+
         renderers.getUnchecked (pairsRead)->upsample (base, *oversampledPairBuffers.getUnchecked (pairsRead));
         ++pairsRead;
     }
-
-    if (pairsRead > 0)
-        dryWet.captureDry (*oversampledPairBuffers.getUnchecked (0), getDryLevel());
 }
 
 void MultiFXChainElement::writeOutputChannels (juce::AudioBuffer<float>& buffer, int start, int length) noexcept
 {
     if (pairsRead == 0)
         return;
-
-    dryWet.mix (*oversampledPairBuffers.getUnchecked (0), getWetLevel(), getDryLevel(), getDryDelaySamples());
 
     const bool stereo = outputIsStereo();
     const int numChannels = buffer.getNumChannels();
@@ -282,6 +286,11 @@ void MultiFXChainElement::writeOutputChannels (juce::AudioBuffer<float>& buffer,
     {
         auto& base = *baseRatePairBuffers.getUnchecked (pair);
         renderers.getUnchecked (pair)->downsample (*oversampledPairBuffers.getUnchecked (pair), base);
+
+        if (pair == 0)
+            dryWet.mix (base, getWetLevel(), getDryLevel());
+
+        recoverFromNonFinite (base);
 
         const auto* frames = base.getFrames();
         const int count = std::min (length, base.getSize());

@@ -27,13 +27,22 @@ MultiFXSubChain::~MultiFXSubChain()
 
 void MultiFXSubChain::process (routing::SSE2Buffer& block, StatePair*) noexcept
 {
+    const core::ScopedLockNesting nesting;
     nested->processStereoBlock (block);
+}
+
+void MultiFXSubChain::nestedChainChanged()
+{
+    dryDelayChanged();
+    sendChangeMessage();
 }
 
 int MultiFXSubChain::getLatencySamples() const
 {
+    const core::ScopedLockNesting nesting;
     const int factor = std::max (1, getActiveOversampler().getFactor());
-    return MultiFXChainElement::getLatencySamples() + getActiveElementLatency (*nested) / factor;
+    // The nested frames at the outer rate, rounded to the nearest whole frame.
+    return MultiFXChainElement::getLatencySamples() + (getActiveElementLatency (*nested) + factor / 2) / factor;
 }
 
 juce::Array<MultiFXChain*> MultiFXSubChain::getChildChains() const
@@ -45,6 +54,7 @@ juce::Array<MultiFXChain*> MultiFXSubChain::getChildChains() const
 
 void MultiFXSubChain::processingRateChanged (double oversampledRate)
 {
+    const core::ScopedLockNesting nesting;
     nested->prepareToPlay (oversampledRate, 128);
 }
 

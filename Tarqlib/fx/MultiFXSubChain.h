@@ -49,7 +49,7 @@ public:
     void process (routing::SSE2Buffer& block, StatePair* statePairs) noexcept override;
 
     /** The own oversampler's latency plus the nested elements' latencies divided by the own
-        factor (whole frames). */
+        factor (rounded to whole frames). */
     int getLatencySamples() const override;
 
     /** None: the sub-chain has no main parameters of its own. */
@@ -83,9 +83,12 @@ private:
     struct NestedListener : public juce::ChangeListener
     {
         explicit NestedListener (MultiFXSubChain& s) : owner (s) {}
-        void changeListenerCallback (juce::ChangeBroadcaster*) override  { owner.sendChangeMessage(); }
+        void changeListenerCallback (juce::ChangeBroadcaster*) override  { owner.nestedChainChanged(); }
         MultiFXSubChain& owner;
     };
+
+    /** The dry path follows the latency, and the outer chain hears of the change. */
+    void nestedChainChanged();
 
     NestedListener nestedListener { *this };
     std::unique_ptr<MonoPhonicMultiFXChain> nested;

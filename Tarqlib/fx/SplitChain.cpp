@@ -120,6 +120,8 @@ void SplitChain::processPass (Mode mode, routing::SSE2Frame* frames, int numFram
 
 void SplitChain::runBranch (Branch& branch, routing::SSE2Buffer& buffer) noexcept
 {
+    const core::ScopedLockNesting nesting;
+
     if (branch.isAudibleForAudio())
         branch.processStereoBlock (buffer);
     else
@@ -129,13 +131,16 @@ void SplitChain::runBranch (Branch& branch, routing::SSE2Buffer& buffer) noexcep
 //==============================================================================
 int SplitChain::getLatencySamples() const
 {
+    const core::ScopedLockNesting nesting;
     const int factor = std::max (1, getActiveOversampler().getFactor());
     const int slower = std::max (getActiveElementLatency (*branchA), getActiveElementLatency (*branchB));
-    return slower / factor + MultiFXChainElement::getLatencySamples();
+    // The slower branch's frames at the outer rate, rounded to the nearest whole frame.
+    return (slower + factor / 2) / factor + MultiFXChainElement::getLatencySamples();
 }
 
 void SplitChain::updateAlignment()
 {
+    const core::ScopedLockNesting nesting;
     const int latencyA = getActiveElementLatency (*branchA);
     const int latencyB = getActiveElementLatency (*branchB);
     const int slower = std::max (latencyA, latencyB);
@@ -150,8 +155,7 @@ void SplitChain::setAlignment (int delayA, int delayB)
     // Made before the locks, freed after them.
     routing::LatencyDelayLine freshA (delayA), freshB (delayB);
 
-    const juce::ScopedLock realtimeLock (getRealtimeOversampler().getLock());
-    const juce::ScopedLock offlineLock (getOfflineOversampler().getLock());
+    const ScopedRenderLock lock (*this);
     alignA.swapWith (freshA);
     alignB.swapWith (freshB);
 }
@@ -159,6 +163,7 @@ void SplitChain::setAlignment (int delayA, int delayB)
 void SplitChain::branchChanged()
 {
     updateAlignment();
+    dryDelayChanged();
     sendChangeMessage();    // the chain that holds the split chain follows its latency
 }
 
@@ -179,8 +184,11 @@ juce::Array<MultiFXChain*> SplitChain::getChildChains() const
 
 void SplitChain::processingRateChanged (double oversampledRate)
 {
-    branchA->prepareToPlay (oversampledRate, 128);
-    branchB->prepareToPlay (oversampledRate, 128);
+    {
+        const core::ScopedLockNesting nesting;
+        branchA->prepareToPlay (oversampledRate, 128);
+        branchB->prepareToPlay (oversampledRate, 128);
+    }
 
     const double baseRate = getSampleRate();
     const int factor = std::max ({ 1, getActiveOversampler().getFactor(),

@@ -77,8 +77,8 @@ public:
         passes the block unchanged. [audio thread] */
     void process (routing::SSE2Buffer& block, StatePair* statePairs) noexcept override;
 
-    /** The larger branch latency divided by the own factor (whole frames), plus the own
-        oversampler's linear-phase latency. */
+    /** The larger branch latency divided by the own factor (rounded to whole frames), plus the
+        element's own latency (its oversampler's). */
     int getLatencySamples() const override;
 
     /** The frames (at the processed rate) by which a branch's output is held back to line up

@@ -42,9 +42,21 @@ void StereoAmp::process (routing::SSE2Buffer& block, StatePair*) noexcept
                         getPerSampleValues (mid), getPerSampleValues (side));
 }
 
-void StereoAmp::applyVolumeAndPan (routing::SSE2Buffer& block) const noexcept
+void StereoAmp::applyVolumeAndPan (routing::SSE2Buffer& block) noexcept
 {
-    stereoamp::applyVolumeAndPan (block, (double) volume.getAudioValue(), (double) pan.getAudioValue());
+    const auto gain = (double) volume.getAudioValue();
+    const auto newPan = (double) pan.getAudioValue();
+
+    if (! hasLastStage)
+    {
+        lastGain = gain;
+        lastPan = newPan;
+        hasLastStage = true;
+    }
+
+    stereoamp::applyVolumeAndPan (block, lastGain, lastPan, gain, newPan);
+    lastGain = gain;
+    lastPan = newPan;
 }
 
 void StereoAmp::setVolume (float decibels)

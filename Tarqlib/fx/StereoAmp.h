@@ -16,10 +16,11 @@ namespace tarq::fx
     their chain) and as the store of an audio connection's volume and pan.
 
     Pan is a balance: +1 silences the left channel and doubles the right one (see stereoamp).
-    The amp keeps no state between blocks: no memory, no latency, no dry delay.
+    As an effect the amp keeps no state between blocks: no memory, no latency, no dry delay. As
+    the static stage it remembers the last block's gain and pan, and ramps from them.
 
     Threading: process() and applyVolumeAndPan() [audio thread], reading values without locks;
-    setVolume() and setPan() [message thread].
+    setVolume(), setPan() and resetVolumeRamp() [message thread, the stage not rendering].
 */
 class StereoAmp : public MultiFXChainElement
 {
@@ -37,9 +38,13 @@ public:
 
     void process (routing::SSE2Buffer& block, StatePair* statePairs) noexcept override;
 
-    /** The static stage of a bus with the plain volume and pan: nothing at 0 dB and pan 0; mid
-        and side play no part. [audio thread] */
-    void applyVolumeAndPan (routing::SSE2Buffer& block) const noexcept;
+    /** The static stage of a bus with the plain volume and pan, each ramped across the block
+        from the last block's value (the first block after resetVolumeRamp() starts at its own):
+        nothing at 0 dB and pan 0 on both ends; mid and side play no part. [audio thread] */
+    void applyVolumeAndPan (routing::SSE2Buffer& block) noexcept;
+
+    /** The next block of the static stage starts at its own values. */
+    void resetVolumeRamp() noexcept                             { hasLastStage = false; }
 
     /** Set the value without an undo step and send a change message. [message thread] */
     void setVolume (float decibels);
@@ -55,6 +60,10 @@ private:
     core::PanParameter& pan;
     core::PercentageParameter& mid;
     core::PercentageParameter& side;
+
+    // The static stage's values at the end of the last block [audio thread].
+    double lastGain = 1.0, lastPan = 0.0;
+    bool hasLastStage = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StereoAmp)
 };

@@ -4,6 +4,8 @@
 #include "Tarqlib/fx/dsp/NoiseDsp.h"
 #include "Tarqlib/fx/dsp/StateGuard.h"
 
+#include "Tarqlib/core/LockRanks.h"
+
 #include <cmath>
 
 namespace tarq::fx
@@ -124,8 +126,13 @@ void ZephStrip::processingRateChanged (double fs)
     for (auto& stage : d.stages)
         stage.prepare (fs);
 
-    for (auto& band : bands)
-        band->prepareToPlay (fs, 128);
+    {
+        // The bands are the strip's own parts: their locks come after the strip's, afresh.
+        const core::ScopedLockNesting nesting;
+
+        for (auto& band : bands)
+            band->prepareToPlay (fs, 128);
+    }
 
     // The glide starts at the band's design, so nothing moves after preparation.
     d.filter.setSmoothing (44100.0 / fs * 0.001);

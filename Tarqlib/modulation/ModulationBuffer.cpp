@@ -2,6 +2,7 @@
 #include "ModulationBuffer.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tarq::modulation
 {
@@ -26,6 +27,15 @@ void ModulationBuffer::release() noexcept
 {
     numSamples = 0;
     lastIndex = -1.0f;
+}
+
+void ModulationBuffer::swapWith (ModulationBuffer& other) noexcept
+{
+    std::swap (lastIndex, other.lastIndex);
+    std::swap (numSamples, other.numSamples);
+    std::swap (data, other.data);
+    std::swap (capacity, other.capacity);
+    std::swap (storage, other.storage);
 }
 
 void ModulationBuffer::fill (double value) noexcept

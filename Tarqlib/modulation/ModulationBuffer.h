@@ -28,6 +28,10 @@ public:
     /** Keeps the storage but makes no sample valid. */
     void release() noexcept;
 
+    /** Exchanges storage, capacity and valid length with the other buffer, so that a buffer
+        grown aside can be handed over under a short lock. Never allocates. */
+    void swapWith (ModulationBuffer& other) noexcept;
+
     /** Writes the value into every valid sample. */
     void fill (double value) noexcept;
 

@@ -6,12 +6,15 @@
 #include "ModulationSourceList.h"
 #include "ModulationTarget.h"
 
+#include "Tarqlib/core/LockRanks.h"
 #include "Tarqlib/core/NumberText.h"
 #include "Tarqlib/core/OwnedList.h"
 #include "Tarqlib/core/TarqHistory.h"
+#include "Tarqlib/core/XmlTools.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace tarq::modulation
 {
@@ -36,28 +39,35 @@ namespace
         return s.getMuteSoloSet() != nullptr ? s.isAudible() : ! s.isMuted();
     }
 
-    /** Holds the locks of both ends (those that are alive): source first, then target. */
+    /** Holds the locks of both ends (those that are alive): source first, then target, as their
+        ranks say. Only swaps happen under them. */
     struct EndLocks
     {
         EndLocks (ModulationSource* s, ModulationTarget* t)
-            : sourceLock (s != nullptr ? &s->getLock() : nullptr),
-              targetLock (t != nullptr ? &t->getLock() : nullptr)
         {
-            if (sourceLock != nullptr) sourceLock->enter();
-            if (targetLock != nullptr) targetLock->enter();
+            if (s != nullptr) sourceLock.emplace (s->getLock(), core::LockRank::modulationSource);
+            if (t != nullptr) targetLock.emplace (t->getLock(), core::LockRank::modulationTarget);
         }
 
-        ~EndLocks()
-        {
-            if (targetLock != nullptr) targetLock->exit();
-            if (sourceLock != nullptr) sourceLock->exit();
-        }
-
-        juce::CriticalSection* sourceLock;
-        juce::CriticalSection* targetLock;
+        std::optional<core::ScopedRankedLock> sourceLock, targetLock;
 
         JUCE_DECLARE_NON_COPYABLE (EndLocks)
     };
+
+    /** A copy of the array with the connection added (once) or taken out, made outside the
+        locks so that they cover only the swap. */
+    juce::Array<ModulationConnection*> with (const juce::Array<ModulationConnection*>& array,
+                                             ModulationConnection* connection, bool shouldContain)
+    {
+        auto copy = array;
+
+        if (shouldContain)
+            copy.addIfNotAlreadyThere (connection);
+        else
+            copy.removeAllInstancesOf (connection);
+
+        return copy;
+    }
 }
 
 ModulationConnection::ModulationConnection (ModulationSource& sourceToUse, ModulationTarget& targetToUse)
@@ -195,50 +205,53 @@ void ModulationConnection::connect()
     if (s == nullptr || t == nullptr)
         return;
 
-    const EndLocks locks (s, t);
-    const ModulationBuffer* in = nullptr;
-    const std::atomic<bool>* written = nullptr;
+    // Everything is made before the locks: the arrays the audio thread walks, and the own
+    // buffer that the block step writes on the audio thread and so must never grow there.
+    auto poly = with (s->polyConnections, this, polyphonic || s->polyConnections.contains (this));
+    auto mono = with (s->monoConnections, this, ! polyphonic || s->monoConnections.contains (this));
+    auto sourceVoiceConstant = with (s->voiceConstantConnections, this, voiceConstant || s->voiceConstantConnections.contains (this));
+    auto targetVoiceConstant = with (t->getVoiceConstantConnections(), this, voiceConstant || t->getVoiceConstantConnections().contains (this));
+    auto targetSample = with (t->getSampleConnections(), this, ! voiceConstant || t->getSampleConnections().contains (this));
 
-    if (polyphonic)
-    {
-        s->polyConnections.addIfNotAlreadyThere (this);
-        in = &s->polyValues;
-        written = &s->polyWritten;
-    }
-    else
-    {
-        s->monoConnections.addIfNotAlreadyThere (this);
-        in = &s->values;
-        written = &s->monoWritten;
-    }
+    const ModulationBuffer* in = polyphonic ? &s->polyValues : &s->values;
+    const std::atomic<bool>* written = polyphonic ? &s->polyWritten : &s->monoWritten;
 
-    if (voiceConstant)
-    {
-        t->getVoiceConstantConnections().addIfNotAlreadyThere (this);
-        s->voiceConstantConnections.addIfNotAlreadyThere (this);
-    }
-    else
-    {
-        t->getSampleConnections().addIfNotAlreadyThere (this);
-
-        if (ownValue)
-            in = &values;
-    }
+    if (! voiceConstant && ownValue)
+        in = &values;
 
     const bool smoothing = smoother.isSmoothing() && ! polyphonic;
-    output = smoothing ? &values : in;
-    input = in;
+    const ModulationBuffer* out = smoothing ? &values : in;
 
-    if (output == &values)
-    {
-        // The block step writes here on the audio thread, so it must never need to grow there.
-        // Until that step runs the buffer holds nothing, which consumers read as "no values".
-        values.setSize (std::max ({ preparedBlockSize, s->values.getCapacity(), s->polyValues.getCapacity() }));
-        values.release();
+    // Until the block step runs, the own buffer holds nothing, which consumers read as "no values".
+    ModulationBuffer fresh;
+    const int size = std::max ({ preparedBlockSize, s->values.getCapacity(), s->polyValues.getCapacity() });
+    const bool grow = out == &values && values.getCapacity() < size;
+
+    if (grow)
+        fresh.setSize (size);
+
+    if (out == &values)
         written = nullptr;
+
+    {
+        const EndLocks locks (s, t);
+        s->polyConnections.swapWith (poly);
+        s->monoConnections.swapWith (mono);
+        s->voiceConstantConnections.swapWith (sourceVoiceConstant);
+        t->getVoiceConstantConnections().swapWith (targetVoiceConstant);
+        t->getSampleConnections().swapWith (targetSample);
+
+        if (grow)
+            values.swapWith (fresh);
+
+        if (out == &values)
+            values.release();
+
+        output = out;
+        input = in;
+        inputWritten = written;
     }
 
-    inputWritten = written;
     connected();
 }
 
@@ -247,20 +260,36 @@ void ModulationConnection::disconnect()
     auto* s = source.get();
     auto* t = target.get();
 
+    // Copies without this connection, made before the locks; the old storage goes after them.
+    juce::Array<ModulationConnection*> targetVoiceConstant, targetSample, poly, voiceConstantOfSource, mono;
+
+    if (t != nullptr)
+    {
+        targetVoiceConstant = with (t->getVoiceConstantConnections(), this, false);
+        targetSample = with (t->getSampleConnections(), this, false);
+    }
+
+    if (s != nullptr)
+    {
+        poly = with (s->polyConnections, this, false);
+        voiceConstantOfSource = with (s->voiceConstantConnections, this, false);
+        mono = with (s->monoConnections, this, false);
+    }
+
     {
         const EndLocks locks (s, t);
 
         if (t != nullptr)
         {
-            t->getVoiceConstantConnections().removeAllInstancesOf (this);
-            t->getSampleConnections().removeAllInstancesOf (this);
+            t->getVoiceConstantConnections().swapWith (targetVoiceConstant);
+            t->getSampleConnections().swapWith (targetSample);
         }
 
         if (s != nullptr)
         {
-            s->polyConnections.removeAllInstancesOf (this);
-            s->voiceConstantConnections.removeAllInstancesOf (this);
-            s->monoConnections.removeAllInstancesOf (this);
+            s->polyConnections.swapWith (poly);
+            s->voiceConstantConnections.swapWith (voiceConstantOfSource);
+            s->monoConnections.swapWith (mono);
         }
 
         input = nullptr;
@@ -408,9 +437,18 @@ void ModulationConnection::prepareToPlay (double sampleRate, int blockSize)
     smoother.setSampleRate (sampleRate);
     preparedBlockSize = std::max (0, blockSize);
 
+    ModulationBuffer fresh;
+    const bool grow = values.getCapacity() < preparedBlockSize;
+
+    if (grow)
+        fresh.setSize (preparedBlockSize);
+
     {
         const EndLocks locks (source.get(), target.get());
-        values.setSize (preparedBlockSize);
+
+        if (grow)
+            values.swapWith (fresh);
+
         values.release();
     }
 
@@ -519,7 +557,7 @@ void ModulationConnection::readConnectionXml (const juce::XmlElement& element, i
 
     const auto storedStepping = (float) core::readNumber (element.getStringAttribute ("stepping", "0"));
     stepping = std::isfinite (storedStepping) ? storedStepping : 0.0f;
-    targetIndex = element.getIntAttribute ("targetindex", 0);
+    targetIndex = core::readIntAttribute (element, "targetindex", 0, 1 << 20).value_or (0);
     setEnabled (element.getBoolAttribute ("active", false));
     reconnect();
 }

@@ -38,10 +38,11 @@ class ModulationTarget;
     client writes them just before the voice reads them, so there is no block to smooth.
 
     Threading: construction, XML, reconnect() and the reactions to the two parameters run on the
-    message thread. connect() and disconnect() change the arrays of both ends under their node
-    locks (source first, then target); the audio thread steps connections under the source's
-    lock (ModulationSource::processConnections) and reads them under the target's lock
-    (ModulationFill). Nothing else is locked inside those locks.
+    message thread. connect() and disconnect() build the new arrays of both ends (and grow the
+    own buffer) first, then only swap them in under the two node locks (source first, then
+    target); the old storage is freed after the locks. The audio thread steps connections under
+    the source's lock (ModulationSource::processConnections) and reads them under the target's
+    lock (ModulationFill), both only tried. Nothing else is locked inside those locks.
 */
 class ModulationConnection : public routing::AudioItem,
                              private core::ParameterListener

@@ -4,13 +4,18 @@
 #include "ModulationConnection.h"
 #include "ModulationTarget.h"
 
+#include "Tarqlib/core/LockRanks.h"
+
 #include <algorithm>
+#include <atomic>
 
 namespace tarq::modulation
 {
 
 namespace
 {
+    std::atomic<int> skippedFills { 0 };
+
     /** d / maximum depth for the scaling rule; a target without a depth range scales by 0. */
     double scaleShare (double depth, const ModulationTarget& target) noexcept
     {
@@ -55,7 +60,15 @@ void ModulationFill::fillValues (ModulationTarget& target, double* v, int numSam
     const double audio = target.getAudioValue();
     std::fill (v, v + numSamples, target.isAdditiveBase() ? offset + audio : factor * audio);
 
-    const juce::ScopedLock sl (target.getLock());
+    // A connection that is being changed right now: the target is its plain value this block.
+    const core::ScopedRankedTryLock sl (target.getLock(), core::LockRank::modulationTarget);
+
+    if (! sl.isLocked())
+    {
+        skippedFills.fetch_add (1, std::memory_order_relaxed);
+        return;
+    }
+
     const auto& connections = target.getSampleConnections();
     const bool additive = target.isAdditiveModulation();
 
@@ -68,6 +81,11 @@ void ModulationFill::fillValues (ModulationTarget& target, double* v, int numSam
     }
 }
 
+int ModulationFill::getSkippedFillCount() noexcept
+{
+    return skippedFills.load (std::memory_order_relaxed);
+}
+
 int ModulationFill::fillTargetValues (ModulationTarget& target, int numSamples, double offset, double factor) noexcept
 {
     auto& values = target.getValues();
@@ -78,7 +96,14 @@ int ModulationFill::fillTargetValues (ModulationTarget& target, int numSamples, 
 
 double ModulationFill::getVoiceConstantValue (ModulationTarget& target, double base) noexcept
 {
-    const juce::ScopedLock sl (target.getLock());
+    const core::ScopedRankedTryLock sl (target.getLock(), core::LockRank::modulationTarget);
+
+    if (! sl.isLocked())
+    {
+        skippedFills.fetch_add (1, std::memory_order_relaxed);
+        return base;
+    }
+
     const auto& connections = target.getVoiceConstantConnections();
     const bool additive = target.isAdditiveModulation();
     double v = base;

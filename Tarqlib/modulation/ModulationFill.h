@@ -19,8 +19,10 @@ class ModulationTarget;
     Voices call the same fill once per sub-block, after their clients wrote the polyphonic buffers;
     voice-constant connections are read once when the voice starts.
 
-    Threading: [audio thread]. Each call takes the target's node lock, the short lock under which
-    connections change the target's arrays; nothing else is locked and nothing is allocated.
+    Threading: [audio thread]. Each call tries the target's node lock, the short lock under which
+    connections change the target's arrays; while a connection holds it the target gets its
+    plain value (the base) for that call, counted by getSkippedFillCount(). Nothing else is
+    locked and nothing is allocated.
 */
 struct ModulationFill
 {
@@ -37,6 +39,9 @@ struct ModulationFill
     /** The value a voice takes when it starts: the base with every voice-constant connection
         (last first) applied by the same rule, each with its current value. */
     static double getVoiceConstantValue (ModulationTarget& target, double base) noexcept;
+
+    /** Fills (of any target) that found their target's lock held and gave the base. [any thread] */
+    static int getSkippedFillCount() noexcept;
 };
 
 } // namespace tarq::modulation

@@ -28,8 +28,9 @@ class ModulationConnection;
 
     Threading: everything here runs on the message thread, except that the audio thread writes
     and reads values while it renders. The node lock is a short lock: connections hold it while
-    they change the node's connection arrays, the audio thread while it walks them (a source's
-    block step, a consumer's fill); nothing else is ever locked inside it.
+    they swap in the node's new connection arrays, the audio thread while it walks them (a
+    source's block step, a consumer's fill), which only tries it; nothing else is ever locked
+    inside it. Sources rank before targets (Tarqlib/core/LockRanks.h).
 */
 class ModulationNode : public virtual juce::ChangeBroadcaster,
                        public virtual core::NamableObject,

@@ -4,7 +4,10 @@
 #include "ModulationConnection.h"
 #include "ModulationSourceList.h"
 
+#include <algorithm>
+
 #include "Tarqlib/core/List.h"
+#include "Tarqlib/core/LockRanks.h"
 
 namespace tarq::modulation
 {
@@ -38,8 +41,16 @@ ModulationSourceList* ModulationSource::getSourceList() const
 
 void ModulationSource::processConnections (int numSamples) noexcept
 {
-    const juce::ScopedLock sl (getLock());
     monoWritten.store (true, std::memory_order_relaxed);
+
+    // A connection is joining or leaving: the connections keep their last block's values.
+    const core::ScopedRankedTryLock sl (getLock(), core::LockRank::modulationSource);
+
+    if (! sl.isLocked())
+    {
+        skippedSteps.fetch_add (1, std::memory_order_relaxed);
+        return;
+    }
 
     for (int i = polyConnections.size(); --i >= 0;)
         polyConnections.getUnchecked (i)->processBlock (numSamples);
@@ -50,18 +61,32 @@ void ModulationSource::processConnections (int numSamples) noexcept
 
 void ModulationSource::prepareToPlay (double, int blockSize)
 {
-    const juce::ScopedLock sl (getLock());
-    polyValues.setSize (blockSize);
-    polyValues.clear();
-    values.setSize (blockSize);
-    values.clear();
+    // Storage that must grow is made aside and swapped in under the lock; the old storage is
+    // freed after it. Storage that is large enough stays.
+    ModulationBuffer freshPoly, freshValues;
+
+    for (auto [fresh, current] : { std::pair { &freshPoly, &polyValues }, std::pair { &freshValues, &values } })
+        if (current->getCapacity() < blockSize)
+            fresh->setSize (blockSize);
+
+    const core::ScopedRankedLock sl (getLock(), core::LockRank::modulationSource);
+
+    for (auto [fresh, current] : { std::pair { &freshPoly, &polyValues }, std::pair { &freshValues, &values } })
+    {
+        if (fresh->getCapacity() > 0)
+            current->swapWith (*fresh);
+
+        current->setSize (blockSize);
+        current->clear();
+    }
+
     monoWritten.store (false, std::memory_order_relaxed);
     polyWritten.store (false, std::memory_order_relaxed);
 }
 
 void ModulationSource::releaseResources()
 {
-    const juce::ScopedLock sl (getLock());
+    const core::ScopedRankedLock sl (getLock(), core::LockRank::modulationSource);
     polyValues.release();
     values.release();
     monoWritten.store (false, std::memory_order_relaxed);

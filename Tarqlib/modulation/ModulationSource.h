@@ -28,9 +28,10 @@ class ModulationTarget;
     As an audio item it lives in a source list (whose mute/solo set it joins), can be locked
     against removal and is referred to by clients.
 
-    Threading: the buffers are sized by prepareToPlay() (audio stopped) and written on the audio
-    thread; processConnections() runs on the audio thread under the node lock, which connections
-    take on the message thread while they change the arrays below.
+    Threading: the buffers are sized by prepareToPlay() (made aside, swapped in under the node
+    lock) and written on the audio thread; processConnections() runs on the audio thread and
+    tries the node lock, which connections take on the message thread only to swap in the
+    arrays below.
 */
 class ModulationSource : public ModulationNode,
                          public ModulationConnectionSource,
@@ -84,8 +85,12 @@ public:
     ModulationBuffer& getPolyValues() noexcept                  { return polyValues; }
 
     /** Steps every connection for the block just written: the polyphonic ones, then the others,
-        each from the last to the first. [audio thread] */
+        each from the last to the first. Tries the node lock: while a connection joins or leaves,
+        the connections keep their last block's values (counted). [audio thread] */
     void processConnections (int numSamples) noexcept;
+
+    /** Blocks whose connections were not stepped because the node lock was held. [any thread] */
+    int getSkippedStepCount() const noexcept                    { return skippedSteps.load (std::memory_order_relaxed); }
 
     /** Called by the voice's client after it wrote the polyphonic buffer. [audio thread] */
     void polyValuesWritten() noexcept                           { polyWritten.store (true, std::memory_order_relaxed); }
@@ -152,6 +157,7 @@ private:
     juce::Array<ModulationConnection*> voiceConstantConnections;
     std::atomic<bool> monoWritten { false };
     std::atomic<bool> polyWritten { false };
+    std::atomic<int> skippedSteps { 0 };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ModulationSource)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModulationSource)

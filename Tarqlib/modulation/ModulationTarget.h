@@ -31,8 +31,8 @@ class ModulationSourceList;
 
     Threading: all operations run on the message thread. The audio thread reads the audio value
     (lock-free), the two additive flags, the depth maximum and the connection arrays, the latter
-    under the node lock (ModulationFill). Menu-driven connection changes hold the lock of the
-    edited object.
+    under the node lock, which it only tries (ModulationFill). Menu-driven connection changes
+    hold the lock of the edited object.
 */
 class ModulationTarget : public ModulationNode,
                          public virtual core::SimpleNamableObject,

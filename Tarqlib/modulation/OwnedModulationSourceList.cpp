@@ -56,13 +56,21 @@ ModulationSource* OwnedModulationSourceList::createSource (int, ModulationTarget
 
 void OwnedModulationSourceList::prepareSourceBuffers (int numSamples) noexcept
 {
-    const juce::ScopedLock sl (getLock());
+    // The audio thread only tries: an edited list or source keeps its sizes for this block.
+    const core::ScopedRankedTryLock sl (getLock(), getLockRank());
+
+    if (! sl.isLocked())
+        return;
+
     const auto& sources = getTypedItems();
 
     for (int i = sources.size(); --i >= 0;)
     {
         auto* source = sources.getUnchecked (i);
-        const juce::ScopedLock sourceLock (source->getLock());
+        const core::ScopedRankedTryLock sourceLock (source->getLock(), core::LockRank::modulationSource);
+
+        if (! sourceLock.isLocked())
+            continue;
 
         if (! source->getMonoConnections().isEmpty())
             source->getValues().setSize (std::min (numSamples, source->getValues().getCapacity()));

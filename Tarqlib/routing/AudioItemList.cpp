@@ -147,7 +147,7 @@ void AudioItemList::removeItem (core::ListItem* item)
         return;
 
     {
-        const juce::ScopedLock sl (getLock());
+        const core::ScopedRankedLock sl (getLock(), getLockRank());
         OwnedList<core::ListItem>::removeItem (item);
     }
 
@@ -175,7 +175,7 @@ void AudioItemList::insertItem (core::ListItem* item, int index)
     if (! holdsItem (*this, *item))
         audioItem->setList (this);
 
-    const juce::ScopedLock sl (getLock());
+    const core::ScopedRankedLock sl (getLock(), getLockRank());
     OwnedList<core::ListItem>::insertItem (item, index);
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Tarqlib/core/LockRanks.h"
 #include "Tarqlib/core/XmlAbleList.h"
 #include "Tarqlib/frame/PresetSource.h"
 #include "Tarqlib/routing/AudioItem.h"
@@ -125,6 +126,10 @@ public:
 
     /** The audio item at the index, or null. */
     AudioItem* getAudioItem (int index) const;
+
+    /** The rank of the list's lock (Tarqlib/core/LockRanks.h): itemList unless the list is one
+        that the audio thread walks inside another (buses, chains, sends). */
+    virtual core::LockRank getLockRank() const noexcept           { return core::LockRank::itemList; }
 
     //==============================================================================
     /** Whether the library item's type name is the list's item type name (ignoring case). */

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AudioNode.h"
 
+#include "Tarqlib/core/LockRanks.h"
+
 #include <algorithm>
 
 namespace tarq::routing
@@ -13,7 +15,9 @@ AudioNode::AudioNode (const juce::Uuid& nodeId)
 
 AudioNode::~AudioNode()
 {
-    const juce::ScopedLock sl (getLock());
+    leaveRenderOrder();
+
+    const core::ScopedRankedLock sl (getLock(), core::LockRank::routingNode);
     inputAudioPorts.clear();
     outputAudioPorts.clear();
     inputMidiPorts.clear();
@@ -25,8 +29,10 @@ void AudioNode::prepareBlock (int numSamples)
 {
     currentBlockSize = std::max (0, numSamples);
 
+    // Within what reserveBlockSize() made: a port that cannot take the block holds fewer samples
+    // (its readers take what is there and count the rest as silence), and nothing allocates.
     for (auto* port : outputAudioPorts)
-        port->getChannels().setSize (port->getChannels().getNumChannels(), currentBlockSize);
+        port->getChannels().setSizeWithinCapacity (port->getChannels().getNumChannels(), currentBlockSize);
 
     for (auto* ports : { &inputAudioPorts, &outputAudioPorts })
         for (auto* port : *ports)
@@ -66,38 +72,38 @@ void AudioNode::reserveBlockSize (int maxNumSamples)
 //==============================================================================
 void AudioNode::addInputAudioPort (AudioPort& port)
 {
-    const juce::ScopedLock sl (getLock());
+    const core::ScopedRankedLock sl (getLock(), core::LockRank::routingNode);
     inputAudioPorts.addIfNotAlreadyThere (&port);
 }
 
 void AudioNode::addOutputAudioPort (AudioPort& port)
 {
-    const juce::ScopedLock sl (getLock());
+    const core::ScopedRankedLock sl (getLock(), core::LockRank::routingNode);
     outputAudioPorts.addIfNotAlreadyThere (&port);
 }
 
 void AudioNode::addInputMidiPort (MidiPort& port)
 {
-    const juce::ScopedLock sl (getLock());
+    const core::ScopedRankedLock sl (getLock(), core::LockRank::routingNode);
     inputMidiPorts.addIfNotAlreadyThere (&port);
 }
 
 void AudioNode::addOutputMidiPort (MidiPort& port)
 {
-    const juce::ScopedLock sl (getLock());
+    const core::ScopedRankedLock sl (getLock(), core::LockRank::routingNode);
     outputMidiPorts.addIfNotAlreadyThere (&port);
 }
 
 void AudioNode::forgetPort (const AudioPort& port)
 {
-    const juce::ScopedLock sl (getLock());
+    const core::ScopedRankedLock sl (getLock(), core::LockRank::routingNode);
     inputAudioPorts.removeAllInstancesOf (const_cast<AudioPort*> (&port));
     outputAudioPorts.removeAllInstancesOf (const_cast<AudioPort*> (&port));
 }
 
 void AudioNode::forgetPort (const MidiPort& port)
 {
-    const juce::ScopedLock sl (getLock());
+    const core::ScopedRankedLock sl (getLock(), core::LockRank::routingNode);
     inputMidiPorts.removeAllInstancesOf (const_cast<MidiPort*> (&port));
     outputMidiPorts.removeAllInstancesOf (const_cast<MidiPort*> (&port));
 }

@@ -14,9 +14,10 @@ namespace tarq::routing
     A subclass makes its ports in its own lists and enters the ones its processing uses in the
     typed arrays (addInputAudioPort() ...); only those are sized, reset and silenced per block.
 
-    Threading: ports are entered on the message thread while the node is not rendering.
-    prepareBlock(), renderBlock() and processBlock() run on the audio thread under the node's
-    lock; they allocate nothing once reserveBlockSize() has covered the block size.
+    Threading: ports are entered on the message thread under the node's lock. prepareBlock(),
+    renderBlock() and processBlock() run on the audio thread under the node's lock and never
+    allocate; a block longer than reserveBlockSize() covered is cut (the frame never sends one:
+    it renders longer host blocks in passes of the prepared size).
 */
 class AudioNode : public RoutingNode
 {
@@ -30,10 +31,9 @@ public:
         and counts its writes. getCurrentBlockSize() samples. [audio thread, under the node's lock] */
     virtual void processBlock() = 0;
 
-    /** Sizes every output audio port to its own channel count and the block length, forgets the
-        writes of every audio channel and MIDI port in the typed arrays, and sets the pending
-        count. Allocates only when an output port must grow past what reserveBlockSize() made.
-        [audio thread] */
+    /** Sizes every output audio port to its own channel count and the block length (at most what
+        reserveBlockSize() made room for), forgets the writes of every audio channel and MIDI port
+        in the typed arrays, and sets the pending count. Never allocates. [audio thread] */
     void prepareBlock (int numSamples) override;
 
     /** Silences unwritten inputs (ports and channels from the last to the first), empties MIDI

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AudioRoutingWeb.h"
 
+#include "Tarqlib/core/LockRanks.h"
+
 namespace tarq::routing
 {
 
@@ -11,7 +13,7 @@ AudioRoutingWeb::~AudioRoutingWeb()
 
 void AudioRoutingWeb::setRootNode (RoutingNode* newRoot)
 {
-    const juce::ScopedLock sl (getLock());
+    const core::ScopedRankedLock sl (getLock(), core::LockRank::routingWeb);
     root = newRoot;
 }
 
@@ -22,7 +24,9 @@ RoutingNode* AudioRoutingWeb::getRootNode() const
 
 void AudioRoutingWeb::rebuildRenderOrder()
 {
-    const juce::ScopedLock sl (getLock());
+    // Rebuilt when the processor is prepared, so the lock may cover the whole sort: the audio
+    // thread, should it run meanwhile, plays a silent block.
+    const core::ScopedRankedLock sl (getLock(), core::LockRank::routingWeb);
     auto* rootNode = root.get();
 
     if (rootNode == nullptr)

@@ -176,6 +176,7 @@ void Bus::deliver (SSE2Buffer& block, int numFrames, SSE2TransportBuffer* fallba
 void Bus::prepareToPlay (double sampleRate, int blockSize)
 {
     MonoPhonicMultiFXChain::prepareToPlay (sampleRate, blockSize);
+    amp->resetVolumeRamp();
     meter->setFallTime (sampleRate);
     input.reserve (blockSize);
     input.clear();
@@ -191,9 +192,10 @@ void Bus::recalculate (core::Parameter* parameter)
     if (parameter != out.get())
         return;
 
+    // Range-checked before it becomes a whole number: a value from a file may be anything.
     const auto value = out->getValue();
-    const int pair = std::isfinite (value) ? (int) std::trunc (value) : 1;
-    const int first = std::max (0, 2 * pair - 2);
+    const int pair = std::isfinite (value) ? (int) std::clamp (std::trunc (value), 1.0, (double) maxOutputPairs) : 1;
+    const int first = 2 * pair - 2;
     firstOutputChannel.store (first, std::memory_order_relaxed);
     secondOutputChannel.store (first + 1, std::memory_order_relaxed);
 }

@@ -40,7 +40,8 @@ class BusTargetClient;
 
     In a block, writers deliver stereo frames into the bus's input; processBlock() runs them
     through the latency delay, the chain (also when its power is off: then it passes the block),
-    the amp stage (volume, up to +24 dB, and pan) and the meter, mixes the sends into
+    the amp stage (volume, up to +24 dB, and pan, both ramped across the block from the block
+    before) and the meter, mixes the sends into
     their targets and delivers the result to exactly one place: the target bus, else the
     caller's fallback receiver, else the output pair ("out" n is channels 2n - 2 and 2n - 1).
 
@@ -54,6 +55,9 @@ class Bus : public fx::MonoPhonicMultiFXChain,
     TARQ_XMLABLE (Bus)
 
 public:
+    /** The most output pairs "out" can name; larger stored values are read as this. */
+    static constexpr int maxOutputPairs = 64;
+
     /** A bus choosing its target and its sends among the buses of the owner list. */
     explicit Bus (BusList& ownerList);
     ~Bus() override;

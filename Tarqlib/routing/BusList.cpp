@@ -8,6 +8,8 @@
 #include "Tarqlib/routing/Sends.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace tarq::routing
@@ -27,7 +29,7 @@ BusList::~BusList()
     listedBuses.clear();
 
     {
-        const juce::ScopedLock sl (getLock());
+        const core::ScopedRankedLock sl (getLock(), getLockRank());
         renderOrder.clear();
     }
 
@@ -92,7 +94,7 @@ void BusList::itemInserted (Bus* bus)
 
     {
         // Whatever the bus held from an earlier life is forgotten before writers may reach it.
-        const juce::ScopedLock sl (getLock());
+        const core::ScopedRankedLock sl (getLock(), getLockRank());
         bus->input.clear();
     }
 
@@ -113,11 +115,53 @@ void BusList::itemRemoved (Bus* bus)
 
 void BusList::forgetBus (Bus& bus)
 {
-    bus.listed.store (false, std::memory_order_release);
     listedBuses.removeAllInstancesOf (&bus);
+    unpublishItem (bus);
 
-    const juce::ScopedLock sl (getLock());
-    renderOrder.removeAllInstancesOf (&bus);
+    // Everything the audio thread reads that leads to the bus is cleared under the lock the bus
+    // block holds, in storage made before it; the old storage goes after it.
+    auto remainingOrder = renderOrder;
+    remainingOrder.removeAllInstancesOf (&bus);
+    auto senders = registeredSendLists;
+
+    for (auto* other : getTypedItems())
+        senders.addIfNotAlreadyThere (other->sends.get());
+
+    {
+        const core::ScopedRankedLock sl (getLock(), getLockRank());
+        bus.listed.store (false, std::memory_order_release);
+        renderOrder.swapWith (remainingOrder);
+
+        for (auto* other : getTypedItems())
+        {
+            Bus* expected = &bus;
+            other->audioTarget.compare_exchange_strong (expected, nullptr, std::memory_order_acq_rel);
+        }
+
+        for (auto* sendList : senders)
+            for (auto* send : sendList->getTypedItems())
+                send->dropAudioTarget (bus);
+    }
+
+    waitForBlockToClose();
+}
+
+void BusList::waitForBlockToClose() const
+{
+    // Writers that read the bus before it left (pad strips, sends) do so only inside the block
+    // that was running then, between prepareBlock() and processBlock(), also when the block
+    // found the lock taken: once that block has ended, none holds it any more. A block that never
+    // ends (audio stopped in the middle) is not waited for long.
+    const auto running = blockSerial.load (std::memory_order_acquire);
+
+    if ((running & 1u) == 0)
+        return;
+
+    const auto started = std::chrono::steady_clock::now();
+
+    while (blockSerial.load (std::memory_order_acquire) == running
+            && std::chrono::steady_clock::now() - started < std::chrono::seconds (1))
+        std::this_thread::sleep_for (std::chrono::microseconds (100));
 }
 
 void BusList::itemStateChanged (AudioItem* item, bool removed)
@@ -169,14 +213,20 @@ void BusList::setNumOutputs (int numPairs)
 //==============================================================================
 void BusList::prepareBlock (int numSamples) noexcept
 {
+    // A block runs from here to the end of processBlock(), whatever the lock says: the serial is
+    // odd meanwhile (a bus that is destroyed waits for such a block to end).
+    if ((blockSerial.load (std::memory_order_relaxed) & 1u) == 0)
+        blockSerial.fetch_add (1, std::memory_order_acq_rel);
+
     // Pads deliver into the unrouted mix even in a block that renders no bus: it is reset always.
     bool fitted = unroutedMix.reset (numSamples);
 
-    const juce::GenericScopedTryLock<juce::CriticalSection> lock (getLock());
+    const core::ScopedRankedTryLock lock (getLock(), getLockRank());
 
     if (! lock.isLocked())
     {
-        blockOpen.store (false, std::memory_order_relaxed);
+        blockOpen.store (false, std::memory_order_release);
+        skippedBlocks.fetch_add (1, std::memory_order_relaxed);
         return;
     }
 
@@ -187,13 +237,13 @@ void BusList::prepareBlock (int numSamples) noexcept
     if (! fitted)
         shortenedBlocks.fetch_add (1, std::memory_order_relaxed);
 
-    blockOpen.store (true, std::memory_order_relaxed);
+    blockOpen.store (true, std::memory_order_release);
 }
 
 void BusList::processBlock (int numSamples, MultiClientAudioSampleBuffer<float>* out) noexcept
 {
     {
-        const juce::GenericScopedTryLock<juce::CriticalSection> lock (getLock());
+        const core::ScopedRankedTryLock lock (getLock(), getLockRank());
 
         if (lock.isLocked() && isBlockOpen())
         {
@@ -211,7 +261,10 @@ void BusList::processBlock (int numSamples, MultiClientAudioSampleBuffer<float>*
     }
 
     // Nothing may deliver into the buses again until the next block has reset them.
-    blockOpen.store (false, std::memory_order_relaxed);
+    blockOpen.store (false, std::memory_order_release);
+
+    if ((blockSerial.load (std::memory_order_relaxed) & 1u) != 0)
+        blockSerial.fetch_add (1, std::memory_order_acq_rel);
 }
 
 //==============================================================================
@@ -234,7 +287,7 @@ void BusList::updateLatencyCompensation()
             return;
 
         LatencyDelayLine fresh (length);    // allocated before the lock, freed after it
-        const juce::ScopedLock sl (getLock());
+        const core::ScopedRankedLock sl (getLock(), getLockRank());
         line.swapWith (fresh);
     };
 
@@ -246,7 +299,7 @@ void BusList::updateLatencyCompensation()
 
 juce::Array<Bus*> BusList::getRenderOrder() const
 {
-    const juce::ScopedLock sl (const_cast<BusList*> (this)->getLock());
+    const core::ScopedRankedLock sl (const_cast<BusList*> (this)->getLock(), getLockRank());
     return renderOrder;
 }
 
@@ -303,7 +356,7 @@ void BusList::rebuildRenderOrder()
             --feeders[(size_t) to];
     }
 
-    const juce::ScopedLock sl (getLock());
+    const core::ScopedRankedLock sl (getLock(), getLockRank());
     renderOrder.swapWith (order);
 }
 

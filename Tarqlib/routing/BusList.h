@@ -33,9 +33,10 @@ class Sends;
     other in a loop are refused, so such an order always exists.
 
     Threading: prepareBlock() and processBlock() [audio thread]; they try the list's lock and
-    render nothing for the block when an edit holds it. Everything else [message thread]; what
-    the audio thread walks (the render order, the delay lines) is built aside and swapped in
-    under the list's lock.
+    render nothing for the block when an edit holds it (counted). Everything else [message
+    thread]; what the audio thread walks (the render order, the delay lines) is built aside and
+    swapped in under the list's lock. A bus that is destroyed while listed first leaves all of
+    it (forgetBus()).
 */
 class BusList : public TypedAudioItemList<Bus>,
                 private juce::ChangeListener
@@ -78,8 +79,9 @@ public:
     int getNumOutputs() const noexcept                             { return numOutputPairs; }
 
     //==============================================================================
-    /** Opens the block: resets the unrouted mix and the input of every bus of the list.
-        [audio thread] */
+    /** Opens the block: resets the unrouted mix and the input of every bus of the list. Writers
+        (pad strips, their sends) deliver into the buses only from here to the end of
+        processBlock(): a bus that is destroyed waits for such a block to end. [audio thread] */
     void prepareBlock (int numSamples) noexcept;
 
     /** Renders the active buses into out, then the unrouted mix into channels 0 and 1; closes
@@ -122,6 +124,11 @@ public:
     /** Blocks cut short because they were longer than the prepared block size. */
     int getNumShortenedBlocks() const noexcept                     { return shortenedBlocks.load (std::memory_order_relaxed); }
 
+    /** Blocks in which an edit held the list's lock, so that no bus rendered. [any thread] */
+    int getSkippedBlockCount() const noexcept                      { return skippedBlocks.load (std::memory_order_relaxed); }
+
+    core::LockRank getLockRank() const noexcept override           { return core::LockRank::busList; }
+
     /** Whether the list is reading its buses from XML (their targets are resolved afterwards). */
     bool isReadingBuses() const noexcept                           { return readingBuses; }
 
@@ -138,7 +145,12 @@ private:
 
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void rebuildRenderOrder();
+
+    /** Takes a bus that is being destroyed out of everything the audio thread reads: the render
+        order, the item arrays, the targets of other buses and of every send, then lets the open
+        block end. */
     void forgetBus (Bus& bus);
+    void waitForBlockToClose() const;
     void nameNewBus (Bus& bus);
     void offerFirstElement (Bus& bus);
 
@@ -157,8 +169,10 @@ private:
     // Built on the message thread, swapped in under the list's lock, read by the audio thread.
     juce::Array<Bus*> renderOrder;
     std::atomic<bool> anySoloed { false };
-    std::atomic<bool> blockOpen { false };     // audio thread only
+    std::atomic<bool> blockOpen { false };     // written by the audio thread
     std::atomic<int> shortenedBlocks { 0 };
+    std::atomic<int> skippedBlocks { 0 };
+    std::atomic<unsigned> blockSerial { 0 };    // odd from prepareBlock() to the end of processBlock()
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (BusList)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BusList)

@@ -11,6 +11,23 @@
 namespace tarq::routing
 {
 
+class MultiOverSampler::ScopedUpdateLock
+{
+public:
+    explicit ScopedUpdateLock (MultiOverSampler& o)
+        : source (o.syncSource.get()),
+          sourceLock (source != nullptr ? source->lock : o.lock, source != nullptr ? source->lockRank : o.lockRank),
+          ownLock (o.lock, o.lockRank)
+    {
+    }
+
+private:
+    MultiOverSampler* source;
+    const core::ScopedRankedLock sourceLock;
+    const core::ScopedRankedLock ownLock;
+};
+
+//==============================================================================
 MultiOverSampler::MultiOverSampler (const juce::String& tagPrefix)
     : core::XmlAble (tagPrefix)
 {
@@ -83,21 +100,21 @@ void MultiOverSampler::setMinRate (double newMinRateHz)
 
 void MultiOverSampler::setSampleRate (double newSampleRate)
 {
-    const juce::ScopedLock sl (lock);
+    const ScopedUpdateLock sl (*this);
     computed.sampleRate = newSampleRate;
     update();
 }
 
 void MultiOverSampler::update()
 {
-    const juce::ScopedLock sl (lock);
+    const ScopedUpdateLock sl (*this);
     computed = OverSamplingSettings::compute (getRatio(), getMode(), getMinRate(), computed.sampleRate);
     sendRateChange();
 }
 
 void MultiOverSampler::sendRateChange()
 {
-    const juce::ScopedLock sl (lock);
+    const ScopedUpdateLock sl (*this);
     auto* effective = isSynced() ? syncSource.get() : this;
     const auto rate = effective->getSettings().getOversampledRate();
 
@@ -110,6 +127,11 @@ void MultiOverSampler::setSyncSource (MultiOverSampler* source)
 {
     syncSource = source;
 
+    // A follower's lock comes after its source's.
+    if (source != nullptr && (int) lockRank <= (int) source->lockRank)
+        lockRank = source->lockRank == core::LockRank::elementRealtime ? core::LockRank::elementOffline
+                                                                      : core::LockRank::modulationSource;
+
     if (source != nullptr)
         sync.setDisplayText ("same as: " + source->getName());
 }
@@ -121,7 +143,7 @@ juce::String MultiOverSampler::getSyncDisplayText() const
 
 OverSamplingSettings MultiOverSampler::getSettings() const
 {
-    const juce::ScopedLock sl (lock);
+    const core::ScopedRankedLock sl (const_cast<juce::CriticalSection&> (lock), lockRank);
     return computed;
 }
 
@@ -133,21 +155,35 @@ int MultiOverSampler::getLatencySamples() const     { return getSettings().getLa
 
 void MultiOverSampler::addListener (Listener* listener)
 {
-    const juce::ScopedLock sl (lock);
+    const core::ScopedRankedLock sl (lock, lockRank);
     listeners.addIfNotAlreadyThere (listener);
 }
 
 void MultiOverSampler::removeListener (Listener* listener)
 {
-    const juce::ScopedLock sl (lock);
+    const core::ScopedRankedLock sl (lock, lockRank);
     listeners.removeAllInstancesOf (listener);
 }
 
 void MultiOverSampler::readXmlAttributes (const juce::XmlElement& element, int restoreMode, core::TarqHistory* history)
 {
     sync.restoreParameterXml (element, restoreMode, history);
-    setRatio (element.getIntAttribute ("ratio", 1));
-    setMode (element.getIntAttribute ("mode", OverSamplingSettings::linearPhase));
+    // Whole numbers from a file are checked before they become a factor: a missing or unreadable
+    // one reads as its default, one beyond the range as its nearest end.
+    auto readWhole = [&element] (const char* name, int fallback, int minimum, int maximum)
+    {
+        const auto text = element.getStringAttribute (name);
+
+        if (! core::isNumberText (text))
+            return fallback;
+
+        const auto value = std::trunc (core::readNumber (text));
+        return std::isfinite (value) ? (int) std::clamp (value, (double) minimum, (double) maximum) : fallback;
+    };
+
+    setRatio (readWhole ("ratio", 1, 0, config::maxOverSamplingStages));
+    setMode (readWhole ("mode", OverSamplingSettings::linearPhase, OverSamplingSettings::polyphase,
+                        OverSamplingSettings::linearPhase));
     setMinRate (core::readNumber (element.getStringAttribute ("minRate", "0")));
 }
 
@@ -183,21 +219,23 @@ void MultiOverSampler::Renderer::setOverSampler (MultiOverSampler* newOverSample
     if (target == current)
         return;
 
-    // Neither the old nor the new oversampler's renders may see the filters half rebuilt.
-    static juce::CriticalSection noLock;
-    const juce::ScopedLock currentLock (current != nullptr ? current->getLock() : noLock);
-    const juce::ScopedLock targetLock (target != nullptr ? target->getLock() : noLock);
-
+    // Each oversampler's part under its own lock, one after the other: the old one stops telling
+    // the renderer, then the new one tells it and its filters are rebuilt under that lock.
+    // Renders hold the locks of every oversampler the renderer can be bound to (an element holds
+    // both of its own), so none sees the filters half rebuilt.
     if (current != nullptr)
         current->removeListener (this);
 
-    overSampler = target;
-
-    if (target != nullptr)
+    if (target == nullptr)
     {
-        target->addListener (this);
-        rebuild();
+        overSampler = nullptr;
+        return;
     }
+
+    const core::ScopedRankedLock targetLock (target->getLock(), target->getLockRank());
+    overSampler = target;
+    target->addListener (this);
+    rebuild();
 }
 
 void MultiOverSampler::Renderer::oversamplingChanged (double)
@@ -209,7 +247,7 @@ void MultiOverSampler::Renderer::rebuild()
 {
     if (auto* o = overSampler.get())
     {
-        const juce::ScopedLock sl (o->getLock());
+        const core::ScopedRankedLock sl (o->getLock(), o->getLockRank());
         engine.prepare (o->getSettings());
     }
 }

@@ -5,6 +5,7 @@
 #include "dsp/OverSamplingSettings.h"
 #include "RoutingConfig.h"
 
+#include "Tarqlib/core/LockRanks.h"
 #include "Tarqlib/core/NamedObject.h"
 #include "Tarqlib/core/SimpleParameter.h"
 #include "Tarqlib/core/XmlAble.h"
@@ -25,8 +26,10 @@ namespace tarq::routing
     switch between their oversamplers.
 
     Threading: settings change on the message thread; update(), setSampleRate() and the
-    listener calls run under the oversampler's (re-entrant) lock, which the audio thread holds
-    while it renders through the renderers, so filters are never rebuilt mid-block.
+    listener calls run under the oversampler's (re-entrant) lock, which the audio thread tries
+    while it renders through the renderers, so filters are never rebuilt mid-block. A follower
+    takes its sync source's lock before its own (the source ranks first: an element's realtime
+    oversampler before its offline one), so both directions keep the same order.
 */
 class MultiOverSampler : public core::XmlAble,
                          public core::SimpleNamableObject,
@@ -125,6 +128,10 @@ public:
     /** The lock that renderers' callers hold while rendering. */
     juce::CriticalSection& getLock() noexcept           { return lock; }
 
+    /** The rank of the lock (elementRealtime unless the owner says otherwise). */
+    core::LockRank getLockRank() const noexcept         { return lockRank; }
+    void setLockRank (core::LockRank rank) noexcept     { lockRank = rank; }
+
     /** Adds a listener unless it is there already. */
     void addListener (Listener* listener);
 
@@ -141,9 +148,13 @@ public:
     void writeXmlAttributes (juce::XmlElement& element, int restoreMode) override;
 
 private:
+    /** The sync source's lock (when there is one), then this one's. */
+    class ScopedUpdateLock;
+
     void parameterChanged (core::Parameter* parameter, core::TarqHistory* history) override;
 
     juce::CriticalSection lock;
+    core::LockRank lockRank = core::LockRank::elementRealtime;
     juce::Array<Listener*> listeners;   // guarded by lock
 
     core::SimpleParameter ratio { "ratio", 0.0, (double) config::maxOverSamplingStages, 0.0 };
@@ -173,7 +184,7 @@ public:
     ~Renderer() override;
 
     /** Binds to the oversampler, or to its sync source when it follows a live one; binding the
-        current one does nothing. Takes the old and the new oversampler's locks. */
+        current one does nothing. Takes the old oversampler's lock, then the new one's (never both). */
     void setOverSampler (MultiOverSampler* newOverSampler);
     MultiOverSampler* getOverSampler() const noexcept   { return overSampler.get(); }
 
@@ -185,6 +196,9 @@ public:
 
     /** Oversampled frames in input to base-rate frames in output. [audio thread] */
     void downsample (SSE2Buffer& input, SSE2Buffer& output)     { engine.downsample (input, output); }
+
+    /** Clears the filters' state. [audio thread, with the caller holding the lock] */
+    void reset() noexcept                                       { engine.reset(); }
 
     /** The settings the filters were built for. */
     const OverSamplingSettings& getSettings() const noexcept    { return engine.getSettings(); }

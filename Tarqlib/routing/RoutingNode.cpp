@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RoutingNode.h"
 
+#include "Tarqlib/core/LockRanks.h"
 #include "Tarqlib/core/NumberText.h"
+#include "Tarqlib/routing/RoutingWebRenderer.h"
 
 namespace tarq::routing
 {
@@ -25,7 +27,14 @@ RoutingNode::RoutingNode (const juce::Uuid& nodeId)
 
 RoutingNode::~RoutingNode()
 {
+    leaveRenderOrder();
     masterReference.clear();
+}
+
+void RoutingNode::leaveRenderOrder()
+{
+    while (! orderingWebs.isEmpty())
+        orderingWebs.getLast()->forgetNode (*this);
 }
 
 //==============================================================================
@@ -47,10 +56,14 @@ void RoutingNode::getAllPorts (juce::Array<NodePort*>& result) const
 
 void RoutingNode::updateNodeLinks()
 {
-    predecessors.clearQuick();
-    collectInputNodes (predecessors);
-    successors.clearQuick();
-    collectOutputNodes (successors);
+    // The block reads both arrays under the node's lock: they are made aside and swapped in.
+    juce::Array<RoutingNode*> newPredecessors, newSuccessors;
+    collectInputNodes (newPredecessors);
+    collectOutputNodes (newSuccessors);
+
+    const core::ScopedRankedLock sl (lock, core::LockRank::routingNode);
+    predecessors.swapWith (newPredecessors);
+    successors.swapWith (newSuccessors);
 }
 
 void RoutingNode::initDependencyCount (bool)

@@ -10,6 +10,8 @@
 namespace tarq::routing
 {
 
+class RoutingWebRenderer;
+
 /** An audio item that takes part in the routing web: it has input and output ports, knows the
     nodes that feed it (predecessors) and those it feeds (successors), carries the counts with
     which the web orders and renders nodes, and keeps its place in the routing editor.
@@ -24,8 +26,10 @@ namespace tarq::routing
     and loading.
 
     Threading: construction, ports, links and XML on the message thread. prepareBlock() and
-    renderBlock() run on the audio thread inside the frame's lock; the renderer holds the node's
-    own lock (getLock()) around both.
+    renderBlock() run on the audio thread inside the frame's lock; the renderer tries the node's
+    own lock (getLock()) around both. A node that a web may be rendering leaves its render order
+    before it goes: the class that owns it calls leaveRenderOrder() (the destructors of this class
+    and of AudioNode call it too, but by then the derived parts are gone).
 */
 class RoutingNode : public AudioItem
 {
@@ -60,7 +64,9 @@ public:
     virtual void getAllPorts (juce::Array<NodePort*>& result) const;
 
     /** Refills the predecessors from collectInputNodes() and the successors from
-        collectOutputNodes(). [message thread, while the web is not rendering] */
+        collectOutputNodes(), swapped in under the node's lock. A node that is to go is taken
+        out of its neighbours' links (and they update theirs) before it is destroyed.
+        [message thread] */
     virtual void updateNodeLinks();
 
     /** Sort count := number of predecessors; the flag (whether the node is to be ordered) has no
@@ -87,7 +93,7 @@ public:
     virtual void collectOutputNodes (juce::Array<RoutingNode*>& nodes) const;
 
     /** Grows what the node's blocks use so that blocks of up to the size allocate nothing.
-        [message thread, before the node renders such blocks] */
+        [message thread; the web calls it under the node's lock] */
     virtual void reserveBlockSize (int /*maxNumSamples*/) {}
 
     //==============================================================================
@@ -108,8 +114,12 @@ public:
     const juce::Array<RoutingNode*>& getPredecessors() const noexcept { return predecessors; }
     const juce::Array<RoutingNode*>& getSuccessors() const noexcept   { return successors; }
 
-    /** Held by the renderer while the node prepares and renders a block; editors that change
-        what the block processing reads hold it briefly too. */
+    /** Takes the node out of every web's render order, waiting for a block in progress to end;
+        from then on no web renders it. [message thread] */
+    void leaveRenderOrder();
+
+    /** Held by the renderer while the node prepares and renders a block (rank routingNode);
+        editors that change what the block processing reads hold it briefly too. */
     juce::CriticalSection& getLock() const noexcept                { return lock; }
 
     /** The predecessors still to render in this block; 0 when the node may render. */
@@ -151,6 +161,8 @@ protected:
     void countDownAfterRender() noexcept;
 
 private:
+    friend class RoutingWebRenderer;
+
     void closeEditorWindows();
 
     // First, so that the port lists can refer to the node while they are built.
@@ -159,6 +171,7 @@ private:
     NodePortList inputPorts { this }, outputPorts { this };
     core::PositionBroadcaster position;
     juce::Array<RoutingNode*> predecessors, successors;  // not owned
+    juce::Array<RoutingWebRenderer*> orderingWebs;      // the webs whose order holds the node
     mutable juce::CriticalSection lock;
     int pendingCount = 0;   // written by the audio thread only
     int sortCount = 0;      // written while the render order is built

@@ -17,10 +17,12 @@ namespace tarq::routing
 
     Threading: rebuildRenderOrder() and prepare() run on the thread that prepares the processor
     and hold the web's lock. setBlockSize() and renderBlock() run on the audio thread; they only
-    try that lock, so a rebuild in progress costs one silent block instead of a wait, and a block
-    whose order was rebuilt after setBlockSize() renders nothing. Neither allocates. A node that
-    is destroyed while ordered is skipped (the order holds weak references); nodes are removed
-    from the model while the processor does not render.
+    try that lock and each node's lock, so a rebuild or a node edit in progress costs a silent
+    block instead of a wait (isBlockComplete() answers false for it), and a block whose order was
+    rebuilt after setBlockSize() renders nothing. Neither allocates. The order holds plain
+    pointers: a node leaves every order that holds it, under the web's lock, before it is
+    destroyed (RoutingNode::leaveRenderOrder()), so the audio thread never meets a node that is
+    going away.
 */
 class RoutingWebRenderer : public juce::ChangeBroadcaster
 {
@@ -32,8 +34,9 @@ public:
     virtual void rebuildRenderOrder();
 
     /** Rebuilds the order, then lets every ordered node grow its buffers for blocks of up to
-        the size, so that rendering such blocks allocates nothing. [message thread, before the
-        processor renders] */
+        the size (under the node's lock), so that rendering such blocks allocates nothing. The
+        web of a frame that renders is prepared under the frame's lock, which guards the root's
+        ports (the frame fills them). [message thread] */
     void prepare (int maxBlockSize);
 
     /** Stores the block length, resets the next index and calls prepareBlock(n) on every ordered
@@ -43,6 +46,15 @@ public:
     /** Renders every ordered node in order, each under its own lock. Does nothing unless
         setBlockSize() prepared this block with the current order. [audio thread] */
     void renderBlock() noexcept;
+
+    /** Whether the last block was prepared and rendered with every ordered node: false when the
+        web's lock or a node's lock was held by an edit, so the block's output is incomplete and
+        the caller plays silence instead. [audio thread] */
+    bool isBlockComplete() const noexcept                          { return blockComplete; }
+
+    /** Takes the node out of the order, waiting for a block in progress to end. Called by the
+        node before it goes. [message thread] */
+    void forgetNode (RoutingNode& node);
 
     /** The ordered nodes (skipping any that are gone). [message thread] */
     juce::Array<RoutingNode*> getRenderOrder() const;
@@ -61,10 +73,13 @@ protected:
     void setRenderOrder (const juce::Array<RoutingNode*>& nodes);
 
 private:
-    juce::Array<juce::WeakReference<RoutingNode>> renderOrder;
+    void releaseNodes() noexcept;
+
+    juce::Array<RoutingNode*> renderOrder;     // written under the lock; every node alive
     int nextIndex = 0;
     int blockSize = 0;
     bool isBlockPrepared = false;   // written under the lock: the block was prepared with this order
+    bool blockComplete = false;     // audio thread only
     mutable juce::CriticalSection lock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RoutingWebRenderer)

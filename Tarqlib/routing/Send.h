@@ -51,6 +51,14 @@ public:
     Bus* getTargetForAudio() const noexcept                        { return audioTarget.load (std::memory_order_acquire); }
     float getGainForAudio() const noexcept;
 
+    /** Stops mixing into the bus when that is the target the audio thread reads: the bus is
+        going. [message thread, under the bus list's lock] */
+    void dropAudioTarget (const Bus& bus) noexcept
+    {
+        Bus* expected = const_cast<Bus*> (&bus);
+        audioTarget.compare_exchange_strong (expected, nullptr, std::memory_order_acq_rel);
+    }
+
     /** The list that made the send, or null when it has gone. */
     Sends* getOwnerList() const;
 

@@ -47,6 +47,9 @@ public:
     /** Whether the list is bound to a live bus list. */
     bool isBound() const                                           { return getBusList() != nullptr; }
 
+    /** Send lists rank after the bus list and the chains (Tarqlib/core/LockRanks.h). */
+    core::LockRank getLockRank() const noexcept override           { return core::LockRank::sends; }
+
     /** While bound: a new send pointed at the bus and appended, both with the history. */
     Send* addSendFor (Bus* bus, core::TarqHistory* history);
 

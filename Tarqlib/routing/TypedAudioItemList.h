@@ -47,7 +47,7 @@ public:
     {
     public:
         explicit ScopedActiveItems (TypedAudioItemList& listToRead) noexcept
-            : lock (listToRead.getLock()), items (listToRead.activeItems) {}
+            : lock (listToRead.getLock(), listToRead.getLockRank()), items (listToRead.activeItems) {}
 
         /** False when an edit holds the lock: read nothing then. */
         bool isLocked() const noexcept                             { return lock.isLocked(); }
@@ -56,7 +56,7 @@ public:
         const juce::Array<T*>* operator->() const noexcept         { return &items; }
 
     private:
-        const juce::GenericScopedTryLock<juce::CriticalSection> lock;
+        const core::ScopedRankedTryLock lock;
         const juce::Array<T*>& items;
 
         JUCE_DECLARE_NON_COPYABLE (ScopedActiveItems)
@@ -128,7 +128,7 @@ public:
         auto newListItems = typedListItems;
         newListItems.insert (position, item);
         {
-            const juce::ScopedLock sl (getLock());
+            const core::ScopedRankedLock sl (getLock(), getLockRank());
             typedItems.swapWith (newTyped);
             typedListItems.swapWith (newListItems);
         }
@@ -213,6 +213,29 @@ public:
     }
 
 protected:
+    /** Takes an item that is being destroyed out of the typed and active arrays at once, under
+        the list's lock, before its own parts go: the audio thread never meets it again. Its
+        list entry itself goes when the item's base is destroyed (forgetItem()). [message thread] */
+    void unpublishItem (T& item)
+    {
+        auto newActive = activeItems;
+        newActive.removeAllInstancesOf (&item);
+        auto newTyped = typedItems;
+        const int index = newTyped.indexOf (&item);
+        auto newListItems = typedListItems;
+
+        if (index >= 0)
+        {
+            newTyped.remove (index);
+            newListItems.remove (index);
+        }
+
+        const core::ScopedRankedLock sl (getLock(), getLockRank());
+        activeItems.swapWith (newActive);
+        typedItems.swapWith (newTyped);
+        typedListItems.swapWith (newListItems);
+    }
+
     void forgetItem (core::ListItem* item) override
     {
         // The item is half destroyed: it is found by its list-item address alone.
@@ -255,7 +278,7 @@ private:
         auto newListItems = typedListItems;
         newListItems.remove (index);
 
-        const juce::ScopedLock sl (getLock());
+        const core::ScopedRankedLock sl (getLock(), getLockRank());
         typedItems.swapWith (newTyped);
         typedListItems.swapWith (newListItems);
     }
@@ -263,7 +286,7 @@ private:
     /** Swaps the new contents in under the lock; the old storage is freed after the lock. */
     void publish (juce::Array<T*>& target, juce::Array<T*>& fresh)
     {
-        const juce::ScopedLock sl (getLock());
+        const core::ScopedRankedLock sl (getLock(), getLockRank());
         target.swapWith (fresh);
     }
 

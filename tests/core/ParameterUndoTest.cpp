@@ -161,14 +161,15 @@ TEST (ParameterUndo, ARestoreWithAHistoryRecordsTheAbsoluteValue)
     SimpleParameter p ("gain", 0, 1, 0.1);
     auto stored = juce::parseXML (R"(<parameters><parameter name="gain" value="1.5"/></parameters>)");
 
+    // A stored value beyond the range is clamped on the way in, and undo and redo agree with it.
     history.beginNewTransaction ("load preset");
     p.restoreParameterXml (*stored, 1, &history);
-    EXPECT_EQ (p.getValue(), 1.5);
+    EXPECT_EQ (p.getValue(), 1);
 
     ASSERT_TRUE (history.undo());
     EXPECT_EQ (p.getValue(), 0.1);
     ASSERT_TRUE (history.redo());
-    EXPECT_EQ (p.getValue(), 1);  // redone through setValue, with clamping on
+    EXPECT_EQ (p.getValue(), 1);
 }
 
 TEST (ParameterUndo, UndoableEnablement)

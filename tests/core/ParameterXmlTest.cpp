@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ParameterTestHelpers.h"
 
+#include "Tarqlib/core/DBParameter.h"
 #include "Tarqlib/core/SimpleParameter.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace tarq;
 using namespace tarq::test;
@@ -61,12 +64,14 @@ TEST (ParameterXml, LookUpRules)
     }
 }
 
-TEST (ParameterXml, RestoredValuesAreUnclampedButMustBeFiniteNumbers)
+TEST (ParameterXml, RestoredValuesAreClampedFiniteNumbers)
 {
     struct Case { const char* xml; double expected; };
 
     for (auto c : { Case { R"(<parameters><parameter name="gain" value="0.25"/></parameters>)", 0.25 },
-                    Case { R"(<parameters><parameter name="gain" value="40"/></parameters>)", 40 },
+                    Case { R"(<parameters><parameter name="gain" value="40"/></parameters>)", 10 },
+                    Case { R"(<parameters><parameter name="gain" value="-3"/></parameters>)", 0 },
+                    Case { R"(<parameters><parameter name="gain" value="1e300"/></parameters>)", 10 },
                     Case { R"(<parameters><parameter name="gain" gain="3" value="1"/></parameters>)", 3 },
                     Case { R"(<parameters><parameter name="gain"/></parameters>)", 0 },
                     Case { R"(<parameters><parameter name="gain" value="nan"/></parameters>)", 7 },
@@ -82,6 +87,23 @@ TEST (ParameterXml, RestoredValuesAreUnclampedButMustBeFiniteNumbers)
         EXPECT_EQ (p.getAudioValue(), (float) c.expected);
         EXPECT_TRUE (p.isClampingToRange());
     }
+}
+
+TEST (ParameterXml, AHostileLevelInDecibelsGivesTheAudioSideAFiniteGainInRange)
+{
+    // A level beyond the range (or a parameter that does not clamp) never becomes an infinite
+    // gain on the audio side.
+    auto stored = parse (R"(<parameters><parameter name="volume" value="1000"/></parameters>)");
+    core::DBParameter level ("volume", -128, 24, 0);
+    level.restoreParameterXml (*stored, 0, nullptr);
+    EXPECT_EQ (level.getValue(), 24);
+    EXPECT_FLOAT_EQ (level.getAudioValue(), (float) std::pow (10.0, 24.0 / 20.0));
+
+    core::DBParameter free ("volume", -128, 24, 0);
+    free.disableClamping();
+    free.restoreParameterXml (*stored, 0, nullptr);
+    EXPECT_TRUE (std::isfinite (free.getAudioValue()));
+    EXPECT_FLOAT_EQ (free.getAudioValue(), (float) std::pow (10.0, 24.0 / 20.0));
 }
 
 TEST (ParameterXml, ALockedParameterKeepsItsValueThroughEveryRestore)

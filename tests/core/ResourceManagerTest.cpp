@@ -101,6 +101,9 @@ namespace
 
         Counters counters;
     };
+
+    /** The same fixture for the cases that run threads (their own label in the test runs). */
+    using ResourceManagerThreads = ResourceManagerTest;
 }
 
 TEST_F (ResourceManagerTest, TwoClientsOfTheSameDataShareOneResource)
@@ -178,7 +181,7 @@ TEST_F (ResourceManagerTest, WithoutWaitTheRequestReturnsAfterStartingTheLoad)
     EXPECT_LT (listed()[0]->getProgress(), 1.0);
 }
 
-TEST_F (ResourceManagerTest, WaitingReturnsOnlyOnceTheResourceIsReady)
+TEST_F (ResourceManagerThreads, WaitingReturnsOnlyOnceTheResourceIsReady)
 {
     // Its new resource finishes loading on another thread a little later.
     struct SlowLoader : public Holder
@@ -209,7 +212,7 @@ TEST_F (ResourceManagerTest, WaitingReturnsOnlyOnceTheResourceIsReady)
     EXPECT_EQ (slow.getCurrentResource(), slow.made);
 }
 
-TEST_F (ResourceManagerTest, AWaitEndsWhenTheWaitingThreadIsAskedToStop)
+TEST_F (ResourceManagerThreads, AWaitEndsWhenTheWaitingThreadIsAskedToStop)
 {
     struct Requester : public juce::Thread
     {
@@ -337,7 +340,7 @@ TEST_F (ResourceManagerTest, AGoneClientLeavesItsResourceAndAGoneResourceDetache
     EXPECT_TRUE (listed().isEmpty());
 }
 
-TEST_F (ResourceManagerTest, ThreadsAskingAtFirstUseGetOneManager)
+TEST_F (ResourceManagerThreads, ThreadsAskingAtFirstUseGetOneManager)
 {
     constexpr int numThreads = 8;
     std::atomic<bool> go { false };
@@ -362,7 +365,7 @@ TEST_F (ResourceManagerTest, ThreadsAskingAtFirstUseGetOneManager)
         EXPECT_EQ (m, ResourceManager::getInstance().get());
 }
 
-TEST_F (ResourceManagerTest, ConcurrentRequestsKeepEveryListWhole)
+TEST_F (ResourceManagerThreads, ConcurrentRequestsKeepEveryListWhole)
 {
     constexpr int numThreads = 4, rounds = 300;
     std::atomic<bool> go { false };

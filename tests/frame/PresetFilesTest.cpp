@@ -145,6 +145,9 @@ namespace
         PresetList<Preset> list { "Thing", "things", "Vrom" };
         PresetOwner owner { list };
     };
+
+    /** The same fixture for the cases that run threads (their own label in the test runs). */
+    using PresetFilesThreads = PresetFilesTest;
 }
 
 TEST_F (PresetFilesTest, FoldersLieBelowTheDataFoldersAndNamesCannotLeaveThem)
@@ -255,7 +258,7 @@ TEST_F (PresetFilesTest, SubFoldersBecomeSubMenusOnlyWhenTheyHoldPresets)
     EXPECT_EQ (owner.told.size(), 0);
 }
 
-TEST_F (PresetFilesTest, TheMenuAppliesTheChoiceUndoablyUnderTheShownObjectsLock)
+TEST_F (PresetFilesThreads, TheMenuAppliesTheChoiceUndoablyUnderTheShownObjectsLock)
 {
     const auto file = writePresetFile (factory ("warm.xml"), "Thing", "Warm", "warm");
     TarqHistory history;

@@ -3,10 +3,14 @@
 
 #include "support/TestHelpers.h"
 
+#include "Tarqlib/frame/MessageThreadLock.h"
 #include "Tarqlib/frame/PresetListBase.h"
 #include "Tarqlib/frame/TarqStudioFrame.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
 
 using namespace tarq;
 
@@ -146,6 +150,30 @@ TEST (TarqFrameState, MissingAttributesKeepTheCurrentValues)
     EXPECT_FALSE (a.frame.isBypassed());
 }
 
+TEST (TarqFrameState, SizesNoScreenHoldsAreRefusedAndTheVersionIsRead)
+{
+    struct Case { const char* guiw; const char* versionText; int width; double version; };
+
+    for (auto c : { Case { "640", "1.5", 640, 1.5 }, Case { "100000", "2", 900, 2.0 }, Case { "1e300", "nan", 900, 0.0 },
+                    Case { "-5", "abc", 900, 0.0 }, Case { "99999999999", "-1", 900, 0.0 }, Case { "12", "1e400", 900, 0.0 } })
+    {
+        SCOPED_TRACE (c.guiw);
+        frame::TarqStudioFrame frame;
+        new test::FrameTestProduct (frame);
+        frame.setGuiSize (900, 556);
+
+        auto element = frame.createStateXml();
+        element->setAttribute ("guiw", c.guiw);
+        element->setAttribute ("guih", c.guiw);
+        element->setAttribute ("version", c.versionText);
+        frame.restoreStateXml (*element);
+
+        EXPECT_EQ (frame.getGuiWidth(), c.width);
+        EXPECT_EQ (frame.getGuiHeight(), c.width == 900 ? 556 : c.width);
+        EXPECT_EQ (frame.getRestoredStateVersion(), c.version);
+    }
+}
+
 TEST (TarqFrameState, BytesThatAreNotOurStateChangeNothing)
 {
     Instance a;
@@ -220,4 +248,69 @@ TEST (TarqFrameState, AFrameWithoutProductWritesNoState)
     bare.getStateInformation (block);
     EXPECT_EQ (block, juce::MemoryBlock ("unchanged", 9));
     EXPECT_EQ (bare.createStateXml(), nullptr);
+}
+
+//==============================================================================
+TEST (TarqFrameStateThreads, AHostThreadWhoseMessageThreadWaitsForItStillSavesRestoresAndDeletes)
+{
+    // Such a host saves, loads or closes on a worker and blocks its message thread until the
+    // worker is done: the worker must not wait for the message thread for good.
+    struct ShortWait
+    {
+        ShortWait()     { frame::MessageThreadLock::setDefaultTimeoutMs (200); }
+        ~ShortWait()    { frame::MessageThreadLock::setDefaultTimeoutMs (previous); }
+        int previous = frame::MessageThreadLock::getDefaultTimeoutMs();
+    } shortWait;
+
+    auto* studio = new frame::TarqStudioFrame();
+    auto* product = new test::FrameTestProduct (*studio);
+    product->content = "saved";
+    juce::MemoryBlock saved;
+    studio->getStateInformation (saved);
+    product->content = "changed";
+
+    /** Runs the work on a host thread while this (message) thread waits for it without
+        handling messages; answers whether it finished before the host would give up. */
+    auto onBlockedHostThread = [] (std::function<void()> work)
+    {
+        juce::WaitableEvent done (true);
+        std::thread host ([&] { work(); done.signal(); });
+        const bool finished = done.wait (5000);
+
+        // Frees a host thread that waits for this thread, so that the test can end.
+        while (! done.wait (0))
+            test::pumpMessages (10);
+
+        host.join();
+        return finished;
+    };
+
+    juce::MemoryBlock beforeRestore, afterRestore;
+
+    EXPECT_TRUE (onBlockedHostThread ([&]
+    {
+        studio->getStateInformation (beforeRestore);
+        studio->setStateInformation (saved.getData(), (int) saved.getSize());
+        studio->getStateInformation (afterRestore);
+    }));
+
+    auto contentOf = [] (const juce::MemoryBlock& state)
+    {
+        auto element = frame::AudioProcessorLight::unwrapStateElement (state.getData(), (int) state.getSize());
+        return element != nullptr ? element->toString() : juce::String();
+    };
+
+    EXPECT_TRUE (contentOf (beforeRestore).contains ("changed"));
+
+    // The restore was handed over: the state asked for meanwhile is the one handed over, and the
+    // message thread applies it at its next tick.
+    EXPECT_TRUE (contentOf (afterRestore).contains ("saved"));
+
+    for (int i = 0; i < 50 && studio->hasPendingState(); ++i)
+        test::pumpMessages (20);
+
+    EXPECT_FALSE (studio->hasPendingState());
+    EXPECT_EQ (product->content, "saved");
+
+    EXPECT_TRUE (onBlockedHostThread ([studio] { delete studio; }));
 }

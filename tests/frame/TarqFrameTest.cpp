@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 using namespace tarq;
@@ -62,7 +64,7 @@ TEST (TarqFrame, BusesAreOneStereoInputAndSixteenStereoOutputsWithOnlyTheFirstEn
     EXPECT_EQ (frame.getTotalNumOutputChannels(), 2);
 }
 
-TEST (TarqFrame, AcceptsMainInputTwoWithMainOutputTwoEightSixteenOrThirtyTwo)
+TEST (TarqFrame, AcceptsMainInputTwoOrDisabledWithMainOutputTwoEightSixteenOrThirtyTwo)
 {
     FrameWithProduct f;
 
@@ -71,8 +73,10 @@ TEST (TarqFrame, AcceptsMainInputTwoWithMainOutputTwoEightSixteenOrThirtyTwo)
     EXPECT_TRUE (f.frame.isBusesLayoutSupported (makeLayout (2, 2)));
 
     for (auto c : { Case { 2, 2, true }, Case { 2, 8, true }, Case { 2, 16, true }, Case { 2, 32, true },
-                    Case { 1, 2, false }, Case { 2, 4, false }, Case { 0, 2, false }, Case { 2, 0, false },
-                    Case { 4, 2, false }, Case { 2, 1, false } })
+                    Case { 1, 2, false }, Case { 2, 4, false }, Case { 2, 0, false },
+                    Case { 4, 2, false }, Case { 2, 1, false },
+                    // Instrument hosts switch the main input off.
+                    Case { 0, 2, true }, Case { 0, 16, true }, Case { 0, 4, false }, Case { 0, 0, false } })
     {
         SCOPED_TRACE (juce::String (c.inputs) + " in, " + juce::String (c.outputs) + " out");
         EXPECT_EQ (f.frame.isBusesLayoutSupported (makeLayout (c.inputs, c.outputs)), c.accepted);
@@ -161,20 +165,57 @@ TEST (TarqFrame, HostParametersAreAFixedSetOfSlotsShowingTheHostList)
     EXPECT_EQ (params.size(), countAtConstruction);
 }
 
-TEST (TarqFrame, HostValuesFromAnotherThreadReachTheModelOnTheMessageThread)
+TEST (TarqFrameThreads, HostValuesReachTheAudioSideAtOnceAndTheModelOnTheMessageThread)
 {
     FrameWithProduct f;
     auto* slot = f.frame.getHostSlot (0);
+    auto* bypass = f.frame.getBypassParameter();
 
-    std::thread hostThread ([slot] { slot->setValue (1.0f); });
+    // The host's audio thread: the audio side has the values before the next sample, however
+    // busy the message thread is.
+    std::thread hostThread ([slot, bypass] { slot->setValue (1.0f); bypass->setValue (1.0f); });
     hostThread.join();
 
+    EXPECT_FLOAT_EQ (f.product->level.getAudioValue(), 10.0f);
+    EXPECT_EQ (f.frame.getPower().getAudioValue(), 0.0f);
     EXPECT_DOUBLE_EQ (f.product->level.getValue(), 0.0);
     EXPECT_FLOAT_EQ (slot->getValue(), 1.0f);
 
+    // The model, its listeners and the views follow on the message thread.
     f.frame.applyPendingHostValues();
     EXPECT_DOUBLE_EQ (f.product->level.getValue(), 10.0);
+    EXPECT_TRUE (f.frame.isBypassed());
     EXPECT_FALSE (slot->hasPendingValue());
+    EXPECT_FLOAT_EQ (f.product->level.getAudioValue(), 10.0f);
+}
+
+TEST (TarqFrameThreads, AParameterThatGoesWhileTheHostAutomatesItIsLetGoFirst)
+{
+    FrameWithProduct f;
+    auto parameter = std::make_unique<core::SimpleParameter> ("doomed", 0.0, 1.0, 0.0);
+    f.frame.getHostParameters().replaceParameter (0, parameter.get());
+    f.frame.refreshHostParameters();
+    auto* slot = f.frame.getHostSlot (0);
+    ASSERT_EQ (slot->getBoundParameter(), parameter.get());
+
+    std::atomic<bool> running { true };
+    std::thread automation ([&]
+    {
+        for (int i = 0; running; ++i)
+            slot->setValue ((float) (i % 100) / 100.0f);
+    });
+
+    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+
+    // Out of the list, but the slots follow only at the next message: the slot still holds it
+    // when it goes, and lets go of it first.
+    f.frame.getHostParameters().clearWithoutDeleting();
+    parameter.reset();
+    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    running = false;
+    automation.join();
+
+    EXPECT_EQ (slot->getBoundParameter(), nullptr);
 }
 
 TEST (TarqFrame, IndicatorsAreNotWritable)

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FrameTestProduct.h"
+#include "StudioTestProduct.h"
 
 #include "routing/RoutingTestHelpers.h"
 
@@ -115,120 +116,8 @@ TEST (TarqStudioFrame, IgnoredBlocksKeepHostInputAndMidiAndClearOutputOnlyChanne
 }
 
 //==============================================================================
-namespace
-{
-    /** The instrument's shape: one audio port that the frame fills from the host and reads
-        back, a MIDI input port and an optional MIDI output port. It records what it saw; when
-        it renders, it points its channels back at their own storage, writes the chosen
-        channels and counts those writes, as the instrument does. */
-    class StudioNode : public routing::AudioNode
-    {
-    public:
-        StudioNode()
-        {
-            addOutputAudioPort (audioPort);
-            addInputMidiPort (midiIn);
-            addOutputMidiPort (midiOut);
-            seen.ensureStorageAllocated (64);
-        }
-
-        void processBlock() override
-        {
-            ++processCount;
-            denormalsWereOff = juce::FloatVectorOperations::areDenormalsDisabled();
-            midiSeen = midiIn.getEvents().getNumEvents();
-
-            auto& channels = audioPort.getChannels();
-            seen.clearQuick();
-
-            for (int i = 0; i < channels.getNumChannels(); ++i)
-                seen.add (channels.getChannel (i).length > 0 ? channels.getReadPointer (i)[0] : -1.0f);
-
-            if (checkLock != nullptr)
-            {
-                std::thread other ([this] { lockWasFree = checkLock->tryEnter(); if (lockWasFree) checkLock->exit(); });
-                other.join();
-            }
-
-            if (echoMidi)
-            {
-                midiOut.getEvents().addEvent (juce::MidiMessage::controllerEvent (1, 7, 99), 0);
-                midiOut.countWrite();
-            }
-
-            if (channelsToWrite.isEmpty())
-                return;
-
-            channels.setSizeWithinCapacity (channels.getNumChannels(), getCurrentBlockSize());
-            channels.clearWriteCounts();
-
-            for (auto c : channelsToWrite)
-            {
-                juce::FloatVectorOperations::fill (channels.getWritePointer (c), 0.5f + (float) c, channels.getChannel (c).length);
-                channels.countWrite (c);
-            }
-        }
-
-        routing::AudioPort audioPort { getOutputPorts(), routing::NodePort::output };
-        routing::MidiPort midiIn { getInputPorts() };
-        routing::MidiPort midiOut { getOutputPorts() };
-        juce::Array<int> channelsToWrite;
-        juce::Array<float> seen;
-        juce::CriticalSection* checkLock = nullptr;
-        bool lockWasFree = true, denormalsWereOff = false, echoMidi = false;
-        int processCount = 0, midiSeen = 0;
-    };
-
-    /** A product whose node is a StudioNode, bound to the frame as the instrument binds itself. */
-    class StudioProduct : public frame::SimpleProduct<frame::Preset>
-    {
-    public:
-        StudioProduct (frame::TarqStudioFrame& studio, int inputChannels, bool withMidiOut)
-            : SimpleProduct (studio, "Vrom")
-        {
-            studio.setInputChannelCount (inputChannels);
-            studio.setAudioInputPort (&node.audioPort);
-            studio.setAudioOutputPort (&node.audioPort);
-            studio.setMidiInputPort (&node.midiIn);
-            studio.setMidiOutputPort (withMidiOut ? &node.midiOut : nullptr);
-        }
-
-        void prepareToPlay (double, int block) override
-        {
-            node.audioPort.getChannels().setSize (getFrame()->getInputChannelCount(), block);
-        }
-
-        void releaseResources() override {}
-
-        StudioNode node;
-    };
-
-    struct Studio
-    {
-        explicit Studio (int inputChannels = 32, bool withMidiOut = false)
-        {
-            product = new StudioProduct (frame, inputChannels, withMidiOut);
-        }
-
-        void prepare (double rate, int block)
-        {
-            frame.setRateAndBufferSizeDetails (rate, block);
-            frame.prepareToPlay (rate, block);
-        }
-
-        frame::TarqStudioFrame frame;
-        StudioProduct* product;
-    };
-
-    juce::AudioBuffer<float> makeStereoHostBlock (int samples)
-    {
-        juce::AudioBuffer<float> buffer (2, samples);
-        buffer.clear();
-        juce::FloatVectorOperations::fill (buffer.getWritePointer (0), 1.0f, samples);
-        juce::FloatVectorOperations::fill (buffer.getWritePointer (1), 2.0f, samples);
-        return buffer;
-    }
-}
+using test::Studio;
+using test::makeStereoHostBlock;
 
 TEST (TarqStudioFrame, AStereoHostFeedsThirtyTwoInputChannels)
 {
@@ -303,7 +192,7 @@ TEST (TarqStudioFrame, TheHostMidiIsSwappedThroughTheWebAndEmptyAfterwards)
     }
 }
 
-TEST (TarqStudioFrame, TheBlockRunsUnderTheProcessorLockWithDenormalsOff)
+TEST (TarqStudioFrameThreads, TheBlockRunsUnderTheProcessorLockWithDenormalsOff)
 {
     Studio s (2);
     s.prepare (44100.0, 32);
@@ -360,35 +249,127 @@ TEST (TarqStudioFrame, OddHostBuffersNeitherCrashNorLeaveGarbage)
     EXPECT_EQ (large.getMagnitude (1, 0, 100), 0.0f);
 }
 
-TEST (TarqStudioFrame, PreparedBlocksAllocateNothing)
+TEST (TarqStudioFrame, HostBlocksOfOneToFourThousandFramesAllocateNothingAndWaitForNoLock)
 {
+    // Prepared for 512: longer blocks are rendered in passes, MIDI is copied into and out of the
+    // buffers reserved when preparing, and the host's MIDI buffer keeps its own room.
     Studio s (32, true);
-    s.prepare (44100.0, 256);
+    s.prepare (44100.0, 512);
     s.product->node.channelsToWrite.addArray ({ 0, 1 });
     s.product->node.echoMidi = true;
 
-    auto buffer = makeStereoHostBlock (256);
+    juce::AudioBuffer<float> buffer (2, 4096);
     juce::MidiBuffer midi;
-    midi.ensureSize (1024);
-    s.product->node.midiIn.getEvents().ensureSize (1024);
-    s.product->node.midiOut.getEvents().ensureSize (1024);
+    midi.ensureSize (4096);
 
-    // One block to let the buffers reach their working size.
-    s.frame.processBlock (buffer, midi);
-
-    long allocations = 0;
-
-    for (int n : { 256, 64, 1, 255 })
+    for (bool withMidi : { false, true })
     {
-        buffer.setSize (2, n, false, false, true);
-        midi.clear();
-        midi.addEvent (juce::MidiMessage::noteOn (1, 40, 0.5f), 0);
-        const test::ScopedAllocationCounter counter;
-        s.frame.processBlock (buffer, midi);
-        allocations += counter.getCount();
+        for (int n : { 1, 2, 3, 17, 64, 255, 256, 257, 511, 512, 513, 1000, 2047, 2048, 4095, 4096 })
+        {
+            SCOPED_TRACE (testing::Message() << n << " frames" << (withMidi ? " with MIDI" : ""));
+            buffer.setSize (2, n, false, false, true);
+            midi.clear();
+
+            if (withMidi)
+                for (int position : { 0, n / 3, n / 2, n - 1 })
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 40 + position % 12, 0.5f), position);
+
+            const auto blocksBefore = s.product->node.processCount;
+            const test::ScopedAllocationCounter allocations;
+            const test::ScopedLockWaitCounter waits;
+            s.frame.processBlock (buffer, midi);
+
+            EXPECT_EQ (allocations.getCount(), 0);
+            EXPECT_EQ (waits.getCount(), 0);
+            EXPECT_EQ (s.product->node.processCount - blocksBefore, (n + 511) / 512);
+            EXPECT_EQ (buffer.findMinMax (0, 0, n), juce::Range<float> (0.5f, 0.5f));
+            EXPECT_EQ (midi.getNumEvents(), (n + 511) / 512);     // one echo per pass
+        }
     }
 
-    EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (s.frame.getDroppedMidiEventCount(), 0);
+    EXPECT_TRUE (test::ScopedLockWaitCounter::isAvailable());
+}
+
+TEST (TarqStudioFrame, LongHostBlocksRenderInPassesOfThePreparedSizeEachWithItsMidi)
+{
+    Studio s (2);
+    s.prepare (48000.0, 256);
+    s.product->node.channelsToWrite.addArray ({ 0, 1 });
+
+    auto buffer = makeStereoHostBlock (1000);
+    juce::MidiBuffer midi;
+
+    for (int position : { 10, 300, 767, 768, 999 })
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.5f), position);
+
+    s.frame.processBlock (buffer, midi);
+
+    EXPECT_EQ (s.product->node.blockSizes, (juce::Array<int> { 256, 256, 256, 232 }));
+    EXPECT_EQ (s.product->node.midiPositions, (juce::Array<juce::Point<int>> { juce::Point<int> (1, 10), juce::Point<int> (2, 44),
+                                                                              juce::Point<int> (3, 255), juce::Point<int> (4, 0),
+                                                                              juce::Point<int> (4, 231) }));
+    EXPECT_EQ (buffer.findMinMax (0, 0, 1000), juce::Range<float> (0.5f, 0.5f));
+    EXPECT_EQ (buffer.findMinMax (1, 0, 1000), juce::Range<float> (1.5f, 1.5f));
+}
+
+TEST (TarqStudioFrame, TheProductsLatencyIsReportedAndBypassKeepsTheSoundWhereItWas)
+{
+    Studio s (2);
+    s.product->node.setDelay (32);
+    s.prepare (44100.0, 64);
+    EXPECT_EQ (s.frame.getLatencySamples(), 32);
+
+    // An impulse comes out 32 frames late, powered or not, and the switch loses nothing.
+    auto impulseAt = [&s] (int position)
+    {
+        juce::AudioBuffer<float> buffer (2, 128);
+        buffer.clear();
+        buffer.setSample (0, position, 1.0f);
+        buffer.setSample (1, position, 1.0f);
+        juce::MidiBuffer midi;
+        s.frame.processBlock (buffer, midi);
+        return buffer;
+    };
+
+    for (bool bypassed : { false, true, false, true })
+    {
+        SCOPED_TRACE (bypassed ? "bypassed" : "powered");
+        s.frame.setBypassed (bypassed);
+        const auto out = impulseAt (10);
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            EXPECT_EQ (out.getSample (channel, 42), 1.0f);
+            EXPECT_EQ (out.getMagnitude (channel, 0, 42), 0.0f);
+            EXPECT_EQ (out.getMagnitude (channel, 43, 128 - 43), 0.0f);
+        }
+    }
+
+    // A product whose latency changes says so, and the host is told.
+    s.frame.setBypassed (false);
+    s.product->node.setDelay (16);
+    s.product->latencyChanged();
+    EXPECT_EQ (s.frame.getLatencySamples(), 16);
+}
+
+TEST (TarqStudioFrame, AHostThatSwitchesTheMainInputOffGetsSilenceNotWhatItsBufferHeld)
+{
+    Studio s (2);
+    auto layout = s.frame.getBusesLayout();
+    layout.inputBuses.getReference (0) = juce::AudioChannelSet::disabled();
+    ASSERT_TRUE (s.frame.setBusesLayout (layout));
+    ASSERT_EQ (s.frame.getTotalNumInputChannels(), 0);
+    s.prepare (44100.0, 64);
+
+    // The host's output channels hold what it left there; nothing of that is input.
+    auto buffer = makeStereoHostBlock (64);
+    juce::MidiBuffer midi;
+    s.frame.processBlock (buffer, midi);
+
+    EXPECT_EQ (s.product->node.processCount, 1);
+    EXPECT_EQ (buffer.getMagnitude (0, 0, 64), 0.0f);
+    EXPECT_EQ (buffer.getMagnitude (1, 0, 64), 0.0f);
 }
 
 TEST (TarqStudioFrame, HostChannelsBeyondThePortAreClearedWhenTheyCarryNoInput)

@@ -69,7 +69,7 @@ TEST (BLORF, DelayIsTheReportedLatency)
     fx::BLORF twice;
     twice.getRealtimeOversampler().setRatio (1);
     twice.prepareToPlay (48000.0, 256);
-    EXPECT_EQ (twice.getLatencySamples() - twice.MultiFXChainElement::getLatencySamples(), 96);
+    EXPECT_EQ (twice.getLatencySamples() - twice.getRealtimeOversampler().getLatencySamples(), 96);
     EXPECT_EQ (twice.getDryDelaySamples(), 192);
 
     // Dry and wet alike arrive together: one impulse.

@@ -141,7 +141,7 @@ TEST (MultiFXChain, LatencyAndTotalsSumTheElements)
     EXPECT_EQ (chain.getNumParameters(), 11);
 
     b.getRealtimeOversampler().setMode (0);
-    EXPECT_EQ (chain.getLatencySamples(), 48);
+    EXPECT_EQ (chain.getLatencySamples(), 48 + 5);  // x4 polyphase delays by 5 frames
 }
 
 TEST (MultiFXChain, ParametersAcrossElements)
@@ -311,7 +311,7 @@ TEST (MultiFXChain, AddedElementIsUndoable)
     EXPECT_EQ (chain.getNumItems(), 1);
 }
 
-TEST (MultiFXChain, RenderingAllocatesNothingAndNeverWaits)
+TEST (MultiFXChainThreads, RenderingAllocatesNothingAndNeverWaits)
 {
     fx::MonoPhonicMultiFXChain chain;
     chain.prepareToPlay (rate, 128);

@@ -52,7 +52,7 @@ TEST (MultiFXSubChain, LatencyIsTheOwnOversamplerPlusTheNestedSumAtTheOuterRate)
 {
     struct Case { const char* name; int ratio; int mode; int latency; };
 
-    for (auto c : { Case { "no oversampling", 0, 0, 64 }, Case { "x2 polyphase", 1, 0, 32 },
+    for (auto c : { Case { "no oversampling", 0, 0, 64 }, Case { "x2 polyphase", 1, 0, 3 + 32 },
                     Case { "x2 linear phase", 1, 1, 48 + 32 } })
     {
         SCOPED_TRACE (c.name);

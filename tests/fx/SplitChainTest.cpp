@@ -122,7 +122,7 @@ TEST (SplitChain, ReportsTheSlowerBranchAtTheOuterRate)
 {
     struct Case { const char* name; int ratio; int mode; int latency; };
 
-    for (auto c : { Case { "no oversampling", 0, 0, 100 }, Case { "x4 polyphase", 2, 0, 25 },
+    for (auto c : { Case { "no oversampling", 0, 0, 100 }, Case { "x4 polyphase", 2, 0, 5 + 25 },
                     Case { "x2 linear phase", 1, 1, 50 + 48 } })
     {
         SCOPED_TRACE (c.name);

@@ -218,6 +218,37 @@ TEST (StereoAmp, StaticStageOfBuses)
     }
 }
 
+TEST (StereoAmp, TheStaticStageRampsVolumeAndPanFromTheLastBlock)
+{
+    // A bus fader moved between two blocks glides across the second one instead of clicking.
+    fx::StereoAmp amp;
+    auto dc = [] { SSE2Buffer b (64); for (int i = 0; i < 64; ++i) b[i] = { 1.0, 1.0 }; return b; };
+
+    auto first = dc();
+    amp.applyVolumeAndPan (first);
+    EXPECT_EQ (first[63].left, 1.0);
+
+    amp.setVolume (-128.0f);
+    amp.setPan (1.0f);
+    auto second = dc();
+    amp.applyVolumeAndPan (second);
+
+    const double floor = std::pow (10.0, -128.0 / 20.0);
+
+    for (int i = 0; i < 64; ++i)
+    {
+        const double t = (i + 1) / 64.0;
+        const double gain = 1.0 + (floor - 1.0) * t;
+        EXPECT_NEAR (second[i].left, (1.0 - t) * gain, 1.0e-9) << i;
+        EXPECT_NEAR (second[i].right, (1.0 + t) * gain, 1.0e-9) << i;
+    }
+
+    auto third = dc();
+    amp.applyVolumeAndPan (third);
+    EXPECT_NEAR (third[0].right, 2.0 * floor, 1.0e-12);
+    EXPECT_EQ (third[0].left, 0.0);
+}
+
 TEST (StereoAmp, SettersChangeTheValueWithoutUndo)
 {
     fx::StereoAmp amp;

@@ -53,6 +53,9 @@ namespace
             return file;
         }
     };
+
+    /** The same fixture for the cases that run threads (their own label in the test runs). */
+    using TranslationThreads = Translation;
 }
 
 TEST_F (Translation, EveryLookUpMissesBeforeADictionaryIsLoaded)
@@ -187,7 +190,7 @@ TEST (ProductDataFiles, NamesFromFilesStayInsideTheirFolder)
     EXPECT_EQ (ProductDataFiles::getSharedFile ("help.txt"), factory.getChildFile ("help.txt"));
 }
 
-TEST_F (Translation, ReadersOnOtherThreadsSurviveAReload)
+TEST_F (TranslationThreads, ReadersOnOtherThreadsSurviveAReload)
 {
     load();
     std::atomic<bool> stop { false };

@@ -95,6 +95,51 @@ namespace
         return juce::AudioProcessor::getXmlFromBinary (componentState.getData(), (int) componentState.getSize());
     }
 
+    /** The first element below the given one (depth first) with the tag, ignoring case. */
+    juce::XmlElement* findDeep (juce::XmlElement& element, const juce::String& tag)
+    {
+        for (auto* child : element.getChildIterator())
+        {
+            if (child->getTagName().equalsIgnoreCase (tag))
+                return child;
+
+            if (auto* found = findDeep (*child, tag))
+                return found;
+        }
+
+        return nullptr;
+    }
+
+    /** The host's state with the plug-in's own state element replaced. */
+    juce::MemoryBlock withPluginState (juce::AudioPluginInstance& instance, const juce::XmlElement& pluginState)
+    {
+        juce::MemoryBlock hostState;
+        instance.getStateInformation (hostState);
+        auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+
+        juce::MemoryBlock componentState;
+        juce::AudioProcessor::copyXmlToBinary (pluginState, componentState);
+        auto* component = wrapper->getChildByName ("IComponent");
+        component->deleteAllTextElements();
+        component->addTextElement (componentState.toBase64Encoding());
+
+        juce::MemoryBlock result;
+        juce::AudioProcessor::copyXmlToBinary (*wrapper, result);
+        return result;
+    }
+
+    /** Where an impulse at frame 10 comes out of the plug-in, in a block of 512 frames. */
+    int impulseThrough (juce::AudioPluginInstance& instance)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        buffer.clear();
+        buffer.setSample (0, 10, 1.0f);
+        buffer.setSample (1, 10, 1.0f);
+        juce::MidiBuffer midi;
+        instance.processBlock (buffer, midi);
+        return tarq::test::findPeak (buffer, 0);
+    }
+
     /** Waits until the plug-in's state says "bypassed" as expected (the plug-in applies host
         values on its own message thread). */
     bool waitForBypassed (juce::AudioPluginInstance& instance, bool expected)
@@ -205,6 +250,72 @@ TEST (Vst3Hosting, TheModuleLoadsPlaysSavesAndRestoresAsInAHost)
     // its framework's checks (listeners changed off the message thread, for one).
     const auto reported = errors.finish();
     EXPECT_FALSE (reported.contains ("JUCE Assertion failure")) << reported;
+}
+
+TEST (Vst3Hosting, TheHostIsToldTheLatencyAnImpulseMeasuresAndBypassKeepsTheImpulseInPlace)
+{
+    ASSERT_TRUE (juce::File (TARQ_VST3_MODULE_FILE).existsAsFile()) << TARQ_VST3_MODULE_FILE;
+    CapturedErrorOutput errors;
+
+    juce::VST3PluginFormat format;
+    auto description = describeModule (format);
+    ASSERT_NE (description, nullptr);
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*description, 48000.0, 512, error);
+    ASSERT_NE (instance, nullptr) << error;
+
+    instance->setRateAndBufferSizeDetails (48000.0, 512);
+    instance->prepareToPlay (48000.0, 512);
+    EXPECT_EQ (instance->getLatencySamples(), 0);
+    EXPECT_EQ (impulseThrough (*instance), 10);
+    instance->releaseResources();
+
+    // The output bus gets an effect oversampled x2 with the linear-phase filter, through the
+    // plug-in's state as a saved project would bring it.
+    auto state = pluginStateElement (*instance);
+    ASSERT_NE (state, nullptr);
+    auto* buses = findDeep (*state, "buslist");
+    ASSERT_NE (buses, nullptr);
+    auto* chain = findDeep (*buses, "multifxchain");
+    ASSERT_NE (chain, nullptr);
+    chain->addChildElement (juce::parseXML ("<multifxchainelement type=\"multifxchainelement\" typename=\"Stereo Amp\">"
+                                            "<multioversampler ratio=\"1\" mode=\"1\" minRate=\"20000\"/>"
+                                            "</multifxchainelement>").release());
+
+    const auto hostState = withPluginState (*instance, *state);
+    instance->setStateInformation (hostState.getData(), (int) hostState.getSize());
+    tarq::test::pumpMessages (100);
+
+    instance->setRateAndBufferSizeDetails (48000.0, 512);
+    instance->prepareToPlay (48000.0, 512);
+    const auto latency = instance->getLatencySamples();
+    EXPECT_EQ (latency, 48);
+
+    // The latency reported is where the impulse comes out, and bypassing does not move it.
+    EXPECT_EQ (impulseThrough (*instance), 10 + latency);
+
+    auto* bypass = instance->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    bypass->setValueNotifyingHost (1.0f);
+    EXPECT_EQ (impulseThrough (*instance), 10 + latency);
+    bypass->setValueNotifyingHost (0.0f);
+    EXPECT_EQ (impulseThrough (*instance), 10 + latency);
+
+    instance->releaseResources();
+    instance.reset();
+
+    // Without an editor the plug-in has no access to the host's run loop, so its framework asks
+    // the host to pick up the new latency from the plug-in's own message thread; the hosting
+    // side notes that (and copes). Every other report would be the plug-in's.
+    juce::StringArray reported;
+    reported.addLines (errors.finish());
+    reported.removeEmptyStrings();
+
+    for (int i = reported.size(); --i >= 0;)
+        if (reported[i].contains ("juce_VST3PluginFormat.cpp"))
+            reported.remove (i);
+
+    EXPECT_FALSE (reported.joinIntoString ("\n").contains ("JUCE Assertion failure")) << reported.joinIntoString ("\n");
 }
 
 TEST (Vst3Hosting, TheModuleExportsOnlyItsEntryPoints)

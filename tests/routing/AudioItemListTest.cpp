@@ -324,7 +324,7 @@ TEST_F (AudioItemListDrop, ItemsOfTheListsClassMoveOrCopy)
 }
 
 //==============================================================================
-TEST (TypedAudioItemList, ReadingTheActiveItemsAllocatesNothing)
+TEST (TypedAudioItemListThreads, ReadingTheActiveItemsAllocatesNothing)
 {
     TestItemList list;
     list.add ("A");
@@ -361,7 +361,7 @@ TEST (TypedAudioItemList, ItemDeletedWhileListedLeavesEveryArray)
     EXPECT_EQ (list.getMuteSoloSet().getItems().size(), 2);
 }
 
-TEST (TypedAudioItemList, AudioThreadNeverSeesAHalfChangedActiveArray)
+TEST (TypedAudioItemListThreads, AudioThreadNeverSeesAHalfChangedActiveArray)
 {
     TestItemList list;
     TarqHistory history;

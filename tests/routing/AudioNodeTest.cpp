@@ -104,9 +104,20 @@ TEST (AudioNode, PrepareBlockSizesOutputsAndRenderCountsDown)
     out.setSize (3, 8);
     out.countWrite (2);
 
-    node.prepareBlock (100);
+    // Never past what was reserved: a longer block is cut, and nothing allocates.
+    {
+        const ScopedAllocationCounter allocations;
+        node.prepareBlock (100);
+        EXPECT_EQ (allocations.getCount(), 0);
+    }
+
     EXPECT_EQ (node.getCurrentBlockSize(), 100);
     EXPECT_EQ (out.getNumChannels(), 3);  // its own channel count
+    EXPECT_EQ (out.getNumSamples(), 8);
+    out.countWrite (2);
+
+    node.reserveBlockSize (100);
+    node.prepareBlock (100);
     EXPECT_EQ (out.getNumSamples(), 100);
     EXPECT_EQ (out.getWriteCount (2), 0);
     EXPECT_EQ (node.getPendingCount(), 1);

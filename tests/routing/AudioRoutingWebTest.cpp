@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 using tarq::routing::AudioRoutingWeb;
@@ -148,12 +150,12 @@ TEST (AudioRoutingWeb, RebuildWithoutARootKeepsThePreviousOrder)
     w.web.rebuildRenderOrder();
     EXPECT_EQ (w.order(), "A R");
 
-    // A root that is gone counts as none.
+    // A root that is gone counts as none; a node that goes leaves the order it was in.
     w.web.setRootNode (&w.node ("A"));
     w.nodes.erase ("A");
     EXPECT_EQ (w.web.getRootNode(), nullptr);
     w.web.rebuildRenderOrder();
-    EXPECT_EQ (w.web.getNumOrderedNodes(), 2);
+    EXPECT_EQ (w.order(), "R");
 }
 
 TEST (AudioRoutingWeb, ANodeDestroyedWhileOrderedIsSkipped)
@@ -187,7 +189,7 @@ TEST (AudioRoutingWeb, ABlockStartedBeforeARebuildIsNotRendered)
     EXPECT_EQ (w.node ("R").processCount, 1);
 }
 
-TEST (AudioRoutingWeb, TheAudioThreadNeverWaitsForARebuild)
+TEST (AudioRoutingWebThreads, TheAudioThreadNeverWaitsForARebuild)
 {
     Web w ({ "R<A" });
     w.web.rebuildRenderOrder();
@@ -328,4 +330,74 @@ TEST (AudioRoutingWeb, AHostBlockReachesTheRootThroughItsPortsAndComesBack)
     }
 
     EXPECT_EQ (allocationsInBlocks, 0);
+}
+
+TEST (AudioRoutingWebThreads, NodesDeletedWhileTheWebRendersAreNeverRenderedAgain)
+{
+    TestAudioNode root ("R");
+    AudioRoutingWeb web;
+    web.setRootNode (&root);
+    web.prepare (128);
+
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&]
+    {
+        while (running)
+        {
+            web.setBlockSize (128);
+            web.renderBlock();
+            ++blocks;
+        }
+    });
+
+    for (int i = 0; i < 200; ++i)
+    {
+        auto node = std::make_unique<TestAudioNode> ("X" + juce::String (i));
+        root.feedFrom (*node);
+        web.prepare (128);
+        std::this_thread::sleep_for (std::chrono::microseconds (100));
+
+        // Out of the root's links, then gone while the web may still hold it in its order.
+        root.feeders.removeAllInstancesOf (node.get());
+        root.updateNodeLinks();
+        node.reset();
+    }
+
+    running = false;
+    audio.join();
+
+    EXPECT_GT (blocks.load(), 0);
+    EXPECT_EQ (web.getRenderOrder(), juce::Array<RoutingNode*> { &root });
+}
+
+TEST (AudioRoutingWebThreads, ANodeThatAnEditHoldsIsSkippedAndTheBlockCountsAsIncomplete)
+{
+    Web w ({ "R<A" });
+    w.web.prepare (64);
+
+    {
+        const tarq::test::LockHeldElsewhere edit (w.node ("A").getLock(), 300);
+        EXPECT_LT (tarq::test::millisecondsOf ([&] { w.renderOneBlock (64); }), 100.0);
+    }
+
+    EXPECT_FALSE (w.web.isBlockComplete());
+    EXPECT_EQ (w.node ("A").processCount, 0);
+    EXPECT_EQ (w.node ("R").processCount, 1);
+
+    w.renderOneBlock (64);
+    EXPECT_TRUE (w.web.isBlockComplete());
+}
+
+TEST (AudioRoutingWebThreads, ANodeLeavesTheOrderWithoutAllocatingOrFreeingUnderTheWebsLock)
+{
+    Web w ({ "R<A,B,C" });
+    w.web.prepare (64);
+
+    const tarq::test::ScopedAllocationsUnderLock underLock (&w.web.getLock());
+    w.node ("A").leaveRenderOrder();
+    w.node ("C").leaveRenderOrder();
+
+    EXPECT_EQ (underLock.getCount(), 0);
+    EXPECT_EQ (w.order(), "B R");
 }

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using tarq::routing::Bus;
 using tarq::routing::BusList;
 using tarq::test::BusRig;
@@ -251,6 +255,24 @@ TEST (Bus, AnOutputPairBeyondTheChannelsIsSkippedAndShrinkingKeepsTheValue)
     EXPECT_EQ (out.getValueText(), "Out 3");
 }
 
+TEST (Bus, AnOutputPairFromAFileIsAPairThatExists)
+{
+    // "1e300" used to overflow the whole number that names the channels.
+    struct Case { const char* stored; int first; };
+
+    for (auto c : { Case { "1e300", 6 }, Case { "-1e300", 0 }, Case { "2.2", 2 }, Case { "99999999999", 6 } })
+    {
+        SCOPED_TRACE (c.stored);
+        BusRig rig (8);
+        auto& bus = rig.addBus ("mix");
+        auto stored = juce::parseXML ("<bus><parameter name=\"out\" value=\"" + juce::String (c.stored) + "\"/></bus>");
+        bus.getOutParameter().restoreParameterXml (*stored, 0, nullptr);
+
+        EXPECT_EQ (bus.getFirstOutputChannel(), c.first);
+        EXPECT_EQ (bus.getSecondOutputChannel(), c.first + 1);
+    }
+}
+
 TEST (Bus, WritesIntoBusesOutsideTheBlockOrOutsideTheListAreRefused)
 {
     BusRig rig (2);
@@ -405,4 +427,47 @@ TEST (BusList, AUserBusIsNumberedAfterTheListOrNamedAfterTheEffectChosenForIt)
     EXPECT_EQ (dismissed->getNumItems(), 0);
     EXPECT_EQ (chosen->getName(), "Stereo Amp bus");
     EXPECT_EQ (chosen->getNumItems(), 1);
+}
+
+//==============================================================================
+TEST (BusListThreads, ABusDeletedWhileTheListRendersLeavesEverythingTheBlockReadsFirst)
+{
+    // A bus deleted while it is still listed, with a strip sending into it: the block neither
+    // resets, renders nor sends into it once its destruction has begun.
+    BusRig rig (2, 128);
+    rig.addBus ("stays");
+    auto& strip = rig.addStrip ("pad");
+    ConstantSource source (0.5, 0.5, 128);
+
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&]
+    {
+        while (running)
+        {
+            rig.beginBlock (128);
+            source.writeInto (strip.getInput(), 128);
+            rig.endBlock (128);
+            ++blocks;
+        }
+    });
+
+    for (int i = 0; i < 150; ++i)
+    {
+        auto* doomed = new Bus (rig.list);
+        doomed->setName ("doomed");
+        doomed->moveToList (&rig.list, -1, nullptr);
+
+        if (auto* send = strip.getSends().addSendFor (doomed, nullptr))
+            send->getGainParameter().setValue (1.0);
+
+        std::this_thread::sleep_for (std::chrono::microseconds (200));
+        delete doomed;
+    }
+
+    running = false;
+    audio.join();
+
+    EXPECT_GT (blocks.load(), 0);
+    EXPECT_EQ (rig.list.getNumItems(), 1);
 }

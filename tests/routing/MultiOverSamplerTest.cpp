@@ -52,7 +52,7 @@ TEST (MultiOverSampler, ListenersHearEveryRateOnceEach)
     EXPECT_EQ (o.getLatencySamples(), 48);
 
     o.setMode (poly);
-    EXPECT_EQ (o.getLatencySamples(), 0);
+    EXPECT_EQ (o.getLatencySamples(), 5);           // what an impulse takes through x4
 
     o.removeListener (&a);
     o.setRatio (1);
@@ -232,7 +232,7 @@ TEST (MultiOverSampler, ParameterChangesRecomputeExceptSync)
     EXPECT_EQ (listener.rates.back(), 192000.0);
 
     o.getTypeParameter().setValue (poly);
-    EXPECT_EQ (o.getLatencySamples(), 0);
+    EXPECT_EQ (o.getLatencySamples(), 5);
 
     o.getMinRateParameter().setValue (500000);
     EXPECT_EQ (o.getFactor(), 16);                  // 48 kHz needs x11, polyphase doubles to x16

@@ -93,7 +93,7 @@ TEST (OverSamplingEngine, RatioTwoPolyphaseBlockLengths)
 {
     OverSamplingEngine e;
     e.prepare (OverSamplingSettings::compute (2, poly, 20000, 48000));
-    EXPECT_EQ (e.getSettings().getLatencySamples(), 0);
+    EXPECT_EQ (e.getSettings().getLatencySamples(), 5);
 
     SSE2Buffer in (64), up, down;
     e.upsample (in, up);
@@ -144,6 +144,43 @@ TEST (OverSamplingEngine, LinearPhaseImpulseComesBackCentredOnTheLatency)
 
     for (int i = 97; i < out.getSize(); ++i)
         EXPECT_EQ (out[i].left, 0.0) << i;          // both filters are done after 2 x 48 frames
+}
+
+TEST (OverSamplingEngine, EveryFamilyReportsTheDelayAnImpulseReallyHas)
+{
+    // The reported latency is the round trip's delay in whole base-rate frames: the impulse's
+    // peak lies there, and so does its centre of gravity (the delay of low frequencies). The
+    // polyphase family used to report none although its impulse comes out 3 to 7 frames late.
+    for (int mode : { poly, linear })
+    {
+        for (int factor : { 2, 4, 8, 16, 32, 64 })
+        {
+            SCOPED_TRACE (testing::Message() << modeName (mode) << " x" << factor);
+            auto e = makeEngine (mode, factor, 48000.0);
+            const int latency = e->getSettings().getLatencySamples();
+            EXPECT_GT (latency, 0);
+
+            SSE2Buffer impulse (512), up, out;
+            impulse[0] = { 1.0, 1.0 };
+            e->upsample (impulse, up);
+            e->downsample (up, out);
+
+            int peak = 0;
+            double sum = 0.0, moment = 0.0;
+
+            for (int i = 0; i < out.getSize(); ++i)
+            {
+                sum += out[i].left;
+                moment += i * out[i].left;
+
+                if (std::abs (out[i].left) > std::abs (out[peak].left))
+                    peak = i;
+            }
+
+            EXPECT_EQ (std::lround (moment / sum), latency);
+            EXPECT_LE (std::abs (peak - latency), 1);
+        }
+    }
 }
 
 TEST (OverSamplingEngine, PassBandRoundTripWithinATenthOfADecibel)

@@ -55,6 +55,9 @@ public:
             addOutputAudioPort (*audioOutputs.emplace_back (std::make_unique<routing::AudioPort> (getOutputPorts(), routing::NodePort::output)));
     }
 
+    /** Leaves every web before its own parts go. */
+    ~TestAudioNode() override       { leaveRenderOrder(); }
+
     /** Records that the source feeds this node (and this node the source's successors), then
         refreshes both nodes' arrays. */
     void feedFrom (TestAudioNode& source)

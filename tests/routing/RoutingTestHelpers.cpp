@@ -5,58 +5,11 @@
 
 #include <cmath>
 #include <complex>
-#include <cstdlib>
-#include <new>
-
-#if defined (__SANITIZE_ADDRESS__)
-// From the sanitizer runtime (its header is not always installed).
-extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*) (const volatile void*, std::size_t),
-                                                          void (*) (const volatile void*));
-#endif
-
-namespace
-{
-    thread_local long allocations = 0;
-}
-
-#if defined (__SANITIZE_ADDRESS__)
-namespace
-{
-    void countMalloc (const volatile void*, std::size_t)     { ++allocations; }
-    void ignoreFree (const volatile void*)              {}
-
-    const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (countMalloc, ignoreFree);
-}
-#else
-void* operator new (std::size_t size)
-{
-    ++allocations;
-
-    if (auto* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-
-    throw std::bad_alloc();
-}
-
-void* operator new[] (std::size_t size)                 { return operator new (size); }
-void operator delete (void* p) noexcept                 { std::free (p); }
-void operator delete[] (void* p) noexcept               { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept    { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept  { std::free (p); }
-#endif
 
 namespace tarq::test
 {
 
 using routing::SSE2Buffer;
-
-ScopedAllocationCounter::ScopedAllocationCounter() : start (allocations) {}
-ScopedAllocationCounter::~ScopedAllocationCounter() = default;
-
-long ScopedAllocationCounter::getCount() const
-{
-    return allocations - start;
-}
 
 std::vector<double> leftOf (const SSE2Buffer& frames)
 {

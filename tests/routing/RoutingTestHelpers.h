@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "support/RealTimeCounters.h"
+
 #include "Tarqlib/routing/SSE2Buffer.h"
 
 #include <functional>
@@ -8,20 +10,6 @@
 
 namespace tarq::test
 {
-
-/** Counts the heap allocations that the current thread makes while it lives (malloc included
-    where the sanitizer's hooks are available, operator new otherwise). */
-class ScopedAllocationCounter
-{
-public:
-    ScopedAllocationCounter();
-    ~ScopedAllocationCounter();
-
-    long getCount() const;
-
-private:
-    long start;
-};
 
 /** One channel of a frame signal. */
 std::vector<double> leftOf (const routing::SSE2Buffer& frames);

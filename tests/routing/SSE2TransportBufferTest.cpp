@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using tarq::routing::LatencyDelayLine;
 using tarq::routing::SSE2Buffer;
 using tarq::routing::SSE2TransportBuffer;
@@ -116,6 +119,27 @@ TEST (LatencyDelayLine, DelaysByItsLengthAcrossBlocksOfAnySize)
         {
             EXPECT_EQ (output[i].left, i == length ? 1.0 : 0.0) << i;
             EXPECT_EQ (output[i].right, i == length ? 0.5 : 0.0) << i;
+        }
+    }
+}
+
+TEST (LatencyDelayLine, ANonFiniteNumberThatGoesInNeverComesOut)
+{
+    for (double bad : { std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity() })
+    {
+        SCOPED_TRACE (bad);
+        LatencyDelayLine line (16);
+        SSE2Buffer block (8);
+        block[3] = { bad, 1.0 };
+        line.process (block, 8);
+
+        for (int b = 0; b < 4; ++b)
+        {
+            SSE2Buffer next (8);
+            line.process (next, 8);
+
+            for (int i = 0; i < 8; ++i)
+                EXPECT_TRUE (std::isfinite (next[i].right) && std::isfinite (next[i].left)) << b << ", " << i;
         }
     }
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestHelpers.h"
 
+#include <cmath>
+
 namespace juce
 {
     // JUCE's own pump of the message queue (runDispatchLoopUntil needs modal loops, which are off).
@@ -22,6 +24,17 @@ void pumpMessages (int milliseconds)
     } while (juce::Time::getMillisecondCounter() < end);
 
     while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+}
+
+int findPeak (const juce::AudioBuffer<float>& buffer, int channel)
+{
+    int peak = 0;
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+        if (std::abs (buffer.getSample (channel, i)) > std::abs (buffer.getSample (channel, peak)))
+            peak = i;
+
+    return peak;
 }
 
 juce::StringArray attributeNames (const juce::XmlElement& element)

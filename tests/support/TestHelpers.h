@@ -5,6 +5,7 @@
 #include "Tarqlib/core/LockSource.h"
 #include "Tarqlib/core/TarqHistory.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -49,6 +50,9 @@ public:
     juce::CriticalSection lock;
     juce::Component widget;
 };
+
+/** The index of the sample of largest magnitude of a channel (the first of equals). */
+int findPeak (const juce::AudioBuffer<float>& buffer, int channel);
 
 /** The names of an element's attributes, in their order. */
 juce::StringArray attributeNames (const juce::XmlElement& element);

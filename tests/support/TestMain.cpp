@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main of every test executable: each run gets its own temporary user and factory folders,
-// and JUCE's message manager is set up once.
+// JUCE's message manager is set up once, and a test that takes locks out of their rank order
+// fails.
+
+#include "Tarqlib/core/LockRanks.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -20,6 +23,28 @@ namespace
             std::abort();
         return pattern;
     }
+
+    /** Fails the running test when a lock was taken out of rank order while it ran (on any
+        thread of the program). */
+    class LockOrderWatch : public ::testing::EmptyTestEventListener
+    {
+    public:
+        void OnTestStart (const ::testing::TestInfo&) override
+        {
+            before = tarq::core::lockranks::getViolationCount();
+        }
+
+        void OnTestEnd (const ::testing::TestInfo&) override
+        {
+            const auto added = tarq::core::lockranks::getViolationCount() - before;
+
+            if (added > 0)
+                ADD_FAILURE() << added << " lock(s) taken out of rank order (see Tarqlib/core/LockRanks.h)";
+        }
+
+    private:
+        int before = 0;
+    };
 }
 
 int main (int argc, char** argv)
@@ -34,7 +59,11 @@ int main (int argc, char** argv)
     {
         juce::ScopedJuceInitialiser_GUI juce;
         ::testing::InitGoogleTest (&argc, argv);
+        ::testing::UnitTest::GetInstance()->listeners().Append (new LockOrderWatch());
         result = RUN_ALL_TESTS();
+
+        if (tarq::core::lockranks::getViolationCount() > 0)
+            result = 1;
     }
 
     juce::File (userFolder).deleteRecursively();

@@ -23,6 +23,7 @@ void DryWetMixer::prepare (int maxFrames, int maxDelayFrames)
     {
         ring.assign ((size_t) maxDelayFrames, {});
         writeIndex = 0;
+        delayLength = 0;
     }
 
     dryCount = std::min (dryCount, (int) dryFrames.size());
@@ -33,16 +34,11 @@ void DryWetMixer::reset() noexcept
     std::fill (ring.begin(), ring.end(), routing::SSE2Frame());
     writeIndex = 0;
     dryCount = 0;
+    hasLevels = false;
 }
 
-void DryWetMixer::captureDry (const routing::SSE2Buffer& block, double dry) noexcept
+void DryWetMixer::captureDry (const routing::SSE2Buffer& block, int delayFrames) noexcept
 {
-    if (dry == 0.0)
-    {
-        dryCount = 0;
-        return;
-    }
-
     dryCount = block.getSize();
 
     if (dryCount > (int) dryFrames.size())
@@ -51,28 +47,7 @@ void DryWetMixer::captureDry (const routing::SSE2Buffer& block, double dry) noex
         ++overruns;
     }
 
-    const auto level = sse2::splat (dry);
-    const auto* in = block.getFrames();
-
-    for (int i = 0; i < dryCount; ++i)
-        sse2::store (dryFrames[(size_t) i], sse2::mul (sse2::load (in[i]), level));
-}
-
-void DryWetMixer::mix (routing::SSE2Buffer& block, double wet, double dry, int delayFrames) noexcept
-{
-    auto* out = block.getFrames();
-    const int n = block.getSize();
-
-    if (wet != 1.0)
-    {
-        const auto level = sse2::splat (wet);
-
-        for (int i = 0; i < n; ++i)
-            sse2::store (out[i], sse2::mul (sse2::load (out[i]), level));
-    }
-
-    if (dry == 0.0)
-        return;
+    std::copy (block.getFrames(), block.getFrames() + dryCount, dryFrames.begin());
 
     delayFrames = std::max (0, delayFrames);
 
@@ -89,21 +64,51 @@ void DryWetMixer::mix (routing::SSE2Buffer& block, double wet, double dry, int d
         writeIndex = 0;
     }
 
-    const int count = std::min (n, dryCount);
+    if (delayLength == 0)
+        return;
 
-    if (delayLength > 0)
+    for (int i = 0; i < dryCount; ++i)
     {
-        for (int i = 0; i < count; ++i)
-        {
-            std::swap (dryFrames[(size_t) i], ring[(size_t) writeIndex]);
+        std::swap (dryFrames[(size_t) i], ring[(size_t) writeIndex]);
 
-            if (++writeIndex == delayLength)
-                writeIndex = 0;
-        }
+        if (++writeIndex == delayLength)
+            writeIndex = 0;
+    }
+}
+
+void DryWetMixer::mix (routing::SSE2Buffer& block, double wet, double dry) noexcept
+{
+    if (! hasLevels)
+    {
+        lastWet = wet;
+        lastDry = dry;
+        hasLevels = true;
     }
 
+    auto* out = block.getFrames();
+    const int n = block.getSize();
+    const double wetFrom = std::exchange (lastWet, wet);
+    const double dryFrom = std::exchange (lastDry, dry);
+
+    if (n <= 0)
+        return;
+
+    // Level i of the block: the step from the old value lands on the new one at the last frame.
+    const double wetStep = (wet - wetFrom) / n;
+    const double dryStep = (dry - dryFrom) / n;
+
+    if (wetFrom != 1.0 || wet != 1.0)
+        for (int i = 0; i < n; ++i)
+            sse2::store (out[i], sse2::mul (sse2::load (out[i]), sse2::splat (wetFrom + wetStep * (i + 1))));
+
+    if (dryFrom == 0.0 && dry == 0.0)
+        return;
+
+    const int count = std::min (n, dryCount);
+
     for (int i = 0; i < count; ++i)
-        sse2::store (out[i], sse2::add (sse2::load (out[i]), sse2::load (dryFrames[(size_t) i])));
+        sse2::store (out[i], sse2::add (sse2::load (out[i]),
+                                        sse2::mul (sse2::load (dryFrames[(size_t) i]), sse2::splat (dryFrom + dryStep * (i + 1)))));
 }
 
 } // namespace tarq::fx

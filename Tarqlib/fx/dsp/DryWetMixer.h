@@ -8,12 +8,14 @@
 namespace tarq::fx
 {
 
-/** The dry path of a chain element: a copy of the block taken before the effect runs, scaled by
-    the dry level and delayed by the effect's dry delay, then mixed with the wet block as
-    wet x processed + dry x delayed input.
+/** The dry path of a chain element: a copy of the element's input, taken at the element's own
+    (outer) rate before anything filters it and delayed by the element's latency, mixed into the
+    processed block as wet x processed + dry x delayed input.
 
-    A dry level of exactly 0 skips the copy, the delay and the mix; a wet level of exactly 1
-    skips the wet scaling. The delay ring restarts from silence whenever the delay changes.
+    Both levels ramp across every block from the values of the block before (the first block
+    after reset() starts at its own values), so automating them never clicks. The delay always
+    advances, also while dry is 0, so dry coming back never replays old audio. A level of
+    exactly wet 1 and dry 0 on both ends of a block costs nothing but the copy.
 
     Threading: prepare() allocates [message thread, under the owner's render locks];
     captureDry() and mix() never allocate [audio thread]. A block longer than prepared, or a
@@ -24,20 +26,20 @@ class DryWetMixer
 public:
     DryWetMixer() = default;
 
-    /** Room for blocks of up to maxFrames and a dry delay of up to maxDelayFrames. Keeps the
-        current delay state when it still fits. */
+    /** Room for blocks of up to maxFrames and a delay of up to maxDelayFrames. Keeps the delay
+        state when it still fits. */
     void prepare (int maxFrames, int maxDelayFrames);
 
-    /** Empties the delay ring and forgets the captured copy. [audio thread] */
+    /** Silences the delay and forgets the captured copy and the last levels. [audio thread] */
     void reset() noexcept;
 
-    /** Takes dry x the block's frames, unless dry is exactly 0. [audio thread] */
-    void captureDry (const routing::SSE2Buffer& block, double dry) noexcept;
+    /** Takes the block's frames as this block's input and pushes them through the delay of
+        delayFrames (a new length restarts the delay from silence). [audio thread] */
+    void captureDry (const routing::SSE2Buffer& block, int delayFrames) noexcept;
 
-    /** Scales the block by wet and adds the captured dry copy delayed by delayFrames (frames of
-        the block's rate). dry must be the level given to captureDry() for this block.
-        [audio thread] */
-    void mix (routing::SSE2Buffer& block, double wet, double dry, int delayFrames) noexcept;
+    /** Scales the block by wet and adds dry times the delayed input captured for this block,
+        both levels ramped from the last block's. [audio thread] */
+    void mix (routing::SSE2Buffer& block, double wet, double dry) noexcept;
 
     int getDelayFrames() const noexcept             { return delayLength; }
     int getMaxFrames() const noexcept               { return (int) dryFrames.size(); }
@@ -53,6 +55,8 @@ private:
     int delayLength = 0;
     int writeIndex = 0;
     int overruns = 0;
+    double lastWet = 1.0, lastDry = 0.0;
+    bool hasLevels = false;
 };
 
 } // namespace tarq::fx

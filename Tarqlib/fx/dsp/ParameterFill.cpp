@@ -2,6 +2,7 @@
 #include "ParameterFill.h"
 
 #include "Tarqlib/modulation/ModulationConnection.h"
+#include "Tarqlib/core/LockRanks.h"
 #include "Tarqlib/modulation/ModulationTarget.h"
 
 #include <algorithm>
@@ -18,7 +19,12 @@ void fillValuesFrom (modulation::ModulationTarget& target, double* v, int numSam
     const double audio = target.getAudioValue();
     std::fill (v, v + numSamples, target.isAdditiveBase() ? offset + audio : factor * audio);
 
-    const juce::ScopedLock sl (target.getLock());
+    // As in ModulationFill: a target whose connections are being changed is its plain value.
+    const core::ScopedRankedTryLock sl (target.getLock(), core::LockRank::modulationTarget);
+
+    if (! sl.isLocked())
+        return;
+
     const auto& connections = target.getSampleConnections();
     const bool additive = target.isAdditiveModulation();
     const double maximum = target.getDepthMaximum();

@@ -17,8 +17,8 @@ namespace tarq::fx
 
     The first pass of every block uses ModulationFill itself.
 
-    Threading: [audio thread]; takes the target's node lock, as ModulationFill does; allocates
-    nothing.
+    Threading: [audio thread]; tries the target's node lock, as ModulationFill does (a target
+    whose lock is held gives its base); allocates nothing.
 */
 namespace parameterfill
 {

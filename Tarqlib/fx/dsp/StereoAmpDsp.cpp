@@ -85,4 +85,27 @@ void applyVolumeAndPan (routing::SSE2Buffer& block, double gain, double pan) noe
         sse2::store (frames[i], sse2::mul (sse2::load (frames[i]), gains));
 }
 
+void applyVolumeAndPan (routing::SSE2Buffer& block, double gainFrom, double panFrom,
+                        double gainTo, double panTo) noexcept
+{
+    if (gainFrom == gainTo && panFrom == panTo)
+    {
+        applyVolumeAndPan (block, gainTo, panTo);
+        return;
+    }
+
+    auto* frames = block.getFrames();
+    const int n = block.getSize();
+
+    for (int i = 0; i < n; ++i)
+    {
+        const double t = (double) (i + 1) / n;
+        const double gain = gainFrom + (gainTo - gainFrom) * t;
+        const double pan = panFrom + (panTo - panFrom) * t;
+        const auto gains = sse2::load (routing::SSE2Frame { std::clamp (1.0 + pan, 0.0, 2.0) * gain,
+                                                            std::clamp (1.0 - pan, 0.0, 2.0) * gain });
+        sse2::store (frames[i], sse2::mul (sse2::load (frames[i]), gains));
+    }
+}
+
 } // namespace tarq::fx::stereoamp

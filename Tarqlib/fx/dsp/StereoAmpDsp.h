@@ -29,6 +29,12 @@ void process (routing::SSE2Buffer& block, const PerSampleValues& volume, const P
     x gain, in double precision; nothing at all for gain 1 and pan 0. */
 void applyVolumeAndPan (routing::SSE2Buffer& block, double gain, double pan) noexcept;
 
+/** The same with gain and pan moving in a straight line across the block, from the first pair
+    (the last block's values) to the second, which the last frame reaches; the constant form when
+    both ends are the same. */
+void applyVolumeAndPan (routing::SSE2Buffer& block, double gainFrom, double panFrom,
+                        double gainTo, double panTo) noexcept;
+
 /** The balance gains of a pan value, as process() uses them. */
 inline float leftGainForPan (double pan) noexcept
 {

@@ -55,6 +55,16 @@ namespace
     };
 }
 
+double HalfBandStage::getRoundTripDelayFrames() noexcept
+{
+    double delay = 0.5;
+
+    for (int i = 0; i < numSections; ++i)
+        delay += (1.0 - coefficientsA[i]) / (1.0 + coefficientsA[i]) + (1.0 - coefficientsB[i]) / (1.0 + coefficientsB[i]);
+
+    return delay;
+}
+
 HalfBandStage::HalfBandStage() noexcept
 {
     reset();

@@ -31,6 +31,12 @@ public:
         newest result and B's result from the pair before. [audio thread] */
     void downsample (const SSE2Frame* input, int numOutputFrames, SSE2Frame* output) noexcept;
 
+    /** The delay of a stage's upsampling followed by its downsampling, in frames of the lower
+        rate, for signals well inside the pass band: each all-pass section a delays by
+        (1 - a) / (1 + a) frames there, chain B's output sits half a frame later, and the two
+        directions together cost chain A's and chain B's delay plus that half frame. */
+    static double getRoundTripDelayFrames() noexcept;
+
 private:
     // Per chain: [0] the previous chain input, [i] the previous output of section i.
     SSE2Frame stateA[6], stateB[6];

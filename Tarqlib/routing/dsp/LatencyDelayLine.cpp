@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LatencyDelayLine.h"
 
+#include "SSE2Math.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -24,6 +26,7 @@ void LatencyDelayLine::process (SSE2Buffer& block, int numFrames) noexcept
     const int n = std::min (numFrames, block.getSize());
     auto* frames = block.getFrames();
     auto* delayed = ring.getFrames();
+    const bool finiteInput = sse2::isFinite (frames, n);
 
     for (int i = 0; i < n; ++i)
     {
@@ -32,6 +35,11 @@ void LatencyDelayLine::process (SSE2Buffer& block, int numFrames) noexcept
         if (++position == length)
             position = 0;
     }
+
+    // A NaN or an infinity that went in would come out in the blocks after this one: the line
+    // forgets what it holds instead.
+    if (! finiteInput)
+        ring.clear();
 }
 
 void LatencyDelayLine::swapWith (LatencyDelayLine& other) noexcept

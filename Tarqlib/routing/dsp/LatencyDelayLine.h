@@ -29,7 +29,8 @@ public:
 
     int getLength() const noexcept                          { return ring.getSize(); }
 
-    /** Delays the first n frames of the block by the length. [audio thread] */
+    /** Delays the first n frames of the block by the length. A block holding a NaN or an
+        infinity leaves the line silent, so it cannot come out in a later block. [audio thread] */
     void process (SSE2Buffer& block, int numFrames) noexcept;
 
     /** Exchanges ring and position with the other line, without allocating. */

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "OverSamplingSettings.h"
 
+#include "HalfBandStage.h"
+
 #include "Tarqlib/routing/RoutingConfig.h"
 
 #include <algorithm>
@@ -40,6 +42,23 @@ OverSamplingSettings OverSamplingSettings::compute (int ratio, int newMode, doub
     }
 
     return s;
+}
+
+int OverSamplingSettings::getLatencySamples() const noexcept
+{
+    if (stages <= 0)
+        return 0;
+
+    if (mode == linearPhase)
+        return tapsPerSide;
+
+    // Stage k runs at 2^k times the base rate, so its round trip counts 2^-k base frames.
+    double delay = 0.0;
+
+    for (int k = 0; k < stages; ++k)
+        delay += HalfBandStage::getRoundTripDelayFrames() / (double) (1 << k);
+
+    return (int) std::lround (delay);
 }
 
 bool OverSamplingSettings::operator== (const OverSamplingSettings& o) const noexcept

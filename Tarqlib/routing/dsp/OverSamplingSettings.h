@@ -32,9 +32,11 @@ struct OverSamplingSettings
     double getOversampledRate() const noexcept      { return factor * sampleRate; }
     int getNumTaps() const noexcept                 { return tapsPerSide * factor + 1; }
 
-    /** Base-rate frames of delay that the owner reports: the FIR's tapsPerSide while it is on,
-        otherwise 0 (the polyphase family reports none). */
-    int getLatencySamples() const noexcept          { return stages > 0 && mode == linearPhase ? tapsPerSide : 0; }
+    /** Base-rate frames by which a signal comes out later after upsampling and downsampling,
+        rounded to whole frames: the FIR's tapsPerSide while it is on; for the polyphase family
+        the stages' delays, each counted at its own rate (x2 to x64 give 3 to 7 frames); 0 while
+        oversampling is off. */
+    int getLatencySamples() const noexcept;
 
     bool operator== (const OverSamplingSettings& other) const noexcept;
     bool operator!= (const OverSamplingSettings& other) const noexcept  { return ! operator== (other); }

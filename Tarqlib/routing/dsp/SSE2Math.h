@@ -37,4 +37,18 @@ inline Pair sub (Pair a, Pair b) noexcept               { return { a.right - b.r
 inline Pair mul (Pair a, Pair b) noexcept               { return { a.right * b.right, a.left * b.left }; }
 #endif
 
+/** Whether every double of the n frames is a finite number: zero times a finite number is 0,
+    zero times an infinity or a NaN is a NaN, so the sum of those products tells. */
+inline bool isFinite (const SSE2Frame* frames, int numFrames) noexcept
+{
+    Pair sum = zero();
+
+    for (int i = 0; i < numFrames; ++i)
+        sum = add (sum, mul (load (frames[i]), zero()));
+
+    SSE2Frame result;
+    store (result, sum);
+    return result.right == 0.0 && result.left == 0.0;
+}
+
 } // namespace tarq::routing::sse2

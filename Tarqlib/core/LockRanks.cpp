@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "LockRanks.h"
+
+#include <atomic>
+
+namespace tarq::core::lockranks
+{
+
+#if JUCE_DEBUG
+
+namespace
+{
+    /** The locks one thread holds, innermost last. Plain data, so that the first use on a thread
+        needs no constructor; deeper nesting than the capacity is not recorded. */
+    struct HeldLocks
+    {
+        static constexpr int capacity = 64;
+
+        struct Entry
+        {
+            const void* lock;
+            int rank;
+            int level;
+        };
+
+        Entry entries[capacity];
+        int count;
+        int overflow;
+        int level;
+    };
+
+    thread_local HeldLocks held {};
+    std::atomic<int> violations { 0 };
+
+    void reportViolation (LockRank taken, int heldRank) noexcept
+    {
+        violations.fetch_add (1, std::memory_order_relaxed);
+        juce::ignoreUnused (taken, heldRank);
+        DBG ("lock of rank " << (int) taken << " taken while holding one of rank " << heldRank
+             << ": see Tarqlib/core/LockRanks.h\n" << juce::SystemStats::getStackBacktrace());
+        jassertfalse;
+    }
+}
+
+bool isChecking() noexcept      { return true; }
+
+void noteTaken (const void* lock, LockRank rank) noexcept
+{
+    auto& h = held;
+    const int r = (int) rank;
+    int highest = 0;
+    bool reentered = false;
+
+    for (int i = 0; i < h.count; ++i)
+    {
+        const auto& e = h.entries[i];
+
+        // A nesting starts the order again from the chains down; what lies above them (frame,
+        // web, nodes, the bus list) still comes first.
+        if (e.lock == lock)
+            reentered = true;
+        else if ((e.level == h.level || e.rank < (int) LockRank::chain) && e.rank > highest)
+            highest = e.rank;
+    }
+
+    // Equal ranks of two different locks have no order between them either.
+    if (! reentered && highest >= r)
+        reportViolation (rank, highest);
+
+    if (h.count < HeldLocks::capacity)
+        h.entries[h.count++] = { lock, r, h.level };
+    else
+        ++h.overflow;
+}
+
+void noteReleased (const void* lock) noexcept
+{
+    auto& h = held;
+
+    if (h.overflow > 0)
+    {
+        --h.overflow;
+        return;
+    }
+
+    for (int i = h.count; --i >= 0;)
+    {
+        if (h.entries[i].lock == lock)
+        {
+            for (int j = i; j + 1 < h.count; ++j)
+                h.entries[j] = h.entries[j + 1];
+
+            --h.count;
+            return;
+        }
+    }
+}
+
+int getViolationCount() noexcept    { return violations.load (std::memory_order_relaxed); }
+int getNumHeldLocks() noexcept      { return held.count + held.overflow; }
+void beginNesting() noexcept        { ++held.level; }
+void endNesting() noexcept          { --held.level; }
+
+#else
+
+bool isChecking() noexcept                      { return false; }
+void noteTaken (const void*, LockRank) noexcept {}
+void noteReleased (const void*) noexcept        {}
+int getViolationCount() noexcept                { return 0; }
+int getNumHeldLocks() noexcept                  { return 0; }
+void beginNesting() noexcept                    {}
+void endNesting() noexcept                      {}
+
+#endif
+
+} // namespace tarq::core::lockranks

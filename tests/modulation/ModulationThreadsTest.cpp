@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The audio side of modulation never waits for a connection that is being changed, and the
+// message side only swaps under the nodes' locks: it neither allocates nor frees there.
+
+#include "ModulationTestRig.h"
+
+#include "support/RealTimeCounters.h"
+
+#include <gtest/gtest.h>
+
+using namespace tarq;
+using namespace tarq::test;
+
+TEST (ModulationThreads, AFillWhileTheTargetIsBeingChangedGivesItsPlainValueAtOnce)
+{
+    ModulationRig rig;
+    rig.connect (rig.cutoff);
+    rig.lfo->render (std::vector<double> (64, 0.5));
+    ASSERT_DOUBLE_EQ (ModulationRig::fill (rig.cutoff, 64)[10], 0.75);
+
+    std::vector<double> values;
+
+    {
+        const LockHeldElsewhere change (rig.cutoff.getLock(), 300);
+        EXPECT_LT (millisecondsOf ([&] { values = ModulationRig::fill (rig.cutoff, 64); }), 100.0);
+    }
+
+    EXPECT_EQ (values[10], 0.25);
+    EXPECT_EQ (values[63], 0.25);
+    EXPECT_GE (modulation::ModulationFill::getSkippedFillCount(), 1);
+    EXPECT_DOUBLE_EQ (ModulationRig::fill (rig.cutoff, 64)[10], 0.75);
+}
+
+TEST (ModulationThreads, ASourceWhoseConnectionsAreBeingChangedDoesNotWaitToStepThem)
+{
+    ModulationRig rig;
+    auto* connection = rig.connect (rig.cutoff);
+    connection->getSpeedParameter().setValue (0.5);     // smoothed: the step writes its values
+    rig.lfo->render (std::vector<double> (64, 0.5));
+
+    {
+        const LockHeldElsewhere change (rig.lfo->getLock(), 300);
+        EXPECT_LT (millisecondsOf ([&] { rig.lfo->render (std::vector<double> (64, 1.0)); }), 100.0);
+    }
+
+    EXPECT_EQ (rig.lfo->getSkippedStepCount(), 1);
+}
+
+TEST (ModulationThreads, ConnectingAndDisconnectingOnlySwapUnderTheLocksOfBothEnds)
+{
+    ModulationRig rig;
+
+    // Each end's lock is watched in turn: nothing is made or freed while it is held.
+    for (auto* watched : { &rig.lfo->getLock(), &rig.cutoff.getLock() })
+    {
+        const ScopedAllocationsUnderLock underLock (watched);
+
+        for (int i = 0; i < 4; ++i)
+        {
+            auto* connection = rig.connect (rig.cutoff);
+            ASSERT_NE (connection, nullptr);
+            connection->getSpeedParameter().setValue (i % 2 == 0 ? 0.5 : 1.0);
+            connection->setPolyphonic (i % 2 == 0);
+            connection->prepareToPlay (44100.0, 512 + 64 * i);
+            rig.cutoff.removeAllConnections (nullptr);
+        }
+
+        rig.prepare (44100.0, 2048);
+        EXPECT_EQ (underLock.getCount(), 0);
+    }
+}

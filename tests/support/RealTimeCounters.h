@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <thread>
+
+namespace tarq::test
+{
+
+/** Counts the heap allocations that the current thread makes while it lives (malloc included
+    where the sanitizer's hooks are available, operator new otherwise). */
+class ScopedAllocationCounter
+{
+public:
+    ScopedAllocationCounter();
+    ~ScopedAllocationCounter();
+
+    long getCount() const;
+
+private:
+    long start;
+};
+
+/** Counts the heap allocations and frees that the current thread makes while it holds one
+    particular lock (a JUCE critical section, a std::mutex ...), while it lives: "build aside,
+    swap under the lock, free after it" means none. */
+class ScopedAllocationsUnderLock
+{
+public:
+    explicit ScopedAllocationsUnderLock (const void* lockToWatch);
+    ~ScopedAllocationsUnderLock();
+
+    long getCount() const;
+
+private:
+    long start;
+    const void* previousLock;
+    int previousDepth;
+};
+
+/** Counts the times the current thread had to wait for a mutex (any pthread mutex: JUCE's
+    critical sections, std::mutex) while it lives, and how long the longest wait took. A lock
+    that is free when asked for, or a lock that is only tried, is no wait. Other threads are not
+    counted, so a test can count the audio thread's waits while its editor thread holds locks. */
+class ScopedLockWaitCounter
+{
+public:
+    ScopedLockWaitCounter();
+    ~ScopedLockWaitCounter();
+
+    long getCount() const;
+    double getLongestWaitMs() const;
+
+    /** Whether waits can be seen in this build (the counting hook is in place). */
+    static bool isAvailable();
+
+private:
+    long start;
+    bool wasCounting;
+    double longestBefore;
+};
+
+/** Holds a lock on a thread of its own for a while, as an edit on the message thread does; the
+    lock is held once the constructor returns, and the destructor waits for the thread to end. */
+class LockHeldElsewhere
+{
+public:
+    LockHeldElsewhere (juce::CriticalSection& lockToHold, int milliseconds);
+    ~LockHeldElsewhere();
+
+private:
+    juce::WaitableEvent held;
+    std::thread holder;
+
+    JUCE_DECLARE_NON_COPYABLE (LockHeldElsewhere)
+};
+
+/** How long the call took, in milliseconds. */
+double millisecondsOf (const std::function<void()>& call);
+
+} // namespace tarq::test
