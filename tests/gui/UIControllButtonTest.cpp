@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "Tarqlib/gui/SimpleStrecher.h"
 #include "Tarqlib/gui/UIControllButton.h"
 
 #include "support/SyntheticInput.h"
@@ -63,4 +64,47 @@ TEST (UIControllButton, FindsARecreatedPaneAndListenersCanInvert)
     inverted.buttonClicked (&plain);
     EXPECT_FALSE (pane->isVisible());
     plain.removeListener (&inverted);
+}
+
+TEST (UIControllButton, APaneItsStretcherKeptHiddenComesBackHiddenWithTheButtonOff)
+{
+    test::TestHost host;
+
+    // The window as the user leaves it: the receives pane hidden with its button.
+    const auto buildWindow = [&host] (std::unique_ptr<gui::SimpleStrecher>& split, std::unique_ptr<gui::UIControllButton>& button)
+    {
+        split = std::make_unique<gui::SimpleStrecher> (false, false);
+        split->setComponentID ("busEditor");
+        split->addComponent (std::make_unique<juce::Component>(), 50, 1000, -0.6, true, false);
+        auto receives = std::make_unique<juce::Component>();
+        receives->setComponentID ("Receives");
+        split->addComponent (std::move (receives), 50, 400, 150, false, true);
+        host.show (*split, { 0, 0, 400, 200 });
+
+        button = std::make_unique<gui::UIControllButton> ("Receives", true, "eye");
+        host.show (*button, { 410, 10, 24, 24 });
+    };
+
+    std::unique_ptr<gui::SimpleStrecher> split;
+    std::unique_ptr<gui::UIControllButton> button;
+    buildWindow (split, button);
+    EXPECT_TRUE (button->getButton().getToggleState());
+    EXPECT_TRUE (split->getPane (1)->isVisible());
+
+    test::SyntheticInput::click (button->getButton());
+    EXPECT_FALSE (split->getPane (1)->isVisible());
+    EXPECT_EQ (split->getNumBars(), 0);
+    EXPECT_EQ (host.getStateFor ("Receives")->getStringAttribute ("visible"), "0");
+
+    // The window closed and rebuilt.
+    button.reset();
+    split.reset();
+    buildWindow (split, button);
+    EXPECT_FALSE (button->getButton().getToggleState());
+    EXPECT_FALSE (split->getPane (1)->isVisible());
+    EXPECT_EQ (split->getPane (0)->getWidth(), 400);
+
+    test::SyntheticInput::click (button->getButton());
+    EXPECT_TRUE (split->getPane (1)->isVisible());
+    EXPECT_EQ (split->getPane (1)->getWidth(), 150);
 }
