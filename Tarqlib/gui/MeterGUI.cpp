@@ -49,6 +49,14 @@ juce::String MeterGUI::decibelText (double linear)
     return core::toFixedText (20.0 * std::log10 (linear), 2);
 }
 
+juce::StringArray MeterGUI::getShownTexts() const
+{
+    if (! textImage.isValid())
+        return {};
+
+    return { decibelText (cachedHolds[1]), decibelText (cachedHolds[0]) };
+}
+
 void MeterGUI::timerCallback()
 {
     // A meter that has gone has nothing more to show.

@@ -27,6 +27,10 @@ public:
     /** "-inf" for 0, else the level in decibels with two decimals and no unit. */
     static juce::String decibelText (double linear);
 
+    /** The two texts the text image shows now (left channel first), empty before the first
+        horizontal paint. */
+    juce::StringArray getShownTexts() const;
+
     /** The number of times the text image was drawn (it is reused while holds and height stay). */
     int getNumTextRenders() const noexcept              { return textRenders; }
 

@@ -2,6 +2,7 @@
 #include "Tarqlib/gui/MeterGUI.h"
 #include "Tarqlib/gui/TobbelLook.h"
 
+#include "support/Snapshots.h"
 #include "support/SyntheticInput.h"
 #include "support/TestHelpers.h"
 #include "support/TestHost.h"
@@ -54,6 +55,7 @@ TEST (MeterGUI, ShowsLevelsAndHoldsAndAClickResetsThem)
     const auto& look = *gui::TobbelLook::getInstance();
     EXPECT_EQ (image.getPixelAt (10, 3), look.darkColour);
     EXPECT_EQ (view.getNumTextRenders(), 1);
+    EXPECT_EQ (view.getShownTexts(), juce::StringArray ("-inf", "-inf"));
     pictureOf (view);
     EXPECT_EQ (view.getNumTextRenders(), 1);
 
@@ -64,6 +66,7 @@ TEST (MeterGUI, ShowsLevelsAndHoldsAndAClickResetsThem)
     EXPECT_EQ (image.getPixelAt (203, 3), look.darkColour);
     EXPECT_EQ (image.getPixelAt (198, 20), gui::TobbelLook::getInstance()->highlightColour);
     EXPECT_EQ (view.getNumTextRenders(), 2);
+    EXPECT_EQ (view.getShownTexts(), juce::StringArray ("0.00", "0.00"));
 
     test::SyntheticInput::click (view);
     EXPECT_EQ (meter.getHeldMaximum().left, 0.0);
@@ -71,6 +74,7 @@ TEST (MeterGUI, ShowsLevelsAndHoldsAndAClickResetsThem)
     image = pictureOf (view);
     EXPECT_EQ (image.getPixelAt (198, 3), look.darkColour);
     EXPECT_EQ (view.getNumTextRenders(), 3);
+    EXPECT_EQ (view.getShownTexts(), juce::StringArray ("-inf", "-inf"));
 }
 
 TEST (MeterGUI, ASquareMeterIsVerticalWithoutTexts)
@@ -99,13 +103,57 @@ TEST (MeterGUI, ViewsKeepTheirMeterMeasuringAndStopWhenItGoes)
     meter->setViewValue (20.0);
     meter->sendChangeMessage();
     test::pumpMessages();
+    EXPECT_EQ (first->getTimerInterval(), 20);
     EXPECT_EQ (second->getTimerInterval(), 20);
 
+    // Measuring while a view is open: a block moves the levels only then.
     first.reset();
     EXPECT_TRUE (meter->isEnabled());
+    feed (*meter, 0.5, 0.25);
+    EXPECT_EQ (meter->getHeldMaximum().right, 0.5);
+    second.reset();
+    EXPECT_FALSE (meter->isEnabled());
+    meter->resetPeaks();
+    feed (*meter, 0.5, 0.25);
+    EXPECT_EQ (meter->getHeldMaximum().right, 0.0);
+
+    // A view whose meter goes stops its timer.
+    second = std::make_unique<MeterGUI> (meter.get());
+    EXPECT_TRUE (second->isTimerRunning());
     meter.reset();
     test::pumpMessages (60);
     EXPECT_FALSE (second->isTimerRunning());
+}
+
+TEST (MeterGUI, PicturesAtSetLevels)
+{
+    test::TestHost host (420, 160);
+    fx::Meter meter;
+    MeterGUI horizontal (&meter), vertical (&meter);
+    horizontal.setComponentID ("horizontal");
+    vertical.setComponentID ("vertical");
+    host.show (horizontal, { 10, 10, 240, 24 });
+    host.show (vertical, { 270, 10, 12, 100 });
+
+    // Holds at 1.0 (right) and 0.5 (left); 16 silent frames let the levels fall by a quarter.
+    feed (meter, 1.0, 0.5);
+    meter.setFallTime (64.0);
+    feed (meter, 0.0, 0.0);
+    ASSERT_DOUBLE_EQ (meter.getFallingPeak().right, 0.75);
+    ASSERT_DOUBLE_EQ (meter.getFallingPeak().left, 0.25);
+
+    const auto image = host.createComponentSnapshot (host.getLocalBounds());
+    const auto& look = *gui::TobbelLook::getInstance();
+    EXPECT_EQ (image.getPixelAt (270 + 3, 10 + 80), look.highlightColour);     // left lane: a quarter
+    EXPECT_EQ (image.getPixelAt (270 + 3, 10 + 70), look.darkColour);
+    EXPECT_EQ (image.getPixelAt (270 + 9, 10 + 30), look.highlightColour);     // right lane: three quarters
+    EXPECT_EQ (image.getPixelAt (270 + 9, 10 + 20), look.darkColour);
+    EXPECT_EQ (image.getPixelAt (10 + 30, 10 + 3), look.highlightColour);      // left level bar
+    EXPECT_NE (image.getPixelAt (10 + 70, 10 + 3), look.highlightColour);      // past it, the hold bar
+    EXPECT_NE (image.getPixelAt (10 + 70, 10 + 3), look.darkColour);
+
+    EXPECT_TRUE (test::Snapshots::savePng (host, "meters").existsAsFile());
+    test::Snapshots::saveDump (host, "meters");
 }
 
 TEST (LimitedRepaint, RepaintsOnRequestAndTicksOnlyWithComponents)
@@ -134,4 +182,53 @@ TEST (LimitedRepaint, RepaintsOnRequestAndTicksOnlyWithComponents)
     }
 
     EXPECT_FALSE (gui::LimitedRepaintTimer::getInstanceWithoutCreating()->isTimerRunning());
+}
+
+TEST (LimitedRepaint, ADividerOfFourRepaintsOnEveryFourthTickAndRequestsRepaintOnce)
+{
+    struct Counting : public gui::LimitedRepaintComp
+    {
+        void aboutToRepaint() override  { ticks.add (gui::LimitedRepaintTimer::getInstance()->getTicks()); }
+        juce::Array<int> ticks;
+    };
+
+    Counting slow, fast;
+    slow.divider = 4;
+    slow.animating = fast.animating = true;
+    auto* timer = gui::LimitedRepaintTimer::getInstanceWithoutCreating();
+    ASSERT_NE (timer, nullptr);
+    EXPECT_EQ (timer->getNumComponents(), 2);
+
+    // The ticks driven by hand, so the test does not depend on the clock.
+    timer->stopTimer();
+    const auto start = timer->getTicks();
+
+    for (int i = 0; i < 12; ++i)
+        timer->timerCallback();
+
+    EXPECT_EQ (fast.ticks.size(), 12);
+    ASSERT_EQ (slow.ticks.size(), 3);
+
+    for (auto t : slow.ticks)
+        EXPECT_EQ (t % 4, 0) << t;
+
+    EXPECT_GT (slow.ticks.getFirst(), start);
+
+    // Not animating: one repaint per request, on the next allowed tick.
+    slow.animating = fast.animating = false;
+    fast.ticks.clear();
+    slow.ticks.clear();
+
+    for (int i = 0; i < 8; ++i)
+        timer->timerCallback();
+
+    EXPECT_TRUE (fast.ticks.isEmpty());
+    fast.repaintRequest = slow.repaintRequest = true;
+
+    for (int i = 0; i < 8; ++i)
+        timer->timerCallback();
+
+    EXPECT_EQ (fast.ticks.size(), 1);
+    EXPECT_EQ (slow.ticks.size(), 1);
+    EXPECT_FALSE (fast.repaintRequest);
 }
