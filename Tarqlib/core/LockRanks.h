@@ -28,6 +28,12 @@
                                 source lists                                events (tried), list edits
         midiListeners           the MIDI hub's listener arrays              the block's MIDI (tried), learn
         midiQueue               the MIDI statistics' pending events         the block (tried), queueing
+        samplerList             the sound list's and the voice groups'      vinyl blocks and voice groups'
+                                list locks (never held together)            render (tried), edits
+        voiceGroup              a voice group's voices                      note events and voices (tried)
+        sound                   a provider's sound reference, and a sample  voice starts and voices (tried),
+                                sound's play window and vinyl state         window updates, render results
+                                (never held together)
         elementRealtime         an element's "realtime" oversampler lock    element rendering (tried), edits
         elementOffline          an element's "offline" oversampler lock     the same, always after realtime
         eqInstance              an EQ instance's lock                       its block (tried), its edits
@@ -71,6 +77,9 @@ enum class LockRank : int
     modulationSourceList = 92,
     midiListeners = 94,
     midiQueue = 96,
+    samplerList = 97,
+    voiceGroup = 98,
+    sound = 99,
     elementRealtime = 100,
     elementOffline = 110,
     eqInstance = 112,

@@ -71,6 +71,13 @@ int MultiFXChain::getLatencySamples() const
     return total;
 }
 
+void MultiFXChain::bumpStructureVersion()
+{
+    // Under the lock: a per-voice render that holds it finishes with the old elements first.
+    const core::ScopedRankedLock sl (getLock(), getLockRank());
+    ++structureVersion;
+}
+
 void MultiFXChain::recomputeTotals()
 {
     int pairs = 0, parameters = 0;
@@ -257,6 +264,7 @@ void MultiFXChain::itemInserted (MultiFXChainElement* element)
     element->listenToParameters();
     element->addChangeListener (&elementListener);
     recomputeTotals();
+    bumpStructureVersion();
     sendChangeMessage();
 }
 
@@ -264,6 +272,7 @@ void MultiFXChain::itemRemoved (MultiFXChainElement* element)
 {
     element->removeChangeListener (&elementListener);
     recomputeTotals();
+    bumpStructureVersion();
     sendChangeMessage();
 }
 

@@ -68,6 +68,12 @@ public:
     int getLatencySamples() const;
 
     int getStatePairTotal() const noexcept                  { return statePairTotal; }
+
+    /** Counts the insertions and removals of elements, so that per-voice users can tell that
+        the elements they copied are out of date. It rises under the chain's lock once the change
+        is made, so a reader that holds the lock and still sees the version it copied at works on
+        elements that are all alive. [any thread] */
+    int getStructureVersion() const noexcept                { return structureVersion.load(); }
     int getParameterTotal() const noexcept                  { return parameterTotal; }
 
     /** Blocks that passed unprocessed because an edit held the chain's lock. [any thread] */
@@ -154,6 +160,7 @@ private:
     };
 
     void recomputeTotals();
+    void bumpStructureVersion();
     void appendChosenElement (int menuResult, core::TarqHistory* history);
 
     const bool perVoice;
@@ -163,6 +170,7 @@ private:
     ElementListener elementListener { *this };
     std::unique_ptr<frame::PresetList<frame::Preset>> presetList;
     std::atomic<int> skippedBlocks { 0 };
+    std::atomic<int> structureVersion { 0 };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MultiFXChain)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MultiFXChain)

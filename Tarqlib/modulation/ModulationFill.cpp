@@ -2,6 +2,7 @@
 #include "ModulationFill.h"
 
 #include "ModulationConnection.h"
+#include "ModulationSource.h"
 #include "ModulationTarget.h"
 
 #include "Tarqlib/core/LockRanks.h"
@@ -90,7 +91,14 @@ void ModulationFill::fillValues (ModulationTarget& target, double* v, int numSam
         return;
 
     const double audio = target.getAudioValue();
-    const double base = target.isAdditiveBase() ? offset + audio : factor * audio;
+    fillFromBase (target, v, numSamples, target.isAdditiveBase() ? offset + audio : factor * audio);
+}
+
+int ModulationFill::fillFromBase (ModulationTarget& target, double* v, int numSamples, double base,
+                                  bool* anySourceFinished) noexcept
+{
+    if (v == nullptr || numSamples <= 0)
+        return 0;
 
     // A connection that is being changed right now: the target is its plain value this block.
     const core::ScopedRankedTryLock sl (target.getLock(), core::LockRank::modulationTarget);
@@ -99,32 +107,38 @@ void ModulationFill::fillValues (ModulationTarget& target, double* v, int numSam
     {
         std::fill (v, v + numSamples, base);
         skippedFills.fetch_add (1, std::memory_order_relaxed);
-        return;
+        return 0;
     }
 
     const auto& connections = target.getSampleConnections();
     const bool additive = target.isAdditiveModulation();
-    bool written = false;
+    int applied = 0;
 
     for (int i = connections.size(); --i >= 0;)
     {
         const auto* connection = connections.getUnchecked (i);
+
+        if (anySourceFinished != nullptr)
+            if (auto* source = connection->getSource(); source != nullptr && source->isFinished())
+                *anySourceFinished = true;
 
         if (! connection->hasValues())
             continue;
 
         // The first connection writes the base and itself in one pass: the same numbers as
         // filling the base first, with one pass over the block less.
-        if (! written)
+        if (applied == 0)
             applyToBase (v, numSamples, base, *connection, additive, target);
         else
             apply (v, numSamples, *connection, additive, target);
 
-        written = true;
+        ++applied;
     }
 
-    if (! written)
+    if (applied == 0)
         std::fill (v, v + numSamples, base);
+
+    return applied;
 }
 
 int ModulationFill::getSkippedFillCount() noexcept

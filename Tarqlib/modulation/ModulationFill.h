@@ -30,6 +30,13 @@ struct ModulationFill
     static void fillValues (ModulationTarget& target, double* destination, int numSamples,
                             double offset = 0.0, double factor = 1.0) noexcept;
 
+    /** Writes the base into the values, modulated by the target's per-sample connections (last
+        first) as fillValues does; answers how many connections applied (0: every value is the
+        base). With anySourceFinished, also tells whether the source of any of those connections
+        has finished (a voice's envelope at rest). */
+    static int fillFromBase (ModulationTarget& target, double* values, int numSamples, double base,
+                             bool* anySourceFinished = nullptr) noexcept;
+
     /** Writes into the target's own values, sized to numSamples within the storage that the
         owner made on the message thread (getValues().setSize (blockSize) when preparing);
         answers how many values were written. */

@@ -42,7 +42,6 @@ namespace
 
         return b;
     }
-
 }
 
 TEST (MultiFXChainElementDryWet, LevelsRampAcrossTheBlockFromTheLastOneInsteadOfJumping)

@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "Tarqlib/routing/SSE2Buffer.h"
+
+#include <cstdint>
+
+namespace tarq::sampler::dsp
+{
+
+/** The part of a play window that reading needs, with the loop's wrap mode already settled. */
+struct ReadSpan
+{
+    const float* left = nullptr;    // frame 0; readable 32 frames before and after the data
+    const float* right = nullptr;
+    double loopStart = 0.0;         // L0
+    double loopEnd = 0.0;           // L1, the last frame still read
+    double crossfade = 0.0;         // X, below the loop's length
+    int wrapMode = 0;               // 0 stop at the end, 1 loop, 2 ping-pong
+    int mode = 0;                   // the play mode, for the mirror frame of the cross-fade
+};
+
+/** The steps of reading a sample for one voice, as straight loops over a block.
+
+    Threading: [audio thread]; nothing allocates, nothing locks.
+*/
+struct SampleReading
+{
+    /** Advances the read position over up to n frames, wrapping at the loop as the span says,
+        and records each frame's position and direction (1 forward, 0 backward). The pitch ratio
+        of frame i is ratios[i], or constantRatio when ratios is null. Answers the number of
+        frames read: fewer than n when a span without wrapping ran out.
+
+        Every wrap moves the position back inside the loop in one step, however far it went
+        past (a ping-pong reflection continues with the test of the new direction), so a block
+        always ends. */
+    static int advance (double& position, bool& forward, const ReadSpan& span,
+                        const float* ratios, float constantRatio, int n,
+                        double* positions, std::uint8_t* directions) noexcept;
+
+    /** Four-point cubic Hermite interpolation of frames j - 1 .. j + 2 at f (0..1), both
+        channels at once. */
+    static routing::SSE2Frame hermite (routing::SSE2Frame y0, routing::SSE2Frame y1, routing::SSE2Frame y2,
+                                       routing::SSE2Frame y3, double f) noexcept;
+
+    /** Reads the frames at the positions with cubic interpolation, cross-fading into the loop's
+        other end where the span has a cross-fade, and writes them with the pan and gain of each
+        frame: right x (1 + pan) x gain, left x (1 - pan) x gain, each factor 0..2 before the
+        gain. */
+    static void interpolate (const ReadSpan& span, const double* positions, const std::uint8_t* directions,
+                             const double* pan, const double* gain, int n, routing::SSE2Frame* out) noexcept;
+
+    /** interpolate() for a span without cross-fade, using the processor's widest vectors when it
+        has them (the results may differ from interpolate() in the last bits of a float). */
+    static void interpolateWithoutCrossfade (const ReadSpan& span, const double* positions,
+                                             const double* pan, const double* gain, int n,
+                                             routing::SSE2Frame* out) noexcept;
+
+    /** For positions on whole frames (unity pitch from a whole frame): the frames themselves
+        with their gains, without interpolation. */
+    static void copyWithGains (const ReadSpan& span, const double* positions, const double* pan, const double* gain,
+                               int n, routing::SSE2Frame* out) noexcept;
+
+    /** Whether interpolateWithoutCrossfade uses the wide path on this processor. */
+    static bool hasWidePath() noexcept;
+};
+
+} // namespace tarq::sampler::dsp

@@ -1,0 +1,207 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "SamplerSoundSource.h"
+
+#include "Tarqlib/sampler/SamplerSoundSourceProvider.h"
+#include "Tarqlib/sampler/TobbelSound.h"
+#include "Tarqlib/sampler/dsp/PitchTables.h"
+
+#include "Tarqlib/core/LockRanks.h"
+#include "Tarqlib/modulation/ModulationConnection.h"
+#include "Tarqlib/modulation/ModulationSource.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tarq::sampler::dsp
+{
+
+SamplerSoundSource::SamplerSoundSource (SamplerSoundSourceProvider& owner)
+    : provider (&owner)
+{
+    tuneSlot.setParameter (&owner.getTuneParameter());
+    startSlot.setParameter (&owner.getSampleStartParameter());
+    volumeSlot.setParameter (&owner.getVolumeParameter());
+    panSlot.setParameter (&owner.getPanParameter());
+
+    owner.copySoundReference (sound);
+}
+
+SamplerSoundSource::~SamplerSoundSource() = default;
+
+void SamplerSoundSource::start (const PlayParameters& voiceParameters) noexcept
+{
+    started = false;
+
+    if (auto* owner = provider.get())
+        owner->copySoundReference (sound);
+
+    auto* s = sound.get();
+
+    if (s == nullptr)
+        return;
+
+    // While an edit holds the window the voice cannot start: it ends at its first block.
+    const core::ScopedRankedTryLock sl (s->getLock(), core::LockRank::sound);
+
+    if (! sl.isLocked())
+        return;
+
+    started = true;
+
+    const auto& window = s->getPlayWindow();
+    auto& own = s->getPlayParameters();
+
+    const double tuneTerm = (double) own.getPitch().getAudioValue() + (double) window.rateSemitones
+                            + (double) voiceParameters.getPitch().getAudioValue() + tuneSlot.getNeutral();
+    tuneSlot.start (tuneTerm);
+    volumeSlot.start (volumeSlot.getNeutral() * (double) own.getVolume().getAudioValue());
+    panSlot.start (panSlot.getNeutral() + (double) own.getPan().getAudioValue());
+    startSlot.start (startSlot.getNeutral());
+
+    position = (double) window.startPosition;
+    forward = window.forward;
+
+    // "sampleStart" moves the start that fraction of the way towards the loop's end (forward)
+    // or its start (backward); per-sample modulation alone leaves the start where it is.
+    double share = juce::jlimit (0.0, 1.0, (double) startSlot.base);
+
+    if (startSlot.hasSampleConnections() && ! startSlot.hasVoiceConstantConnections())
+        share = 0.0;
+
+    const int target = forward ? window.loopEnd : window.loopStart;
+    const float distance = std::trunc ((float) target - window.startPosition);
+    position += std::nearbyint ((double) (distance * (float) share));
+}
+
+bool SamplerSoundSource::render (routing::SSE2Buffer& block) noexcept
+{
+    auto* s = sound.get();
+    auto* owner = provider.get();
+
+    if (s == nullptr || owner == nullptr)
+    {
+        block.clear();
+        return true;
+    }
+
+    const int n = block.getSize();
+
+    if (! started)
+    {
+        block.clear();
+        return true;
+    }
+
+    const core::ScopedRankedTryLock sl (s->getLock(), core::LockRank::sound);
+
+    if (! sl.isLocked())
+    {
+        block.clear();
+        ++skippedBlocks;
+        return false;
+    }
+
+    bool finished = false, ended = false;
+    const int capacity = owner->getScratch().capacity;
+    int done = 0;
+
+    while (done < n && ! ended)
+    {
+        const int piece = juce::jmin (capacity, n - done);
+        finished = renderPiece (*s, *owner, block.getFrames() + done, piece, done, ended) || finished;
+        done += piece;
+    }
+
+    std::fill (block.getFrames() + done, block.getFrames() + n, routing::SSE2Frame {});
+    return finished || ended;
+}
+
+bool SamplerSoundSource::renderPiece (TobbelSound& s, SamplerSoundSourceProvider& owner, routing::SSE2Frame* out,
+                                      int n, int offsetInBlock, bool& ended) noexcept
+{
+    const auto& window = s.getPlayWindow();
+    auto& scratch = owner.getScratch();
+    auto& tune = scratch.tune;
+    auto& pan = scratch.pan;
+    auto& volume = scratch.volume;
+    auto& positions = scratch.positions;
+    auto& ratios = scratch.ratios;
+    auto& directions = scratch.directions;
+
+    const bool tuneVaries = tuneSlot.fill (tune.data(), n);
+    panSlot.fill (pan.data(), n);
+    bool finished = false;
+    volumeSlot.fill (volume.data(), n, &finished);
+
+    if (s.getPhaseFlipParameter().getAudioValue() != 0.0f)
+        for (int i = 0; i < n; ++i)
+            volume[(size_t) i] = -volume[(size_t) i];
+
+    if (window.mode == (int) TobbelSound::PlayMode::scratch)
+    {
+        // Every voice of the sound shares the block the sound list rendered.
+        const auto& vinyl = s.getVinylBuffer();
+
+        for (int i = 0; i < n; ++i)
+        {
+            const int k = offsetInBlock + i;
+            const auto v = k < vinyl.getSize() ? vinyl[k] : routing::SSE2Frame {};
+            const double p = pan[(size_t) i], g = volume[(size_t) i];
+            const double gR = std::clamp ((double) (float) (1.0 + p), 0.0, 2.0);
+            const double gL = std::clamp ((double) (float) (1.0 - p), 0.0, 2.0);
+            out[i] = { v.right * gR * g, v.left * gL * g };
+        }
+
+        return finished;
+    }
+
+    if (! window.isPlayable())
+    {
+        std::fill (out, out + n, routing::SSE2Frame {});
+        ended = true;
+        return finished;
+    }
+
+    ReadSpan span;
+    span.left = window.left;
+    span.right = window.right;
+    span.loopStart = window.loopStart;
+    span.loopEnd = window.loopEnd;
+    span.crossfade = window.crossfade;
+    span.mode = window.mode;
+    span.wrapMode = window.loopEnd > window.loopStart ? window.mode : 0;
+
+    const auto& tables = PitchTables::get();
+    float constantRatio = 1.0f;
+
+    if (tuneVaries)
+        for (int i = 0; i < n; ++i)
+            ratios[(size_t) i] = tables.ratio ((float) tune[(size_t) i]);
+    else
+        constantRatio = tables.ratio ((float) tune[0]);
+
+    // Unity pitch from a whole frame stays on whole frames (wraps and reflections move by whole
+    // frames too): the frames need no interpolation.
+    const bool onWholeFrames = ! tuneVaries && constantRatio == 1.0f && position == std::floor (position)
+                               && span.crossfade == std::floor (span.crossfade);
+
+    const int produced = SampleReading::advance (position, forward, span, tuneVaries ? ratios.data() : nullptr,
+                                                 constantRatio, n, positions.data(), directions.data());
+
+    if (onWholeFrames && (span.crossfade <= 1.0 || span.wrapMode == 0))
+        SampleReading::copyWithGains (span, positions.data(), pan.data(), volume.data(), produced, out);
+    else if (span.crossfade > 1.0 && span.wrapMode != 0)
+        SampleReading::interpolate (span, positions.data(), directions.data(), pan.data(), volume.data(), produced, out);
+    else
+        SampleReading::interpolateWithoutCrossfade (span, positions.data(), pan.data(), volume.data(), produced, out);
+
+    std::fill (out + produced, out + n, routing::SSE2Frame {});
+
+    // A one-shot that runs out ends the voice.
+    if (produced < n)
+        ended = true;
+
+    return finished;
+}
+
+} // namespace tarq::sampler::dsp

@@ -1,0 +1,385 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "SoundTestRig.h"
+
+#include "routing/RoutingTestHelpers.h"
+
+#include "Tarqlib/sampler/dsp/PitchTables.h"
+#include "Tarqlib/sampler/dsp/SampleReading.h"
+
+#include <cmath>
+
+using namespace tarq::sampler;
+using namespace tarq::test;
+using tarq::routing::SSE2Buffer;
+using tarq::routing::SSE2Frame;
+
+namespace
+{
+    constexpr int frames = 1000;
+
+    float rampLeft (int i)      { return 0.001f * (float) i; }
+    float rampRight (int i)     { return -0.0005f * (float) i; }
+    float sineLeft (int i)      { return 0.8f * std::sin (0.05f * (float) i); }
+    float sineRight (int i)     { return 0.5f * std::cos (0.03f * (float) i); }
+
+    /** The interpolated frame of the data at a position, by the formula itself. */
+    SSE2Frame expectedAt (double q, const std::function<float (int)>& left, const std::function<float (int)>& right)
+    {
+        const int j = (int) std::floor (q);
+        auto tap = [&] (int k) { return (k < 0 || k >= frames) ? SSE2Frame {} : SSE2Frame { right (k), left (k) }; };
+        return dsp::SampleReading::hermite (tap (j - 1), tap (j), tap (j + 1), tap (j + 2), q - j);
+    }
+
+    class SoundSources : public SampleFileTest
+    {
+    protected:
+        std::unique_ptr<SoundRig> rigFor (const std::function<float (int)>& left, const std::function<float (int)>& right,
+                                          int channels = 2)
+        {
+            const auto file = writeFrames (fileNamed ("data" + juce::String (++made) + ".wav"), frames, left, right, channels);
+            auto rig = std::make_unique<SoundRig> (file);
+            EXPECT_TRUE (rig->sound->getPlayWindow().isPlayable());
+            return rig;
+        }
+
+        int made = 0;
+    };
+}
+
+TEST_F (SoundSources, AtUnityPitchEveryFrameIsReadOnceAndAOneShotEndsAtItsEnd)
+{
+    auto rig = rigFor (rampLeft, rampRight);
+    rig->start();
+    const auto out = rig->play (1200, 100);
+
+    // The read head stops at the window's last frame, 999: frames 0 to 998 play.
+    for (int i = 0; i < 999; ++i)
+    {
+        ASSERT_EQ (out[i].left, rampLeft (i)) << i;
+        ASSERT_EQ (out[i].right, rampRight (i)) << i;
+    }
+
+    for (int i = 999; i < 1200; ++i)
+        ASSERT_EQ (out[i].left, 0.0) << i;
+
+    EXPECT_TRUE (rig->finished);
+}
+
+TEST_F (SoundSources, AnOctaveUpReadsEveryOtherFrame)
+{
+    auto rig = rigFor (rampLeft, rampRight);
+    rig->voice.getPitch().setValue (12.0);
+    rig->start();
+    const auto out = rig->play (600);
+
+    for (int i = 0; i < 500; ++i)
+        ASSERT_EQ (out[i].left, rampLeft (2 * i)) << i;
+
+    EXPECT_EQ (out[500].left, 0.0);
+    EXPECT_TRUE (rig->finished);
+}
+
+TEST_F (SoundSources, BetweenFramesTheCubicHermiteFormulaHolds)
+{
+    auto rig = rigFor (sineLeft, sineRight);
+    rig->voice.getPitch().setValue (-5.3);          // a ratio a little below 3/4
+    rig->provider.getTuneParameter().setValue (0.37);
+    rig->start();
+    const auto out = rig->play (700, 37);
+
+    const float ratio = dsp::PitchTables::get().ratio (-5.3f + 0.37f);
+    double q = 0.0;
+
+    for (int i = 0; i < 700; ++i, q += (double) ratio)
+    {
+        const auto expected = expectedAt (q, sineLeft, sineRight);
+        ASSERT_NEAR (out[i].left, expected.left, 2.0e-6) << i;
+        ASSERT_NEAR (out[i].right, expected.right, 2.0e-6) << i;
+    }
+
+    // A block split anywhere gives the same frames.
+    rig->start();
+    const auto whole = rig->play (700, 512);
+    for (int i = 0; i < 700; ++i)
+        ASSERT_EQ (whole[i].left, out[i].left);
+}
+
+TEST_F (SoundSources, ReversedPlaybackStartsOnTheRangesLastFrame)
+{
+    auto rig = rigFor (rampLeft, rampRight);
+    rig->sound->getReversedParameter().setValue (1.0);
+    rig->start();
+    const auto out = rig->play (1100);
+
+    for (int k = 0; k < 1000; ++k)
+        ASSERT_EQ (out[k].left, rampLeft (999 - k)) << k;
+
+    EXPECT_EQ (out[1000].left, 0.0);
+    EXPECT_TRUE (rig->finished);
+}
+
+TEST_F (SoundSources, ForwardLoopsWrapToTheLoopStart)
+{
+    auto rig = rigFor (rampLeft, rampRight);
+    rig->sound->getModeParameter().setValue ((double) TobbelSound::PlayMode::loop);
+    rig->sound->getLoopRegion().setStartAndLength (0.25, 0.25, true);     // frames 250 to 499
+    const auto& w = rig->sound->getPlayWindow();
+    ASSERT_EQ (w.loopStart, 250);
+    ASSERT_EQ (w.loopEnd, 499);
+
+    rig->start();
+    const auto out = rig->play (2000);
+
+    for (int k = 0; k < 2000; ++k)
+    {
+        const int expected = k < 499 ? k : 250 + (k - 499) % 249;
+        ASSERT_EQ (out[k].left, rampLeft (expected)) << k;
+    }
+
+    EXPECT_FALSE (rig->finished);
+}
+
+TEST_F (SoundSources, PingPongReflectsAtBothEndsAndAlwaysMovesOn)
+{
+    auto rig = rigFor (rampLeft, rampRight);
+    rig->sound->getModeParameter().setValue ((double) TobbelSound::PlayMode::pingPong);
+    rig->sound->getLoopRegion().setStartAndLength (0.25, 0.25, true);
+    rig->start();
+
+    // Without a cross-fade the read position lands exactly on the loop end: it must turn there.
+    const auto out = rig->play (1300, 50);
+
+    auto expectedFrame = [] (int k)
+    {
+        if (k < 499)
+            return k;
+
+        const int m = (k - 499) % (2 * 249);
+        return m < 250 ? 499 - m : 251 + (m - 250);
+    };
+
+    for (int k = 0; k < 1300; ++k)
+        ASSERT_EQ (out[k].left, rampLeft (expectedFrame (k))) << k;
+}
+
+TEST_F (SoundSources, CrossfadesBlendTheLoopsOtherEndAndAOneFrameFadeCountsAsNone)
+{
+    for (auto mode : { TobbelSound::PlayMode::loop, TobbelSound::PlayMode::pingPong })
+    {
+        SCOPED_TRACE ((int) mode);
+        auto rig = rigFor (rampLeft, rampRight);
+        rig->sound->getModeParameter().setValue ((double) mode);
+        rig->sound->getLoopRegion().setStartAndLength (0.25, 0.25, true);
+        rig->sound->getCrossfadeParameter().setValue (0.2);
+        ASSERT_EQ (rig->sound->getPlayWindow().crossfade, 24);
+
+        rig->start();
+        const auto out = rig->play (499);
+
+        for (int k = 0; k < 499; ++k)
+        {
+            double expected = rampLeft (k);
+
+            if (k > 499 - 24)
+            {
+                const int d = k - (499 - 24);
+                const int u = mode == TobbelSound::PlayMode::pingPong ? 499 - d : 250 + d;
+                const double c = d / 23.0;
+                expected = (1.0 - c) * rampLeft (k) + c * rampLeft (u);
+            }
+
+            ASSERT_NEAR (out[k].left, expected, 1.0e-12) << k;
+        }
+    }
+
+    // x-fade 0.01 of a 249-frame loop is a one-frame fade: played without blending.
+    auto rig = rigFor (rampLeft, rampRight);
+    rig->sound->getModeParameter().setValue ((double) TobbelSound::PlayMode::loop);
+    rig->sound->getLoopRegion().setStartAndLength (0.25, 0.25, true);
+    rig->sound->getCrossfadeParameter().setValue (0.01);
+    ASSERT_EQ (rig->sound->getPlayWindow().crossfade, 1);
+    rig->start();
+    const auto out = rig->play (600);
+    for (int k = 0; k < 498; ++k)
+        ASSERT_EQ (out[k].left, rampLeft (k)) << k;
+    EXPECT_TRUE (std::isfinite (out[498].left));
+}
+
+TEST_F (SoundSources, PanRightIsTheRightChannelAndAPhaseFlipInverts)
+{
+    auto rig = rigFor (rampLeft, rampRight);
+
+    struct Case { double pan; bool flip; double rightGain, leftGain; };
+    for (auto c : { Case { 0.0, false, 1.0, 1.0 }, Case { 1.0, false, 2.0, 0.0 }, Case { -1.0, false, 0.0, 2.0 },
+                    Case { 0.5, false, 1.5, 0.5 }, Case { 0.0, true, -1.0, -1.0 } })
+    {
+        SCOPED_TRACE (juce::String (c.pan) + (c.flip ? " flipped" : ""));
+        rig->provider.getPanParameter().setValue (c.pan);
+        rig->sound->getPhaseFlipParameter().setValue (c.flip ? 1.0 : 0.0);
+        rig->start();
+        const auto out = rig->play (300);
+
+        for (int i = 0; i < 300; ++i)
+        {
+            ASSERT_DOUBLE_EQ (out[i].right, c.rightGain * rampRight (i)) << i;
+            ASSERT_DOUBLE_EQ (out[i].left, c.leftGain * rampLeft (i)) << i;
+        }
+    }
+
+    // Volume 0 flipped is still silence; the sound's own volume scales too.
+    rig->sound->getPhaseFlipParameter().setValue (1.0);
+    rig->provider.getPanParameter().setValue (0.0);
+    rig->sound->getPlayParameters().getVolume().setValue (-128.0);
+    rig->start();
+    EXPECT_NEAR (rig->play (300)[200].left, 0.0, 1.0e-6);
+}
+
+TEST_F (SoundSources, AMonoSampleFeedsBothChannels)
+{
+    auto rig = rigFor (sineLeft, sineRight, 1);
+    rig->start();
+    const auto out = rig->play (500);
+
+    for (int i = 0; i < 500; ++i)
+    {
+        ASSERT_EQ (out[i].left, sineLeft (i));
+        ASSERT_EQ (out[i].right, sineLeft (i));
+    }
+}
+
+TEST_F (SoundSources, SampleStartMovesTheStartTowardsTheLoopEnd)
+{
+    auto rig = rigFor (rampLeft, rampRight);
+
+    // Half of the 999 frames to the end: 499.5, rounded to the even 500.
+    rig->provider.getSampleStartParameter().setValue (0.5);
+    rig->start();
+    EXPECT_EQ (rig->source->getPosition(), 500.0);
+    EXPECT_EQ (rig->play (1)[0].left, rampLeft (500));
+
+    // All the way: a one-shot starts on its end and ends at once with an empty block.
+    rig->provider.getSampleStartParameter().setValue (1.0);
+    rig->start();
+    const auto out = rig->play (64);
+    EXPECT_TRUE (rig->finished);
+    EXPECT_EQ (out[0].left, 0.0);
+
+    // Reversed, it moves towards the loop start instead.
+    rig->provider.getSampleStartParameter().setValue (0.25);
+    rig->sound->getReversedParameter().setValue (1.0);
+    rig->start();
+    EXPECT_EQ (rig->source->getPosition(), 999.0 - std::nearbyint (999.0 * 0.25));
+}
+
+TEST_F (SoundSources, PitchBeyondTheTablesIsClampedAndLoopsStillEnd)
+{
+    const auto& tables = dsp::PitchTables::get();
+    EXPECT_EQ (&tables, &dsp::PitchTables::get());         // one per process
+    EXPECT_EQ (tables.ratio (0.0f), 1.0f);
+    EXPECT_EQ (tables.ratio (12.0f), 2.0f);
+    EXPECT_EQ (tables.ratio (-12.0f), 0.5f);
+    EXPECT_TRUE (std::isfinite (tables.ratio (1.0e9f)));
+    EXPECT_EQ (tables.ratio (1.0e9f), tables.ratio (5000.0f));
+    EXPECT_EQ (tables.ratio (std::numeric_limits<float>::quiet_NaN()), 1.0f);
+
+    // 144 semitones jump 4096 frames per frame through a 249-frame loop.
+    for (auto mode : { TobbelSound::PlayMode::loop, TobbelSound::PlayMode::pingPong })
+    {
+        auto rig = rigFor (rampLeft, rampRight);
+        rig->sound->getModeParameter().setValue ((double) mode);
+        rig->sound->getLoopRegion().setStartAndLength (0.25, 0.25, true);
+        rig->sound->getPlayParameters().getPitch().setValue (48.0);
+        rig->provider.getTuneParameter().setValue (48.0);
+        rig->voice.getPitch().setValue (48.0);
+        rig->start();
+        const auto out = rig->play (512);
+
+        for (int i = 1; i < 512; ++i)
+        {
+            ASSERT_GE (out[i].left, rampLeft (249) - 1.0e-3) << i;
+            ASSERT_LE (out[i].left, rampLeft (500) + 1.0e-3) << i;
+        }
+    }
+}
+
+TEST_F (SoundSources, StartingAndRenderingAllocateNothing)
+{
+    auto rig = rigFor (sineLeft, sineRight);
+    rig->sound->getModeParameter().setValue ((double) TobbelSound::PlayMode::pingPong);
+    rig->sound->getCrossfadeParameter().setValue (0.3);
+    rig->voice.getPitch().setValue (3.3);
+    rig->start();
+    SSE2Buffer block (700);
+    block.setSize (256);
+    rig->source->render (block);
+
+    const ScopedAllocationCounter counter;
+    for (int i = 0; i < 50; ++i)
+    {
+        rig->source->start (rig->voice);
+        block.setSize (i % 2 == 0 ? 256 : 700);          // longer than prepared: rendered in pieces
+        rig->source->render (block);
+    }
+    EXPECT_EQ (counter.getCount(), 0);
+}
+
+TEST_F (SoundSources, AGoneSoundEndsTheVoiceAtOnce)
+{
+    auto rig = rigFor (rampLeft, rampRight);
+    rig->start();
+    rig->sound->moveToList (nullptr, -1, nullptr);
+    delete rig->sound;
+
+    SSE2Buffer block (64);
+    block[3] = { 1.0, 1.0 };
+    EXPECT_TRUE (rig->source->render (block));
+    EXPECT_EQ (block[3].left, 0.0);
+    rig->source->start (rig->voice);
+}
+
+TEST_F (SoundSources, EditsWhileVoicesRenderNeverTearTheWindow)
+{
+    auto rig = rigFor (sineLeft, sineRight);
+    const auto other = writeFrames (fileNamed ("other.wav"), 300, rampLeft, rampRight);
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+
+    std::thread audio ([&]
+    {
+        SSE2Buffer block (128);
+
+        while (! stop)
+        {
+            rig->source->start (rig->voice);
+
+            for (int i = 0; i < 8; ++i)
+            {
+                block.setSize (128);
+                rig->source->render (block);
+
+                for (int k = 0; k < 128; ++k)
+                    if (! std::isfinite (block[k].left) || std::abs (block[k].left) > 4.0)
+                        std::abort();
+
+                ++blocks;
+            }
+        }
+    });
+
+    const auto end = juce::Time::getMillisecondCounter() + 600;
+    for (int i = 0; juce::Time::getMillisecondCounter() < end; ++i)
+    {
+        rig->sound->getModeParameter().setValue ((double) (i % 3));
+        rig->sound->getCrossfadeParameter().setValue ((i % 7) / 7.0);
+        rig->sound->getReversedParameter().setValue ((double) (i % 2));
+        rig->sound->getLoopRegion().setStartAndLength ((i % 5) / 10.0, 0.3, true);
+        rig->sound->getRange().setStartAndLength ((i % 4) / 8.0, 0.5, true);
+
+        if (i % 25 == 0)
+            rig->sound->setFile (i % 50 == 0 ? other : fileNamed ("data1.wav"), nullptr);
+    }
+
+    stop = true;
+    audio.join();
+    EXPECT_GT (blocks.load(), 0);
+}
