@@ -7,7 +7,7 @@
 // hosted through lilv ("vsLSP"). "nsPerFrame" is the calling thread's CPU time per frame;
 // "latency" is the effect's, beside LSP's.
 
-#include "support/Lv2Host.h"
+#include "EightBellsPeer.h"
 
 #include "Tarqlib/eq/EQScenes.h"
 #include "Tarqlib/eq/dsp/FFTWrapper.h"
@@ -15,7 +15,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <map>
 #include <memory>
 #include <vector>
@@ -24,41 +23,15 @@ namespace
 {
     using tarq::routing::SSE2Buffer;
 
-    constexpr double rate = 44100.0;
+    using tarq::bench::bellDb;
+    using tarq::bench::bellHz;
+
+    constexpr double rate = tarq::bench::bellsRate;
     constexpr int numFrames = 10 * (int) rate;
-    constexpr double bellHz[] = { 60.0, 150.0, 400.0, 1000.0, 2500.0, 5000.0, 8000.0, 12000.0 };
-    const juce::String peerUri = "http://lsp-plug.in/plugins/lv2/para_equalizer_x16_stereo";
 
-    double bellDb (int i)           { return i % 2 == 0 ? 3.0 : -3.0; }
-
-    double threadSeconds()
+    const tarq::bench::StereoNoise& signal()
     {
-        timespec t {};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-        return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
-    }
-
-    struct Signal
-    {
-        Signal() : left ((size_t) numFrames), right ((size_t) numFrames), frames (numFrames + 64)
-        {
-            juce::Random random (2024);
-
-            for (int i = 0; i < numFrames; ++i)
-            {
-                left[(size_t) i] = 0.5f * (random.nextFloat() * 2.0f - 1.0f);
-                right[(size_t) i] = 0.5f * (random.nextFloat() * 2.0f - 1.0f);
-                frames[i] = { (double) right[(size_t) i], (double) left[(size_t) i] };
-            }
-        }
-
-        std::vector<float> left, right;
-        SSE2Buffer frames;
-    };
-
-    const Signal& signal()
-    {
-        static const Signal s;
+        static const tarq::bench::StereoNoise s (numFrames);
         return s;
     }
 
@@ -80,79 +53,17 @@ namespace
     template <class Process>
     double runBlocks (int blockSize, Process&& process)
     {
-        const auto& s = signal();
-        SSE2Buffer block (blockSize);
-        const double start = threadSeconds();
-
-        for (int first = 0; first < numFrames; first += blockSize)
-        {
-            const int n = std::min (blockSize, numFrames - first);
-            block.setSizeWithinCapacity (n);
-            std::copy (s.frames.getFrames() + first, s.frames.getFrames() + first + n, block.getFrames());
-            process (block);
-            benchmark::DoNotOptimize (block.getFrames());
-        }
-
-        return (threadSeconds() - start) / numFrames * 1.0e9;
+        return tarq::bench::runFrameBlocks (signal(), blockSize, numFrames, process);
     }
 
-    struct PeerResult
+    const tarq::bench::PeerResult& lsp (int mode, int blockSize)
     {
-        bool available = false;
-        juce::String whyNot;
-        double nsPerFrame = 0.0;
-        int latency = 0;
-    };
+        static std::map<std::pair<int, int>, tarq::bench::PeerResult> results;
 
-    const PeerResult& lsp (int mode, int blockSize)
-    {
-        static std::map<std::pair<int, int>, PeerResult> results;
-        auto& r = results[{ mode, blockSize }];
+        if (auto found = results.find ({ mode, blockSize }); found != results.end())
+            return found->second;
 
-        if (r.available || r.whyNot.isNotEmpty())
-            return r;
-
-        auto plugin = tarq::bench::Lv2Plugin::load (peerUri, rate, blockSize, r.whyNot);
-
-        if (plugin == nullptr)
-            return r;
-
-        plugin->setControl ("mode", (float) mode);
-        plugin->setControl ("fft", 0.0f);
-
-        for (int i = 0; i < 8; ++i)
-        {
-            const auto n = juce::String (i);
-            plugin->setControl ("ft_" + n, 1.0f);
-            plugin->setControl ("f_" + n, (float) bellHz[i]);
-            plugin->setControl ("g_" + n, bellDb (i) > 0.0 ? 1.413f : 0.708f);
-            plugin->setControl ("q_" + n, 1.0f);
-        }
-
-        const auto& s = signal();
-        std::vector<float> outLeft ((size_t) blockSize), outRight ((size_t) blockSize);
-        float* outputs[] = { outLeft.data(), outRight.data() };
-
-        auto run = [&]
-        {
-            const double start = threadSeconds();
-
-            for (int first = 0; first < numFrames; first += blockSize)
-            {
-                const int n = std::min (blockSize, numFrames - first);
-                const float* inputs[] = { s.left.data() + first, s.right.data() + first };
-                plugin->process (inputs, outputs, n);
-                benchmark::DoNotOptimize (outLeft.data());
-            }
-
-            return (threadSeconds() - start) / numFrames * 1.0e9;
-        };
-
-        run();
-        r.nsPerFrame = std::min (run(), run());
-        r.latency = (int) plugin->getControlOutput ("out_latency");
-        r.available = true;
-        return r;
+        return results[{ mode, blockSize }] = tarq::bench::measureEightBellsPeer (mode, blockSize, signal());
     }
 
     void wholeEffect (benchmark::State& state)
