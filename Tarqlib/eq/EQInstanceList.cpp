@@ -45,17 +45,7 @@ EQInstanceList::~EQInstanceList()
 
 void EQInstanceList::tellListeners (core::ListItem* item, bool added)
 {
-    for (int i = listListeners.size(); --i >= 0;)
-    {
-        if (i >= listListeners.size())
-            continue;
-
-        if (added)
-            listListeners.getUnchecked (i)->itemAdded (this, item);
-        else
-            listListeners.getUnchecked (i)->itemRemoved (this, item);
-    }
-
+    core::ListListener::tellAll (listListeners, this, item, added);
     sendChangeMessage();
 }
 
