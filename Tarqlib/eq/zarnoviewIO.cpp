@@ -12,7 +12,7 @@ namespace tarq::eq
 zarnoview::zarnoview (const juce::String& name, zarnoviewSettings& owner)
     : core::XmlAble (name),
       tapName (name),
-      backgroundImage (std::make_unique<gui::ManagedFile>()),
+      backgroundImage (std::make_unique<library::ManagedFile>()),
       settings (&owner.getSettings()),
       analyserList (&getAnalyzerList (name)),
       analyser (std::make_unique<StereoAnalyzer> (&owner.getSettings())),
@@ -97,14 +97,16 @@ juce::Array<juce::PropertyComponent*> zarnoview::getPropertyComponents()
 
 void zarnoview::writeXmlAttributes (juce::XmlElement& element, int restoreMode)
 {
-    element.setAttribute ("bgimage", backgroundImage->getPath());
+    element.setAttribute ("bgimage", backgroundImage->getFile().getFullPathName());
     analyser->addToXml (element, restoreMode);
     references->addToXml (element, restoreMode);
 }
 
 void zarnoview::readXmlAttributes (const juce::XmlElement& element, int restoreMode, core::TarqHistory* history)
 {
-    backgroundImage->setPath (element.getStringAttribute ("bgimage"));
+    // A path that is not absolute names no file here: it restores as no picture.
+    const auto path = element.getStringAttribute ("bgimage");
+    backgroundImage->setFile (juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File());
     analyser->restoreFromXml (element, restoreMode, history);
 
     if (auto* list = analyserList.get())

@@ -5,7 +5,7 @@
 #include "Tarqlib/eq/StereoAnalyzer.h"
 
 #include "Tarqlib/frame/PropertySource.h"
-#include "Tarqlib/gui/ManagedFile.h"
+#include "Tarqlib/library/ManagedFile.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -49,7 +49,7 @@ public:
 
     StereoAnalyzer& getAnalyser() noexcept                  { return *analyser; }
     AnalyserReferences& getReferences() noexcept            { return *references; }
-    gui::ManagedFile& getBackgroundImage() noexcept         { return *backgroundImage; }
+    library::ManagedFile& getBackgroundImage() noexcept         { return *backgroundImage; }
 
     /** The instance name the analyser shows, or null when it is gone. */
     core::NamableObject* getInstanceName() const;
@@ -64,7 +64,7 @@ public:
 
 private:
     const juce::String tapName;
-    std::unique_ptr<gui::ManagedFile> backgroundImage;
+    std::unique_ptr<library::ManagedFile> backgroundImage;
     juce::WeakReference<AnalyserSettings> settings;
     juce::WeakReference<AnalyzerList> analyserList;
     std::unique_ptr<StereoAnalyzer> analyser;

@@ -739,7 +739,7 @@ TEST (EQScenes, Taps)
         EXPECT_EQ (seen[i].left, seen[i].right);
 
     // XML: "prezarnoview" with "bgimage"; a missing one restores empty.
-    tap.getBackgroundImage().setPath ("/tmp/picture.png");
+    tap.getBackgroundImage().setFile (juce::File ("/tmp/picture.png"));
     juce::XmlElement parent ("parent");
     tap.addToXml (parent, 0);
     auto* element = parent.getFirstChildElement();
@@ -748,7 +748,7 @@ TEST (EQScenes, Taps)
     EXPECT_EQ (element->getStringAttribute ("bgimage"), "/tmp/picture.png");
     element->removeAttribute ("bgimage");
     tap.restoreFromXml (parent, 0, nullptr);
-    EXPECT_EQ (tap.getBackgroundImage().getPath(), "");
+    EXPECT_EQ (tap.getBackgroundImage().getFile(), juce::File());
 }
 
 //==============================================================================
@@ -855,6 +855,26 @@ TEST (EQScenes, SideChainsFromOtherInstancesAndTheSecondInput)
     EXPECT_TRUE (source.eq->hasSideChainBlock());
     renderStereo (*target.eq, silence, 512);
     EXPECT_NEAR (band.getDynamics()->envelope.right, 20.0, 0.1);
+
+    // In linear phase the source's block reaches the detector as late as the band's own audio.
+    band.getLinearPhaseParameter().setValue (1.0);
+    target.prepare (rate, 512);
+    const int latency = target.eq->getScene().getLatencySamples();
+    ASSERT_GT (latency, 512);
+    int rendered = 0;
+
+    for (; rendered + 512 <= latency; rendered += 512)
+    {
+        renderStereo (*target.eq, silence, 512);
+        ASSERT_EQ (band.getDynamics()->envelope.right, 0.0) << rendered;
+    }
+
+    for (; rendered < latency + 1024; rendered += 512)
+        renderStereo (*target.eq, silence, 512);
+
+    EXPECT_NEAR (band.getDynamics()->envelope.right, 20.0, 0.1);
+    band.getLinearPhaseParameter().setValue (0.0);
+    target.prepare (rate, 512);
 
     // Destroying the source leaves the band on its own input.
     source.chain.removeItems (nullptr);
