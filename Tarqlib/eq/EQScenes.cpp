@@ -5,6 +5,7 @@
 
 #include "Tarqlib/core/LockRanks.h"
 #include "Tarqlib/core/NumberText.h"
+#include "Tarqlib/core/ParameterPropertyComp.h"
 #include "Tarqlib/fx/MultiFXChain.h"
 #include "Tarqlib/gui/LiveModifierKeys.h"
 #include "Tarqlib/gui/Translate.h"
@@ -598,6 +599,34 @@ bool EQScenes::isFollowerOf (EQScenes* other)
     }
 
     return false;
+}
+
+EQScenes* EQScenes::getShownInstance()
+{
+    auto& selection = children->getSelection();
+
+    for (int i = selection.getNumSelected(); --i >= 0;)
+        if (auto* reference = dynamic_cast<EQScenesInstanceReference*> (selection.getSelectedItem (i)))
+            if (auto* instance = reference->getEQScenes())
+                return instance;
+
+    return this;
+}
+
+juce::Array<juce::PropertyComponent*> EQScenes::getPropertyComponents()
+{
+    auto& shown = *getShownInstance();
+    juce::Array<juce::PropertyComponent*> rows;
+
+    for (auto* p : std::initializer_list<core::Parameter*> { shown.referenceGroup.get(), &shown.transformer.getOrderParameter(),
+                                                             &shown.showPopUps, &shown.gridContrast, &shown.chooseOnCreate,
+                                                             &shown.monitorFollowChannel, &shown.monitorLegacyMode, &shown.linPhase,
+                                                             &shown.defaultQ, &shown.gainQInteraction, &shown.boostRatio,
+                                                             &shown.invertQWheel, &shown.scene->getInputSaturator().getTypeParameter(),
+                                                             &shown.scene->getOutputSaturator().getTypeParameter(), &shown.dotScale })
+        rows.add (new core::ParameterPropertyComp (*p));
+
+    return rows;
 }
 
 juce::Colour EQScenes::getBandColour (int colourIndex, EQScenes* ownerInstance) const

@@ -15,6 +15,7 @@
 #include "Tarqlib/fx/Meter.h"
 #include "Tarqlib/fx/MultiFXChainElement.h"
 #include "Tarqlib/fx/MultiFXChainElementFactory.h"
+#include "Tarqlib/frame/PropertySource.h"
 #include "Tarqlib/routing/BufferQue.h"
 
 #include <atomic>
@@ -46,6 +47,7 @@ class EQScenes : public fx::MultiFXChainElement,
                  public core::DependecyNode,
                  public core::Dependency,
                  public core::ParameterListener,
+                 public frame::PropertySource,
                  private core::ListListener,
                  private juce::AsyncUpdater
 {
@@ -109,6 +111,18 @@ public:
     void setParent (EQScenes* parent);
     const juce::Uuid& getParentId() const noexcept          { return parentId; }
     bool isFollowerOf (EQScenes* other);
+
+    /** Whether the instance is listed in the EQInstanceList. */
+    bool isRegistered() const noexcept                      { return registered; }
+
+    /** The instance whose settings the editors show: the one of the reference selected in the
+        reference list while it resolves, else this one. */
+    EQScenes* getShownInstance();
+
+    /** The shown instance's settings: its reference group, DFT size, pop-ups, grid contrast,
+        type menu on creation, monitor modes, the new-band defaults, the wheel, the scene's
+        saturation types and the dot scale. */
+    juce::Array<juce::PropertyComponent*> getPropertyComponents() override;
 
     /** The colour of a band channel index (channel - 1; -1 is "all"): the channel's colour, or
         the owner instance's while a reference is shown. */
