@@ -54,17 +54,7 @@ namespace
             tarq::eq::FFTWrapper::getInstance()->setPlanningTimeLimit (0.5);
             scene.setComputeOnCallingThread (true);
 
-            for (int i = 0; i < 8; ++i)
-            {
-                auto* item = scene.addItemFromXml (nullptr, nullptr, 0);
-                auto& b = *dynamic_cast<tarq::eq::EQSceneBand*> (item);
-                b.getTypeParameter().setValue (tarq::eq::peak);
-                b.getFrequencyParameter().setValue (b.getFrequencyParameter().frequencyToValue (bellHz[i]));
-                b.getGainParameter().setValue (bellDb (i) / b.getGainRangeDb());
-                b.getWidthParameter().setValue (0.0);
-                b.setBandPassDetector (false);
-                bands.push_back (&b);
-            }
+            bands = tarq::bench::addEightBells (scene);
 
             tweak (*this);
             scene.prepareToPlay (rate, blockSize);

@@ -37,16 +37,8 @@ namespace
 
     void addBells (tarq::eq::EQScene& scene, bool linear)
     {
-        for (int i = 0; i < 8; ++i)
-        {
-            auto* item = scene.addItemFromXml (nullptr, nullptr, 0);
-            auto& b = *dynamic_cast<tarq::eq::EQSceneBand*> (item);
-            b.getTypeParameter().setValue (tarq::eq::peak);
-            b.getFrequencyParameter().setValue (b.getFrequencyParameter().frequencyToValue (bellHz[i]));
-            b.getGainParameter().setValue (bellDb (i) / b.getGainRangeDb());
-            b.setBandPassDetector (false);
-            b.getLinearPhaseParameter().setValue (linear ? 1.0 : 0.0);
-        }
+        for (auto* b : tarq::bench::addEightBells (scene))
+            b->getLinearPhaseParameter().setValue (linear ? 1.0 : 0.0);
     }
 
     /** ns per frame of a block function over the signal. */

@@ -7,6 +7,8 @@
 
 #include "support/Lv2Host.h"
 
+#include "Tarqlib/eq/EQScene.h"
+#include "Tarqlib/eq/EQSceneBand.h"
 #include "Tarqlib/routing/SSE2Buffer.h"
 
 #include <benchmark/benchmark.h>
@@ -22,6 +24,26 @@ namespace tarq::bench
     constexpr double bellHz[] = { 60.0, 150.0, 400.0, 1000.0, 2500.0, 5000.0, 8000.0, 12000.0 };
 
     inline double bellDb (int i)    { return i % 2 == 0 ? 3.0 : -3.0; }
+
+    /** Adds the 8 bells to the scene (peaks of width 0, so Q 1; no band-pass detector) and
+        answers them in order. */
+    inline std::vector<eq::EQSceneBand*> addEightBells (eq::EQScene& scene)
+    {
+        std::vector<eq::EQSceneBand*> bands;
+
+        for (int i = 0; i < 8; ++i)
+        {
+            auto& b = *dynamic_cast<eq::EQSceneBand*> (scene.addItemFromXml (nullptr, nullptr, 0));
+            b.getTypeParameter().setValue (eq::peak);
+            b.getFrequencyParameter().setValue (b.getFrequencyParameter().frequencyToValue (bellHz[i]));
+            b.getGainParameter().setValue (bellDb (i) / b.getGainRangeDb());
+            b.getWidthParameter().setValue (0.0);
+            b.setBandPassDetector (false);
+            bands.push_back (&b);
+        }
+
+        return bands;
+    }
 
     /** The calling thread's CPU time: a loaded machine's preemptions do not count. */
     inline double threadSeconds()
