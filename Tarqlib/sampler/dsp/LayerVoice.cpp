@@ -36,7 +36,7 @@ void LayerVoice::start (const PlayParameters& playParameters) noexcept
     fadeGain = 0.0f;
     releaseCountdown = 0;
 
-    const float p = (float) playParameters.getPredelay().getValue();
+    const float p = playParameters.getPredelay().getAudioValue();
     const float pd = p * std::abs (p);
 
     for (auto it = clients.rbegin(); it != clients.rend(); ++it)
@@ -52,7 +52,7 @@ void LayerVoice::start (const PlayParameters& playParameters) noexcept
     }
 
     auto& layerPredelay = setup.getPredelayParameter();
-    const auto q = (float) modulation::ModulationFill::getVoiceConstantValue (layerPredelay, (float) layerPredelay.getValue());
+    const auto q = (float) modulation::ModulationFill::getVoiceConstantValue (layerPredelay, layerPredelay.getAudioValue());
     const float seconds = pd + q * std::abs (q);
 
     auto& host = setup.getHost();
