@@ -397,6 +397,9 @@ TEST_F (SoundSetupTest, AddedSoundsBecomeLayersWithTheDefaultTemplateLastSoundFi
         ASSERT_NE (setup->getProvider().getSound(), nullptr);
         EXPECT_EQ (setup->getProvider().getSound()->getName(), expected[i]);   // its own sound, untouched
         EXPECT_TRUE (layers.getSelection().isSelected (setup));
+        ASSERT_NE (setup->getPresetList().getCurrentPreset(), nullptr);                // the layer's preset now
+        EXPECT_TRUE (setup->getPresetList().getCurrentPreset()->getFile().endsWith ("default.xml"));
+        EXPECT_FALSE (setup->isMuted());
     }
 
     EXPECT_EQ (layers.getTypedItem (2)->getProvider().getSound(), &a);
