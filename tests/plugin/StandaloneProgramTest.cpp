@@ -300,7 +300,12 @@ TEST (StandaloneProgram, RestoresAChainModulatedFromEverySourceKindAndKeepsIt)
     juce::Thread::sleep (1000);
 
     x.requestClose (window);
-    EXPECT_TRUE (child.waitForProcessToFinish (30000)) << output;
+    const auto finished = child.waitForProcessToFinish (30000);
+    EXPECT_TRUE (finished);
+
+    if (! finished)
+        child.kill();
+
     output += child.readAllProcessOutput();
     EXPECT_EQ (child.getExitCode(), 0u) << output;
     EXPECT_FALSE (output.contains ("JUCE Assertion failure")) << output;
