@@ -4,6 +4,8 @@
 #include "AudioItemComp.h"
 #include "ParameterSlider.h"
 
+#include "Tarqlib/library/gui/LibraryViews.h"
+
 #include <mutex>
 
 namespace tarq::gui
@@ -17,6 +19,7 @@ void installEditorFactories()
     {
         ParameterSlider::installAsParameterWidgets();
         AudioItemComp::installAsRowMaker();
+        library::installLibraryViews();     // the views of later subsystems are installed here too
     });
 }
 
