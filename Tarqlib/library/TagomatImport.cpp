@@ -378,6 +378,7 @@ int Tagomat::addFiles (const juce::StringArray& paths, juce::Array<int> tagIds)
     struct Outcome
     {
         juce::Array<ImportedRow> rows;
+        juce::OwnedArray<TaggedItem> items;     // made on the worker, handed over on the message thread
         juce::StringArray skipped;
     };
 
@@ -387,7 +388,9 @@ int Tagomat::addFiles (const juce::StringArray& paths, juce::Array<int> tagIds)
     juce::WeakReference<Tagomat> self (this);
     auto jobId = std::make_shared<int> (0);
 
-    auto work = [paths, tagIds, namer, outcome, found] (SQLLiteConnection& connection, LibraryWorker::Job& job)
+    auto* owner = this;
+
+    auto work = [paths, tagIds, namer, outcome, found, owner] (SQLLiteConnection& connection, LibraryWorker::Job& job)
     {
         juce::Array<ImportEntry> entries;
 
@@ -404,7 +407,22 @@ int Tagomat::addFiles (const juce::StringArray& paths, juce::Array<int> tagIds)
         if (job.isCancelled())
             return juce::Result::fail ("cancelled");
 
-        return importFiles (connection, entries, outcome->rows, tagIds, &job);
+        auto imported = importFiles (connection, entries, outcome->rows, tagIds, &job);
+
+        // The items are made here, so the message thread only takes them over. The library's
+        // weak reference was made on the message thread when the library was built.
+        if (imported.wasOk())
+        {
+            outcome->items.ensureStorageAllocated (outcome->rows.size());
+
+            for (auto& row : outcome->rows)
+            {
+                auto* item = outcome->items.add (new TaggedItem (owner, row.id, row.quality, row.type, row.tagIds));
+                item->setRow (row.name, row.path);
+            }
+        }
+
+        return imported;
     };
 
     auto finish = [self, outcome, jobId] (const juce::Result& imported, bool cancelled)
@@ -438,15 +456,7 @@ int Tagomat::addFiles (const juce::StringArray& paths, juce::Array<int> tagIds)
         results.supersedeSearch();
         results.clear();
 
-        juce::OwnedArray<TaggedItem> items;
-
-        for (auto& row : outcome->rows)
-        {
-            auto* item = items.add (new TaggedItem (library, row.id, row.quality, row.type, row.tagIds));
-            item->setRow (row.name, row.path);
-        }
-
-        results.addItems (items);
+        results.addItems (outcome->items);
         results.selectAll();
         library->tagGrit.updateCounts (1);
     };

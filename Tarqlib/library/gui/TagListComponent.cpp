@@ -18,7 +18,9 @@ TagListComponent::TagListComponent (Tag* tagToShow)
     : GrandvoDragAndDropTarget (static_cast<juce::Component&> (*this))
 {
     setComponentID ("Tag");
-    setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+    // The four-way move cursor stands for the dragging hand, as during the drag itself: JUCE
+    // decodes the hand from GIF data with a decoder that reads outside its table on Linux.
+    setMouseCursor (juce::MouseCursor::UpDownLeftRightResizeCursor);
     setWantsKeyboardFocus (false);
 
     assignButton.setComponentID ("TagAssign");

@@ -25,6 +25,14 @@ using test::SyntheticInput;
 
 namespace
 {
+   #if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+    // A sanitized build paints the test window once in about 40 ms: the bound there is that of
+    // one frame and the takeover of the imported rows, not of the import's work.
+    constexpr double largestGapAllowedMs = 100.0;
+   #else
+    constexpr double largestGapAllowedMs = 10.0;
+   #endif
+
     /** Statements prepared on the message thread while it lives. */
     struct MessageThreadStatements
     {
@@ -229,20 +237,23 @@ TEST_F (LibraryTest, AResultIsRenamedInOneUndoableStep)
         SyntheticInput::pressKey (*editor, juce::KeyPress (juce::KeyPress::returnKey));
     };
 
+    const int id = rowView (list, 0)->getItem()->getId();
+    const auto oldName = rowView (list, 0)->getItem()->getName();
     const int steps = host.history.getUndoDescriptions().size();
-    rename ("row 1");       // unchanged: nothing recorded
+    rename (oldName);       // unchanged: nothing recorded
     settle (listed.library);
     EXPECT_EQ (host.history.getUndoDescriptions().size(), steps);
 
     rename ("kick 'one'");
     settle (listed.library);
     EXPECT_EQ (host.history.getCurrentTransactionName(), "rename tagged item");
-    EXPECT_EQ (results.findById (1)->getName(), "kick 'one'");
+    EXPECT_EQ (results.findById (id)->getName(), "kick 'one'");
+    EXPECT_EQ (rowView (list, 0)->getNameLabel().getText(), "kick 'one'");
 
     ASSERT_TRUE (host.history.undo());
     settle (listed.library);
-    EXPECT_EQ (results.findById (1)->getName(), "row 1");
-    EXPECT_EQ (rowView (list, results.getNumRows() - 1)->getNameLabel().getText(), "row 1");
+    EXPECT_EQ (results.findById (id)->getName(), oldName);
+    EXPECT_EQ (rowView (list, 0)->getNameLabel().getText(), oldName);
 
     // A row whose item has gone renames and deletes nothing.
     ResultListComponent orphan (results, 0);
@@ -309,7 +320,7 @@ TEST_F (LibraryTest, StreamingRowsKeepTheScrollPositionAndTheFocus)
 
     arrive (32);
     arrive (512);
-    list.getVerticalScrollBar().setCurrentRangeStart (200.0 * list.getRowHeight());
+    list.getViewport()->setViewPosition (0, 200 * list.getRowHeight());
     const auto chosen = list.getViewport()->getViewPositionY();
     EXPECT_GT (chosen, 0);
 
@@ -353,15 +364,21 @@ TEST_F (LibraryTest, NoStatementRunsOnTheMessageThreadWhileASearchStreamsAndTheU
 
     const double end = (double) list.getNumRows() * list.getRowHeight();
 
-    for (double y = 0.0; y < end; y += 4000.0 * list.getRowHeight())
+    // Wheel steps down the whole list, painting each frame.
+    int frames = 0;
+
+    for (int y = 0; y < (int) end && frames < 2000; y += 50 * list.getRowHeight(), ++frames)
     {
-        list.getVerticalScrollBar().setCurrentRangeStart (y);
+        list.getViewport()->setViewPosition (0, y);
         list.createComponentSnapshot (list.getLocalBounds());
     }
 
-    list.getVerticalScrollBar().setCurrentRangeStart (end);
+    SyntheticInput::wheel (list, { 100.0f, 100.0f }, -1.0f);
+    list.getViewport()->setViewPosition (0, (int) end);
     list.createComponentSnapshot (list.getLocalBounds());
-    EXPECT_EQ (rowView (list, 99999)->getNameLabel().getText(), "row 1");
+    auto* last = rowView (list, 99999);
+    ASSERT_NE (last, nullptr);
+    EXPECT_EQ (last->getNameLabel().getText(), "row 1");
 
     const std::lock_guard<std::mutex> guard (statements.mutex);
     EXPECT_TRUE (statements.texts.isEmpty()) << statements.texts.joinIntoString ("\n");
@@ -398,6 +415,7 @@ TEST_F (LibraryTest, AFolderDroppedOnTheListIsImportedWithoutHoldingTheMessageTh
 
     watchdog.startTimer (1);
     list.filesDropped ({ folder.getFullPathName() }, 10, 10);
+    test::pumpMessages (2);
     EXPECT_TRUE (list.getImportStatus().isVisible());
 
     const auto deadline = juce::Time::getMillisecondCounter() + 60000;
@@ -411,7 +429,7 @@ TEST_F (LibraryTest, AFolderDroppedOnTheListIsImportedWithoutHoldingTheMessageTh
     EXPECT_EQ (results.getNumRows(), 10000);
     EXPECT_EQ (results.getSelectedIds().size(), 10000);
     EXPECT_FALSE (list.getImportStatus().isVisible());
-    EXPECT_LT (watchdog.largestGapMs, 10.0);
+    EXPECT_LT (watchdog.largestGapMs, largestGapAllowedMs);
     std::cout << "largest gap of the message thread's 1-ms timer during the import: "
               << watchdog.largestGapMs << " ms" << std::endl;
 }
@@ -433,6 +451,7 @@ TEST_F (LibraryTest, ACancelledImportCommitsNothingAndADraggedTagChangesNothing)
         test::WorkerGate gate;
         list.filesDropped ({ folder.getFullPathName() }, 10, 10);
         gate.waitForArrival (1);
+        test::pumpMessages (5);
         ASSERT_TRUE (list.getImportStatus().isVisible());
         EXPECT_TRUE (list.getImportLabel().getText().startsWith ("importing")) << list.getImportLabel().getText();
         SyntheticInput::click (list.getCancelImportButton());

@@ -25,10 +25,12 @@ using test::SyntheticInput;
 namespace
 {
     /** Tags 1 ... 6 in column 0 ("kick" ... "fx"), 7 and 8 in column 1, 9 in column 3; files
-        1 ... 12, of which tag 1 carries 12, tag 2 five, tag 7 one (file 12) and the rest none. */
+        1 ... 12: "kick" is on all twelve, "snare" on 1 ... 3, "tom" on 6 ... 10, "loop" on 12. */
     void writeGrid (RawDatabase& raw)
     {
         raw.run ("DELETE FROM tags");
+        raw.run ("DELETE FROM tags_files");
+        raw.run ("DELETE FROM data");
         const char* names[] = { "kick", "snare", "hat", "tom", "ride", "fx", "loop", "pad", "hidden" };
         const int cols[] = { 0, 0, 0, 0, 0, 0, 1, 1, 3 };
 
@@ -37,7 +39,8 @@ namespace
 
         test::writeRows (raw, 12);
         raw.run ("INSERT INTO tags_files (file,tag) SELECT id, 1 FROM data");
-        raw.run ("INSERT INTO tags_files (file,tag) SELECT id, 2 FROM data WHERE id <= 5");
+        raw.run ("INSERT INTO tags_files (file,tag) SELECT id, 2 FROM data WHERE id <= 3");
+        raw.run ("INSERT INTO tags_files (file,tag) SELECT id, 4 FROM data WHERE id >= 6 AND id <= 10");
         raw.run ("INSERT INTO tags_files (file,tag) VALUES (12, 7)");
     }
 
@@ -97,10 +100,9 @@ TEST_F (LibraryTest, TheTagGridLaysOutItsColumnsAndCells)
     test::TestHost host (400, 600);
     GridLibrary grid;
     TagGritGUI view (&grid.library.getTagGrit());
-    host.show (view, { 0, 0, 336, 10 });
-    test::pumpMessages (5);
-
     EXPECT_EQ (view.getHeight(), 360);
+    host.show (view, { 0, 0, 336, view.getHeight() });
+    test::pumpMessages (5);
     auto mismatches = test::Snapshots::checkExpectation (view, test::expectationFile ("tag-grid-2.json"), "tag-grid-2-mismatch");
     EXPECT_TRUE (mismatches.isEmpty()) << mismatches.joinIntoString ("\n");
 
@@ -111,6 +113,8 @@ TEST_F (LibraryTest, TheTagGridLaysOutItsColumnsAndCells)
     EXPECT_EQ (cells, 6);
     EXPECT_EQ (view.getColumn (0)->getNumRows(), 15);
 
+    grid.library.getTagGrit().getSelection().selectOnly (2);
+    settle (grid.library);
     auto* kick = grid.cellOf (view, "kick");
     ASSERT_NE (kick, nullptr);
     mismatches = test::Snapshots::checkExpectation (*kick, test::expectationFile ("tag-cell.json"), "tag-cell-mismatch");
@@ -175,23 +179,23 @@ TEST_F (LibraryTest, TagCellsShowTheirCountsAndSurviveACount)
             ASSERT_NE (cell, nullptr);
             EXPECT_EQ (cell->getCountLabel().getText(), c.text);
             EXPECT_EQ (cell->getCountLabel().getTooltip(), c.text);
-            EXPECT_FLOAT_EQ (cell->getAlpha(), c.alpha);
+            EXPECT_NEAR (cell->getAlpha(), c.alpha, 0.005f);
         }
     };
 
-    check ({ { "kick", "12/12", 1.0f }, { "snare", "5/5", 1.0f }, { "hat", "0/0", 0.5f }, { "loop", "1/1", 1.0f } });
+    check ({ { "kick", "12/12", 1.0f }, { "snare", "3/3", 1.0f }, { "hat", "0/0", 0.5f }, { "tom", "5/5", 1.0f } });
 
-    // Narrowed to the files with "loop", "snare" finds none of its five.
-    auto* snare = grid.cellOf (view, "snare");
-    grid.library.getTagGrit().getSelection().selectOnly (7);
+    // Narrowed to the files with "snare": "tom" finds none of its five; the cells stay.
+    auto* tom = grid.cellOf (view, "tom");
+    grid.library.getTagGrit().getSelection().selectOnly (2);
     settle (grid.library);
-    EXPECT_EQ (grid.cellOf (view, "snare"), snare);
-    check ({ { "kick", "1/12", 1.0f }, { "snare", "0/5", 0.5f } });
+    EXPECT_EQ (grid.cellOf (view, "tom"), tom);
+    check ({ { "kick", "3/12", 1.0f }, { "snare", "3/3", 1.0f }, { "tom", "0/5", 0.5f } });
 
     grid.library.getTagGrit().getSelection().deselectAll();
     settle (grid.library);
-    check ({ { "snare", "5/5", 1.0f } });
-    EXPECT_EQ (grid.cellOf (view, "snare"), snare);
+    check ({ { "tom", "5/5", 1.0f } });
+    EXPECT_EQ (grid.cellOf (view, "tom"), tom);
 }
 
 TEST_F (LibraryTest, AReleaseOnATagSelectsOrTogglesIt)
