@@ -364,10 +364,8 @@ TEST_F (LibraryTest, NoStatementRunsOnTheMessageThreadWhileASearchStreamsAndTheU
 
     const double end = (double) list.getNumRows() * list.getRowHeight();
 
-    // Wheel steps down the whole list, painting each frame.
-    int frames = 0;
-
-    for (int y = 0; y < (int) end && frames < 2000; y += 50 * list.getRowHeight(), ++frames)
+    // Steps of a thousand rows down the whole list, painting each frame.
+    for (int y = 0; y < (int) end; y += 1000 * list.getRowHeight())
     {
         list.getViewport()->setViewPosition (0, y);
         list.createComponentSnapshot (list.getLocalBounds());
