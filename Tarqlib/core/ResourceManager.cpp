@@ -75,10 +75,6 @@ ResourceManager::Ptr ResourceManager::getInstance()
     isCreating = true;
     holder = new InstanceHolder (new ResourceManager());
 
-    // Resources on any thread take weak references to the manager: the shared part that they
-    // copy is made here, before the manager is published, as the first reference makes it.
-    const juce::WeakReference<ResourceManager> first (holder->manager.get());
-
     instance.store (holder->manager.get(), std::memory_order_release);
     isCreating = false;
 

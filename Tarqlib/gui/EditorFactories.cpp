@@ -5,6 +5,7 @@
 #include "ParameterSlider.h"
 
 #include "Tarqlib/editors/ModulationViews.h"
+#include "Tarqlib/library/gui/LibraryViews.h"
 
 #include <mutex>
 
@@ -19,7 +20,9 @@ void installEditorFactories()
     {
         ParameterSlider::installAsParameterWidgets();
         AudioItemComp::installAsRowMaker();
+        // The views of later subsystems are installed here too.
         editors::installModulationViews();
+        library::installLibraryViews();
     });
 }
 

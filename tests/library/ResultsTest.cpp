@@ -477,6 +477,7 @@ TEST_F (LibraryTest, AutoListenFollowsTheCurrentRowWithoutRatingAnything)
 
     // The user's own move rates every selected result.
     library.getQuality().setValue (0.8);
+    settle (library);
     EXPECT_EQ (raw.text ("SELECT quality FROM data ORDER BY id"), "0.8\n0.8\n0.8");
 
     for (int row = 0; row < 3; ++row)
