@@ -42,6 +42,8 @@
                                 (never held together)
         elementRealtime         an element's "realtime" oversampler lock    element rendering (tried), edits
         elementOffline          an element's "offline" oversampler lock     the same, always after realtime
+        eqInstance              an EQ instance's lock                       its block (tried), its edits
+        analyserRing            a stereo analyser's frame ring              the taps' pushes (tried), readers
         modulationSource        a modulation source's node lock             its block step (tried), connects
         modulationRender        a polyphonic source's render lock           its own and its voices' clients
                                 (RenderLink)                                (tried), wave and segment edits
@@ -94,6 +96,8 @@ enum class LockRank : int
     sound = 99,
     elementRealtime = 100,
     elementOffline = 110,
+    eqInstance = 112,
+    analyserRing = 116,
     modulationSource = 120,
     modulationRender = 125,
     modulationTarget = 130

@@ -153,6 +153,7 @@ std::unique_ptr<juce::XmlElement> BiquadFrequencyParameter::createParameterXml (
     auto element = SimpleParameter::createParameterXml (suffix, restoreMode);
     element->setAttribute ("absolute", "1");
     element->setAttribute ("value", core::toStoredText (getFrequencyHz()));
+    element->setAttribute ("position", core::toStoredText (getValue()));
     return element;
 }
 
@@ -161,6 +162,7 @@ void BiquadFrequencyParameter::writeXmlAttributes (juce::XmlElement& element, in
     SimpleParameter::writeXmlAttributes (element, restoreMode);
     element.setAttribute ("absolute", "1");
     element.setAttribute ("value", core::toStoredText (getFrequencyHz()));
+    element.setAttribute ("position", core::toStoredText (getValue()));
 }
 
 std::optional<double> BiquadFrequencyParameter::readPosition (const juce::XmlElement& element) const
@@ -169,7 +171,22 @@ std::optional<double> BiquadFrequencyParameter::readPosition (const juce::XmlEle
         return {};
 
     const double hz = element.hasAttribute ("value") ? element.getDoubleAttribute ("value") : getFrequencyHz();
-    return std::isfinite (hz) ? frequencyToValue (hz) : getValue();
+
+    if (! std::isfinite (hz))
+        return getValue();
+
+    // The stored position as well, when it means the stored frequency on this range: a
+    // position turned into Hz and back may differ in its last bit.
+    if (element.hasAttribute ("position") && element.hasAttribute ("value"))
+    {
+        const double position = element.getDoubleAttribute ("position");
+
+        if (std::isfinite (position)
+            && core::toStoredText (getMinFrequency() * std::pow (getRatio(), position)) == element.getStringAttribute ("value"))
+            return position;
+    }
+
+    return frequencyToValue (hz);
 }
 
 void BiquadFrequencyParameter::restoreParameterXml (const juce::XmlElement& xml, int restoreMode,

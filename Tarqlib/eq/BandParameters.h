@@ -49,7 +49,8 @@ private:
 
 /** The band frequency "freq": a position 0 .. 1 on a logarithmic scale over the owner's range,
     with the angular frequency w0 for the prepared rate. Its text and typed input are in Hz, and
-    its XML also stores the frequency in Hz ("absolute" "1", "value"). [message thread] */
+    its XML also stores the frequency in Hz ("absolute" "1", "value"), and the position, which
+    a restore on the same range takes so that a round trip is exact. [message thread] */
 class BiquadFrequencyParameter : public core::SimpleParameter
 {
     TARQ_XMLABLE (BiquadFrequencyParameter)

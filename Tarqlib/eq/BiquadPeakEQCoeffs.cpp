@@ -68,7 +68,7 @@ void BiquadPeakEQCoeffs::recalculate (core::Parameter*)
         newA = std::pow (10.0, gainDb / 20.0);
 
     if (typeIndex == lowShelf || typeIndex == highShelf)
-        q = biquad::shelfQFactor (newA, q);
+        q = computeShelfQFactor (newA, q);
 
     const double newW0 = std::min (frequency.getW0(), biquad::maxW0);
     BiquadCoefficients designed;
@@ -105,6 +105,11 @@ double BiquadPeakEQCoeffs::getGainFactor() const
 double BiquadPeakEQCoeffs::getQ() const
 {
     return width.getQ();
+}
+
+double BiquadPeakEQCoeffs::computeShelfQFactor (double gainFactor, double q) const
+{
+    return biquad::shelfQFactor (gainFactor, q);
 }
 
 void BiquadPeakEQCoeffs::updateStyleNames()

@@ -55,6 +55,9 @@ public:
     /** The width parameter's Q. */
     virtual double getQ() const;
 
+    /** The Q factor of a shelf with gain factor A and Q (biquad::shelfQFactor()). */
+    virtual double computeShelfQFactor (double gainFactor, double q) const;
+
     /** Stores the rate, prepares the frequency parameter with it and recalculates. */
     void prepare (double sampleRate);
 

@@ -42,6 +42,12 @@ public:
     routing::SSE2Frame getFallingPeak() const noexcept;
     routing::SSE2Frame getHeldMaximum() const noexcept;
 
+    /** The views that show the meter: it measures while at least one is open (the first enables
+        it, the last one to go disables it). [message thread] */
+    void addViewer() noexcept               { if (++viewers == 1) setEnabled (true); }
+    void removeViewer() noexcept            { if (viewers > 0 && --viewers == 0) setEnabled (false); }
+    int getNumViewers() const noexcept      { return viewers; }
+
     /** A value that the meter's view keeps with the meter (50 at construction). */
     double getViewValue() const noexcept                { return viewValue; }
     void setViewValue (double newValue) noexcept        { viewValue = newValue; }
@@ -53,6 +59,7 @@ private:
     std::atomic<double> fallingRight { 0.0 }, fallingLeft { 0.0 };
     std::atomic<double> heldRight { 0.0 }, heldLeft { 0.0 };
     double viewValue = 50.0;
+    int viewers = 0;                        // message thread
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Meter)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Meter)

@@ -6,8 +6,8 @@
 namespace tarq::gui
 {
 
-/** The one place that reads the modifier keys and mouse buttons held right now (not those of an
-    event being handled: use the event's own for that), so that tests can inject them.
+/** The one place that reads the modifier keys, mouse buttons and other keys held right now (not
+    those of an event being handled: use the event's own for that), so that tests can inject them.
 
     Threading: any thread; the production answer asks the windowing system, so it belongs on the
     message thread.
@@ -17,6 +17,11 @@ struct LiveModifierKeys
     /** The keys and buttons held now: the injected value while a ScopedModifierKeys lives, else
         juce::ModifierKeys::getCurrentModifiersRealtime(). */
     static juce::ModifierKeys get();
+
+    /** Whether the key (a juce::KeyPress key code, e.g. KeyPress::spaceKey) is held now: the
+        injected keys while a ScopedModifierKeys lives (none unless it names them), else
+        juce::KeyPress::isKeyCurrentlyDown(). */
+    static bool isKeyDown (int keyCode);
 };
 
 /** Makes LiveModifierKeys::get() answer a given value for as long as it lives, then restores the
@@ -30,9 +35,13 @@ public:
     /** Changes the injected value (a key pressed or released during the test). */
     void set (juce::ModifierKeys injected);
 
+    /** Holds or releases a key (a juce::KeyPress key code) for isKeyDown(). */
+    void setKeyDown (int keyCode, bool isDown);
+
 private:
     int previousFlags;
     bool wasInjected;
+    juce::Array<int> previousKeys;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScopedModifierKeys)
 };

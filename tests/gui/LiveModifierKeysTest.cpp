@@ -34,3 +34,31 @@ TEST (LiveModifierKeys, ScopesInjectNestAndRestore)
 
     EXPECT_EQ (LiveModifierKeys::get().getRawFlags(), juce::ModifierKeys::getCurrentModifiersRealtime().getRawFlags());
 }
+
+TEST (LiveModifierKeys, HeldKeysAreInjectedWithTheScopes)
+{
+    const auto space = juce::KeyPress::spaceKey;
+    EXPECT_EQ (LiveModifierKeys::isKeyDown (space), juce::KeyPress::isKeyCurrentlyDown (space));
+
+    {
+        ScopedModifierKeys outer ({});
+        EXPECT_FALSE (LiveModifierKeys::isKeyDown (space));
+        outer.setKeyDown (space, true);
+        EXPECT_TRUE (LiveModifierKeys::isKeyDown (space));
+        EXPECT_FALSE (LiveModifierKeys::isKeyDown ('a'));
+
+        {
+            // An inner scope sees the keys held outside it and gives back what it changed.
+            ScopedModifierKeys inner (juce::ModifierKeys::shiftModifier);
+            EXPECT_TRUE (LiveModifierKeys::isKeyDown (space));
+            inner.setKeyDown (space, false);
+            inner.setKeyDown ('a', true);
+            EXPECT_FALSE (LiveModifierKeys::isKeyDown (space));
+        }
+
+        EXPECT_TRUE (LiveModifierKeys::isKeyDown (space));
+        EXPECT_FALSE (LiveModifierKeys::isKeyDown ('a'));
+    }
+
+    EXPECT_EQ (LiveModifierKeys::isKeyDown (space), juce::KeyPress::isKeyCurrentlyDown (space));
+}

@@ -337,6 +337,25 @@ TEST_F (SoundSources, AGoneSoundEndsTheVoiceAtOnce)
     rig->source->start (rig->voice);
 }
 
+TEST_F (SoundSources, AVoiceReadingBackwardsStaysInsideAWindowThatShrank)
+{
+    auto rig = rigFor (rampLeft, rampRight);
+    rig->sound->getReversedParameter().setValue (1.0);
+    rig->start();
+    rig->play (100);    // reading down from frame 999
+
+    const auto shorter = writeFrames (fileNamed ("shorter.wav"), 300, rampLeft, rampRight);
+    rig->sound->setFile (shorter, nullptr);
+    ASSERT_EQ (rig->sound->getPlayWindow().length, 300);
+
+    const auto out = rig->play (400);
+
+    for (int k = 0; k < 300; ++k)
+        ASSERT_EQ (out[k].left, rampLeft (299 - k)) << k;
+
+    EXPECT_EQ (out[300].left, 0.0);
+}
+
 TEST_F (SoundSources, EditsWhileVoicesRenderNeverTearTheWindow)
 {
     auto rig = rigFor (sineLeft, sineRight);

@@ -22,6 +22,17 @@ double shelfQFactor (double A, double q) noexcept
     return std::sqrt ((A * A + 1.0) / slope - (A - 1.0) * (A - 1.0));
 }
 
+double shelfQFactor (double A, double q, double minimumRadicand) noexcept
+{
+    double slope = q <= 1.0 ? q : 1.0 + 0.1 * std::sqrt (q / 100.0);
+    const double largestSlope = (A * A + 1.0) / ((A - 1.0) * (A - 1.0) + minimumRadicand);
+
+    if (slope > largestSlope)
+        slope = largestSlope;
+
+    return std::sqrt (std::max (minimumRadicand, (A * A + 1.0) / slope - (A - 1.0) * (A - 1.0)));
+}
+
 bool design (int type, double w0, double A, double qFactor, BiquadCoefficients& out) noexcept
 {
     if (type < peak || type > gainOnly)
@@ -100,11 +111,17 @@ bool design (int type, double w0, double A, double qFactor, BiquadCoefficients& 
 
 double magnitude (const BiquadCoefficients& c, double w) noexcept
 {
-    const double cw = std::cos (w), c2w = std::cos (2.0 * w);
-    const double num = c.b0 * c.b0 + c.b1 * c.b1 + c.b2 * c.b2
-                     + 2.0 * (c.b0 * c.b1 + c.b1 * c.b2) * cw + 2.0 * c.b0 * c.b2 * c2w;
-    const double den = 1.0 + c.a1 * c.a1 + c.a2 * c.a2 + 2.0 * (c.a1 + c.a1 * c.a2) * cw + 2.0 * c.a2 * c2w;
-    return std::sqrt (num / den);
+    // The cookbook's form in phi = sin^2 (w / 2): the same value as the expansion in cos w and
+    // cos 2w, without its cancellation near a resonance at low frequencies (a Q of 100 at
+    // 100 Hz was 0.05 dB off there).
+    const double sinHalf = std::sin (0.5 * w);
+    const double phi = sinHalf * sinHalf;
+    const double b = c.b0 + c.b1 + c.b2, a = 1.0 + c.a1 + c.a2;
+    const double num = b * b - 4.0 * (c.b0 * c.b1 + 4.0 * c.b0 * c.b2 + c.b1 * c.b2) * phi + 16.0 * c.b0 * c.b2 * phi * phi;
+    const double den = a * a - 4.0 * (c.a1 + 4.0 * c.a2 + c.a1 * c.a2) * phi + 16.0 * c.a2 * phi * phi;
+
+    // At a zero the terms cancel and rounding can leave num just below 0.
+    return std::sqrt (std::max (0.0, num) / den);
 }
 
 } // namespace biquad

@@ -42,6 +42,10 @@ constexpr double maxW0 = 3.14159265358979323846 * 0.998;
     and 1 + 0.1 sqrt (Q / 100) above. NaN where the radicand is negative (huge gains). */
 double shelfQFactor (double A, double q) noexcept;
 
+/** shelfQFactor() with the slope S limited so that the radicand stays at or above
+    minimumRadicand (so the factor is at least its square root) for any gain. */
+double shelfQFactor (double A, double q, double minimumRadicand) noexcept;
+
 /** The cookbook design of types 0 to 7 from the angular frequency w0 (clamped to (0, maxW0]),
     the gain factor A and the Q factor (the plain Q, or shelfQFactor() for the shelves).
     Answers false, leaving out untouched, for other types or when the result is not finite.

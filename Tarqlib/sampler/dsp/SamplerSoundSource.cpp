@@ -162,6 +162,10 @@ bool SamplerSoundSource::renderPiece (TobbelSound& s, SamplerSoundSourceProvider
         return finished;
     }
 
+    // The data may have changed under the voice since its last piece (another file, a shorter
+    // range): the read head stays inside what is there now.
+    position = juce::jlimit (0.0, (double) (window.length - 1), position);
+
     ReadSpan span;
     span.left = window.left;
     span.right = window.right;

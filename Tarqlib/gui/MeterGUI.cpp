@@ -1,0 +1,217 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "MeterGUI.h"
+
+#include "GuardedInstance.h"
+#include "TobbelLook.h"
+
+#include "Tarqlib/core/NumberText.h"
+
+#include <cmath>
+
+namespace tarq::gui
+{
+
+MeterGUI::MeterGUI (fx::Meter* shown)
+    : meter (shown)
+{
+    setName ("Meter");
+
+    if (shown != nullptr)
+    {
+        shown->addChangeListener (this);
+        shown->addViewer();
+        startRefreshing();
+    }
+}
+
+MeterGUI::~MeterGUI()
+{
+    if (auto* m = meter.get())
+    {
+        m->removeChangeListener (this);
+        m->removeViewer();
+    }
+
+    stopTimer();
+}
+
+void MeterGUI::startRefreshing()
+{
+    if (auto* m = meter.get())
+        startTimer (juce::jmax (1, (int) m->getViewValue()));
+}
+
+juce::String MeterGUI::decibelText (double linear)
+{
+    if (linear <= 0.0)
+        return "-inf";
+
+    return core::toFixedText (20.0 * std::log10 (linear), 2);
+}
+
+juce::StringArray MeterGUI::getShownTexts() const
+{
+    if (! textImage.isValid())
+        return {};
+
+    return { decibelText (cachedHolds[1]), decibelText (cachedHolds[0]) };
+}
+
+void MeterGUI::timerCallback()
+{
+    // A meter that has gone has nothing more to show.
+    if (meter == nullptr)
+    {
+        stopTimer();
+        repaint();
+        return;
+    }
+
+    repaint();
+}
+
+void MeterGUI::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    startRefreshing();
+}
+
+void MeterGUI::mouseUp (const juce::MouseEvent&)
+{
+    if (auto* m = meter.get())
+        m->resetPeaks();
+
+    repaint();
+}
+
+void MeterGUI::paint (juce::Graphics& g)
+{
+    const auto& look = *TobbelLook::getInstance();
+    g.fillAll (look.darkColour);
+    auto* m = meter.get();
+
+    if (m == nullptr)
+        return;
+
+    const auto level = m->getFallingPeak();
+    const auto hold = m->getHeldMaximum();
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    // A meter that was given no colour of its own draws in the highlight colour.
+    const auto colour = m->getColour().isTransparent() ? look.highlightColour : m->getColour();
+
+    // Channel 0 of a frame is the right one, channel 1 the left.
+    if (getHeight() >= getWidth())
+    {
+        const auto w2 = (float) (getWidth() / 2);
+        g.setColour (colour);
+        g.fillRect (juce::Rectangle<float> (0.0f, h - h * (float) level.left, w2, h * (float) level.left));
+        g.fillRect (juce::Rectangle<float> (w2, h - h * (float) level.right, w - w2, h * (float) level.right));
+        return;
+    }
+
+    const auto half = h / 2.0f;
+    g.setColour (look.textColour.withAlpha (0.2f));
+    g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, w * (float) hold.left / 1.2f, half));
+    g.fillRect (juce::Rectangle<float> (0.0f, half, w * (float) hold.right / 1.2f, h - half));
+    g.setColour (colour);
+    g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, w * (float) level.left / 1.2f, half));
+    g.fillRect (juce::Rectangle<float> (0.0f, half, w * (float) level.right / 1.2f, h - half));
+
+    if (! (hold.left == cachedHolds[1] && hold.right == cachedHolds[0]
+           && textImage.isValid() && textImage.getHeight() == getHeight()))
+    {
+        cachedHolds[0] = hold.right;
+        cachedHolds[1] = hold.left;
+        textImage = juce::Image (juce::Image::ARGB, textWidth, juce::jmax (1, getHeight()), true);
+        juce::Graphics tg (textImage);
+        tg.setColour (look.textColour);
+        const auto top = (int) half;
+        tg.drawText (decibelText (hold.left), 0, 0, textWidth, top, juce::Justification::centred, true);
+        tg.drawText (decibelText (hold.right), 0, top, textWidth, getHeight() - top, juce::Justification::centred, true);
+        ++textRenders;
+    }
+
+    g.drawImage (textImage, juce::Rectangle<float> ((w - (float) textWidth) / 2.0f, 0.0f, (float) textWidth, h));
+}
+
+//==============================================================================
+namespace
+{
+    GuardedInstance<LimitedRepaintTimer>& timerInstance()
+    {
+        static GuardedInstance<LimitedRepaintTimer> instance;
+        return instance;
+    }
+}
+
+LimitedRepaintTimer* LimitedRepaintTimer::getInstance()
+{
+    return timerInstance().get ([] { return new LimitedRepaintTimer(); });
+}
+
+LimitedRepaintTimer* LimitedRepaintTimer::getInstanceWithoutCreating()
+{
+    return timerInstance().peek();
+}
+
+LimitedRepaintTimer::~LimitedRepaintTimer()
+{
+    stopTimer();
+    timerInstance().clear (this);
+}
+
+void LimitedRepaintTimer::add (LimitedRepaintComp* component)
+{
+    components.add (component);
+
+    if (! isTimerRunning())
+        startTimer (periodMs);
+}
+
+void LimitedRepaintTimer::remove (LimitedRepaintComp* component)
+{
+    const juce::ScopedLock sl (lock);
+    components.removeAllInstancesOf (component);
+
+    // Nothing registered: no idle ticks.
+    if (components.isEmpty())
+        stopTimer();
+}
+
+void LimitedRepaintTimer::timerCallback()
+{
+    ++ticks;
+
+    for (int i = components.size(); --i >= 0;)
+    {
+        if (i >= components.size())
+            continue;
+
+        auto* c = components.getUnchecked (i);
+
+        if (ticks % juce::jmax (1, c->divider) != 0)
+            continue;
+
+        if (c->repaintRequest || c->animating)
+        {
+            c->repaintRequest = false;
+            c->aboutToRepaint();
+            c->repaint();
+        }
+    }
+}
+
+//==============================================================================
+LimitedRepaintComp::LimitedRepaintComp()
+{
+    if (auto* timer = LimitedRepaintTimer::getInstance())
+        timer->add (this);
+}
+
+LimitedRepaintComp::~LimitedRepaintComp()
+{
+    if (auto* timer = LimitedRepaintTimer::getInstanceWithoutCreating())
+        timer->remove (this);
+}
+
+} // namespace tarq::gui
