@@ -51,9 +51,6 @@ public:
     /** The note-off of the pad's key. [audio thread] */
     virtual void stop() noexcept {}
 
-    /** Every sound the pad holds ends at once (all sound off): a short fade. [audio thread] */
-    virtual void stopAllVoices() noexcept {}
-
     /** Empties what the pad holds (its sounds and effects), to the history's trash with a
         history; nothing here. */
     virtual void clear (core::TarqHistory* /*history*/) {}

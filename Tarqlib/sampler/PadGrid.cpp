@@ -279,10 +279,12 @@ void PadGrid::applyPadMap (const juce::XmlElement& element)
 //==============================================================================
 void PadGrid::prepareBlock (int numSamples) noexcept
 {
-    const auto& audible = getActiveItems();
+    // Every pad, audible or not: the voices of a muted pad still write into its strips, which
+    // are then not rendered, so it is silent.
+    const auto& pads = getTypedItems();
 
-    for (int i = audible.size(); --i >= 0;)
-        audible.getUnchecked (i)->prepareBuses (numSamples);
+    for (int i = pads.size(); --i >= 0;)
+        pads.getUnchecked (i)->prepareBuses (numSamples);
 }
 
 void PadGrid::renderPadBuses (int numSamples, routing::SSE2TransportBuffer& target) noexcept

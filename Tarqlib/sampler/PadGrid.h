@@ -101,7 +101,8 @@ public:
     void applyPadMap (const juce::XmlElement& element);
 
     //==============================================================================
-    /** Opens the block for every audible pad's strips. [audio thread] */
+    /** Opens the block for every pad's strips (a muted pad's voices write where nothing is
+        heard). [audio thread] */
     void prepareBlock (int numSamples) noexcept;
 
     /** Renders every audible pad's strips, last first; what has no target goes into target
