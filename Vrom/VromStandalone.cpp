@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "VromStandalone.h"
 
+#include "FactoryDefaults.h"
 #include "SlaveInstance.h"
 
 #include "Tarqlib/core/LockRanks.h"
@@ -42,22 +43,6 @@ namespace
     int roundUpToMultiple (int value, int factor) noexcept
     {
         return factor <= 1 ? value : ((value + factor - 1) / factor) * factor;
-    }
-
-    /** Makes the "path" of every sample reference that is not absolute absolute against the
-        folder: factory files name their samples beside themselves. */
-    void resolveSamplePaths (juce::XmlElement& element, const juce::File& folder)
-    {
-        if (element.getTagName().equalsIgnoreCase ("audiodataclient") && element.hasAttribute ("path"))
-        {
-            const auto path = element.getStringAttribute ("path");
-
-            if (path.isNotEmpty() && ! juce::File::isAbsolutePath (path))
-                element.setAttribute ("path", folder.getChildFile (path).getFullPathName());
-        }
-
-        for (auto* child : element.getChildIterator())
-            resolveSamplePaths (*child, folder);
     }
 }
 
@@ -490,7 +475,7 @@ void VromStandalone::loadDefault()
         return;
     }
 
-    resolveSamplePaths (*element, factoryDefault.getParentDirectory());
+    FactoryDefaults::resolveSamplePaths (*element, factoryDefault.getParentDirectory());
     presetChanged (nullptr, *element, nullptr, 0);
 }
 

@@ -307,12 +307,15 @@ void SamplerInstrumentModule::dispatch (const juce::uint8* data, int numBytes) n
         getResources().getEnvelopes().noteOff();
 
         // Hosts send these when their transport stops, and the previews stop with all sound
-        // off: nothing may keep sounding for want of a note-off, so every pad's note is released
-        // as its note-off would.
+        // off: nothing may keep sounding for want of a note-off. Every pad's note is released
+        // as its note-off would; all sound off also fades every voice out at once.
         const auto& pads = grid.getTypedItems();
 
         for (int i = pads.size(); --i >= 0;)
             pads.getUnchecked (i)->stop();
+
+        if (first == 120)
+            getVoiceGroups().stopAllVoices();
 
         return;
     }

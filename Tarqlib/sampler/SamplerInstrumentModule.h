@@ -30,7 +30,8 @@ namespace detail
 
     Controllers 123 (all notes off) and 120 (all sound off), which hosts send when their
     transport stops, end what sounds: every pad's note is released as its note-off would be, the
-    instrument-wide envelopes are released and the note statistics are reset.
+    instrument-wide envelopes are released and the note statistics are reset; all sound off also
+    fades every voice out over its group's fade-out.
 
     Threading: processBlock() [audio thread] holds the pad grid's lock (tried) for the whole
     block, allocates nothing and waits for no lock; a block that finds the grid's lock taken is

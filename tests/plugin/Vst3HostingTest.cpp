@@ -325,6 +325,68 @@ TEST (Vst3Hosting, TheHostIsToldTheLatencyWhereANoteComesOut)
     EXPECT_FALSE (reported.joinIntoString ("\n").contains ("JUCE Assertion failure")) << reported.joinIntoString ("\n");
 }
 
+TEST (Vst3Hosting, AFreshInstanceHasTheFactoryKitOnNotes36To51)
+{
+    // The factory's defaults as an installation has them (the test run's factory folder is
+    // empty otherwise).
+    const auto factoryDefaults = tarq::test::getTestFactoryFolder().getChildFile ("Vrom");
+    factoryDefaults.deleteRecursively();
+    ASSERT_TRUE (juce::File (TARQ_REPOSITORY_FACTORY_DIR).getChildFile ("Vrom").copyDirectoryTo (factoryDefaults));
+
+    juce::VST3PluginFormat format;
+    auto description = describeModule (format);
+    ASSERT_NE (description, nullptr);
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*description, 44100.0, 512, error);
+    ASSERT_NE (instance, nullptr) << error;
+    instance->setRateAndBufferSizeDetails (44100.0, 512);
+    instance->prepareToPlay (44100.0, 512);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+
+    for (int note = 35; note <= 52; ++note)
+    {
+        SCOPED_TRACE (note);
+        midi.clear();
+        midi.addEvent (juce::MidiMessage::allSoundOff (1), 0);
+        buffer.clear();
+        instance->processBlock (buffer, midi);
+
+        // The stopped sounds fade out before the note.
+        for (int i = 0; i < 4; ++i)
+        {
+            midi.clear();
+            buffer.clear();
+            instance->processBlock (buffer, midi);
+        }
+
+        float peak = 0.0f;
+
+        for (int block = 0; block < 4; ++block)
+        {
+            midi.clear();
+
+            if (block == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+
+            buffer.clear();
+            instance->processBlock (buffer, midi);
+            peak = std::max (peak, buffer.getMagnitude (0, 0, 512));
+        }
+
+        // Notes beside the kit's stay silent.
+        if (note < 36 || note > 51)
+            EXPECT_LT (peak, 0.5f);
+        else
+            EXPECT_GT (peak, 0.05f);
+    }
+
+    instance->releaseResources();
+    instance.reset();
+    factoryDefaults.deleteRecursively();
+}
+
 TEST (Vst3Hosting, TheModuleExportsOnlyItsEntryPoints)
 {
     auto* module = dlopen (TARQ_VST3_MODULE_FILE, RTLD_LAZY | RTLD_LOCAL);
