@@ -114,6 +114,11 @@ VromStandalone::~VromStandalone()
     overSampler.removeListener (this);
     previewInstance.reset();
 
+    // Removed layers, pads' effects and sounds wait in the history's trash and refer to the
+    // instrument: they go while it is still whole.
+    if (auto* f = getFrame())
+        f->getHistory().clearUndoHistory();
+
     SamplerInstrumentModule::releaseResources();
     filePlayer.reset();
     core::ResourceManager::getInstance()->purge();
