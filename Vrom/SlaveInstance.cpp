@@ -79,14 +79,15 @@ void SlaveInstance::startPreview (VromPad& pad)
     previewPreset (pad.createPreset (&pad.getPresetList(), 1));
 }
 
-juce::ThreadPoolJob* SlaveInstance::renderToFile (frame::PresetSource& source, std::unique_ptr<juce::AudioFormatWriter> writer)
+juce::ThreadPoolJob* SlaveInstance::renderToFile (frame::PresetSource& source, std::unique_ptr<juce::AudioFormatWriter> writer,
+                                                 std::function<void (bool)> onFinished)
 {
     auto preset = source.createPreset (nullptr, 1);
 
     if (preset == nullptr || writer == nullptr)
         return nullptr;
 
-    return new PreviewWorker (*this, std::move (preset), std::move (writer));
+    return new PreviewWorker (*this, std::move (preset), std::move (writer), std::move (onFinished));
 }
 
 void SlaveInstance::stopAllPreviews()
@@ -262,9 +263,11 @@ void SlaveInstance::previewInstrumentPreset (const frame::Preset& preset)
 
 //==============================================================================
 SlaveInstance::PreviewWorker::PreviewWorker (SlaveInstance& owner, std::unique_ptr<frame::Preset> presetToPlay,
-                                             std::unique_ptr<juce::AudioFormatWriter> writerToUse)
+                                             std::unique_ptr<juce::AudioFormatWriter> writerToUse,
+                                             std::function<void (bool)> whenFinished)
     : juce::ThreadPoolJob ("previewAndRender"),
       writer (std::move (writerToUse)),
+      onFinished (std::move (whenFinished)),
       preset (std::move (presetToPlay)),
       instance (&owner)
 {
@@ -276,18 +279,25 @@ SlaveInstance::PreviewWorker::~PreviewWorker() = default;
 
 juce::ThreadPoolJob::JobStatus SlaveInstance::PreviewWorker::runJob()
 {
+    const bool rendering = writer != nullptr;
+    bool completed = false;
     startJob();
 
     if (! midi.isEmpty() && frame != nullptr && ! shouldExit())
     {
-        if (writer != nullptr)
-            renderToWriter();
+        if (rendering)
+            completed = renderToWriter();
         else
             listen();
     }
 
+    // The file is complete once its writer is gone: only then is the caller told.
     writer.reset();
     deleteJobInstance();
+
+    if (rendering && onFinished != nullptr)
+        juce::MessageManager::callAsync ([callback = std::move (onFinished), completed] { callback (completed); });
+
     return jobHasFinished;
 }
 
@@ -308,6 +318,11 @@ void SlaveInstance::PreviewWorker::startJob()
             previewPad();
         else
             previewSoundSetup();
+
+        // What the preset brought (layers, their sounds and voices) is ready before the first
+        // block, which a render runs at once.
+        if (jobRate > 0.0 && jobBlock > 0)
+            frame->prepareToPlay (jobRate, jobBlock);
     }
     else if (type.equalsIgnoreCase ("Vrom"))
     {
@@ -332,8 +347,12 @@ bool SlaveInstance::PreviewWorker::createJobInstance()
     productForAudio = made;
     frame->setPlayHead (this);
 
-    const double rate = owner->sampleRate;
+    // A render before the main instrument has a rate still makes its file, at the fallback rate.
+    const double rate = owner->sampleRate > 0.0 ? owner->sampleRate : (writer != nullptr ? fallbackRenderRate : 0.0);
     const int block = writer != nullptr ? juce::jmax (renderBlockSize, owner->blockSize) : owner->blockSize;
+
+    jobRate = rate;
+    jobBlock = block;
 
     // Rate and block size first: a frame without them renders nothing.
     if (rate > 0.0 && block > 0)
@@ -369,14 +388,14 @@ void SlaveInstance::PreviewWorker::previewSoundSetup()
     midi.addEvent (juce::MidiMessage::noteOff (1, key, (juce::uint8) 102), 0);
 }
 
-void SlaveInstance::PreviewWorker::renderToWriter()
+bool SlaveInstance::PreviewWorker::renderToWriter()
 {
-    auto* owner = instance.get();
-    const double rate = owner != nullptr ? owner->sampleRate : 0.0;
+    const double rate = jobRate;
 
     juce::AudioBuffer<float> block (2, renderBlockSize);
     const auto noteOffAt = (juce::int64) (renderNoteSeconds * rate);
-    const auto longest = (juce::int64) (longestRenderSeconds * rate);
+    auto* owner = instance.get();
+    const auto longest = (juce::int64) ((owner != nullptr ? owner->longestRender.load() : longestRenderSeconds) * rate);
     int key = -1;
 
     for (const auto event : midi)
@@ -408,6 +427,8 @@ void SlaveInstance::PreviewWorker::renderToWriter()
         if (written >= longest || rate <= 0.0)
             break;
     }
+
+    return ! shouldExit();
 }
 
 void SlaveInstance::PreviewWorker::listen()

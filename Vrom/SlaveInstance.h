@@ -9,6 +9,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace vrom
@@ -45,6 +46,9 @@ public:
     static constexpr double longestRenderSeconds = 120.0;
     static constexpr double longestListenSeconds = 60.0;
 
+    /** The rate of renders made before the main instrument has one. */
+    static constexpr double fallbackRenderRate = 44100.0;
+
     explicit SlaveInstance (VromStandalone& mainProduct);
 
     /** Stops every job (each is asked to and waited for), then deletes the preview instrument. */
@@ -63,8 +67,14 @@ public:
     /** Previews the pad's own preset. */
     void startPreview (VromPad& pad);
 
-    /** Renders the source's preset (a pad) into the writer, which the job owns and completes. */
-    juce::ThreadPoolJob* renderToFile (tarq::frame::PresetSource& source, std::unique_ptr<juce::AudioFormatWriter> writer);
+    /** Renders the source's preset (a pad) into the writer, which the job owns and completes
+        (deletes) before onFinished runs on the message thread: false when the render was
+        stopped before its end. Answers the job, or null when nothing renders. */
+    juce::ThreadPoolJob* renderToFile (tarq::frame::PresetSource& source, std::unique_ptr<juce::AudioFormatWriter> writer,
+                                       std::function<void (bool completed)> onFinished = {});
+
+    /** The longest render (seconds), for renders started from now on. */
+    void setLongestRender (double seconds) noexcept             { longestRender.store (seconds); }
 
     /** Every running listening preview gets "all sound off" at its next block. */
     void stopAllPreviews();
@@ -103,6 +113,7 @@ private:
     juce::String lastInstrumentFile;
     double sampleRate = 0.0;
     int blockSize = 0;
+    std::atomic<double> longestRender { longestRenderSeconds };
     juce::AudioBuffer<float> scratch;   // audio thread, sized in setSampleRate()
     juce::OwnedArray<tarq::frame::TarqStudioFrame> orphanedFrames;     // guarded by lock
     juce::ThreadPool pool;
@@ -119,7 +130,8 @@ class SlaveInstance::PreviewWorker : public juce::ThreadPoolJob,
 public:
     /** Joins the instance's pool, which deletes it when it has run. */
     PreviewWorker (SlaveInstance& instance, std::unique_ptr<tarq::frame::Preset> preset,
-                   std::unique_ptr<juce::AudioFormatWriter> writer);
+                   std::unique_ptr<juce::AudioFormatWriter> writer,
+                   std::function<void (bool completed)> onFinished = {});
     ~PreviewWorker() override;
 
     JobStatus runJob() override;
@@ -134,11 +146,12 @@ private:
     bool createJobInstance();
     void previewPad();
     void previewSoundSetup();
-    void renderToWriter();
+    bool renderToWriter();
     void listen();
     void deleteJobInstance();
 
     std::unique_ptr<juce::AudioFormatWriter> writer;
+    std::function<void (bool completed)> onFinished;
     juce::MidiBuffer midi;                      // guarded by the instance's lock while listening
     std::unique_ptr<tarq::frame::Preset> preset;
     std::unique_ptr<tarq::frame::TarqStudioFrame> frame;
@@ -146,6 +159,8 @@ private:
     VromStandalone* productForAudio = nullptr;
     juce::WeakReference<SlaveInstance> instance;
     std::atomic<bool> sounding { true };        // written by the audio thread after each block
+    double jobRate = 0.0;                       // the rate and block its frame was prepared for
+    int jobBlock = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PreviewWorker)
 };

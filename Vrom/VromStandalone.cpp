@@ -418,6 +418,24 @@ void VromStandalone::downsampleWrittenPairs (int hostFrames, int factor) noexcep
 }
 
 //==============================================================================
+double VromStandalone::getRenderSampleRate() const
+{
+    const double rate = previewInstance != nullptr ? previewInstance->getSampleRate() : 0.0;
+    return rate > 0.0 ? rate : SlaveInstance::fallbackRenderRate;
+}
+
+void VromStandalone::renderToFile (frame::PresetSource& pad, std::unique_ptr<juce::AudioFormatWriter> writer,
+                                   std::function<void (bool)> onFinished)
+{
+    if (previewInstance == nullptr
+        || previewInstance->renderToFile (pad, std::move (writer), onFinished) == nullptr)
+    {
+        if (onFinished != nullptr)
+            juce::MessageManager::callAsync ([onFinished] { onFinished (false); });
+    }
+}
+
+//==============================================================================
 std::unique_ptr<juce::Component> VromStandalone::createMainComponent()
 {
     return std::make_unique<SettingsPanel> (*this);

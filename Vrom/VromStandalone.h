@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "PadRenderer.h"
 #include "VromGUIState.h"
 #include "VromPadGrid.h"
 #include "VromPreset.h"
@@ -39,6 +40,7 @@ class SlaveInstance;
 class VromStandalone : public tarq::frame::SimpleProduct<VromPreset>,
                        public tarq::sampler::SamplerInstrumentModule,
                        public tarq::routing::MultiOverSampler::Listener,
+                       public PadRenderer,
                        private juce::AsyncUpdater
 {
     TARQ_XMLABLE (VromStandalone)
@@ -58,6 +60,15 @@ public:
     void setName (const juce::String&) override                 {}
     juce::String getProductName() const override                { return "Vrom"; }
     bool getNameFlag() const override                           { return true; }
+
+    //==============================================================================
+    /** The rate the preview instance renders at (the instrument's oversampled rate), or 44100
+        before the instrument was prepared. */
+    double getRenderSampleRate() const override;
+
+    /** A freeze: the preview instance renders the pad's preset into the writer. */
+    void renderToFile (tarq::frame::PresetSource& pad, std::unique_ptr<juce::AudioFormatWriter> writer,
+                       std::function<void (bool completed)> onFinished) override;
 
     tarq::frame::TarqFrame* getFrame() const                    { return Product::getFrame(); }
 
