@@ -57,7 +57,7 @@ VromPad& Instrument::pad (int index)
     return *found;
 }
 
-sampler::SoundSetup& Instrument::addLayer (VromPad& target, const juce::File& file)
+sampler::SoundSetup& Instrument::addLayer (VromPad& target, const juce::File& file, bool prepareAgain)
 {
     auto* sound = new sampler::TobbelSound();
     sound->moveToList (&product->getSoundList(), -1, nullptr);
@@ -71,8 +71,11 @@ sampler::SoundSetup& Instrument::addLayer (VromPad& target, const juce::File& fi
     setup->getProvider().setSound (sound, nullptr);
     setup->getVoiceGroupClient().setItemDirect (groups.getTypedItems().getFirst());
 
-    // What a new sound and layer get when the instrument is prepared again.
-    prepare (rate, block);
+    if (prepareAgain)
+        prepare (rate, block);
+    else
+        tarq::test::pumpMessages (1);
+
     return *setup;
 }
 

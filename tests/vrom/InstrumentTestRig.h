@@ -31,8 +31,9 @@ struct Instrument
     VromPad& pad (int index);
 
     /** A new sound of the instrument playing the file (one shot), as a new layer of the pad in
-        the first voice group. */
-    tarq::sampler::SoundSetup& addLayer (VromPad& pad, const juce::File& file);
+        the first voice group; the frame is prepared again unless a thread renders meanwhile
+        (the lists prepare what joins them, the pad's voices follow its change message). */
+    tarq::sampler::SoundSetup& addLayer (VromPad& pad, const juce::File& file, bool prepareAgain = true);
 
     /** One block through the frame: stereo, the given MIDI, the output left in the buffer. */
     void render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);

@@ -290,7 +290,7 @@ TEST (VromInstrumentThreads, EditsWhileBlocksRenderNeverBreakTheBlock)
             case 0: p.pad (1).copyFrom (p.pad (0), &history); break;
             case 1: p.pad (0).flipWith (p.pad (1), &history); break;
             case 2: p.pad (round % 3).getPlayParameters().getPredelay().setValue (-0.01 * (round % 4)); break;
-            case 3: p.addLayer (p.pad (2 + round % 3), p.b); break;
+            case 3: p.addLayer (p.pad (2 + round % 3), p.b, false); break;
             case 4: p.pad (2 + round % 3).clear (&history); break;
             default: p.pad (round % 2).setKey (36 + 2 * (round % 2)); break;
         }
