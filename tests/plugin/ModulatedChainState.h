@@ -7,7 +7,7 @@
 #include "Tarqlib/frame/TarqStudioFrame.h"
 #include "Tarqlib/fx/MultiFXChainElemtentManager.h"
 #include "Tarqlib/modulation/HostModulationSource.h"
-#include "Vrom/VromPassThrough.h"
+#include "Vrom/VromStandalone.h"
 
 #include <vector>
 
@@ -31,7 +31,28 @@ inline std::vector<StoredSource> sourcesOfEveryKind()
 inline std::unique_ptr<juce::XmlElement> stateWithModulatedChain (const std::vector<StoredSource>& sources)
 {
     frame::TarqStudioFrame studio;
-    auto* product = new vrom::VromPassThrough (studio);
+    auto* product = new vrom::VromStandalone (studio);
+    auto& buses = product->getBusList();
+
+    if (buses.getNumItems() == 0)
+    {
+        // Made from an element, so that no effect menu is offered.
+        const juce::XmlElement busDescription ("bus");
+        auto bus = buses.createItem (&busDescription);
+        bus->setName ("output");
+        auto* added = bus.get();
+        added->moveToList (&buses, -1, nullptr);
+
+        if (added->getList() != &buses)
+            return nullptr;
+
+        bus.release();
+    }
+
+    auto* outputBus = buses.getTypedItems().getFirst();
+
+    if (outputBus == nullptr)
+        return nullptr;
 
     juce::XmlElement description ("multifxchainelement");
     description.setAttribute ("typename", "Stereo Amp");
@@ -40,7 +61,7 @@ inline std::unique_ptr<juce::XmlElement> stateWithModulatedChain (const std::vec
     if (made == nullptr)
         return nullptr;
 
-    auto* element = product->getOutputBus()->addElement (std::move (made));
+    auto* element = outputBus->addElement (std::move (made));
 
     if (element == nullptr)
         return nullptr;
