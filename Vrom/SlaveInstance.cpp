@@ -409,7 +409,9 @@ bool SlaveInstance::PreviewWorker::renderToWriter()
     // sound that never ends stops at the length cap.
     while (! shouldExit())
     {
-        if (written > 0 && midi.isEmpty() && ! product->isAnyVoiceGroupActive())
+        // Silence ends the render only once the note has been let go: a voice may take a block
+        // or two to start (its sample still arriving, an edit holding its group).
+        if (noteOffSent && written > noteOffAt && midi.isEmpty() && ! product->isAnyVoiceGroupActive())
             break;
 
         if (! noteOffSent && written >= noteOffAt)
@@ -419,8 +421,19 @@ bool SlaveInstance::PreviewWorker::renderToWriter()
         }
 
         block.clear();
+        const int skippedBefore = frame->getSkippedBlockCount();
         frame->processBlock (block, midi);
         midi.clear();
+
+        // An edit on the message thread held the instrument, so the block is silent and its MIDI
+        // waits for the next one. Unlike a live block, a render can wait: the silent block stays
+        // out of the file and the same stretch is rendered again.
+        if (frame->getSkippedBlockCount() != skippedBefore)
+        {
+            juce::Thread::sleep (1);
+            continue;
+        }
+
         writer->writeFromAudioSampleBuffer (block, 0, renderBlockSize);
         written += renderBlockSize;
 
