@@ -179,6 +179,21 @@ bool EQSceneBand::isDynamic() const noexcept
     return dynamics != nullptr && ratio.getValue() != 0.0 && bypassDynamics.getValue() == 0.0;
 }
 
+bool EQSceneBand::isShownInView() const
+{
+    auto* scene = getScene();
+    return scene != nullptr && scene->getViewSwitches().getSwitchForChannel (getChannelIndex()).getValue() != 0.0;
+}
+
+void EQSceneBand::setHovered (bool isHovered)
+{
+    if (hovered == isHovered)
+        return;
+
+    hovered = isHovered;
+    sendChangeMessage();
+}
+
 bool EQSceneBand::isChannelActive() const
 {
     if (! followsChannelSwitches())

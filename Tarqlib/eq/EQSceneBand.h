@@ -97,6 +97,13 @@ public:
         scene, false when the band does not follow the switches). */
     bool isChannelActive() const override;
 
+    /** Whether the scene's "view" switches show the band's channel (false without a scene). */
+    bool isShownInView() const;
+
+    /** Set while the pointer is over the band's handle; the graph's fills follow it. */
+    void setHovered (bool isHovered);
+    bool isHovered() const noexcept                         { return hovered; }
+
     /** Whether the band takes part in the sound: the scene's gain range is not 0, the band is
         in the scene's list (or an excluded auxiliary band), not muted and audible in its set,
         its channel's switch is on, the scene is powered and its curve bypass off. */
@@ -264,6 +271,8 @@ private:
     mutable juce::CriticalSection privateLock;              // stands in for the scene's lock without a scene
 
     friend class EQScene;
+
+    bool hovered = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (EQSceneBand)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQSceneBand)
