@@ -204,6 +204,9 @@ public:
     bool hasButterworthDesign() const noexcept                      { return hasButterworth; }
     const ButterworthCoefficients& getButterworthDesign() const noexcept { return butterworthDesign; }
     float getDynamicProportion() const noexcept                     { return dynamicProportion.load(); }
+
+    /** Stores the proportion as the render does (a test stands for the audio thread). */
+    void storeDynamicProportion (float proportion) noexcept         { dynamicProportion.store (proportion); }
     double getProcessingRate() const noexcept                       { return sampleRate; }
     int getPreparedBlockFrames() const noexcept                     { return wet.getCapacity(); }
 
