@@ -182,7 +182,20 @@ bool EQSceneBand::isDynamic() const noexcept
 bool EQSceneBand::isShownInView() const
 {
     auto* scene = getScene();
+
+    if (scene != nullptr && &scene->getSceneBand() == this && ! listening)
+        return false;
+
     return scene != nullptr && scene->getViewSwitches().getSwitchForChannel (getChannelIndex()).getValue() != 0.0;
+}
+
+void EQSceneBand::setListening (bool isListening)
+{
+    if (listening == isListening)
+        return;
+
+    listening = isListening;
+    sendChangeMessage();
 }
 
 void EQSceneBand::setHovered (bool isHovered)

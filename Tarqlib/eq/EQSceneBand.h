@@ -100,6 +100,11 @@ public:
     /** Whether the scene's "view" switches show the band's channel (false without a scene). */
     bool isShownInView() const;
 
+    /** Set on a scene's listen band while a band is auditioned through it; the listen band is
+        shown in the view only then. Sends a change message when it changes. */
+    void setListening (bool isListening);
+    bool isListening() const noexcept                       { return listening; }
+
     /** Set while the pointer is over the band's handle; the graph's fills follow it. */
     void setHovered (bool isHovered);
     bool isHovered() const noexcept                         { return hovered; }
@@ -276,6 +281,7 @@ private:
     friend class EQScene;
 
     bool hovered = false;
+    bool listening = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (EQSceneBand)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQSceneBand)

@@ -55,6 +55,8 @@ EQBandGUIGraphic::EQBandGUIGraphic (eq::EQSceneBand& bandToShow, EQBandGraphDotP
 
 EQBandGUIGraphic::~EQBandGUIGraphic()
 {
+    // An audition that is still running ends as the release would end it.
+    endAudition();
     listen (false);
 
     if (auto* b = band.get())
@@ -255,6 +257,93 @@ void EQBandGUIGraphic::beginDrag()
     centreAtDown = getTargetCentre();
 }
 
+void EQBandGUIGraphic::audition (bool on, bool atPress)
+{
+    auto* b = band.get();
+    auto* s = scene.get();
+    auto* instance = s != nullptr ? s->getOwner() : nullptr;
+
+    if (b == nullptr || s == nullptr)
+        return;
+
+    const bool legacy = instance != nullptr && instance->getMonitorLegacyModeParameter().getValue() != 0.0;
+    const juce::ScopedLock sl (core::LockSource::findLock (*this));
+
+    if (legacy)
+    {
+        if (! on)
+            return;
+
+        auditioning = true;
+
+        if (atPress && b->getTypeIndex() != eq::bandPass)
+            b->getTypeParameter().setValue (eq::bandPass);
+
+        if (! atPress)
+        {
+            const double raised = sceneGainAtDown + 6.0 + b->getGainDb();
+
+            if (s->getGainParameter().getValue() != raised)
+                s->getGainParameter().setValue (raised);
+        }
+
+        return;
+    }
+
+    auto& listenBand = s->getSceneBand();
+    auditioning = auditioning || on;
+    listenBand.setListening (on);
+
+    if (listenBand.isMuted() == on)
+    {
+        listenBand.setMuted (! on);
+        listenBand.sendMuteSoloChange();
+    }
+
+    if (atPress)
+        listenBand.getWidthParameter().setValue (b->getWidthParameter().getValue());
+
+    listenBand.getFrequencyParameter().setValue (b->getFrequencyParameter().getValue());
+
+    if (! atPress && on && instance != nullptr && instance->getMonitorFollowChannelParameter().getValue() != 0.0)
+        s->setListenChannelOverride (b->getChannelIndex());
+}
+
+void EQBandGUIGraphic::endAudition()
+{
+    auto* b = band.get();
+    auto* s = scene.get();
+
+    if (! auditioning || b == nullptr || s == nullptr)
+        return;
+
+    auditioning = false;
+    auto* instance = s->getOwner();
+    const bool legacy = instance != nullptr && instance->getMonitorLegacyModeParameter().getValue() != 0.0;
+    const juce::ScopedLock sl (core::LockSource::findLock (*this));
+
+    if (legacy)
+    {
+        if (b->getTypeIndex() != typeAtDown)
+            b->getTypeParameter().setValue (typeAtDown);
+
+        s->getGainParameter().setValue (sceneGainAtDown);
+        b->getWidthParameter().setValue (widthAtDown);
+        return;
+    }
+
+    s->setListenChannelOverride (-1);
+    auto& listenBand = s->getSceneBand();
+
+    if (! listenBand.isMuted())
+    {
+        listenBand.setMuted (true);
+        listenBand.sendMuteSoloChange();
+    }
+
+    listenBand.setListening (false);
+}
+
 void EQBandGUIGraphic::mouseDown (const juce::MouseEvent& e)
 {
     auto* b = band.get();
@@ -266,6 +355,13 @@ void EQBandGUIGraphic::mouseDown (const juce::MouseEvent& e)
         return;
 
     beginDrag();
+    typeAtDown = b->getTypeIndex();
+    widthAtDown = b->getWidthParameter().getValue();
+
+    if (auto* s = scene.get())
+        sceneGainAtDown = s->getGainParameter().getValue();
+
+    audition (gui::LiveModifierKeys::get().isAltDown() || e.mods.isAltDown() || e.mods.isMiddleButtonDown(), true);
 
     if (! (e.mods.isLeftButtonDown() || e.mods.isRightButtonDown() || e.mods.isMiddleButtonDown()))
         return;
@@ -322,6 +418,9 @@ void EQBandGUIGraphic::mouseDrag (const juce::MouseEvent& e)
     const auto offset = e.getOffsetFromDragStart();
     dragBy (offset);
 
+    // The listen band follows the band where the drag has just put it.
+    audition (gui::LiveModifierKeys::get().isAltDown() || e.mods.isAltDown() || e.mods.isMiddleButtonDown(), false);
+
     for (auto* h : coMovingHandles())
         h->dragBy (offset);
 }
@@ -341,6 +440,8 @@ void EQBandGUIGraphic::mouseUp (const juce::MouseEvent& e)
 
     if (b == nullptr)
         return;
+
+    endAudition();
 
     if (dragging)
     {

@@ -31,7 +31,11 @@ class EQBandGraphDotPane;
     other selected band by the same pixel offset, in one "drag band" step; a click records
     nothing. The wheel widens or narrows the band ("invertQWheel" and Alt reverse it, Shift, Ctrl
     or Alt make the step ten times finer), turns within 500 ms of each other on one band forming
-    one "changeQ" step. A double-click removes the band ("remove"); the middle button toggles its
+    one "changeQ" step. Alt or the middle button auditions the band while pressed: in the legacy
+    monitor mode the band turns into a band pass and the scene's gain rises by 6 dB plus the
+    band's gain; otherwise the scene's listen band sounds at the band's frequency and width (on
+    the band's channel with "monitorFollowChannel"). The release, or the handle's end during the
+    press, puts everything back. A double-click removes the band ("remove"); the middle button toggles its
     mute ("toggle mute"), with Alt its solo (no undo step). Value edits run under the lock found
     above the handle, held for the edit alone.
 
@@ -73,6 +77,8 @@ public:
 private:
     /** The steps of a gesture; the handle the pointer is on passes them to the co-moving ones. */
     void beginDrag();
+    void audition (bool on, bool atPress);
+    void endAudition();
     void dragBy (juce::Point<int> offset);
     void endDrag (bool recordInto, core::TarqHistory* history);
     void turnWheel (double direction, bool alt, bool finer);
@@ -85,6 +91,9 @@ private:
     juce::Component::SafePointer<EQBandGraphDotPane> pane;
 
     juce::Point<float> centreAtDown;
+    int typeAtDown = 0;
+    double sceneGainAtDown = 0.0, widthAtDown = 0.0;
+    bool auditioning = false;
     std::vector<juce::WeakReference<eq::EQSceneBand>> coMoving;
     bool dragging = false;
     juce::uint32 lastWheelTime = 0;

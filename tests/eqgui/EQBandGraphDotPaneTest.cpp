@@ -261,3 +261,67 @@ TEST_F (DotPaneTest, ClicksAndLassosOnEmptySpace)
     choices.deliverPendingAnswers();
     EXPECT_EQ (instance->getScene().getNumItems(), count + 1);
 }
+
+TEST_F (DotPaneTest, AuditionsEndOnReleaseAndWhenTheHandleGoes)
+{
+    struct Case { bool legacy, middle, follow, destroy; };
+    const Case cases[] = {
+        { false, false, false, false }, { false, true, true, false }, { true, false, false, false }, { true, true, false, false },
+        { false, false, true, true },   { true, false, false, true },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.legacy ? "legacy" : "listen band") + (c.middle ? " middle" : " alt")
+                      + (c.follow ? " follow" : "") + (c.destroy ? " destroyed" : ""));
+        instance = std::make_unique<eq::EQScenes>();
+        instance->getMonitorLegacyModeParameter().setValue (c.legacy ? 1.0 : 0.0);
+        instance->getMonitorFollowChannelParameter().setValue (c.follow ? 1.0 : 0.0);
+        auto& band = add (0.5, 0.3, eq::midChannel);
+        band.getTypeParameter().setValue (eq::peak);
+        band.getWidthParameter().setValue (0.2);
+        auto& scene = instance->getScene();
+        scene.getGainParameter().setValue (1.0);
+        show();
+
+        const juce::ModifierKeys mods (c.middle ? juce::ModifierKeys::middleButtonModifier
+                                                : juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
+        std::unique_ptr<gui::ScopedModifierKeys> alt;
+        if (! c.middle)
+            alt = std::make_unique<gui::ScopedModifierKeys> (juce::ModifierKeys (juce::ModifierKeys::altModifier));
+
+        auto& handle = handleOf (band);
+        const auto from = handle.getBounds().getCentre().toFloat();
+        SyntheticInput::press (handle, SyntheticInput::centreOf (handle), mods);
+        SyntheticInput::drag (*pane, from + juce::Point<float> (10.0f, 0.0f), mods);
+
+        if (c.legacy)
+        {
+            EXPECT_EQ (band.getTypeIndex(), eq::bandPass);
+            EXPECT_NE (scene.getGainParameter().getValue(), 1.0);
+        }
+        else
+        {
+            EXPECT_FALSE (scene.getSceneBand().isMuted());
+            EXPECT_TRUE (scene.getSceneBand().isShownInView());
+            EXPECT_EQ (scene.getSceneBand().getFrequencyParameter().getValue(), band.getFrequencyParameter().getValue());
+            EXPECT_EQ (scene.getListenChannelOverride(), c.follow ? eq::midChannel : -1);
+        }
+
+        if (c.destroy)
+        {
+            pane.reset();
+            SyntheticInput::release (host, from + juce::Point<float> (10.0f, 0.0f), mods);     // ends the gesture
+        }
+        else
+            SyntheticInput::release (*pane, from + juce::Point<float> (10.0f, 0.0f), mods);
+
+        EXPECT_EQ (band.getTypeIndex(), eq::peak);
+        EXPECT_EQ (band.getWidthParameter().getValue(), 0.2);
+        EXPECT_EQ (scene.getGainParameter().getValue(), 1.0);
+        EXPECT_TRUE (scene.getSceneBand().isMuted());
+        EXPECT_FALSE (scene.getSceneBand().isListening());
+        EXPECT_EQ (scene.getListenChannelOverride(), -1);
+        pane.reset();
+    }
+}
