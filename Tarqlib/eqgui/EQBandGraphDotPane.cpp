@@ -6,7 +6,9 @@
 #include "Tarqlib/core/HistorySource.h"
 #include "Tarqlib/core/LockSource.h"
 #include "Tarqlib/eq/BandParameters.h"
+#include "Tarqlib/eq/EQInstanceList.h"
 #include "Tarqlib/eq/EQScenes.h"
+#include "Tarqlib/gui/UserChoices.h"
 #include "Tarqlib/gui/CompPopup.h"
 #include "Tarqlib/gui/LiveModifierKeys.h"
 #include "Tarqlib/gui/TobbelLook.h"
@@ -456,6 +458,12 @@ void EQBandGUIGraphic::mouseUp (const juce::MouseEvent& e)
         return;
     }
 
+    if (e.mods.isRightButtonDown())
+    {
+        showMenu();
+        return;
+    }
+
     if (e.mods.isMiddleButtonDown())
     {
         if (gui::LiveModifierKeys::get().isAltDown() || e.mods.isAltDown())
@@ -480,6 +488,158 @@ void EQBandGUIGraphic::mouseUp (const juce::MouseEvent& e)
 
         if (auto* s = scene.get())
             s->sendChangeMessage();
+    }
+}
+
+void EQBandGUIGraphic::showMenu()
+{
+    auto* b = band.get();
+    auto* p = pane.getComponent();
+
+    if (b == nullptr || p == nullptr)
+        return;
+
+    // The bands the entries act on: the selected bands of this pane's handles, last selected first.
+    std::vector<juce::WeakReference<eq::EQSceneBand>> bands;
+    const auto selected = p->getLassoSelection().getItemArray();
+
+    for (int i = selected.size(); --i >= 0;)
+        if (auto* other = dynamic_cast<eq::EQSceneBand*> (selected.getUnchecked (i)); other != nullptr && p->findHandle (other) != nullptr)
+            bands.emplace_back (other);
+
+    if (bands.empty())
+        bands.emplace_back (b);
+
+    juce::PopupMenu menu;
+    menu.addItem (1, "remove");
+    menu.addItem (2, "duplicate");
+    menu.addItem (3, "mirror");
+    menu.addItem (4, "enabled", true, ! b->isMuted());
+    menu.addSectionHeader ("filter type");
+    b->getTypeParameter().fillOptionsMenu (menu, 100);
+    menu.addSectionHeader ("filter kind");
+    b->getLinearPhaseParameter().fillOptionsMenu (menu, 150);
+    menu.addSectionHeader ("target channel");
+    b->getChannelParameter().fillOptionsMenu (menu, 200);
+    menu.addSectionHeader ("track");
+
+    std::vector<juce::WeakReference<eq::EQScenes>> instances;
+    juce::PopupMenu moveTo, copyTo;
+    auto* own = b->getScene() != nullptr ? b->getScene()->getOwner() : nullptr;
+
+    if (auto* registry = eq::EQInstanceList::getInstance())
+    {
+        for (int n = registry->getNumItems(); --n >= 0;)
+        {
+            auto* instance = registry->getInstanceAt (n);
+            const int index = (int) instances.size();
+            instances.emplace_back (instance);
+            moveTo.addItem (2000 + index, instance->getName(), instance != own, instance == own);
+            copyTo.addItem (1000 + index, instance->getName(), true, instance == own);
+        }
+    }
+
+    menu.addSubMenu ("move to", moveTo);
+    menu.addSubMenu ("copy to", copyTo);
+
+    juce::Component::SafePointer<juce::Component> self (this);
+    gui::UserChoices::getCurrent().showMenu (menu, [self, bands, instances] (int result)
+    {
+        if (auto* handle = self.getComponent(); handle != nullptr && result != 0)
+            carryOut (result, handle, bands, instances);
+    });
+}
+
+void EQBandGUIGraphic::carryOut (int result, juce::Component* handle, const std::vector<juce::WeakReference<eq::EQSceneBand>>& bands,
+                                 const std::vector<juce::WeakReference<eq::EQScenes>>& instances)
+{
+    juce::String name;
+
+    if (result == 1)                    name = "remove";
+    else if (result == 2)               name = "duplicate";
+    else if (result == 3)               name = "mirror band(s)";
+    else if (result == 4)               name = "toggle mute";
+    else if (result > 100 && result < 150)  name = "change type";
+    else if (result > 150 && result < 200)  name = "change kind";
+    else if (result > 200 && result < 1000) name = "change channel";
+    else if (result >= 1000 && result < 2000) name = "copy band";
+    else if (result >= 2000)            name = "move band";
+    else                                return;
+
+    eq::EQScenes* target = nullptr;
+
+    if (result >= 1000)
+    {
+        const auto index = (size_t) (result >= 2000 ? result - 2000 : result - 1000);
+        target = index < instances.size() ? instances[index].get() : nullptr;
+
+        if (target == nullptr)
+            return;     // the instance went while the menu was open
+    }
+
+    auto* history = core::HistorySource::beginNewTransaction (name, handle);
+    const juce::ScopedLock sl (core::LockSource::findLock (*handle));
+
+    for (auto& weak : bands)
+    {
+        auto* b = weak.get();
+
+        if (b == nullptr)
+            continue;
+
+        if (result == 1)
+        {
+            b->moveToTrash (history);
+        }
+        else if (result == 2)
+        {
+            b->duplicate (nullptr, history);
+        }
+        else if (result == 3)
+        {
+            b->getGainParameter().setValue (-b->getGainParameter().getValue(), history);
+        }
+        else if (result == 4)
+        {
+            if (history != nullptr)
+            {
+                history->perform (new routing::UndoAbleMutoSoloChange (*b));
+            }
+            else
+            {
+                b->setMuted (! b->isMuted());
+                b->sendMuteSoloChange();
+            }
+        }
+        else if (result < 150)
+        {
+            b->getTypeParameter().selectOption (result, 100, history);
+        }
+        else if (result < 200)
+        {
+            b->getLinearPhaseParameter().selectOption (result, 150, history);
+        }
+        else if (result < 1000)
+        {
+            b->getChannelParameter().selectOption (result, 200, history);
+        }
+        else
+        {
+            // A new band in the target's scene takes the whole state of this one (not its id).
+            juce::XmlElement holder ("holder");
+            b->addToXml (holder, 0);
+            auto* state = holder.getFirstChildElement();
+            auto* copy = target->getScene().addBand (0.0, 0.0, history, 0);
+
+            if (state == nullptr || copy == nullptr)
+                continue;
+
+            state->removeAttribute ("id");
+            copy->readXmlAttributes (*state, 0, history);
+
+            if (result >= 2000)
+                b->moveToTrash (history);
+        }
     }
 }
 

@@ -36,8 +36,12 @@ class EQBandGraphDotPane;
     band's gain; otherwise the scene's listen band sounds at the band's frequency and width (on
     the band's channel with "monitorFollowChannel"). The release, or the handle's end during the
     press, puts everything back. A double-click removes the band ("remove"); the middle button toggles its
-    mute ("toggle mute"), with Alt its solo (no undo step). Value edits run under the lock found
-    above the handle, held for the edit alone.
+    mute ("toggle mute"), with Alt its solo (no undo step). A right click offers the handle menu
+    through the user-choice service: remove, duplicate, mirror, enabled, the band types, the
+    filter kinds, the target channels, and "move to" / "copy to" every EQ instance. Its entries
+    stand for the bands and instances of the moment it was built; one gone by the answer is left
+    alone. Each entry is one named undo step over the selected bands. Value edits run under the
+    lock found above the handle, held for the edit alone.
 
     Threading: [message thread]. The band and the pane are held weakly; a handle whose band has
     gone paints nothing and does nothing.
@@ -78,6 +82,9 @@ private:
     /** The steps of a gesture; the handle the pointer is on passes them to the co-moving ones. */
     void beginDrag();
     void audition (bool on, bool atPress);
+    void showMenu();
+    static void carryOut (int result, juce::Component* handle, const std::vector<juce::WeakReference<eq::EQSceneBand>>& bands,
+                          const std::vector<juce::WeakReference<eq::EQScenes>>& instances);
     void endAudition();
     void dragBy (juce::Point<int> offset);
     void endDrag (bool recordInto, core::TarqHistory* history);

@@ -325,3 +325,94 @@ TEST_F (DotPaneTest, AuditionsEndOnReleaseAndWhenTheHandleGoes)
         pane.reset();
     }
 }
+
+TEST_F (DotPaneTest, TheHandleMenu)
+{
+    auto& a = add (0.4, 0.3);
+    show();
+    auto other = std::make_unique<eq::EQScenes>();
+    other->setName ("other");
+    auto& history = host.history;
+    gui::ScriptedUserChoices choices;
+    gui::ScopedUserChoices scope (choices);
+
+    auto openMenu = [&]
+    {
+        auto& h = handleOf (a);
+        SyntheticInput::click (h, SyntheticInput::centreOf (h), juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+    };
+
+    // The entries and their ids; the own instance is ticked, and disabled under "move to".
+    choices.dismissMenu();
+    openMenu();
+    choices.deliverPendingAnswers();
+    ASSERT_FALSE (choices.getRequests().empty());
+    const auto& request = choices.getRequests().back();
+
+    for (auto [text, id] : { std::pair<const char*, int> { "remove", 1 }, { "duplicate", 2 }, { "mirror", 3 }, { "enabled", 4 },
+                             { "peak", 101 }, { "minimal phase", 151 }, { "linear phase", 152 },
+                             { "all", 201 }, { "side", 205 } })
+    {
+        const auto* entry = request.findMenuEntry (text);
+        ASSERT_NE (entry, nullptr) << text;
+        EXPECT_EQ (entry->itemId, id) << text;
+    }
+
+    // The eleven band types take ids 101 to 111.
+    int types = 0;
+    for (auto& entry : request.menuItems)
+        if (entry.itemId > 100 && entry.itemId < 150)
+            ++types;
+
+    EXPECT_EQ (types, 11);
+    EXPECT_TRUE (request.findMenuEntry ("enabled")->isTicked);
+    const auto* moveOwn = request.findMenuEntry ("move to > " + instance->getName());
+    ASSERT_NE (moveOwn, nullptr);
+    EXPECT_TRUE (moveOwn->isTicked);
+    EXPECT_FALSE (moveOwn->isEnabled);
+    ASSERT_NE (request.findMenuEntry ("copy to > other"), nullptr);
+    EXPECT_TRUE (request.findMenuEntry ("copy to > other")->isEnabled);
+
+    // What each entry does, and its step.
+    struct Case { const char* text; const char* step; std::function<bool()> done; };
+    const Case cases[] = {
+        { "mirror", "mirror band(s)", [&] { return a.getGainParameter().getValue() == -0.3; } },
+        { "enabled", "toggle mute", [&] { return a.isMuted(); } },
+        { "notch", "change type", [&] { return a.getTypeIndex() == eq::notch; } },
+        { "linear phase", "change kind", [&] { return a.isLinearPhase(); } },
+        { "side", "change channel", [&] { return a.getChannelIndex() == eq::sideChannel; } },
+        { "duplicate", "duplicate", [&] { return instance->getScene().getNumItems() == 2; } },
+        { "copy to > other", "copy band", [&] { return other->getScene().getNumItems() == 1; } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        choices.chooseItem (juce::String (c.text));
+        openMenu();
+        choices.deliverPendingAnswers();
+        EXPECT_TRUE (c.done());
+        EXPECT_EQ (history.getUndoDescription(), c.step);
+        history.undo();
+        EXPECT_FALSE (c.done());
+    }
+
+    // "move to" takes the band to the other instance; one undo brings it back.
+    choices.chooseItem (juce::String ("move to > other"));
+    openMenu();
+    choices.deliverPendingAnswers();
+    EXPECT_EQ (other->getScene().getNumItems(), 1);
+    EXPECT_EQ (instance->getScene().getNumItems(), 0);
+    EXPECT_EQ (history.getUndoDescription(), "move band");
+    history.undo();
+    pumpMessages (30);
+    EXPECT_EQ (other->getScene().getNumItems(), 0);
+    EXPECT_EQ (instance->getScene().getNumItems(), 1);
+
+    // An instance destroyed while the menu is open makes its entry do nothing.
+    choices.chooseItem (juce::String ("copy to > other"));
+    openMenu();
+    other.reset();
+    choices.deliverPendingAnswers();
+    EXPECT_EQ (instance->getScene().getNumItems(), 1);
+}
