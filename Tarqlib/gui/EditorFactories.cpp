@@ -4,6 +4,8 @@
 #include "AudioItemComp.h"
 #include "ParameterSlider.h"
 
+#include "Tarqlib/eqgui/EQGraphEditor.h"
+
 #include <mutex>
 
 namespace tarq::gui
@@ -17,6 +19,7 @@ void installEditorFactories()
     {
         ParameterSlider::installAsParameterWidgets();
         AudioItemComp::installAsRowMaker();
+        eqgui::EQGraphEditor::install();
     });
 }
 
