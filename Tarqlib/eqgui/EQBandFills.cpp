@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "EQBandFills.h"
 
+#include "Tarqlib/eqgui/SceneBroadcasters.h"
+
 #include "Tarqlib/eq/EQScenes.h"
 #include "Tarqlib/eq/StereoAnalyzerClientChannel.h"
 
@@ -38,29 +40,12 @@ eq::EQSceneBand* EQBandFill::getBand() const
 
 void EQBandFill::listen (bool start)
 {
-    juce::Array<juce::ChangeBroadcaster*> sources;
+    auto sources = getSceneBroadcasters (scene.get(), editor.get());
 
     if (auto* b = band.get())
         sources.add (b);
 
-    if (auto* s = scene.get())
-    {
-        sources.addArray (juce::Array<juce::ChangeBroadcaster*> { s, &s->getViewSwitches(), &s->getProcSwitches(), &s->getBypassParameter() });
-
-        if (auto* owner = s->getOwner())
-            sources.add (owner);
-    }
-
-    if (auto* e = editor.get())
-        sources.add (&e->getChildren().getCurveSelection());
-
-    for (auto* source : sources)
-    {
-        if (start)
-            source->addChangeListener (this);
-        else
-            source->removeChangeListener (this);
-    }
+    followBroadcasters (*this, sources, start);
 }
 
 void EQBandFill::changeListenerCallback (juce::ChangeBroadcaster*)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "EQBandGraph.h"
 
+#include "Tarqlib/eqgui/SceneBroadcasters.h"
+
 #include "Tarqlib/eq/EQScenes.h"
 
 namespace tarq::eqgui
@@ -22,26 +24,7 @@ EQBandGraph::~EQBandGraph()
 
 void EQBandGraph::listen (bool start)
 {
-    auto* s = scene.get();
-
-    if (s == nullptr)
-        return;
-
-    juce::Array<juce::ChangeBroadcaster*> sources { s, &s->getViewSwitches(), &s->getProcSwitches(), &s->getBypassParameter() };
-
-    if (auto* owner = s->getOwner())
-        sources.add (owner);
-
-    if (auto* e = editor.get())
-        sources.add (&e->getChildren().getCurveSelection());
-
-    for (auto* source : sources)
-    {
-        if (start)
-            source->addChangeListener (this);
-        else
-            source->removeChangeListener (this);
-    }
+    followBroadcasters (*this, getSceneBroadcasters (scene.get(), editor.get()), start);
 }
 
 bool EQBandGraph::matches (const eq::EQSceneBand& band, int channel, bool dynamic) const

@@ -2,6 +2,7 @@
 #include "EQBandGraphDotPane.h"
 
 #include "Tarqlib/eqgui/EQPopup.h"
+#include "Tarqlib/eqgui/SceneBroadcasters.h"
 
 #include "Tarqlib/core/HistorySource.h"
 #include "Tarqlib/core/LockSource.h"
@@ -70,29 +71,20 @@ EQBandGUIGraphic::~EQBandGUIGraphic()
 
 void EQBandGUIGraphic::listen (bool start)
 {
-    juce::Array<juce::ChangeBroadcaster*> sources;
+    auto sources = getSceneBroadcasters (scene.get(), editor.get());
 
     if (auto* b = band.get())
         sources.addArray (juce::Array<juce::ChangeBroadcaster*> { b, &b->getGainParameter(), &b->getFrequencyParameter(),
                                                                   &b->getWidthParameter(), &b->getTypeParameter(),
                                                                   &b->getChannelParameter(), &b->getLinearPhaseParameter() });
 
-    if (auto* s = scene.get())
-        sources.addArray (juce::Array<juce::ChangeBroadcaster*> { &s->getViewSwitches(), &s->getProcSwitches(), &s->getBypassParameter() });
-
     if (auto* e = editor.get())
-        sources.addArray (juce::Array<juce::ChangeBroadcaster*> { &e->getDotScaleParameter(), &e->getChildren().getCurveSelection() });
+        sources.add (&e->getDotScaleParameter());
 
     if (auto* p = pane.getComponent())
         sources.add (&p->getLassoSelection());
 
-    for (auto* source : sources)
-    {
-        if (start)
-            source->addChangeListener (this);
-        else
-            source->removeChangeListener (this);
-    }
+    followBroadcasters (*this, sources, start);
 }
 
 eq::EQSceneBand* EQBandGUIGraphic::getBand() const
