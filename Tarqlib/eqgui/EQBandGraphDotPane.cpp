@@ -12,6 +12,7 @@
 #include "Tarqlib/gui/UserChoices.h"
 #include "Tarqlib/gui/CompPopup.h"
 #include "Tarqlib/gui/LiveModifierKeys.h"
+#include "Tarqlib/gui/SVGIcon.h"
 #include "Tarqlib/gui/TobbelLook.h"
 #include "Tarqlib/routing/MuteSolo.h"
 
@@ -166,9 +167,23 @@ void EQBandGUIGraphic::paint (juce::Graphics& g)
         g.fillEllipse (bounds.withSizeKeepingCentre (w - 3.0f, w - 3.0f));
     }
 
-    const auto shape = shapeIn (bounds.withSizeKeepingCentre (0.8f * w, 0.8f * w), square);
+    auto shape = shapeIn (bounds.withSizeKeepingCentre (0.8f * w, 0.8f * w), square);
     g.setColour (handleDark);
     g.fillPath (shape);
+
+    // The type's icon is cut out of the shape (even-odd), so it shows in the dark colour.
+    if (auto* option = b->getTypeParameter().findCurrentOption())
+    {
+        auto icon = gui::SVGIcon::getInstance()->getPath (option->getIconName());
+
+        if (! icon.isEmpty())
+        {
+            icon.applyTransform (icon.getTransformToScaleToFit (bounds.withSizeKeepingCentre (0.5f * w, 0.5f * w), true));
+            shape.addPath (icon);
+            shape.setUsingNonZeroWinding (false);
+        }
+    }
+
     g.setColour (colour);
 
     if (b->isDynamic())

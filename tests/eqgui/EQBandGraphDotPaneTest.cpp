@@ -416,3 +416,36 @@ TEST_F (DotPaneTest, TheHandleMenu)
     choices.deliverPendingAnswers();
     EXPECT_EQ (instance->getScene().getNumItems(), 1);
 }
+
+TEST_F (DotPaneTest, AHandleShowsItsTypeIconInItsBandColour)
+{
+    auto& a = add (0.5, 0.0);
+    a.getTypeParameter().setValue (eq::lowShelf);
+    show();
+    auto& h = handleOf (a);
+    const auto colour = instance->getBandColour (-1, instance.get());
+
+    juce::Image image (juce::Image::ARGB, h.getWidth(), h.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        h.paint (g);
+    }
+
+    // Inside the shape: pixels of the band colour, and the icon's pixels towards the dark colour.
+    int banded = 0, dark = 0;
+    for (int y = 8; y < 22; ++y)
+    {
+        for (int x = 8; x < 22; ++x)
+        {
+            const auto p = image.getPixelAt (x, y);
+            if (std::abs (p.getRed() - colour.getRed()) < 8 && std::abs (p.getGreen() - colour.getGreen()) < 8)
+                ++banded;
+            else if (p.getRed() < colour.getRed() / 2 && p.getAlpha() > 200)
+                ++dark;     // the icon's thin lines blend towards the dark colour
+        }
+    }
+
+    EXPECT_GT (banded, 10);
+    EXPECT_GT (dark, 4);
+
+}
