@@ -74,6 +74,7 @@ ResourceManager::Ptr ResourceManager::getInstance()
 
     isCreating = true;
     holder = new InstanceHolder (new ResourceManager());
+
     instance.store (holder->manager.get(), std::memory_order_release);
     isCreating = false;
 
@@ -90,6 +91,14 @@ void ResourceManager::releaseInstance()
     }
 
     delete toDelete;
+}
+
+ResourceManager::ResourceManager()
+{
+    // Weak references share one pointer that the first of them makes. Resources made on several
+    // threads at once would race to make it, so it is made here, before any other thread sees us.
+    const juce::WeakReference<ResourceManager> first (this);
+    juce::ignoreUnused (first);
 }
 
 ResourceManager::~ResourceManager()

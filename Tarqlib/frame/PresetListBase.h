@@ -5,6 +5,7 @@
 #include "Tarqlib/core/XmlAble.h"
 #include "Tarqlib/frame/Preset.h"
 #include "Tarqlib/frame/PresetSource.h"
+#include "Tarqlib/routing/AudioItemHooks.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -38,13 +39,17 @@ class UndoablePresetChange;
     read or is not of the list's type is left out of the menu and refused when chosen, with a
     message to the user and nothing changed.
 
+    A list can be dragged (the preset bar drags its list on the editor's payload).
+
     Threading: [message thread] only. Listeners change model objects that the audio thread reads:
     callers hold the shown object's lock around setCurrentPreset() (the preset menu does). Change
     messages are asynchronous.
 */
 class PresetListBase : public core::XmlAble,
                        public juce::ChangeListener,
-                       public virtual core::IconSource
+                       public virtual core::IconSource,
+                       public core::DraggableObject,
+                       public routing::TaggedItemSource
 {
     TARQ_XMLABLE (PresetListBase)
 

@@ -6,22 +6,26 @@ namespace tarq::frame
 
 void PropertySource::addToPropertyPanel (juce::PropertyPanel& panel)
 {
-    auto rows = getPropertyComponents();
-    const auto title = getPropertySectionName();
+    const auto rows = getPropertyComponents();
 
-    if (rows.isEmpty())
-        return;
+    if (! rows.isEmpty())
+        addSectionToPanel (panel, rows, getPropertySectionName());
+}
 
-    const auto textColour = panel.getLookAndFeel().findColour (juce::Label::textColourId);
-
+void PropertySource::addSectionToPanel (juce::PropertyPanel& panel, const juce::Array<juce::PropertyComponent*>& rows,
+                                        const juce::String& title)
+{
     for (auto* row : rows)
     {
         row->setPreferredHeight (20);
-        row->setColour (juce::PropertyComponent::labelTextColourId, textColour);
-        row->setVisible (true);
+        row->setOpaque (false);
+        row->setColour (juce::PropertyComponent::labelTextColourId, juce::Colour (0xffffffff));
+
+        for (int i = row->getNumChildComponents(); --i >= 0;)
+            row->getChildComponent (i)->setOpaque (false);
     }
 
-    panel.addSection (title, rows);
+    panel.addSection (title, rows, true);
 }
 
 } // namespace tarq::frame

@@ -19,9 +19,15 @@ public:
     /** New rows, owned by the caller; none by default. */
     virtual juce::Array<juce::PropertyComponent*> getPropertyComponents()  { return {}; }
 
-    /** Adds the rows as one titled section, each row 20 pixels high in the label text colour of
-        the look-and-feel; without rows the panel stays as it was. */
+    /** Adds the rows as one titled section (addSectionToPanel()); without rows the panel stays
+        as it was. */
     virtual void addToPropertyPanel (juce::PropertyPanel& panel);
+
+    /** Prepares the rows for the dark settings panels (20 pixels high, not opaque, nor are their
+        own children, white labels) and adds them to the panel as one open section. The panel
+        owns the rows. */
+    static void addSectionToPanel (juce::PropertyPanel& panel, const juce::Array<juce::PropertyComponent*>& rows,
+                                   const juce::String& title);
 };
 
 } // namespace tarq::frame

@@ -4,7 +4,9 @@
 #include "AudioItemComp.h"
 #include "ParameterSlider.h"
 
+#include "Tarqlib/editors/ModulationViews.h"
 #include "Tarqlib/eqgui/EQGraphEditor.h"
+#include "Tarqlib/library/gui/LibraryViews.h"
 
 #include <mutex>
 
@@ -19,7 +21,10 @@ void installEditorFactories()
     {
         ParameterSlider::installAsParameterWidgets();
         AudioItemComp::installAsRowMaker();
+        // The views of later subsystems are installed here too.
+        editors::installModulationViews();
         eqgui::EQGraphEditor::install();
+        library::installLibraryViews();
     });
 }
 

@@ -103,17 +103,24 @@ void JuceUserChoices::askForText (const juce::String& title, const juce::String&
     }), true);
 }
 
+namespace
+{
+    int selectionFlag (const FileRequest& request)
+    {
+        return request.folders ? juce::FileBrowserComponent::canSelectDirectories
+                               : juce::FileBrowserComponent::canSelectFiles;
+    }
+}
+
 void JuceUserChoices::chooseFileToOpen (const FileRequest& request, FileCallback onChosen)
 {
-    launchChooser (request,
-                   juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                   std::move (onChosen));
+    launchChooser (request, juce::FileBrowserComponent::openMode | selectionFlag (request), std::move (onChosen));
 }
 
 void JuceUserChoices::chooseFileToSave (const FileRequest& request, FileCallback onChosen)
 {
     launchChooser (request,
-                   juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                   juce::FileBrowserComponent::saveMode | selectionFlag (request)
                        | (request.warnAboutOverwriting ? juce::FileBrowserComponent::warnAboutOverwriting : 0),
                    std::move (onChosen));
 }

@@ -380,6 +380,7 @@ void ScriptedUserChoices::chooseFileToOpen (const FileRequest& fileRequest, File
     request.title = fileRequest.title;
     request.start = fileRequest.start;
     request.wildcard = fileRequest.wildcard;
+    request.folders = fileRequest.folders;
     answerFileRequest (std::move (request), std::move (onChosen));
 }
 
@@ -391,6 +392,7 @@ void ScriptedUserChoices::chooseFileToSave (const FileRequest& fileRequest, File
     request.start = fileRequest.start;
     request.wildcard = fileRequest.wildcard;
     request.warnAboutOverwriting = fileRequest.warnAboutOverwriting;
+    request.folders = fileRequest.folders;
     answerFileRequest (std::move (request), std::move (onChosen));
 }
 

@@ -65,6 +65,7 @@ public:
         juce::File start;                                   // file choosers
         juce::String wildcard;                              // file choosers
         bool warnAboutOverwriting = false;                  // saving
+        bool folders = false;                               // file choosers: a folder is chosen
         std::vector<MenuEntry> menuItems;                   // menus
         juce::Component::SafePointer<juce::Component> targetComponent;     // menus
         juce::Rectangle<int> targetScreenArea;                              // menus

@@ -23,6 +23,7 @@ struct FileRequest
     juce::String wildcard;                              // "*.xml;*.wav"; empty: every file
     juce::FilePreviewComponent* preview = nullptr;      // shown beside the list; not owned, outlives the chooser
     bool warnAboutOverwriting = true;                   // saving only
+    bool folders = false;                               // chooses a folder instead of a file
 };
 
 /** The one way in which code shows menus, message boxes, text prompts and file choosers.

@@ -17,8 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 using namespace tarq;
 using gui::ParameterSlider;
 using tarq::test::SyntheticInput;
@@ -54,17 +52,8 @@ namespace
 
         void parameterChanged (core::Parameter*, core::TarqHistory*) override
         {
-            bool held = false;
-            std::thread other ([this, &held]
-            {
-                held = ! lock.tryEnter();
-
-                if (! held)
-                    lock.exit();
-            });
-            other.join();
             changes += 1;
-            changesUnderLock += held ? 1 : 0;
+            changesUnderLock += test::isLockHeld (lock) ? 1 : 0;
         }
 
         juce::CriticalSection& lock;

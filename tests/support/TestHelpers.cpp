@@ -2,6 +2,7 @@
 #include "TestHelpers.h"
 
 #include <cmath>
+#include <thread>
 
 namespace juce
 {
@@ -24,6 +25,20 @@ void pumpMessages (int milliseconds)
     } while (juce::Time::getMillisecondCounter() < end);
 
     while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+}
+
+bool isLockHeld (juce::CriticalSection& lock)
+{
+    bool held = false;
+    std::thread other ([&lock, &held]
+    {
+        held = ! lock.tryEnter();
+
+        if (! held)
+            lock.exit();
+    });
+    other.join();
+    return held;
 }
 
 int findPeak (const juce::AudioBuffer<float>& buffer, int channel)

@@ -51,6 +51,10 @@ public:
     juce::Component widget;
 };
 
+/** Whether some thread holds the lock: asked from a thread of its own, so that a lock the
+    calling thread holds counts too. */
+bool isLockHeld (juce::CriticalSection& lock);
+
 /** The index of the sample of largest magnitude of a channel (the first of equals). */
 int findPeak (const juce::AudioBuffer<float>& buffer, int channel);
 
