@@ -52,6 +52,12 @@ public:
     double getGainRange() const override            { return getRange(); }
     double getFrequencyRatio() const override       { return 2205.0; }
 
+    /** A grid shows the curves' axis: 22000 Hz at the right edge once the tap has a rate (the top
+        frequency before), -center dB at the top edge and range dB down to the bottom edge. */
+    double getDisplayTopFrequency() const override  { return sampleRate > 0.0 ? 22000.0 : getTopFrequency(); }
+    double getDisplayTopLevel() const override      { return -getCenter(); }
+    double getDisplayLevelSpan() const override     { return getRange(); }
+
     double getSampleRate() const noexcept           { return sampleRate; }
     void setSampleRate (double newSampleRate)       { sampleRate = newSampleRate; }
 

@@ -173,6 +173,11 @@ public:
     fx::Saturation& getInputSaturator() noexcept            { return *inputSaturator; }
     fx::Saturation& getOutputSaturator() noexcept           { return *outputSaturator; }
     EQSceneBand& getSceneBand() noexcept                    { return *sceneBand; }
+
+    /** The band channel an audition follows (-1 for none): the editors set it while a band is
+        auditioned with "monitorFollowChannel" on. */
+    void setListenChannelOverride (int channel) noexcept    { listenChannelOverride.store (channel); }
+    int getListenChannelOverride() const noexcept           { return listenChannelOverride.load(); }
     EQSceneBand::Factory& getBandFactory() noexcept         { return bandFactory; }
 
     /** "drive", "saturation", "bypassEq", "bypass", "scale" and the two saturation types. */
@@ -281,6 +286,7 @@ private:
     std::unique_ptr<core::OnOffParameter> bypassEq;
     juce::Array<core::Parameter*> mainParameters;
     std::unique_ptr<EQSceneBand> sceneBand;
+    std::atomic<int> listenChannelOverride { -1 };
 
     juce::Array<EQSceneBand*> activeBands;      // swapped under the scene's lock; read by the audio thread under it
     double minFrequency = 10.0;

@@ -179,6 +179,34 @@ bool EQSceneBand::isDynamic() const noexcept
     return dynamics != nullptr && ratio.getValue() != 0.0 && bypassDynamics.getValue() == 0.0;
 }
 
+bool EQSceneBand::isShownInView() const
+{
+    auto* scene = getScene();
+
+    if (scene != nullptr && &scene->getSceneBand() == this && ! listening)
+        return false;
+
+    return scene != nullptr && scene->getViewSwitches().getSwitchForChannel (getChannelIndex()).getValue() != 0.0;
+}
+
+void EQSceneBand::setListening (bool isListening)
+{
+    if (listening == isListening)
+        return;
+
+    listening = isListening;
+    sendChangeMessage();
+}
+
+void EQSceneBand::setHovered (bool isHovered)
+{
+    if (hovered == isHovered)
+        return;
+
+    hovered = isHovered;
+    sendChangeMessage();
+}
+
 bool EQSceneBand::isChannelActive() const
 {
     if (! followsChannelSwitches())

@@ -97,6 +97,18 @@ public:
         scene, false when the band does not follow the switches). */
     bool isChannelActive() const override;
 
+    /** Whether the scene's "view" switches show the band's channel (false without a scene). */
+    bool isShownInView() const;
+
+    /** Set on a scene's listen band while a band is auditioned through it; the listen band is
+        shown in the view only then. Sends a change message when it changes. */
+    void setListening (bool isListening);
+    bool isListening() const noexcept                       { return listening; }
+
+    /** Set while the pointer is over the band's handle; the graph's fills follow it. */
+    void setHovered (bool isHovered);
+    bool isHovered() const noexcept                         { return hovered; }
+
     /** Whether the band takes part in the sound: the scene's gain range is not 0, the band is
         in the scene's list (or an excluded auxiliary band), not muted and audible in its set,
         its channel's switch is on, the scene is powered and its curve bypass off. */
@@ -197,6 +209,9 @@ public:
     bool hasButterworthDesign() const noexcept                      { return hasButterworth; }
     const ButterworthCoefficients& getButterworthDesign() const noexcept { return butterworthDesign; }
     float getDynamicProportion() const noexcept                     { return dynamicProportion.load(); }
+
+    /** Stores the proportion as the render does (a test stands for the audio thread). */
+    void storeDynamicProportion (float proportion) noexcept         { dynamicProportion.store (proportion); }
     double getProcessingRate() const noexcept                       { return sampleRate; }
     int getPreparedBlockFrames() const noexcept                     { return wet.getCapacity(); }
 
@@ -264,6 +279,9 @@ private:
     mutable juce::CriticalSection privateLock;              // stands in for the scene's lock without a scene
 
     friend class EQScene;
+
+    bool hovered = false;
+    bool listening = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (EQSceneBand)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQSceneBand)

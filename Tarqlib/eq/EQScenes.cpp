@@ -601,6 +601,36 @@ bool EQScenes::isFollowerOf (EQScenes* other)
     return false;
 }
 
+namespace
+{
+    EQScenes::EditorMaker& editorMaker()
+    {
+        static EQScenes::EditorMaker maker;
+        return maker;
+    }
+}
+
+void EQScenes::setEditorMaker (EditorMaker maker)
+{
+    editorMaker() = std::move (maker);
+}
+
+std::unique_ptr<juce::Component> EQScenes::createInlineEditor()
+{
+    if (auto& maker = editorMaker())
+        return maker (*this);
+
+    return MultiFXChainElement::createInlineEditor();
+}
+
+std::unique_ptr<juce::Component> EQScenes::createContextEditor()
+{
+    if (auto& maker = editorMaker())
+        return maker (*this);
+
+    return MultiFXChainElement::createContextEditor();
+}
+
 EQScenes* EQScenes::getShownInstance()
 {
     auto& selection = children->getSelection();

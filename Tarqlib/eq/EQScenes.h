@@ -19,6 +19,7 @@
 #include "Tarqlib/routing/BufferQue.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace tarq::eq
@@ -111,6 +112,14 @@ public:
     void setParent (EQScenes* parent);
     const juce::Uuid& getParentId() const noexcept          { return parentId; }
     bool isFollowerOf (EQScenes* other);
+
+    /** Makes the editor of an instance; the editors install it (the model holds no views). */
+    using EditorMaker = std::function<std::unique_ptr<juce::Component> (EQScenes& instance)>;
+    static void setEditorMaker (EditorMaker maker);
+
+    /** The installed editor, or the base's when none is installed. */
+    std::unique_ptr<juce::Component> createInlineEditor() override;
+    std::unique_ptr<juce::Component> createContextEditor() override;
 
     /** Whether the instance is listed in the EQInstanceList. */
     bool isRegistered() const noexcept                      { return registered; }

@@ -33,6 +33,13 @@ public:
     /** The ratio of the axis' top frequency to its bottom frequency. */
     virtual double getFrequencyRatio() const = 0;
 
+    /** What a grid over the axis shows: the frequency at its right edge, the level of its top
+        edge and the level span from the top edge to the bottom edge. By default the top
+        frequency, the gain range and twice the gain range (+range to -range). */
+    virtual double getDisplayTopFrequency() const           { return getTopFrequency(); }
+    virtual double getDisplayTopLevel() const               { return getGainRange(); }
+    virtual double getDisplayLevelSpan() const              { return 2.0 * getGainRange(); }
+
     /** The grid frequencies in Hz, in file order. */
     juce::Array<float> frequencies;
 

@@ -5,6 +5,7 @@
 #include "ParameterSlider.h"
 
 #include "Tarqlib/editors/ModulationViews.h"
+#include "Tarqlib/eqgui/EQGraphEditor.h"
 #include "Tarqlib/library/gui/LibraryViews.h"
 
 #include <mutex>
@@ -22,6 +23,7 @@ void installEditorFactories()
         AudioItemComp::installAsRowMaker();
         // The views of later subsystems are installed here too.
         editors::installModulationViews();
+        eqgui::EQGraphEditor::install();
         library::installLibraryViews();
     });
 }

@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The response curves of a scene on the EQ graph: the flat line of an empty scene, the gain range
+// of 0, single-channel and "all" bands, dynamic bands' dashed curve, and bands hidden in the
+// view; checked through the curves' points and by pixels of a painted image.
+
+#include "eq/EqTestHelpers.h"
+
+#include "Tarqlib/eq/EQScenes.h"
+#include "Tarqlib/eq/dsp/FFTWrapper.h"
+#include "Tarqlib/eqgui/EQBandGraph.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace tarq;
+using namespace tarq::test;
+
+namespace
+{
+    constexpr int width = 900, height = 400;
+
+    struct Graph
+    {
+        Graph()
+        {
+            eq::FFTWrapper::getInstance()->setPlanningFlags (eq::FFTWrapper::estimatePlanningFlags);
+            instance = std::make_unique<eq::EQScenes>();
+            instance->getScene().setComputeOnCallingThread (true);
+            graph = std::make_unique<eqgui::EQBandGraph> (instance->getScene(), instance.get());
+        }
+
+        eq::EQScene& scene()        { return instance->getScene(); }
+
+        eq::EQSceneBand& add (int type, double hz, double db, int channel = eq::allChannels)
+        {
+            auto& band = addSceneBand (scene());
+            setBand (band, type, hz, db);
+            band.getChannelParameter().setValue (channel);
+            instance->prepareToPlay (44100.0, 512);
+            return band;
+        }
+
+        const std::vector<eqgui::EQBandGraph::Curve>& curves()   { return graph->computeCurves (width, height); }
+
+        std::unique_ptr<eq::EQScenes> instance;
+        std::unique_ptr<eqgui::EQBandGraph> graph;
+    };
+
+    const eqgui::EQBandGraph::Curve* find (const std::vector<eqgui::EQBandGraph::Curve>& curves, int channel, bool dynamic)
+    {
+        for (auto& c : curves)
+            if (c.channel == channel && c.dynamic == dynamic)
+                return &c;
+        return nullptr;
+    }
+
+    bool isFlat (const eqgui::EQBandGraph::Curve& c)
+    {
+        return std::all_of (c.y.begin(), c.y.end(), [] (float y) { return std::abs (y - height / 2.0f) < 1e-3f; });
+    }
+
+    /** The column of a frequency on the graph. */
+    int columnOf (double hz)
+    {
+        return juce::roundToInt ((1.0 + std::log (hz / 22000.0) / std::log (2205.0)) * (width - 1));
+    }
+}
+
+//==============================================================================
+TEST (EQBandGraph, AnEmptySceneDrawsOneFlatLineInTheAllColour)
+{
+    Graph g;
+    const auto& curves = g.curves();
+    ASSERT_EQ (curves.size(), 1u);
+    EXPECT_EQ (curves[0].channel, 0);
+    EXPECT_FALSE (curves[0].dynamic);
+    EXPECT_EQ (curves[0].thickness, 1.5f);
+    EXPECT_EQ (curves[0].colour, eq::ChannelSwitches::getChannelColourByIndex (4));
+    EXPECT_EQ (curves[0].y.size(), (size_t) width);
+    EXPECT_TRUE (isFlat (curves[0]));
+
+    g.graph->setSize (width, height);
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    {
+        juce::Graphics graphics (image);
+        g.graph->paint (graphics);
+    }
+    EXPECT_GT (image.getPixelAt (450, 200).getAlpha(), 100);
+    EXPECT_EQ (image.getPixelAt (450, 196).getAlpha(), 0);
+    EXPECT_EQ (image.getPixelAt (450, 100).getAlpha(), 0);
+}
+
+TEST (EQBandGraph, ChannelsGainRangeDynamicsAndTheView)
+{
+    // A "left" band moves only the left curve, which holds the "all" bands as well.
+    {
+        Graph g;
+        auto& leftBand = g.add (eq::peak, 1000.0, 6.0, eq::leftChannel);
+        const auto& curves = g.curves();
+        ASSERT_EQ (curves.size(), 2u);
+        ASSERT_NE (find (curves, 0, false), nullptr);
+        ASSERT_NE (find (curves, 1, false), nullptr);
+        EXPECT_TRUE (isFlat (*find (curves, 0, false)));
+        const auto& left = *find (curves, 1, false);
+        EXPECT_EQ (left.thickness, 1.0f);
+        EXPECT_EQ (left.colour, eq::ChannelSwitches::getChannelColourByIndex (0));
+        EXPECT_NEAR (left.y[(size_t) columnOf (1000.0)], height * g.scene().gainToY (6.0), 0.5);
+
+        // An "all" band moves every drawn curve.
+        g.add (eq::peak, 100.0, -6.0);
+        const auto& both = g.curves();
+        const int at100 = columnOf (100.0);
+        EXPECT_NEAR (find (both, 0, false)->y[(size_t) at100], height * g.scene().gainToY (-6.0), 0.5);
+        const double leftPart = height * (g.scene().gainToY (leftBand.getResponseDb (at100 / (double) (width - 1), false)) - 0.5);
+        EXPECT_NEAR (find (both, 1, false)->y[(size_t) at100], find (both, 0, false)->y[(size_t) at100] + leftPart, 1e-3);
+        EXPECT_EQ (find (both, 2, false), nullptr);
+
+        // Scale 0 puts every curve at H/2.
+        g.scene().getScaleParameter().setValue (0.0);
+        for (auto& c : g.curves())
+            EXPECT_TRUE (isFlat (c)) << c.channel;
+    }
+
+    // A dynamic band: the solid curve without it, the dashed one with its full static response.
+    {
+        Graph g;
+        auto& band = g.add (eq::peak, 1000.0, 9.0);
+        band.getRatioParameter().setValue (0.5);
+        ASSERT_TRUE (band.isDynamic());
+        const auto& curves = g.curves();
+        ASSERT_EQ (curves.size(), 2u);
+        EXPECT_TRUE (curves[0].dynamic);     // drawn first, under the solid curve
+        EXPECT_EQ (curves[0].thickness, 0.5f);
+        EXPECT_TRUE (isFlat (curves[1]));
+        const int x = columnOf (1000.0);
+        EXPECT_NEAR (curves[0].y[(size_t) x],
+                     height * g.scene().gainToY (band.getResponseDb (x / (double) (width - 1), false)), 1e-3);
+    }
+
+    // A band hidden in the view adds nothing.
+    {
+        Graph g;
+        g.add (eq::peak, 1000.0, 6.0, eq::leftChannel);
+        g.scene().getViewSwitches().getLeftSwitch().setValue (0.0);
+        ASSERT_FALSE (g.scene().getTypedItems()[0]->isShownInView());
+        const auto& curves = g.curves();
+        ASSERT_EQ (curves.size(), 1u);
+        EXPECT_TRUE (isFlat (curves[0]));
+    }
+
+    // No scene: nothing.
+    {
+        auto instance = std::make_unique<eq::EQScenes>();
+        eqgui::EQBandGraph graph (instance->getScene());
+        instance.reset();
+        EXPECT_TRUE (graph.computeCurves (width, height).empty());
+    }
+}
