@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Tarqlib/frame/TarqStudioFrame.h"
+#include "Tarqlib/gui/DocTool.h"
 #include "Tarqlib/gui/FrameToolbar.h"
 #include "Tarqlib/gui/ScriptedUserChoices.h"
 #include "Tarqlib/gui/TarqFrameGUI.h"
@@ -369,4 +370,49 @@ TEST_F (TarqFrameGUITest, KeyMappingsReachTheEditorOnlyInsideADocumentWindow)
     content->addAndMakeVisible (*editor);
     EXPECT_EQ (editor->getHostWindow(), &window);
     editor.reset();
+}
+
+TEST_F (TarqFrameGUITest, CtrlAltOpensTheCalloutOfTheDocumentedControl)
+{
+    const auto helpFile = test::getTestUserFolder().getChildFile ("callout-help.txt");
+    ASSERT_TRUE (helpFile.replaceWithText ("#GlobalSettings/settings\nopens the settings of the instrument\n"
+                                           "#PresetListGUI/preset bar\nthe presets of the instrument\n"));
+    ASSERT_TRUE (gui::DocTool::getInstance()->loadHelpFile (helpFile));
+
+    auto& e = openEditor();
+    auto* toolbar = dynamic_cast<gui::FrameToolbar*> (e.getToolbar());
+    ASSERT_NE (toolbar, nullptr);
+    auto& settings = toolbar->getSettingsButton();
+    auto& logo = toolbar->getLogoButton();
+    const juce::ModifierKeys ctrlAlt (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier);
+    ASSERT_EQ (frame.getShowHelp().getValue(), 0.0);
+
+    test::SyntheticInput::move (settings, test::SyntheticInput::centreOf (settings), ctrlAlt);
+    ASSERT_NE (e.getHelpCallout(), nullptr);
+    EXPECT_EQ (e.getLastHelpTarget(), &settings);
+    EXPECT_TRUE (test::Snapshots::savePng (e, "editor-callout").existsAsFile());
+    test::Snapshots::saveDump (e, "editor-callout");
+
+    // Moving on with Alt held keeps the callout; without it, it closes.
+    test::SyntheticInput::move (logo, test::SyntheticInput::centreOf (logo), juce::ModifierKeys::altModifier);
+    EXPECT_NE (e.getHelpCallout(), nullptr);
+    test::SyntheticInput::move (logo, test::SyntheticInput::centreOf (logo).translated (1.0f, 0.0f));
+    EXPECT_EQ (e.getHelpCallout(), nullptr);
+
+    // With help switched on a control without an entry shows its own tooltip in the bar, while
+    // the callout describes its documented parent.
+    frame.getShowHelp().setValue (1.0, nullptr);
+    auto* bar = toolbar->getPresetBar();
+    ASSERT_NE (bar, nullptr);
+    auto& load = bar->getLoadButton();
+    load.setTooltip ("load one");
+    test::SyntheticInput::move (load, test::SyntheticInput::centreOf (load));
+    test::pumpMessages (300);
+    EXPECT_EQ (e.getLastHelpTarget(), bar);
+    auto* label = dynamic_cast<juce::Label*> (e.getHelpBar()->getChildComponent (0));
+    ASSERT_NE (label, nullptr);
+    EXPECT_EQ (label->getText(), "load one");
+
+    editor.reset();
+    gui::DocTool::getInstance()->setProduct ("Vrom");
 }
