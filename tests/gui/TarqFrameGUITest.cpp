@@ -192,6 +192,9 @@ TEST_F (TarqFrameGUITest, TooltipsShowInTheHelpBarAfterTheDelay)
     test::SyntheticInput::move (logo, test::SyntheticInput::centreOf (logo));
     test::pumpMessages (300);
     EXPECT_EQ (dynamic_cast<juce::Label*> (e.getHelpBar()->getChildComponent (0))->getText(), "...");
+
+    // Once the help is shown nothing waits any more: an idle editor has no help timer running.
+    EXPECT_FALSE (e.hasPendingRequest());
 }
 
 TEST_F (TarqFrameGUITest, UndoAndRedoNameTheirStepsAndRunUnderTheFramesLock)
@@ -407,8 +410,9 @@ TEST_F (TarqFrameGUITest, CtrlAltOpensTheCalloutOfTheDocumentedControl)
     auto& load = bar->getLoadButton();
     load.setTooltip ("load one");
     test::SyntheticInput::move (load, test::SyntheticInput::centreOf (load));
-    test::pumpMessages (300);
     EXPECT_EQ (e.getLastHelpTarget(), bar);
+    ASSERT_NE (e.getHelpCallout(), nullptr);
+    test::pumpMessages (300);
     auto* label = dynamic_cast<juce::Label*> (e.getHelpBar()->getChildComponent (0));
     ASSERT_NE (label, nullptr);
     EXPECT_EQ (label->getText(), "load one");
