@@ -2,6 +2,8 @@
 // Opening the editor window: construction (toolbar, main component, help bar), a layout at
 // 900 x 556 and the first paint into an image, each reported apart; beside JUCE's generic editor
 // of the same frame (the plain peer), opened, laid out and painted the same way.
+// The idle cost of an open editor: the process's CPU time over 10 s on the display without
+// input, in percent of one core; beside an empty window of the same size over the same time.
 
 #include "Tarqlib/frame/Preset.h"
 #include "Tarqlib/frame/SimpleProduct.h"
@@ -9,6 +11,14 @@
 #include "Tarqlib/gui/TarqFrameGUI.h"
 
 #include <benchmark/benchmark.h>
+
+#include <ctime>
+
+namespace juce
+{
+    // JUCE's own pump of the message queue (runDispatchLoopUntil needs modal loops, which are off).
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
 
 using namespace tarq;
 
@@ -79,7 +89,57 @@ namespace
         new BenchProduct (frame);
         openLayOutAndPaint (state, [&frame] { return new juce::GenericAudioProcessorEditor (frame); });
     }
+
+    /** Runs the message loop for the time and answers the process's CPU time meanwhile, in
+        percent of one core. */
+    double idleCpuPercent (int milliseconds)
+    {
+        const auto cpuStart = std::clock();
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+        while (juce::Time::getMillisecondCounter() < end)
+        {
+            while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+            juce::Thread::sleep (1);
+        }
+
+        return 100.0 * (double) (std::clock() - cpuStart) / CLOCKS_PER_SEC / (milliseconds / 1000.0);
+    }
+
+    constexpr int idleMilliseconds = 10000;
+
+    void BM_IdleTarqFrameGUI (benchmark::State& state)
+    {
+        frame::TarqStudioFrame frame;
+        new BenchProduct (frame);
+
+        for (auto _ : state)
+        {
+            std::unique_ptr<juce::AudioProcessorEditor> editor (frame.createEditor());
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+            idleCpuPercent (500);       // the first paints
+            state.counters["cpu_percent"] = idleCpuPercent (idleMilliseconds);
+            state.SetIterationTime (idleMilliseconds / 1000.0);
+        }
+    }
+
+    void BM_IdleEmptyWindow (benchmark::State& state)
+    {
+        for (auto _ : state)
+        {
+            juce::Component window;
+            window.setSize (900, 556);
+            window.addToDesktop (0);
+            window.setVisible (true);
+            idleCpuPercent (500);
+            state.counters["cpu_percent"] = idleCpuPercent (idleMilliseconds);
+            state.SetIterationTime (idleMilliseconds / 1000.0);
+        }
+    }
 }
 
+BENCHMARK (BM_IdleTarqFrameGUI)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_IdleEmptyWindow)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_OpenTarqFrameGUI)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_OpenGenericEditor)->Unit (benchmark::kMillisecond);

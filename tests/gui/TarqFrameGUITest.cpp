@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "Tarqlib/core/ParameterSourceGUI.h"
 #include "Tarqlib/frame/TarqStudioFrame.h"
 #include "Tarqlib/gui/DocTool.h"
 #include "Tarqlib/gui/FrameToolbar.h"
@@ -419,4 +420,26 @@ TEST_F (TarqFrameGUITest, CtrlAltOpensTheCalloutOfTheDocumentedControl)
 
     editor.reset();
     gui::DocTool::getInstance()->setProduct ("Vrom");
+}
+
+TEST_F (TarqFrameGUITest, ASliderShowsItsParameterPanelAndATransparentOneOpensThePanelsValueField)
+{
+    auto& e = openEditor();
+    auto* toolbar = dynamic_cast<gui::FrameToolbar*> (e.getToolbar());
+    ASSERT_NE (toolbar, nullptr);
+    auto& power = toolbar->getPowerSwitch();
+
+    test::SyntheticInput::move (power, test::SyntheticInput::centreOf (power));
+    test::pumpMessages (300);
+    auto* panel = dynamic_cast<core::ParameterAnalyzer*> (e.getHelpBar()->getChildComponent (0));
+    ASSERT_NE (panel, nullptr);
+    EXPECT_EQ (panel->getBounds(), e.getHelpBar()->getLocalBounds());
+
+    power.setAlpha (0.0f);
+    test::SyntheticInput::doubleClick (power, test::SyntheticInput::centreOf (power));
+    panel = dynamic_cast<core::ParameterAnalyzer*> (e.getHelpBar()->getChildComponent (0));
+    ASSERT_NE (panel, nullptr);
+    auto* valueField = dynamic_cast<juce::Label*> (panel->getSlider());
+    ASSERT_NE (valueField, nullptr);
+    EXPECT_NE (valueField->getCurrentTextEditor(), nullptr);
 }
