@@ -7,21 +7,11 @@
 #include "frame/PresetTestOwner.h"
 #include "support/RealInput.h"
 #include "support/TestHelpers.h"
+#include "support/TestHost.h"
 
 #include <gtest/gtest.h>
 
 using namespace tarq;
-
-namespace
-{
-    struct CountingAction : juce::UndoableAction
-    {
-        explicit CountingAction (int& counter) : count (counter) {}
-        bool perform() override     { ++count; return true; }
-        bool undo() override        { --count; return true; }
-        int& count;
-    };
-}
 
 TEST (TarqFrameGUIKeys, CtrlZInTheStandaloneWindowUndoes)
 {
@@ -46,7 +36,7 @@ TEST (TarqFrameGUIKeys, CtrlZInTheStandaloneWindowUndoes)
 
     int count = 0;
     frame.getHistory().beginNewTransaction ("add item");
-    frame.getHistory().perform (new CountingAction (count));
+    frame.getHistory().perform (new test::CountingAction (count));
 
     test::RealInput::moveTo (*editor, { 450, 300 });
     test::RealInput::pressButton();

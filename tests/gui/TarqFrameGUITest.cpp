@@ -22,14 +22,7 @@ using gui::TarqCommandTarget;
 
 namespace
 {
-    /** Adds one undoable step named after the edit. */
-    struct CountingAction : juce::UndoableAction
-    {
-        explicit CountingAction (int& counter) : count (counter) {}
-        bool perform() override     { ++count; return true; }
-        bool undo() override        { --count; return true; }
-        int& count;
-    };
+    using test::CountingAction;
 
     class TarqFrameGUITest : public ::testing::Test
     {
@@ -40,12 +33,8 @@ namespace
         /** The frame's editor in a window of its own (a plain top-level component, as a host's). */
         TarqFrameGUI& openEditor()
         {
-            editor.reset (dynamic_cast<TarqFrameGUI*> (frame.createEditor()));
+            editor = test::openEditorWindow (frame);
             EXPECT_NE (editor, nullptr);
-            editor->setTopLeftPosition (40, 40);
-            editor->addToDesktop (0);
-            editor->setVisible (true);
-            test::pumpMessages();
             return *editor;
         }
 

@@ -13,6 +13,7 @@
 #include "support/Snapshots.h"
 #include "support/SyntheticInput.h"
 #include "support/TestHelpers.h"
+#include "support/TestHost.h"
 
 #include <gtest/gtest.h>
 
@@ -87,12 +88,8 @@ namespace
 
         gui::TarqFrameGUI& openEditor()
         {
-            editor.reset (dynamic_cast<gui::TarqFrameGUI*> (frame.createEditor()));
+            editor = test::openEditorWindow (frame);
             EXPECT_NE (editor, nullptr);
-            editor->setTopLeftPosition (40, 40);
-            editor->addToDesktop (0);
-            editor->setVisible (true);
-            test::pumpMessages();
             return *editor;
         }
 
@@ -279,10 +276,8 @@ TEST_F (VromEditorTest, PaneSizesSurviveReopeningTheEditorAndTravelInAPreset)
     frame::TarqStudioFrame otherFrame;
     auto* other = new TestInstrument (otherFrame);
     other->presetChanged (nullptr, *preset, nullptr, 0);
-    std::unique_ptr<gui::TarqFrameGUI> reopened (dynamic_cast<gui::TarqFrameGUI*> (otherFrame.createEditor()));
-    reopened->addToDesktop (0);
-    reopened->setVisible (true);
-    test::pumpMessages();
+    auto reopened = test::openEditorWindow (otherFrame);
+    ASSERT_NE (reopened, nullptr);
     auto* otherLayout = dynamic_cast<vrom::Vrom3ColLayout*> (reopened->getMainComponent());
     EXPECT_EQ (otherLayout->getRightBar()->getWidth(), widthAfter);
 }
