@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Tarqlib/core/ParameterSourceGUI.h"
 #include "Tarqlib/frame/TarqStudioFrame.h"
+#include "Tarqlib/gui/CompPopup.h"
 #include "Tarqlib/gui/DocTool.h"
 #include "Tarqlib/gui/FrameToolbar.h"
 #include "Tarqlib/gui/ScriptedUserChoices.h"
@@ -431,4 +432,63 @@ TEST_F (TarqFrameGUITest, ASliderShowsItsParameterPanelAndATransparentOneOpensTh
     auto* valueField = dynamic_cast<juce::Label*> (panel->getSlider());
     ASSERT_NE (valueField, nullptr);
     EXPECT_NE (valueField->getCurrentTextEditor(), nullptr);
+}
+
+TEST_F (TarqFrameGUITest, ASecondAfterTheLastInputNoTimerOfTheEditorRuns)
+{
+    auto& e = openEditor();
+    auto* toolbar = dynamic_cast<gui::FrameToolbar*> (e.getToolbar());
+    ASSERT_NE (toolbar, nullptr);
+    auto& power = toolbar->getPowerSwitch();
+    auto& logo = toolbar->getLogoButton();
+
+    test::SyntheticInput::move (power, test::SyntheticInput::centreOf (power));
+    test::SyntheticInput::click (power);
+    test::SyntheticInput::move (logo, test::SyntheticInput::centreOf (logo));
+    test::pumpMessages (1100);
+
+    EXPECT_FALSE (e.hasPendingRequest());
+    EXPECT_FALSE (power.isTimerRunning());
+    EXPECT_FALSE (toolbar->getHelpSwitch().isTimerRunning());
+
+    if (auto* popup = gui::CompPopup::getInstanceWithoutCreating())
+        EXPECT_FALSE (popup->isTimerRunning());
+}
+
+TEST_F (TarqFrameGUITest, AReopenedEditorShowsTheSettingsPanelThatWasOpen)
+{
+    openEditor();
+    auto* toolbar = dynamic_cast<gui::FrameToolbar*> (editor->getToolbar());
+    ASSERT_NE (toolbar, nullptr);
+    test::SyntheticInput::click (toolbar->getSettingsButton());
+    test::pumpMessages();
+    auto* panel = frame.getComponent();
+    ASSERT_NE (panel, nullptr);
+    EXPECT_EQ (panel->getComponentID(), "AdvancedSettings");
+    editor.reset();
+
+    // The frame keeps the panel while no editor shows it.
+    ASSERT_EQ (frame.getComponent(), panel);
+    openEditor();
+    toolbar = dynamic_cast<gui::FrameToolbar*> (editor->getToolbar());
+    EXPECT_TRUE (panel->isShowing());
+    EXPECT_TRUE (editor->isParentOf (panel));
+    EXPECT_TRUE (toolbar->getSettingsButton().getToggleState());
+}
+
+TEST_F (TarqFrameGUITest, OpeningTheEditorIsTimed)
+{
+    // The sanitiser build prints the figure that the benchmark holds to its limit.
+    const auto start = juce::Time::getHighResolutionTicks();
+    std::unique_ptr<juce::AudioProcessorEditor> opened (frame.createEditor());
+    opened->setBounds (0, 0, 900, 556);
+    juce::Image image (juce::Image::ARGB, 900, 556, true);
+    {
+        juce::Graphics g (image);
+        opened->paintEntireComponent (g, true);
+    }
+    const auto ms = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start) * 1000.0;
+    RecordProperty ("editorOpenMs", juce::String (ms, 1).toStdString());
+    std::cout << "opening, laying out and painting the editor took " << juce::String (ms, 1) << " ms" << std::endl;
+    EXPECT_EQ (opened->getWidth(), 900);
 }
