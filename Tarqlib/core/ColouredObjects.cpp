@@ -21,4 +21,10 @@ void SimpleColorableObject::setColour (juce::Colour newColour)
             colourListeners.getUnchecked (i)->colourChanged (newColour);
 }
 
+void ColorableObject::setRandomColour()
+{
+    auto& random = juce::Random::getSystemRandom();
+    setColour (juce::Colour::fromFloatRGBA (random.nextFloat(), random.nextFloat(), random.nextFloat(), 1.0f));
+}
+
 } // namespace tarq::core

@@ -40,6 +40,9 @@ public:
     void colourChanged (juce::Colour newColour) override  { setColour (newColour); }
     virtual void setColour (juce::Colour newColour) = 0;
 
+    /** An opaque colour of three random components. */
+    void setRandomColour();
+
 private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (ColorableObject)
 };

@@ -8,6 +8,21 @@
 namespace tarq::core
 {
 
+void ListListener::tellAll (const juce::Array<ListListener*>& listeners, List* list, ListItem* item, bool added)
+{
+    for (int i = listeners.size(); --i >= 0;)
+    {
+        if (i >= listeners.size())
+            continue;
+
+        if (added)
+            listeners.getUnchecked (i)->itemAdded (list, item);
+        else
+            listeners.getUnchecked (i)->itemRemoved (list, item);
+    }
+}
+
+
 ListItemFactory::~ListItemFactory()
 {
     masterReference.clear();

@@ -27,6 +27,9 @@ public:
     /** Also called when the inserted item was already in the list. */
     virtual void itemAdded (List* /*list*/, ListItem* /*item*/) {}
     virtual void itemRemoved (List* /*list*/, ListItem* /*item*/) {}
+
+    /** Tells the listeners, the last registered first; a listener may remove itself or others. */
+    static void tellAll (const juce::Array<ListListener*>& listeners, List* list, ListItem* item, bool added);
 };
 
 /** Makes the new items that List::addNewItem() adds. */

@@ -31,9 +31,10 @@
         samplerList             the sound list's and the voice groups'      vinyl blocks and voice groups'
                                 list locks (never held together)            render (tried), edits
         voiceGroup              a voice group's voices                      note events and voices (tried)
-        sound                   a provider's sound reference, and a sample  voice starts and voices (tried),
-                                sound's play window and vinyl state         window updates, render results
-                                (never held together)
+        sound                   a provider's sound reference, a voice       voice starts, voices and vinyl
+                                pool's free voices, and a sample sound's    (tried), window updates, render
+                                play window and vinyl state (never held     results, pool fills
+                                together)
         elementRealtime         an element's "realtime" oversampler lock    element rendering (tried), edits
         elementOffline          an element's "offline" oversampler lock     the same, always after realtime
         eqInstance              an EQ instance's lock                       its block (tried), its edits

@@ -171,16 +171,7 @@ protected:
 private:
     void callListeners (ListItem* item, bool added)
     {
-        for (int i = listListeners.size(); --i >= 0;)
-        {
-            if (i >= listListeners.size())
-                continue;
-
-            if (added)
-                listListeners.getUnchecked (i)->itemAdded (this, item);
-            else
-                listListeners.getUnchecked (i)->itemRemoved (this, item);
-        }
+        ListListener::tellAll (listListeners, this, item, added);
     }
 };
 

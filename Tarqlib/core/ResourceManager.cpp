@@ -92,6 +92,14 @@ void ResourceManager::releaseInstance()
     delete toDelete;
 }
 
+ResourceManager::ResourceManager()
+{
+    // Weak references share one pointer that the first of them makes. Resources made on several
+    // threads at once would race to make it, so it is made here, before any other thread sees us.
+    const juce::WeakReference<ResourceManager> first (this);
+    juce::ignoreUnused (first);
+}
+
 ResourceManager::~ResourceManager()
 {
     const juce::ScopedLock sl (getListLock());

@@ -109,7 +109,7 @@ private:
     friend class Resource;
     friend class ResourceClient;
 
-    ResourceManager() = default;
+    ResourceManager();
 
     void addClient (ResourceClient& client);
     void removeClient (ResourceClient& client);

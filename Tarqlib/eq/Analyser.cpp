@@ -7,6 +7,32 @@ namespace tarq::eq
 {
 
 //==============================================================================
+AnalyzerClient::AnalyzerClient (int index)
+    : channelIndex (index)
+{
+}
+
+AnalyzerClient::~AnalyzerClient()
+{
+    if (auto* s = settings.get())
+        s->removeChangeListener (this);
+}
+
+void AnalyzerClient::setSettings (AnalyserSettings* newSettings)
+{
+    if (auto* old = settings.get())
+        old->removeChangeListener (this);
+
+    settings = newSettings;
+
+    if (newSettings != nullptr)
+    {
+        newSettings->addChangeListener (this);
+        changeListenerCallback (newSettings);
+    }
+}
+
+//==============================================================================
 AnalyserChannel::AnalyserChannel (Analyser* owner)
     : analyser (owner)
 {

@@ -3,6 +3,7 @@
 
 #include "Tarqlib/eq/AnalyserSettings.h"
 
+#include "Tarqlib/core/ColouredObjects.h"
 #include "Tarqlib/core/NamedObject.h"
 #include "Tarqlib/routing/AudioItem.h"
 #include "Tarqlib/routing/TypedAudioItemList.h"
@@ -15,12 +16,45 @@ namespace tarq::eq
 class Analyser;
 class AnalyserReference;
 
-/** What draws one channel of an analyser for one reference (the drawn curves); its owner is the
-    reference. */
-class AnalyzerClient
+/** What draws one channel of an analyser for one reference (a drawn curve): it follows a set
+    of analyser settings, has a channel index (0 left, 1 right, 2 mid, 3 side), an on/off switch
+    that the subclass makes, and a colour. [message thread] */
+class AnalyzerClient : public juce::ChangeListener,
+                       public core::SimpleColorableObject
 {
 public:
-    virtual ~AnalyzerClient() = default;
+    explicit AnalyzerClient (int channelIndex);
+
+    /** Stops following the settings. */
+    ~AnalyzerClient() override;
+
+    /** Whether the client draws a spectrum. */
+    virtual bool drawsSpectrum() const = 0;
+
+    /** Takes a new spectrum: count packed values of one channel of the renderer's spectra. */
+    virtual void setSpectrum (const float* values, int count) = 0;
+
+    /** Draws into the view's width and height in the colour. */
+    virtual void paint (juce::Graphics& g, int width, int height, const juce::Colour& colour) = 0;
+
+    /** Follows these settings (null: none) instead of the previous ones, and is told of them at
+        once. */
+    void setSettings (AnalyserSettings* newSettings);
+    AnalyserSettings* getSettings() const                   { return settings.get(); }
+
+    int getChannelIndex() const noexcept                    { return channelIndex; }
+
+    /** The switch that says whether the client is drawn; null until the subclass made it. */
+    core::OnOffParameter* getEnabledParameter() const noexcept  { return enabled.get(); }
+
+protected:
+    std::unique_ptr<core::OnOffParameter> enabled;
+
+private:
+    juce::WeakReference<AnalyserSettings> settings;
+    const int channelIndex;
+
+    JUCE_DECLARE_NON_COPYABLE (AnalyzerClient)
 };
 
 /** A named, coloured channel of an analyser: an item of its list with mute and solo.

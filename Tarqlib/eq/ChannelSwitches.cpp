@@ -206,6 +206,38 @@ void ChannelSwitches::applyMonitor (juce::AudioBuffer<float>& buffer) const noex
     }
 }
 
+void ChannelSwitches::applyMonitor (routing::SSE2Frame* frames, int n) const noexcept
+{
+    const float g = std::pow (0.1f, msRatio.getAudioValue());
+
+    if (side.getAudioValue() != 0.0f)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const double v = ((float) frames[i].left - (float) frames[i].right) * g;
+            frames[i] = { v, v };
+        }
+    }
+    else if (mid.getAudioValue() != 0.0f)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const double v = ((float) frames[i].left + (float) frames[i].right) / g;
+            frames[i] = { v, v };
+        }
+    }
+    else if (left.getAudioValue() != 0.0f)
+    {
+        for (int i = 0; i < n; ++i)
+            frames[i].right = frames[i].left;
+    }
+    else if (right.getAudioValue() != 0.0f)
+    {
+        for (int i = 0; i < n; ++i)
+            frames[i].left = frames[i].right;
+    }
+}
+
 juce::Colour ChannelSwitches::getChannelColour (const juce::String& channelName)
 {
     if (channelName == "left")      return juce::Colour::fromString ("0xff5fdb76");

@@ -6,6 +6,7 @@
 #include "Tarqlib/core/ParameterTextConverter.h"
 #include "Tarqlib/core/SimpleParameter.h"
 #include "Tarqlib/core/XmlAble.h"
+#include "Tarqlib/routing/SSE2Buffer.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -58,6 +59,10 @@ public:
         with only "all" (or nothing) on the buffer stays. Channel 0 is left, 1 right; a buffer
         of fewer than two channels stays. [audio thread] */
     void applyMonitor (juce::AudioBuffer<float>& buffer) const noexcept;
+
+    /** The same on stereo frames (right lane first): frames stay in double precision unless a
+        switch other than "all" is on, whose products are single precision. [audio thread] */
+    void applyMonitor (routing::SSE2Frame* frames, int numFrames) const noexcept;
 
     /** The five switches: all, mid, side, left, right. */
     juce::Array<core::Parameter*> getSwitches() const;

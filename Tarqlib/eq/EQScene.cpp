@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "EQScene.h"
 
+#include "Tarqlib/eq/EQScenes.h"
+
 #include "Tarqlib/core/XmlTools.h"
+#include "Tarqlib/gui/LiveModifierKeys.h"
 #include "Tarqlib/gui/Translate.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -186,12 +189,13 @@ bool EQScene::isAudibleForBands() const noexcept
 void EQScene::prepareToPlay (double newSampleRate, int blockSize)
 {
     sampleRate = newSampleRate;
-    maxBlockFrames = blockSize > 0 ? blockSize : 512;
+    const int frames = blockSize > 0 ? blockSize : 512;
 
     {
-        routing::SSE2Buffer fresh (maxBlockFrames);
+        routing::SSE2Buffer fresh (frames);
         const core::ScopedRankedLock sl (getLock(), getLockRank());
         passBuffer.swapWith (fresh);
+        maxBlockFrames = frames;     // the audio thread reads it under the lock
     }
 
     AudioItemList::prepareToPlay (newSampleRate, maxBlockFrames);
@@ -427,9 +431,93 @@ void EQScene::setComputeOnCallingThread (bool shouldComputeOnCallingThread)
     sceneBand->transformer.setComputeOnCallingThread (shouldComputeOnCallingThread);
 }
 
-const routing::SSE2Buffer* EQScene::findSideChainBlock (const EQSceneBand&) const noexcept
+void EQScene::setOwner (EQScenes* newOwner)
 {
-    return nullptr;
+    owner = newOwner;
+
+    for (auto* band : getTypedItems())
+        band->recalculate (nullptr);
+}
+
+EQScenes* EQScene::getOwner() const
+{
+    return owner.get();
+}
+
+double EQScene::getFrequencyRatio() const
+{
+    if (auto* o = owner.get())
+        return o->getTaps().getSettings().getSettings().getFrequencyRatio();
+
+    return 2205.0;
+}
+
+//==============================================================================
+EQSceneBand* EQScene::addBand (double frequencyValue, double gainValue, core::TarqHistory* history, int type)
+{
+    const int clamped = juce::jlimit (0, 10, type);
+    const auto modifiers = gui::LiveModifierKeys::get();
+    auto* o = owner.get();
+
+    auto made = createItem (nullptr);
+    auto* band = dynamic_cast<EQSceneBand*> (made.get());
+
+    if (band == nullptr)
+        return nullptr;
+
+    band->getFrequencyParameter().setValue (frequencyValue, history);
+    band->getWidthParameter().setValue (clamped == lowPass || clamped == highPass ? 0.15
+                                                                                  : (o != nullptr ? o->getQParameter().getValue() : 0.0), history);
+    band->getGainQInteractionParameter().setValue (o != nullptr ? o->getGainQInteractionParameter().getValue() : 0.0, history);
+    band->getBoostRatioParameter().setValue (o != nullptr ? o->getBoostRatioParameter().getValue() : 0.0, history);
+    band->getGainParameter().setValue (gainValue, history);
+
+    const bool chooseOnCreate = o != nullptr && o->getChooseOnCreateParameter().getValue() != 0.0;
+    const bool ctrl = modifiers.isCtrlDown();
+
+    if ((type == -1 && chooseOnCreate && ! ctrl) || (! chooseOnCreate && ctrl))
+        band->getTypeParameter().showOptionsMenu();
+    else if (band->getTypeParameter().getValue() != clamped)
+        band->getTypeParameter().setValue (clamped, history);
+
+    const bool linPhase = o != nullptr && o->getLinPhaseParameter().getValue() != 0.0;
+
+    if (linPhase != modifiers.isShiftDown())
+        band->getLinearPhaseParameter().setValue (1.0, history);
+
+    auto& listen = listenSwitches;
+    const int channel = listen.getMidSwitch().getValue() != 0.0    ? midChannel
+                      : listen.getSideSwitch().getValue() != 0.0   ? sideChannel
+                      : listen.getLeftSwitch().getValue() != 0.0   ? leftChannel
+                      : listen.getRightSwitch().getValue() != 0.0  ? rightChannel
+                                                                   : allChannels;
+    band->getChannelParameter().setValue (channel, history);
+
+    made.release();
+    band->moveToList (this, -1, history);
+    return band;
+}
+
+double EQScene::getDisplayFrequency (double x) const
+{
+    const double k = getFrequencyRatio();
+    return std::pow (k, x) / k * maxFrequency;
+}
+
+std::pair<double, double> EQScene::getDisplayFrequencyAndGain (double x, double y) const
+{
+    return { getDisplayFrequency (x), yToGain (y) };
+}
+
+double EQScene::gainToY (double gainDb) const
+{
+    const double s = getScaleDb();
+    return s != 0.0 ? 0.5 - gainDb / (2.0 * s) : 0.5;
+}
+
+double EQScene::yToGain (double y) const
+{
+    return (0.5 - y) * 2.0;
 }
 
 //==============================================================================

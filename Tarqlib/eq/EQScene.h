@@ -19,6 +19,8 @@
 namespace tarq::eq
 {
 
+class EQScenes;
+
 /** The content of one EQ instance: the bands, the scene parameters (power, output gain, graph
     scale, saturation, curve bypass), the "proc", "view" and "listen" channel switches, an input
     and an output saturator and the scene band, a muted band-pass band processed last.
@@ -101,9 +103,31 @@ public:
     const routing::SSE2Buffer* getSecondInput() const noexcept     { return secondInput; }
     void setSecondInput (const routing::SSE2Buffer* input) noexcept { secondInput = input; }
 
-    /** The side-chain block of the band's named source instance, or null: without an owner no
-        instance is found. [audio thread] */
-    virtual const routing::SSE2Buffer* findSideChainBlock (const EQSceneBand& band) const noexcept;
+    /** The EQ instance that owns the scene; null for a scene of its own. */
+    void setOwner (EQScenes* newOwner);
+    EQScenes* getOwner() const;
+
+    //==============================================================================
+    /** A new band at the end of the list with the owner's defaults for new bands: the
+        frequency and gain values, the width (0.15 for low and high passes), gain-Q interaction
+        and boost ratio, linear phase when "linPhase" says so (Shift inverts it) and the channel
+        that "listen" monitors. Type -1 (none chosen) asks the user when "chooseOnCreate" is on
+        (Ctrl inverts it) and acts on the answer in its callback; other types are clamped to
+        0..10. Every change is one undo step with a history. [message thread] */
+    EQSceneBand* addBand (double frequencyValue, double gainValue, core::TarqHistory* history, int type);
+
+    /** The frequency at a graph position x (0 .. 1): k^x / k x the top frequency, with k the
+        frequency ratio. */
+    double getDisplayFrequency (double x) const;
+
+    /** The frequency at x and the normalised gain (0.5 - y) x 2 at y. */
+    std::pair<double, double> getDisplayFrequencyAndGain (double x, double y) const;
+
+    /** The graph position of a gain in dB: 0.5 - gain / (2 x scale), 0.5 when "scale" is 0. */
+    double gainToY (double gainDb) const;
+
+    /** The normalised gain at a graph position: (0.5 - y) x 2. */
+    double yToGain (double y) const;
 
     //==============================================================================
     /** What bands ask of their scene. */
@@ -173,7 +197,8 @@ public:
 
     double getTopFrequency() const override                 { return maxFrequency; }
     double getGainRange() const override                    { return getScaleDb(); }
-    double getFrequencyRatio() const override               { return 2205.0; }
+    /** The owner's analyser axis ratio (2205 without an owner). */
+    double getFrequencyRatio() const override;
 
     //==============================================================================
     /** A band that the scene's factory accepts is made by it, any other element makes a plain
@@ -268,7 +293,8 @@ private:
     routing::SSE2Buffer passBuffer;             // one pass of a block longer than prepared
     const routing::SSE2Buffer* secondInput = nullptr;
     std::atomic<int> skippedBlocks { 0 };
-    std::atomic<double> audioScaleDb { 15.0 };  // "scale" for the audio thread
+    std::atomic<double> audioScaleDb { 15.0 };
+    juce::WeakReference<EQScenes> owner;  // "scale" for the audio thread
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (EQScene)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQScene)

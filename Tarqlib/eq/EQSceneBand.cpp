@@ -2,6 +2,7 @@
 #include "EQSceneBand.h"
 
 #include "Tarqlib/eq/EQScene.h"
+#include "Tarqlib/eq/EQScenes.h"
 #include "Tarqlib/eq/dsp/ChannelMatrix.h"
 
 #include "Tarqlib/core/TarqHistory.h"
@@ -367,7 +368,7 @@ void EQSceneBand::updateDelays()
 {
     const bool running = isLinearPhase() || instanceFilter.load();
     const int wanted = running ? transformer.getLatencySamples() : 0;
-    const int wantedSideChain = isLinearPhase() ? wanted : 0;
+    const int wantedSideChain = isLinearPhase() && isDynamic() ? wanted : 0;
 
     if (dryDelay.getLength() == wanted && sideChainDelay.getLength() == wantedSideChain)
         return;
@@ -564,34 +565,27 @@ void EQSceneBand::filterMinimumPhase (const routing::SSE2Frame* frames, routing:
     channelmatrix::out (channel, frames, out, n);
 }
 
-const routing::SSE2Buffer* EQSceneBand::findDetectorInput() const noexcept
-{
-    auto* s = audioScene;
-
-    if (s == nullptr)
-        return nullptr;
-
-    if (externalSideChain.load (std::memory_order_relaxed))
-        if (auto* second = s->getSecondInput())
-            return second;
-
-    if (hasSideChainSourceFlag.load (std::memory_order_relaxed))
-        return s->findSideChainBlock (*this);
-
-    return nullptr;
-}
-
 void EQSceneBand::applyDynamics (routing::SSE2Buffer& block, int n) noexcept
 {
     detector.setSizeWithinCapacity (n);
     envelope.setSizeWithinCapacity (n);
     auto* det = detector.getFrames();
 
-    if (const auto* input = findDetectorInput())
+    // The instance's second input, another instance's side-chain block, or the band's own input.
+    bool fromElsewhere = false;
+    const auto* second = audioScene != nullptr && externalSideChain.load (std::memory_order_relaxed)
+                             ? audioScene->getSecondInput() : nullptr;
+
+    if (second != nullptr)
     {
-        const int available = std::min (n, input->getSize());
-        copyFrames (input->getFrames(), det, available);
+        const int available = std::min (n, second->getSize());
+        copyFrames (second->getFrames(), det, available);
         std::fill (det + available, det + n, routing::SSE2Frame());
+        fromElsewhere = true;
+    }
+    else if (sideChainSource != nullptr && sideChainSource->copySideChainBlock (det, n))
+    {
+        fromElsewhere = true;
     }
     else
     {
@@ -601,7 +595,9 @@ void EQSceneBand::applyDynamics (routing::SSE2Buffer& block, int n) noexcept
     if (detectorBand != nullptr)
         detectorBand->process (detector);
 
-    if (linearPhase.getAudioValue() != 0.0f && externalSideChain.load (std::memory_order_relaxed))
+    // The band's own input is delayed already; any other detector input in linear phase
+    // follows it through the side-chain delay.
+    if (linearPhase.getAudioValue() != 0.0f && fromElsewhere)
     {
         silenceNonFinite (det, n);
         sideChainDelay.process (detector, n);
@@ -720,7 +716,29 @@ void EQSceneBand::setSideChainSourceName (const juce::String& name)
 {
     sideChainSourceName = name;
     hasSideChainSourceFlag.store (name.isNotEmpty());
+
+    if (auto* s = scene.get())
+        if (auto* o = s->getOwner())
+            o->resolveSideChainSources();
+
+    if (name.isEmpty())
+        setSideChainSource (nullptr);
+
     sendChangeMessage();
+}
+
+void EQSceneBand::setSideChainSource (EQScenes* source)
+{
+    if (source == sideChainSource)
+        return;
+
+    const core::ScopedRankedLock sl (getSceneLock(), core::LockRank::itemList);
+    sideChainSource = source;
+}
+
+bool EQSceneBand::dependsOn (const core::DependecyNode* node) const
+{
+    return node != nullptr && sideChainSource != nullptr && node == static_cast<const core::DependecyNode*> (sideChainSource);
 }
 
 void EQSceneBand::setFollowsChannelSwitches (bool shouldFollow)

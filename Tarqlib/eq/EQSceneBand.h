@@ -9,6 +9,7 @@
 #include "Tarqlib/eq/dsp/ChannelMatrix.h"
 
 #include "Tarqlib/core/DBParameter.h"
+#include "Tarqlib/core/Dependency.h"
 #include "Tarqlib/routing/dsp/LatencyDelayLine.h"
 
 #include <atomic>
@@ -18,6 +19,7 @@ namespace tarq::eq
 {
 
 class EQScene;
+class EQScenes;
 
 namespace detail
 {
@@ -53,7 +55,8 @@ namespace detail
 */
 class EQSceneBand : private detail::SceneBandParts,
                     public EQBand,
-                    public SpectralTransformer::Source
+                    public SpectralTransformer::Source,
+                    public core::Dependency
 {
     TARQ_XMLABLE (EQSceneBand)
 
@@ -133,8 +136,17 @@ public:
     void setExternalSideChain (bool shouldUseSecondInput);
     bool isExternalSideChain() const noexcept               { return externalSideChain.load(); }
 
-    /** The EQ instance whose side-chain block feeds the detector, by name; empty for none. */
+    /** The EQ instance whose side-chain block feeds the detector, by name; empty for none.
+        The owner instance resolves the name. */
     void setSideChainSourceName (const juce::String& name);
+
+    /** The resolved source instance (null while the name finds none); the owner sets it, and
+        the audio thread reads it, under the scene's lock. */
+    void setSideChainSource (EQScenes* source);
+    EQScenes* getSideChainSource() const noexcept           { return sideChainSource; }
+
+    /** Whether the node is the side-chain source instance. */
+    bool dependsOn (const core::DependecyNode* node) const override;
     const juce::String& getSideChainSourceName() const noexcept     { return sideChainSourceName; }
     bool hasSideChainSource() const noexcept                { return sideChainSourceName.isNotEmpty(); }
 
@@ -212,7 +224,6 @@ private:
     void filterMinimumPhase (const routing::SSE2Frame* frames, routing::SSE2Frame* out, int numFrames) noexcept;
     void applyDynamics (routing::SSE2Buffer& block, int numFrames) noexcept;
     bool isAudibleNow() const noexcept;
-    const routing::SSE2Buffer* findDetectorInput() const noexcept;
 
     GainTextReader gainReader { *this };
 
@@ -227,6 +238,7 @@ private:
     std::atomic<bool> externalSideChain { false };
     juce::String sideChainSourceName;
     std::atomic<bool> hasSideChainSourceFlag { false };
+    EQScenes* sideChainSource = nullptr;        // set and read under the scene's lock
 
     double sampleRate = 0.0;
     int blockFrames = 0;

@@ -19,6 +19,7 @@
 
 // The one stated exception to the subsystem order: the product's effects include the EQ band.
 #include "Tarqlib/eq/EQBand.h"
+#include "Tarqlib/eq/EQScenes.h"
 
 namespace tarq::fx
 {
@@ -41,6 +42,7 @@ void registerElementTypes (MultiFXChainElemtentManager& registry)
     registry.addFactory (new UVorn::Factory(), "distortion");
     registry.addFactory (new ZephStrip::Factory(), "dynamic");
     registry.addFactory (new CompStrip::Factory(), "dynamic");
+    registry.addFactory (new eq::EQScenes::Factory(), "filter");
     registry.addFactory (new Transient::Factory(), "dynamic");
     registry.addFactory (new SplitChain::Factory(), "util");
     registry.addFactory (new MultiFXSubChain::Factory(), "util");

@@ -330,6 +330,10 @@ protected:
     /** The oversampling factor of the running pass. [audio thread] */
     int getProcessFactor() const noexcept                       { return processFactor; }
 
+    /** Counts a pass that process() left silent because an edit held what it needs (an effect's
+        own lock that it only tries). [audio thread] */
+    void countSkippedBlock() noexcept                           { ++skippedBlocks; }
+
     /** The second input pair of the running pass at the processed rate (an external side-chain
         reaching processBuffer() as channels 2 and 3), or null: the stereo-block path and
         buffers with one pair have none. Only valid inside process(). [audio thread] */

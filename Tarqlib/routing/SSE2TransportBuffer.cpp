@@ -88,4 +88,40 @@ void SSE2TransportBuffer::clear() noexcept
     forwarded = nullptr;
 }
 
+void SSE2TransportBuffer::addAt (const SSE2Frame* frames, int start, int numFrames) noexcept
+{
+    if (forwarded != nullptr)
+    {
+        // Writing into a lent buffer would change its lender's frames: take a copy first.
+        const int n = std::min (writeCount, own.getSize());
+        std::copy (forwarded->getFrames(), forwarded->getFrames() + n, own.getFrames());
+        forwarded = nullptr;
+    }
+
+    const int end = std::min (start + numFrames, own.getSize());
+
+    if (start < 0 || end <= start)
+        return;
+
+    padTo (start);
+    auto* out = own.getFrames();
+
+    for (int i = start; i < end; ++i)
+    {
+        const auto& f = frames[i - start];
+
+        if (i < writeCount)
+        {
+            out[i].right += f.right;
+            out[i].left += f.left;
+        }
+        else
+        {
+            out[i] = f;
+        }
+    }
+
+    writeCount = std::max (writeCount, end);
+}
+
 } // namespace tarq::routing

@@ -48,6 +48,11 @@ public:
         writes into the own buffer, later ones add. */
     void receiveScaled (const SSE2Buffer& source, int sourceWriteCount, double gain) noexcept;
 
+    /** Mixes n frames in at a position of the block: added where earlier writers of this block
+        already wrote, copied after silence up to start otherwise; a borrowed buffer is copied
+        into the own one first. Frames beyond the current frame count are left out. */
+    void addAt (const SSE2Frame* frames, int start, int numFrames) noexcept;
+
     int getWriteCount() const noexcept                      { return writeCount; }
     bool isForwarded() const noexcept                       { return forwarded != nullptr; }
     int getCapacity() const noexcept                        { return own.getCapacity(); }

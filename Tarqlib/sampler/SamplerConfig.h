@@ -32,4 +32,15 @@ constexpr std::int64_t maxSampleBytes = std::int64_t (4) << 30;
     this describes no real file. */
 constexpr std::int64_t maxCompressedFramesPerByte = 8192;
 
+/** The most voices that one voice group keeps sounding at a time, fading ones included; its
+    arrays are sized for this, so note starts never allocate. */
+constexpr int maxVoicesPerGroup = 1024;
+
+/** The layer voices a pad voice can hold (one per sound setup of the pad). */
+constexpr int maxLayersPerPad = 64;
+
+/** Voices a pool keeps per voice of its group's limit: the sounding ones and those that fade
+    after they were stolen or choked. */
+constexpr int poolVoicesPerLimitVoice = 2;
+
 } // namespace tarq::sampler::config

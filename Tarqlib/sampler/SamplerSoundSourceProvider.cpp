@@ -141,16 +141,25 @@ void SamplerSoundSourceProvider::readXmlAttributes (const juce::XmlElement& elem
         // template describes, which becomes a sound of its own.
         juce::File file;
         juce::String name;
+        auto* previous = getSound();
 
-        if (auto* current = getSound())
+        if (previous != nullptr)
         {
-            file = current->getFilePath();
-            name = current->getName();
+            file = previous->getFilePath();
+            name = previous->getName();
         }
+
+        // Without a sound in the template the layer keeps the one it had, which other layers
+        // may play too.
+        const auto* stored = soundClient.getXmlChild (element);
+
+        if (stored == nullptr || soundClient.getItemElement (*stored) == nullptr)
+            return;
 
         soundClient.restoreFromXml (element, restoreMode, history);
 
-        if (auto* sound = getSound())
+        // Only a sound of the layer's own takes the file.
+        if (auto* sound = getSound(); sound != nullptr && sound != previous)
         {
             sound->setNewId();
 

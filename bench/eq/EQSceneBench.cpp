@@ -14,7 +14,7 @@
 // "nsPerFrame" is the calling thread's CPU time of the block loop per stereo frame. A missing peer skips its ratio
 // with a label and ours still run.
 
-#include "support/Lv2Host.h"
+#include "EightBellsPeer.h"
 
 #include "Tarqlib/eq/EQScene.h"
 #include "Tarqlib/eq/dsp/FFTWrapper.h"
@@ -22,7 +22,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <ctime>
 #include <map>
 #include <memory>
 #include <vector>
@@ -31,44 +30,18 @@ namespace
 {
     using tarq::routing::SSE2Buffer;
 
-    constexpr double rate = 44100.0;
+    using tarq::bench::bellDb;
+    using tarq::bench::bellHz;
+    using tarq::bench::threadSeconds;
+
+    constexpr double rate = tarq::bench::bellsRate;
     constexpr int signalSeconds = 10;
     constexpr int numFrames = signalSeconds * (int) rate;
-    constexpr double bellHz[] = { 60.0, 150.0, 400.0, 1000.0, 2500.0, 5000.0, 8000.0, 12000.0 };
-    const juce::String peerUri = "http://lsp-plug.in/plugins/lv2/para_equalizer_x16_stereo";
 
-    double bellDb (int i)           { return i % 2 == 0 ? 3.0 : -3.0; }
-
-    struct Signal
+    const tarq::bench::StereoNoise& signal()
     {
-        Signal() : left ((size_t) numFrames), right ((size_t) numFrames), frames (numFrames + 64)
-        {
-            juce::Random random (2024);
-
-            for (int i = 0; i < numFrames; ++i)
-            {
-                left[(size_t) i] = 0.5f * (random.nextFloat() * 2.0f - 1.0f);
-                right[(size_t) i] = 0.5f * (random.nextFloat() * 2.0f - 1.0f);
-                frames[i] = { (double) right[(size_t) i], (double) left[(size_t) i] };
-            }
-        }
-
-        std::vector<float> left, right;
-        SSE2Buffer frames;
-    };
-
-    const Signal& signal()
-    {
-        static const Signal s;
+        static const tarq::bench::StereoNoise s (numFrames, 64);
         return s;
-    }
-
-    /** The calling thread's CPU time: a loaded machine's preemptions do not count. */
-    double threadSeconds()
-    {
-        timespec t {};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-        return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
     }
 
     //==============================================================================
@@ -81,17 +54,7 @@ namespace
             tarq::eq::FFTWrapper::getInstance()->setPlanningTimeLimit (0.5);
             scene.setComputeOnCallingThread (true);
 
-            for (int i = 0; i < 8; ++i)
-            {
-                auto* item = scene.addItemFromXml (nullptr, nullptr, 0);
-                auto& b = *dynamic_cast<tarq::eq::EQSceneBand*> (item);
-                b.getTypeParameter().setValue (tarq::eq::peak);
-                b.getFrequencyParameter().setValue (b.getFrequencyParameter().frequencyToValue (bellHz[i]));
-                b.getGainParameter().setValue (bellDb (i) / b.getGainRangeDb());
-                b.getWidthParameter().setValue (0.0);
-                b.setBandPassDetector (false);
-                bands.push_back (&b);
-            }
+            bands = tarq::bench::addEightBells (scene);
 
             tweak (*this);
             scene.prepareToPlay (rate, blockSize);
@@ -104,20 +67,7 @@ namespace
     /** ns per frame of the scene over the whole signal in blocks. */
     double runScene (tarq::eq::EQScene& scene, int blockSize, int frames = numFrames)
     {
-        const auto& s = signal();
-        SSE2Buffer block (blockSize);
-        const double start = threadSeconds();
-
-        for (int first = 0; first < frames; first += blockSize)
-        {
-            const int n = std::min (blockSize, frames - first);
-            block.setSizeWithinCapacity (n);
-            std::copy (s.frames.getFrames() + first, s.frames.getFrames() + first + n, block.getFrames());
-            scene.process (block);
-            benchmark::DoNotOptimize (block.getFrames());
-        }
-
-        return (threadSeconds() - start) / frames * 1.0e9;
+        return tarq::bench::runFrameBlocks (signal(), blockSize, frames, [&scene] (SSE2Buffer& b) { scene.process (b); });
     }
 
     //==============================================================================
@@ -178,64 +128,17 @@ namespace
         return results[blockSize] = best;
     }
 
-    struct PeerResult
-    {
-        bool available = false;
-        juce::String whyNot;
-        double nsPerFrame = 0.0;
-        int latency = 0;
-    };
+    using tarq::bench::PeerResult;
 
-    /** LSP's equaliser with the same bells, in IIR (mode 0) or FIR (mode 1). */
+    /** The peer in IIR (mode 0) or FIR (mode 1), measured once per mode and block size. */
     const PeerResult& lsp (int mode, int blockSize)
     {
         static std::map<std::pair<int, int>, PeerResult> results;
-        auto& r = results[{ mode, blockSize }];
 
-        if (r.available || r.whyNot.isNotEmpty())
-            return r;
+        if (auto found = results.find ({ mode, blockSize }); found != results.end())
+            return found->second;
 
-        auto plugin = tarq::bench::Lv2Plugin::load (peerUri, rate, blockSize, r.whyNot);
-
-        if (plugin == nullptr)
-            return r;
-
-        plugin->setControl ("mode", (float) mode);
-        plugin->setControl ("fft", 0.0f);
-
-        for (int i = 0; i < 8; ++i)
-        {
-            const auto n = juce::String (i);
-            plugin->setControl ("ft_" + n, 1.0f);
-            plugin->setControl ("f_" + n, (float) bellHz[i]);
-            plugin->setControl ("g_" + n, bellDb (i) > 0.0 ? 1.413f : 0.708f);
-            plugin->setControl ("q_" + n, 1.0f);
-        }
-
-        const auto& s = signal();
-        std::vector<float> outLeft ((size_t) blockSize), outRight ((size_t) blockSize);
-        float* outputs[] = { outLeft.data(), outRight.data() };
-
-        auto run = [&] (int frames)
-        {
-            const double start = threadSeconds();
-
-            for (int first = 0; first < frames; first += blockSize)
-            {
-                const int n = std::min (blockSize, frames - first);
-                const float* inputs[] = { s.left.data() + first, s.right.data() + first };
-                plugin->process (inputs, outputs, n);
-                benchmark::DoNotOptimize (outLeft.data());
-            }
-
-            return (threadSeconds() - start) / frames * 1.0e9;
-        };
-
-        run ((int) rate);
-        r.nsPerFrame = std::min (run (numFrames), run (numFrames));
-        r.latency = (int) plugin->getControlOutput ("out_latency");
-        r.available = true;
-        return r;
+        return results[{ mode, blockSize }] = tarq::bench::measureEightBellsPeer (mode, blockSize, signal());
     }
 
     void peerRatio (benchmark::State& state, const char* name, double ours, const PeerResult& p)

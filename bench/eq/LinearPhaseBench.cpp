@@ -17,7 +17,7 @@
 // size), "latency" and "latencyOk" (1 when ours is at most the peer's). When the peer is not
 // installed, its lines are skipped with a message and ours still run.
 
-#include "support/Lv2Host.h"
+#include "EightBellsPeer.h"
 
 #include "Tarqlib/eq/BiquadPeakEQCoeffs.h"
 #include "Tarqlib/eq/SpectralTransformer.h"
@@ -37,6 +37,8 @@
 namespace
 {
     using tarq::eq::SpectralTransformer;
+    using tarq::bench::bellDb;
+    using tarq::bench::bellHz;
 
     constexpr double rate = 44100.0;
     constexpr int seconds = 60;
@@ -44,10 +46,7 @@ namespace
     /** How much faster than real time the paced runs are fed. */
     constexpr double speedUp = 16.0;
     constexpr int numFrames = seconds * (int) rate;
-    constexpr double bellHz[] = { 60.0, 150.0, 400.0, 1000.0, 2500.0, 5000.0, 8000.0, 12000.0 };
-    const juce::String peerUri = "http://lsp-plug.in/plugins/lv2/para_equalizer_x16_stereo";
-
-    double bellDb (int i)           { return i % 2 == 0 ? 3.0 : -3.0; }
+    static_assert (rate == tarq::bench::bellsRate);
 
     /** The 60 s of noise, as channels for the peer and as frames for us. */
     struct Signal
@@ -133,22 +132,10 @@ namespace
         if (r.available || r.whyNot.isNotEmpty())
             return r;
 
-        auto plugin = tarq::bench::Lv2Plugin::load (peerUri, rate, blockSize, r.whyNot);
+        auto plugin = tarq::bench::loadEightBellsPeer (1, blockSize, r.whyNot);     // FIR: linear phase
 
         if (plugin == nullptr)
             return r;
-
-        plugin->setControl ("mode", 1.0f);      // FIR: linear phase
-        plugin->setControl ("fft", 0.0f);
-
-        for (int i = 0; i < 8; ++i)
-        {
-            const auto n = juce::String (i);
-            plugin->setControl ("ft_" + n, 1.0f);   // bell
-            plugin->setControl ("f_" + n, (float) bellHz[i]);
-            plugin->setControl ("g_" + n, bellDb (i) > 0.0 ? 1.413f : 0.708f);
-            plugin->setControl ("q_" + n, 1.0f);
-        }
 
         const auto& s = signal();
         std::vector<float> outLeft ((size_t) blockSize), outRight ((size_t) blockSize);

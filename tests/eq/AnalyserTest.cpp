@@ -363,7 +363,9 @@ TEST (StereoAnalyzer, KnownSinesAtTheirBins)
         for (int i = 0; i < n; ++i)
         {
             if (i != c.bin)
+            {
                 ASSERT_LT (std::abs (cosine.getSample (0, i)), 1e-6) << i;
+            }
 
             ASSERT_NEAR (cosine.getSample (1, i), 0.0, 1e-9) << i;
             ASSERT_EQ (cosine.getSample (2, i), cosine.getSample (0, i));

@@ -333,7 +333,9 @@ TEST (EQSceneRealTime, BadInputIsForgotten)
         scene.process (bad);
 
         if (c.linear)
+        {
             EXPECT_TRUE (allFinite (bad));
+        }
 
         // From the next block on the output is finite, and once settled it sounds as before.
         juce::Random random (6);

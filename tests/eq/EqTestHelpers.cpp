@@ -97,10 +97,16 @@ namespace
 std::vector<double> measureTonesDb (const std::function<void (routing::SSE2Buffer&)>& process, double rate,
                                     const std::vector<double>& hz, double settleSeconds)
 {
-    const int window = (int) std::lround (rate * 4.0 / 25.0);
+    return measureTonesDb (process, rate, hz, settleSeconds, 4.0 / 25.0, 0.25);
+}
+
+std::vector<double> measureTonesDb (const std::function<void (routing::SSE2Buffer&)>& process, double rate,
+                                    const std::vector<double>& hz, double settleSeconds, double windowSeconds,
+                                    double amplitude)
+{
+    const int window = (int) std::lround (rate * windowSeconds);
     const int settle = (int) std::lround (rate * settleSeconds);
     const int total = settle + window;
-    const double amplitude = 0.25;
     routing::SSE2Buffer block (total);
     auto* frames = block.getFrames();
     std::vector<double> result;

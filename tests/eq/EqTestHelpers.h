@@ -40,6 +40,12 @@ eq::EQSceneBand& addSceneBand (eq::EQScene& scene);
 std::vector<double> measureTonesDb (const std::function<void (routing::SSE2Buffer&)>& process, double rate,
                                     const std::vector<double>& hz, double settleSeconds);
 
+/** measureTonesDb() over a window of windowSeconds, which must hold whole periods of every tone
+    (1 / 5 s for tones on a 5 Hz grid), with each tone at the amplitude given. */
+std::vector<double> measureTonesDb (const std::function<void (routing::SSE2Buffer&)>& process, double rate,
+                                    const std::vector<double>& hz, double settleSeconds, double windowSeconds,
+                                    double amplitude);
+
 /** measureTonesDb() through the scene. */
 std::vector<double> sceneTonesDb (eq::EQScene& scene, double rate, const std::vector<double>& hz, double settleSeconds);
 

@@ -9,6 +9,7 @@
 #include "routing/RoutingTestHelpers.h"
 
 #include "Tarqlib/eq/EQBand.h"
+#include "Tarqlib/eq/EQScenes.h"
 #include "Tarqlib/fx/BLORF.h"
 #include "Tarqlib/fx/Bitcrusher.h"
 #include "Tarqlib/fx/CompStrip.h"
@@ -86,6 +87,7 @@ namespace
             { "u-vorn", maker<fx::UVorn> ({ { "threshold", -6.0 } }), 0.05, 20.0, 0.0, 0.2 },
             { "Pelumar", maker<fx::ZephStrip>(), 0.25, 0.0, 0.0, 0.2 },
             { "GR-U-M-E", maker<fx::CompStrip>(), 0.05, 0.0, 0.0, 0.2 },
+            { "Ommatavel", maker<eq::EQScenes>(), 0.05, 0.0, 0.0, 0.2 },
             { "SaturationSoft", maker<fx::Saturation> ({ { "type", 1.0 }, { "mix", 1.0 } }), 0.05, 10.0 },
             { "SaturationAgressive", maker<fx::Saturation> ({ { "type", 2.0 }, { "mix", 1.0 } }), 0.05, 10.0 },
             { "SaturationFull", maker<fx::Saturation> ({ { "type", 3.0 }, { "mix", 1.0 } }), 0.05, 3.0 },

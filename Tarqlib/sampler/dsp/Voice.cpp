@@ -1,0 +1,235 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Voice.h"
+
+#include "Tarqlib/sampler/VoiceGroup.h"
+
+#include "Tarqlib/core/LockRanks.h"
+
+namespace tarq::sampler::dsp
+{
+
+void Voice::finish() noexcept
+{
+    if (isActive())
+    {
+        if (keySlot != nullptr && *keySlot == this)
+            *keySlot = nullptr;
+
+        key = -1;
+
+        if (group != nullptr)
+            group->forgetVoice (*this);
+
+        reset();
+    }
+
+    keySlot = nullptr;
+    group = nullptr;
+    released = false;
+
+    if (auto* owner = std::exchange (parent, nullptr))
+        owner->childFinished (*this);
+
+    lent = false;
+
+    if (orphaned)
+        done = true;
+    else if (pool != nullptr)
+        pool->returnVoice (*this);
+}
+
+//==============================================================================
+VoiceSource::VoiceSource() = default;
+
+VoiceSource::~VoiceSource()
+{
+    finishAllVoices();
+    masterReference.clear();
+}
+
+Voice* VoiceSource::takeVoice() noexcept
+{
+    const core::ScopedRankedTryLock sl (lock, core::LockRank::sound);
+
+    if (! sl.isLocked() || freeVoices.empty())
+    {
+        ++missedNotes;
+        return nullptr;
+    }
+
+    auto* voice = freeVoices.back();
+    freeVoices.pop_back();
+    voice->lent = true;
+    voice->done = false;
+    return voice;
+}
+
+void VoiceSource::returnVoice (Voice& voice) noexcept
+{
+    const core::ScopedRankedTryLock sl (lock, core::LockRank::sound);
+
+    // The free list has room for every voice of the pool. A voice that meets a fill holding the
+    // lock is found again by the fill, which lists every voice that is not lent out.
+    if (sl.isLocked() && freeVoices.size() < freeVoices.capacity())
+        freeVoices.push_back (&voice);
+}
+
+void VoiceSource::ensureVoiceCount()
+{
+    deleteFinishedOrphans();
+
+    size_t have = 0;
+
+    {
+        const core::ScopedRankedLock sl (lock, core::LockRank::sound);
+        have = allVoices.size();
+    }
+
+    const auto wanted = (size_t) juce::jmax (0, voiceFloor, getWantedVoiceCount());
+    std::vector<std::unique_ptr<Voice>> fresh;
+
+    for (auto i = have; i < wanted; ++i)
+    {
+        auto voice = createVoice();
+        voice->pool = this;
+        fresh.push_back (std::move (voice));
+    }
+
+    // The new arrays are made aside, so the lock never covers an allocation.
+    std::vector<std::unique_ptr<Voice>> all;
+    std::vector<Voice*> free;
+    all.reserve (juce::jmax (have, wanted) + fresh.size());
+    free.reserve (all.capacity());
+
+    {
+        const core::ScopedRankedLock sl (lock, core::LockRank::sound);
+
+        for (auto& voice : allVoices)
+            all.push_back (std::move (voice));
+
+        for (auto& voice : fresh)
+            all.push_back (std::move (voice));
+
+        for (auto& voice : all)
+            if (! voice->lent)
+                free.push_back (voice.get());
+
+        allVoices.swap (all);
+        freeVoices.swap (free);
+    }
+}
+
+void VoiceSource::setVoiceFloor (int numVoices)
+{
+    voiceFloor = juce::jmax (0, numVoices);
+    ensureVoiceCount();
+}
+
+void VoiceSource::releaseAllVoices()
+{
+    deleteFinishedOrphans();
+
+    std::vector<std::unique_ptr<Voice>> old, none;
+    std::vector<Voice*> noFree;
+    orphans.reserve (orphans.size() + (size_t) getNumVoices());
+
+    {
+        const core::ScopedRankedLock sl (lock, core::LockRank::sound);
+        old.swap (allVoices);
+        noFree.swap (freeVoices);
+    }
+
+    for (auto& voice : old)
+    {
+        if (voice->lent)
+        {
+            // Sounding: it plays to its end and is deleted afterwards.
+            voice->orphaned = true;
+            orphans.push_back (std::move (voice));
+        }
+    }
+}
+
+void VoiceSource::finishAllVoices()
+{
+    std::vector<std::unique_ptr<Voice>> old;
+    std::vector<Voice*> noFree;
+
+    {
+        const core::ScopedRankedLock sl (lock, core::LockRank::sound);
+        old.swap (allVoices);
+        noFree.swap (freeVoices);
+    }
+
+    for (auto& voice : orphans)
+        old.push_back (std::move (voice));
+
+    orphans.clear();
+
+    for (auto& voice : old)
+    {
+        voice->orphaned = true;     // nothing goes back into the emptied pool
+
+        if (voice->lent)
+        {
+            if (auto* g = voice->group)
+            {
+                const core::ScopedRankedLock sl (g->getLock(), core::LockRank::voiceGroup);
+                voice->finish();
+            }
+            else
+            {
+                voice->finish();
+            }
+        }
+    }
+}
+
+void VoiceSource::stopLentVoices()
+{
+    std::vector<Voice*> lentOut;
+
+    {
+        const core::ScopedRankedLock sl (lock, core::LockRank::sound);
+
+        for (auto& voice : allVoices)
+            if (voice->lent)
+                lentOut.push_back (voice.get());
+    }
+
+    // Voices the pool let go of earlier may still sound too.
+    for (auto& voice : orphans)
+        if (voice->lent && ! voice->done)
+            lentOut.push_back (voice.get());
+
+    for (auto* voice : lentOut)
+    {
+        if (auto* g = voice->group)
+        {
+            const core::ScopedRankedLock sl (g->getLock(), core::LockRank::voiceGroup);
+
+            if (voice->isActive() && ! voice->isStopping())
+                voice->stop();
+        }
+    }
+}
+
+void VoiceSource::deleteFinishedOrphans()
+{
+    orphans.erase (std::remove_if (orphans.begin(), orphans.end(), [] (const std::unique_ptr<Voice>& v) { return v->done.load(); }),
+                   orphans.end());
+}
+
+int VoiceSource::getNumVoices() const
+{
+    const core::ScopedRankedLock sl (const_cast<juce::CriticalSection&> (lock), core::LockRank::sound);
+    return (int) allVoices.size();
+}
+
+int VoiceSource::getNumFreeVoices() const
+{
+    const core::ScopedRankedLock sl (const_cast<juce::CriticalSection&> (lock), core::LockRank::sound);
+    return (int) freeVoices.size();
+}
+
+} // namespace tarq::sampler::dsp

@@ -1,0 +1,163 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "Tarqlib/sampler/dsp/SamplerTransport.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace tarq::sampler
+{
+
+class PlayParameters;
+class VoiceGroup;
+
+namespace dsp
+{
+
+class VoiceSource;
+
+/** One sounding note. A voice belongs to the pool that made it and is lent to a voice group for
+    one note: the group starts it, renders it every sub-block and releases or stops it; the voice
+    hands itself back (finish) when it has ended.
+
+    Threading: every operation but the pool's [audio thread], inside the group's render or note
+    start, with the group's lock held.
+*/
+class Voice
+{
+public:
+    virtual ~Voice() = default;
+
+    /** Told by a layer voice of this voice that finished (pad voices drop it). */
+    virtual void childFinished (Voice& /*child*/) noexcept {}
+
+    /** The pad voice whose layer this voice plays, or null. */
+    Voice* parent = nullptr;
+
+    /** Whether the voice is lent out and playing a key. */
+    virtual bool isActive() const noexcept = 0;
+
+    /** Renders one sub-block of n frames at offset start of the block; answers true when the
+        voice has ended (and has finished). last: the sub-block ends the block. */
+    virtual bool render (int numSamples, int start, const SamplerTransport& transport, bool last) noexcept = 0;
+
+    /** The note's end: the voice's envelopes release after the delay in samples. */
+    virtual void release (int delaySamples) noexcept = 0;
+
+    /** Stops the voice: it fades out, or ends at once while it has not sounded yet. */
+    virtual void stop() noexcept = 0;
+
+    /** Clears the voice's note state. */
+    virtual void reset() noexcept = 0;
+
+    /** Whether the voice is fading out. */
+    virtual bool isStopping() const noexcept = 0;
+
+    /** Begins a note with the play parameters it was started with. */
+    virtual void start (const PlayParameters& playParameters) noexcept = 0;
+
+    /** Ends the voice: out of its group's key table and active voices, reset, and back to its
+        pool (or, when its pool let go of it while it sounded, marked so that the pool deletes it
+        on the message thread). The caller holds the group's lock. */
+    void finish() noexcept;
+
+    //==============================================================================
+    VoiceGroup* group = nullptr;                // the group it sounds in, while lent out
+    VoiceSource* pool = nullptr;                // the pool that made it
+    Voice** keySlot = nullptr;                  // the group's key-table entry that points at it
+    int key = -1;                               // -1 while free
+    std::uint32_t trigger = 0;                  // the note event that started it
+    int predelayTotal = 0;                      // samples
+    int predelayRemaining = 0;
+    bool released = false;                      // its note has ended (choked or note-off)
+
+    /** Set while the voice is lent out: from takeVoice until it finishes. */
+    std::atomic<bool> lent { false };
+
+    /** Set by the pool when it let go of the voice while it sounded. [message thread] */
+    std::atomic<bool> orphaned { false };
+
+    /** Set when an orphaned voice finished; its pool deletes it then. [audio thread] */
+    std::atomic<bool> done { false };
+};
+
+/** A pool of voices that lends them out and takes them back, so that notes never allocate: the
+    pool is filled on the message thread (ensureVoiceCount) to the number its voice group wants,
+    and a note that finds no free voice does not sound (counted).
+
+    Threading: ensureVoiceCount, releaseAllVoices and finishAllVoices [message thread, the frame's
+    lock held by callers that change what voices use]; takeVoice and returnVoice [audio thread],
+    which only try the pool's lock.
+*/
+class VoiceSource
+{
+public:
+    VoiceSource();
+
+    /** Finishes and deletes every voice; call finishAllVoices() first from a subclass whose
+        voices use its members. */
+    virtual ~VoiceSource();
+
+    /** A new voice of the pool's kind. [message thread] */
+    virtual std::unique_ptr<Voice> createVoice() = 0;
+
+    /** How many voices the pool should keep. */
+    virtual int getWantedVoiceCount() const = 0;
+
+    /** A free voice, or null when none is free or the lock is held. [audio thread] */
+    Voice* takeVoice() noexcept;
+
+    /** Takes a finished voice back. [audio thread] */
+    void returnVoice (Voice& voice) noexcept;
+
+    /** Makes voices (aside) until the pool holds getWantedVoiceCount() or the floor, whichever
+        is larger, and deletes the orphaned voices that have finished. [message thread] */
+    void ensureVoiceCount();
+
+    /** The fewest voices the pool keeps whatever it wants itself: a pad whose own voices play
+        this pool's voices as layers raises it to what its voices need. Fills the pool.
+        [message thread] */
+    void setVoiceFloor (int numVoices);
+    int getVoiceFloor() const noexcept                      { return voiceFloor; }
+
+    /** Lets go of every voice: sounding ones play to their end (and are deleted then), the rest
+        are deleted now; the next notes get fresh voices. [message thread, frame lock held] */
+    void releaseAllVoices();
+
+    /** Ends every voice at once, sounding ones included, and deletes them. For a pool whose voices
+        use something that goes away. [message thread, frame lock held] */
+    void finishAllVoices();
+
+    /** Stops (fades) every voice that is lent out, each under its group's lock.
+        [message thread, frame lock held] */
+    void stopLentVoices();
+
+    int getNumVoices() const;
+    int getNumFreeVoices() const;
+
+    /** Notes that found no free voice. [any thread] */
+    int getMissedNoteCount() const noexcept                 { return missedNotes.load(); }
+
+    juce::CriticalSection& getPoolLock() noexcept           { return lock; }
+
+private:
+    void deleteFinishedOrphans();
+
+    std::vector<std::unique_ptr<Voice>> allVoices;          // guarded by lock
+    std::vector<Voice*> freeVoices;                         // guarded by lock; capacity made aside
+    std::vector<std::unique_ptr<Voice>> orphans;            // [message thread]
+    juce::CriticalSection lock;
+    std::atomic<int> missedNotes { 0 };
+    int voiceFloor = 0;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (VoiceSource)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VoiceSource)
+};
+
+} // namespace dsp
+} // namespace tarq::sampler
