@@ -36,17 +36,17 @@ public:
     virtual void setBussesVisible (bool shouldBeVisible) = 0;
 
     /** While on, a pad that MIDI plays becomes the only selected pad. */
-    virtual bool isMidiSelect() = 0;
+    virtual bool isMidiSelectOn() = 0;
 
     /** Nothing when unchanged; otherwise stores it and sends the change message. */
-    virtual void setMidiSelect (bool shouldSelect) = 0;
+    virtual void setMidiSelectOn (bool shouldSelect) = 0;
 
     /** The instrument's MIDI channel, or null. */
-    virtual tarq::core::Parameter* getMidiChannelParameter() = 0;
+    virtual tarq::core::Parameter* getMidiChannel() = 0;
 
     /** The pads of the pad grid, and the instrument's buses. */
-    virtual tarq::routing::AudioItemList& getPadList() = 0;
-    virtual tarq::routing::AudioItemList& getBusList() = 0;
+    virtual tarq::routing::AudioItemList& getPads() = 0;
+    virtual tarq::routing::AudioItemList& getBusses() = 0;
 
 private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (InstrumentControls)

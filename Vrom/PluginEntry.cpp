@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The creation function that every deliverable's wrapper calls.
 
-#include "VromPassThrough.h"
+#include "VromStandalone.h"
 
 #include "Tarqlib/frame/MessageThreadLock.h"
 #include "Tarqlib/frame/TarqStudioFrame.h"
@@ -19,6 +19,6 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
     auto* frame = new tarq::frame::TarqStudioFrame();
 
     // The product binds itself to the frame, which owns it.
-    new vrom::VromPassThrough (*frame);
+    new vrom::VromStandalone (*frame);
     return frame;
 }

@@ -114,11 +114,11 @@ Vrom3ColLayout::Vrom3ColLayout (InstrumentControls& shown)
     browser->getResizeBorder().setVisible (false);
 
     auto* frame = shown.getInstrumentProduct().getFrame();
-    auto padGrid = std::make_unique<PadGridStandIn> (shown.getPadList());
-    auto busses = std::make_unique<tarq::gui::ListAndEditor> (shown.getBusList());
+    auto padGrid = std::make_unique<PadGridStandIn> (shown.getPads());
+    auto busses = std::make_unique<tarq::gui::ListAndEditor> (shown.getBusses());
     busses->setIDs ("Busses");
     auto contextEditor = std::make_unique<tarq::gui::ContextEditor> (frame != nullptr ? &frame->getContextEditorManager() : nullptr);
-    auto padEditor = std::make_unique<tarq::gui::AudioItemListEditorComp> (&shown.getPadList());
+    auto padEditor = std::make_unique<tarq::gui::AudioItemListEditorComp> (&shown.getPads());
 
     auto middle = std::make_unique<tarq::gui::SimpleStrecher> (true, false);
     middle->setComponentID ("MiddleBar");

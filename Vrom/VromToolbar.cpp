@@ -19,7 +19,7 @@ namespace
 
 VromToolbar::VromToolbar (InstrumentControls& shown)
     : FrameToolbar (frameOf (shown)),
-      midiChannelSlider (shown.getMidiChannelParameter(), juce::String(), false),
+      midiChannelSlider (shown.getMidiChannel(), juce::String(), false),
       instrument (&shown)
 {
     browserButton.setComponentID ("BrowserButton");
@@ -101,7 +101,7 @@ void VromToolbar::buttonClicked (juce::Button* button)
     }
     else
     {
-        i->setMidiSelect (! i->isMidiSelect());
+        i->setMidiSelectOn (! i->isMidiSelectOn());
     }
 }
 
@@ -116,7 +116,7 @@ void VromToolbar::changeListenerCallback (juce::ChangeBroadcaster*)
     const std::pair<tarq::gui::IconButton*, bool> toggles[] = {
         { &browserButton, i->getGUIState().browserVisible },
         { &mixerButton, i->areBussesVisible() },
-        { &midiSelectButton, i->isMidiSelect() },
+        { &midiSelectButton, i->isMidiSelectOn() },
     };
 
     for (const auto& [button, on] : toggles)

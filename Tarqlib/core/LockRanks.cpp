@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LockRanks.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace tarq::core::lockranks
@@ -23,10 +24,14 @@ namespace
             int level;
         };
 
+        static constexpr int maxInstances = 8;
+
         Entry entries[capacity];
         int count;
         int overflow;
         int level;
+        int instanceLevels[maxInstances];   // the level at which each nested instrument began
+        int instanceDepth;
     };
 
     thread_local HeldLocks held {};
@@ -51,9 +56,15 @@ void noteTaken (const void* lock, LockRank rank) noexcept
     int highest = 0;
     bool reentered = false;
 
+    // An instrument nested in another: what the outer one holds has no order against it.
+    const int instanceBase = h.instanceDepth > 0 ? h.instanceLevels[std::min (h.instanceDepth, HeldLocks::maxInstances) - 1] : 0;
+
     for (int i = 0; i < h.count; ++i)
     {
         const auto& e = h.entries[i];
+
+        if (e.level < instanceBase && e.lock != lock)
+            continue;
 
         // A nesting starts the order again from the chains down; what lies above them (frame,
         // web, nodes, the bus list) still comes first.
@@ -101,6 +112,24 @@ int getNumHeldLocks() noexcept      { return held.count + held.overflow; }
 void beginNesting() noexcept        { ++held.level; }
 void endNesting() noexcept          { --held.level; }
 
+void beginInstanceNesting() noexcept
+{
+    auto& h = held;
+    ++h.level;
+
+    if (h.instanceDepth < HeldLocks::maxInstances)
+        h.instanceLevels[h.instanceDepth] = h.level;
+
+    ++h.instanceDepth;
+}
+
+void endInstanceNesting() noexcept
+{
+    auto& h = held;
+    --h.instanceDepth;
+    --h.level;
+}
+
 #else
 
 bool isChecking() noexcept                      { return false; }
@@ -110,6 +139,8 @@ int getViolationCount() noexcept                { return 0; }
 int getNumHeldLocks() noexcept                  { return 0; }
 void beginNesting() noexcept                    {}
 void endNesting() noexcept                      {}
+void beginInstanceNesting() noexcept            {}
+void endInstanceNesting() noexcept              {}
 
 #endif
 

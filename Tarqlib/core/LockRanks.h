@@ -20,6 +20,12 @@
                                 also the undo history's lock                preset loads, port changes
         routingWeb              RoutingWebRenderer::getLock()               the block (tried), rebuilds
         routingNode             RoutingNode::getLock()                      the block (tried), port edits
+        instrumentOverSampler   the instrument's oversampler lock           the instrument's block (tried),
+                                                                            rate changes
+        previewInstance         the preset preview instance's lock          the instrument's block (tried),
+                                                                            preview jobs joining and leaving
+        padGrid                 the pad grid's list lock (its pads, the     the instrument's block (tried),
+                                audible pads and the key map)               pad and key edits
         busList                 BusList's list lock                         the bus block (tried), bus edits
         chain                   an effect chain's list lock                 chain rendering (tried), edits
         sends                   a bus's send list lock                      send mixing (tried), send edits
@@ -55,6 +61,11 @@
     Nesting follows ownership (an object's locks always come before those of the objects inside
     it), so it cannot form a cycle; the ranks above "chain" keep their order across nestings.
 
+    A whole instrument inside another (the preview instruments that the preset preview instance
+    owns and that the main instrument's block renders) starts the order again from the top: its
+    locks, frame included, come after everything the outer instrument holds, and no thread takes
+    an outer instrument's lock while it holds one of the inner's. ScopedInstanceNesting marks it.
+
     The debug builds check the order: every lock taken through ScopedRankedLock or
     ScopedRankedTryLock is recorded per thread, and taking a lock whose rank is not above every
     lock already held (in the current nesting) counts a violation, prints where and asserts.
@@ -71,6 +82,9 @@ enum class LockRank : int
     frame = 30,
     routingWeb = 40,
     routingNode = 50,
+    instrumentOverSampler = 54,
+    previewInstance = 56,
+    padGrid = 58,
     busList = 60,
     chain = 70,
     sends = 80,
@@ -113,6 +127,11 @@ int getNumHeldLocks() noexcept;
 /** Starts / ends a nesting level on the calling thread (see ScopedLockNesting). */
 void beginNesting() noexcept;
 void endNesting() noexcept;
+
+/** Starts / ends an instrument nested in another on the calling thread (see
+    ScopedInstanceNesting): the locks held before do not take part in the order meanwhile. */
+void beginInstanceNesting() noexcept;
+void endInstanceNesting() noexcept;
 
 } // namespace lockranks
 
@@ -177,6 +196,17 @@ public:
     ~ScopedLockNesting()                { lockranks::endNesting(); }
 
     JUCE_DECLARE_NON_COPYABLE (ScopedLockNesting)
+};
+
+/** While it lives, the locks of an instrument rendered or prepared inside another (a preview)
+    start the whole order again (see the namespace comment). */
+class ScopedInstanceNesting
+{
+public:
+    ScopedInstanceNesting() noexcept    { lockranks::beginInstanceNesting(); }
+    ~ScopedInstanceNesting()            { lockranks::endInstanceNesting(); }
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedInstanceNesting)
 };
 
 } // namespace tarq::core

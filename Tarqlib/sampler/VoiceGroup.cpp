@@ -116,6 +116,24 @@ dsp::Voice* VoiceGroup::startVoice (dsp::VoiceSource& pool) noexcept
     return voice;
 }
 
+void VoiceGroup::stopAllVoices() noexcept
+{
+    const core::ScopedRankedTryLock sl (lock, core::LockRank::voiceGroup);
+
+    if (! sl.isLocked())
+    {
+        ++skipped;
+        return;
+    }
+
+    // A voice that has not sounded yet leaves the active voices as it stops: walk a copy.
+    stealCopy.assign (activeVoices.begin(), activeVoices.end());
+
+    for (auto* voice : stealCopy)
+        if (voice->isActive() && ! voice->isStopping())
+            voice->stop();
+}
+
 void VoiceGroup::enforceVoiceLimit() noexcept
 {
     const int surplus = (int) activeVoices.size() - voiceLimit.load();
@@ -260,6 +278,22 @@ VoiceGroups::~VoiceGroups() = default;
 std::unique_ptr<routing::AudioItem> VoiceGroups::createItem (const juce::XmlElement*)
 {
     return std::make_unique<VoiceGroup>();
+}
+
+void VoiceGroups::stopAllVoices() noexcept
+{
+    const core::ScopedRankedTryLock sl (getLock(), getLockRank());
+
+    if (! sl.isLocked())
+    {
+        ++skipped;
+        return;
+    }
+
+    const auto& groups = getTypedItems();
+
+    for (int i = groups.size(); --i >= 0;)
+        groups.getUnchecked (i)->stopAllVoices();
 }
 
 void VoiceGroups::render (int start, int numSamples, const dsp::SamplerTransport& transport, bool last) noexcept

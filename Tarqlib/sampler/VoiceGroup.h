@@ -71,6 +71,10 @@ public:
         in force: a lowered limit takes effect at the next voice start. [message thread] */
     void setVoiceLimit (int numVoices);
 
+    /** All sound off: every voice that is not fading yet fades out over the group's fade-out
+        (one that has not sounded yet ends). [audio thread] */
+    void stopAllVoices() noexcept;
+
     /** Renders every voice of the group for one sub-block, the newest first. [audio thread] */
     void render (int numSamples, int start, const dsp::SamplerTransport& transport, bool last) noexcept;
 
@@ -151,6 +155,9 @@ public:
 
     /** A new group owned by the list (its state read from the element when there is one). */
     std::unique_ptr<routing::AudioItem> createItem (const juce::XmlElement* element) override;
+
+    /** All sound off in every group. [audio thread] */
+    void stopAllVoices() noexcept;
 
     /** Renders every group's voices for one sub-block, the last group first. [audio thread] */
     void render (int start, int numSamples, const dsp::SamplerTransport& transport, bool last) noexcept;

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Starts the standalone program on the test display, as a user would, with no audio device.
 
+#include "support/TestHelpers.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
@@ -175,6 +178,12 @@ TEST (StandaloneProgram, StartsWithoutAudioShowsItsWindowAndClosesCleanly)
     const ScopedEnvironment homeVariable ("HOME", home.getFile().getFullPathName());
     const ScopedEnvironment noJackServer ("JACK_NO_START_SERVER", "1");
 
+    // The factory's defaults as an installation has them (the test run's factory folder is
+    // empty otherwise): the program starts with the factory kit on its pads.
+    const auto factoryDefaults = tarq::test::getTestFactoryFolder().getChildFile ("Vrom");
+    factoryDefaults.deleteRecursively();
+    ASSERT_TRUE (juce::File (TARQ_REPOSITORY_FACTORY_DIR).getChildFile ("Vrom").copyDirectoryTo (factoryDefaults));
+
     juce::ChildProcess child;
     ASSERT_TRUE (child.start (juce::StringArray (program.getFullPathName()),
                               juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
@@ -242,6 +251,25 @@ TEST (StandaloneProgram, StartsWithoutAudioShowsItsWindowAndClosesCleanly)
 
     EXPECT_FALSE (output.contains ("ERROR: AddressSanitizer")) << output;
     EXPECT_FALSE (output.contains ("runtime error")) << output;
+
+    // The state it kept on closing holds the kit: note 36 plays the kick beside the defaults.
+    juce::String state;
+
+    for (const auto& settings : home.getFile().findChildFiles (juce::File::findFiles, true, "*.settings"))
+        if (auto xml = juce::parseXML (settings))
+            for (auto* value : xml->getChildIterator())
+                if (value->getStringAttribute ("name") == "filterState")
+                {
+                    juce::MemoryBlock block;
+                    block.fromBase64Encoding (value->getStringAttribute ("val"));
+
+                    if (auto element = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize()))
+                        state = element->toString();
+                }
+
+    EXPECT_TRUE (state.contains ("36 Kick.wav")) << "no kit in the kept state";
+    EXPECT_TRUE (state.contains ("key=\"36\"")) << "no pad on note 36";
+    factoryDefaults.deleteRecursively();
 }
 
 TEST (StandaloneProgram, ASecondStartOpensTheEditorAtTheSizeItWasLeftAt)

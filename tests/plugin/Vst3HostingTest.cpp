@@ -2,6 +2,7 @@
 // Loads the built VST3 module as a host would, through JUCE's own VST3 hosting.
 
 #include "support/TestHelpers.h"
+#include "../vrom/InstrumentTestRig.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -95,21 +96,6 @@ namespace
         return juce::AudioProcessor::getXmlFromBinary (componentState.getData(), (int) componentState.getSize());
     }
 
-    /** The first element below the given one (depth first) with the tag, ignoring case. */
-    juce::XmlElement* findDeep (juce::XmlElement& element, const juce::String& tag)
-    {
-        for (auto* child : element.getChildIterator())
-        {
-            if (child->getTagName().equalsIgnoreCase (tag))
-                return child;
-
-            if (auto* found = findDeep (*child, tag))
-                return found;
-        }
-
-        return nullptr;
-    }
-
     /** The host's state with the plug-in's own state element replaced. */
     juce::MemoryBlock withPluginState (juce::AudioPluginInstance& instance, const juce::XmlElement& pluginState)
     {
@@ -126,18 +112,6 @@ namespace
         juce::MemoryBlock result;
         juce::AudioProcessor::copyXmlToBinary (*wrapper, result);
         return result;
-    }
-
-    /** Where an impulse at frame 10 comes out of the plug-in, in a block of 512 frames. */
-    int impulseThrough (juce::AudioPluginInstance& instance)
-    {
-        juce::AudioBuffer<float> buffer (2, 512);
-        buffer.clear();
-        buffer.setSample (0, 10, 1.0f);
-        buffer.setSample (1, 10, 1.0f);
-        juce::MidiBuffer midi;
-        instance.processBlock (buffer, midi);
-        return tarq::test::findPeak (buffer, 0);
     }
 
     /** Waits until the plug-in's state says "bypassed" as expected (the plug-in applies host
@@ -180,38 +154,57 @@ TEST (Vst3Hosting, TheModuleLoadsPlaysSavesAndRestoresAsInAHost)
     EXPECT_EQ (instance->getTotalNumInputChannels(), 2);
     EXPECT_EQ (instance->getTotalNumOutputChannels(), 2);
 
-    struct Setting { double rate; int block; };
-
-    for (auto setting : { Setting { 44100.0, 32 }, Setting { 44100.0, 1024 },
-                          Setting { 96000.0, 32 }, Setting { 96000.0, 1024 } })
+    // A state that holds one pad on note 60 with a sample layer, as a saved project brings it.
+    const auto sample = vrom::test::writeStepWav ("vst3 step.wav", 44100.0, 44100, 0.5f);
     {
-        SCOPED_TRACE (juce::String (setting.rate) + " Hz, " + juce::String (setting.block) + " frames");
-        instance->setRateAndBufferSizeDetails (setting.rate, setting.block);
-        instance->prepareToPlay (setting.rate, setting.block);
+        vrom::test::Instrument maker;
+        maker.pad (0).setKey (60);
+        maker.addLayer (maker.pad (0), sample);
+        auto padState = maker.frame.createStateXml();
+        ASSERT_NE (padState, nullptr);
+        const auto hostState = withPluginState (*instance, *padState);
+        instance->setStateInformation (hostState.getData(), (int) hostState.getSize());
+        tarq::test::pumpMessages (100);
+    }
 
-        juce::AudioBuffer<float> buffer (2, setting.block);
-        juce::MidiBuffer midi;
-
-        for (int block = 0; block < 8; ++block)
+    for (double rate : { 44100.0, 96000.0 })
+    {
+        for (int block : { 1, 7, 64, 512, 4096 })
         {
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < setting.block; ++i)
-                    buffer.setSample (c, i, 0.5f * (float) std::sin (0.01 * (i + block * setting.block) + c));
+            SCOPED_TRACE (juce::String (rate) + " Hz, " + juce::String (block) + " frames");
+            instance->setRateAndBufferSizeDetails (rate, block);
+            instance->prepareToPlay (rate, block);
+            EXPECT_EQ (instance->getLatencySamples(), 0);
 
-            const auto input = buffer;
+            // The note at frame 5000 of the stream: silence before it, the sample from it on.
+            constexpr int noteAt = 1000, total = 4096;
+            juce::AudioBuffer<float> buffer (2, block);
+            juce::MidiBuffer midi;
+            std::vector<float> left;
+
+            for (int done = 0; done < total; done += block)
+            {
+                buffer.clear();
+                midi.clear();
+
+                if (noteAt >= done && noteAt < done + block)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), noteAt - done);
+
+                instance->processBlock (buffer, midi);
+                left.insert (left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + block);
+            }
+
+            EXPECT_TRUE (vrom::test::silentBetween (left, 0, noteAt));
+            EXPECT_EQ (vrom::test::firstNonZero (left), noteAt);
+            EXPECT_GT (std::abs (left[(size_t) noteAt + 2000]), 0.1f);
+
+            // Released at once: nothing keeps sounding into the next setting.
             midi.clear();
-            midi.addEvent (juce::MidiMessage::noteOn (1, 36 + block, (juce::uint8) 100), 0);
-            midi.addEvent (juce::MidiMessage::noteOff (1, 36 + block), setting.block - 1);
-
+            midi.addEvent (juce::MidiMessage::allSoundOff (1), 0);
+            buffer.clear();
             instance->processBlock (buffer, midi);
-
-            // The product of this build lets its input through.
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < setting.block; ++i)
-                    ASSERT_FLOAT_EQ (buffer.getSample (c, i), input.getSample (c, i));
+            instance->releaseResources();
         }
-
-        instance->releaseResources();
     }
 
     // Bypass through the host's bypass parameter, seen in the plug-in's own state.
@@ -252,7 +245,7 @@ TEST (Vst3Hosting, TheModuleLoadsPlaysSavesAndRestoresAsInAHost)
     EXPECT_FALSE (reported.contains ("JUCE Assertion failure")) << reported;
 }
 
-TEST (Vst3Hosting, TheHostIsToldTheLatencyAnImpulseMeasuresAndBypassKeepsTheImpulseInPlace)
+TEST (Vst3Hosting, TheHostIsToldTheLatencyWhereANoteComesOut)
 {
     ASSERT_TRUE (juce::File (TARQ_VST3_MODULE_FILE).existsAsFile()) << TARQ_VST3_MODULE_FILE;
     CapturedErrorOutput errors;
@@ -264,44 +257,58 @@ TEST (Vst3Hosting, TheHostIsToldTheLatencyAnImpulseMeasuresAndBypassKeepsTheImpu
     auto instance = format.createInstanceFromDescription (*description, 48000.0, 512, error);
     ASSERT_NE (instance, nullptr) << error;
 
-    instance->setRateAndBufferSizeDetails (48000.0, 512);
-    instance->prepareToPlay (48000.0, 512);
-    EXPECT_EQ (instance->getLatencySamples(), 0);
-    EXPECT_EQ (impulseThrough (*instance), 10);
-    instance->releaseResources();
+    // Pad 60 sounds through a linear-phase effect (48 frames), pad 62 is brought forward by a
+    // predelay of -0.05 (0.0025 s, 120 frames): the host is told both, and a note on 60 comes
+    // out exactly that late. Without the effect it is the look-ahead alone.
+    const auto sample = vrom::test::writeStepWav ("vst3 latency.wav", 48000.0, 48000, 0.5f);
 
-    // The output bus gets an effect oversampled x2 with the linear-phase filter, through the
-    // plug-in's state as a saved project would bring it.
-    auto state = pluginStateElement (*instance);
-    ASSERT_NE (state, nullptr);
-    auto* buses = findDeep (*state, "buslist");
-    ASSERT_NE (buses, nullptr);
-    auto* chain = findDeep (*buses, "multifxchain");
-    ASSERT_NE (chain, nullptr);
-    chain->addChildElement (juce::parseXML ("<multifxchainelement type=\"multifxchainelement\" typename=\"Stereo Amp\">"
-                                            "<multioversampler ratio=\"1\" mode=\"1\" minRate=\"20000\"/>"
-                                            "</multifxchainelement>").release());
+    for (bool withEffect : { true, false })
+    {
+        SCOPED_TRACE (withEffect ? "with the effect" : "without the effect");
+        vrom::test::Instrument maker (48000.0, 512);
+        maker.pad (0).setKey (60);
+        maker.addLayer (maker.pad (0), sample);
+        maker.pad (1).setKey (62);
+        maker.addLayer (maker.pad (1), sample);
+        maker.pad (1).getPlayParameters().getPredelay().setValue (-0.05);
 
-    const auto hostState = withPluginState (*instance, *state);
-    instance->setStateInformation (hostState.getData(), (int) hostState.getSize());
-    tarq::test::pumpMessages (100);
+        if (withEffect)
+            maker.pad (0).getBus().addElement (vrom::test::makeLinearPhaseAmp());
 
-    instance->setRateAndBufferSizeDetails (48000.0, 512);
-    instance->prepareToPlay (48000.0, 512);
-    const auto latency = instance->getLatencySamples();
-    EXPECT_EQ (latency, 48);
+        auto padState = maker.frame.createStateXml();
+        ASSERT_NE (padState, nullptr);
+        const auto hostState = withPluginState (*instance, *padState);
+        instance->setStateInformation (hostState.getData(), (int) hostState.getSize());
+        tarq::test::pumpMessages (100);
 
-    // The latency reported is where the impulse comes out, and bypassing does not move it.
-    EXPECT_EQ (impulseThrough (*instance), 10 + latency);
+        instance->setRateAndBufferSizeDetails (48000.0, 512);
+        instance->prepareToPlay (48000.0, 512);
 
-    auto* bypass = instance->getBypassParameter();
-    ASSERT_NE (bypass, nullptr);
-    bypass->setValueNotifyingHost (1.0f);
-    EXPECT_EQ (impulseThrough (*instance), 10 + latency);
-    bypass->setValueNotifyingHost (0.0f);
-    EXPECT_EQ (impulseThrough (*instance), 10 + latency);
+        // The plug-in tells the host of a new latency from its message thread.
+        tarq::test::pumpMessages (100);
+        const auto latency = instance->getLatencySamples();
+        EXPECT_EQ (latency, withEffect ? 120 + 48 : 120);
 
-    instance->releaseResources();
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        std::vector<float> left;
+
+        for (int block = 0; block < 8; ++block)
+        {
+            buffer.clear();
+            midi.clear();
+
+            if (block == 1)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 10);
+
+            instance->processBlock (buffer, midi);
+            left.insert (left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
+        }
+
+        EXPECT_EQ (vrom::test::halfRise (left), 512 + 10 + latency);
+        instance->releaseResources();
+    }
+
     instance.reset();
 
     // Without an editor the plug-in has no access to the host's run loop, so its framework asks
@@ -316,6 +323,68 @@ TEST (Vst3Hosting, TheHostIsToldTheLatencyAnImpulseMeasuresAndBypassKeepsTheImpu
             reported.remove (i);
 
     EXPECT_FALSE (reported.joinIntoString ("\n").contains ("JUCE Assertion failure")) << reported.joinIntoString ("\n");
+}
+
+TEST (Vst3Hosting, AFreshInstanceHasTheFactoryKitOnNotes36To51)
+{
+    // The factory's defaults as an installation has them (the test run's factory folder is
+    // empty otherwise).
+    const auto factoryDefaults = tarq::test::getTestFactoryFolder().getChildFile ("Vrom");
+    factoryDefaults.deleteRecursively();
+    ASSERT_TRUE (juce::File (TARQ_REPOSITORY_FACTORY_DIR).getChildFile ("Vrom").copyDirectoryTo (factoryDefaults));
+
+    juce::VST3PluginFormat format;
+    auto description = describeModule (format);
+    ASSERT_NE (description, nullptr);
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*description, 44100.0, 512, error);
+    ASSERT_NE (instance, nullptr) << error;
+    instance->setRateAndBufferSizeDetails (44100.0, 512);
+    instance->prepareToPlay (44100.0, 512);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+
+    for (int note = 35; note <= 52; ++note)
+    {
+        SCOPED_TRACE (note);
+        midi.clear();
+        midi.addEvent (juce::MidiMessage::allSoundOff (1), 0);
+        buffer.clear();
+        instance->processBlock (buffer, midi);
+
+        // The stopped sounds fade out before the note.
+        for (int i = 0; i < 4; ++i)
+        {
+            midi.clear();
+            buffer.clear();
+            instance->processBlock (buffer, midi);
+        }
+
+        float peak = 0.0f;
+
+        for (int block = 0; block < 4; ++block)
+        {
+            midi.clear();
+
+            if (block == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+
+            buffer.clear();
+            instance->processBlock (buffer, midi);
+            peak = std::max (peak, buffer.getMagnitude (0, 0, 512));
+        }
+
+        // Notes beside the kit's stay silent.
+        if (note < 36 || note > 51)
+            EXPECT_LT (peak, 0.5f);
+        else
+            EXPECT_GT (peak, 0.05f);
+    }
+
+    instance->releaseResources();
+    instance.reset();
+    factoryDefaults.deleteRecursively();
 }
 
 TEST (Vst3Hosting, TheModuleExportsOnlyItsEntryPoints)

@@ -9,6 +9,7 @@
 #include "Tarqlib/gui/TarqFrameGUI.h"
 
 #include "frame/PresetTestOwner.h"
+#include "InstrumentTestRig.h"
 #include "routing/AudioItemTestTypes.h"
 #include "support/Snapshots.h"
 #include "support/SyntheticInput.h"
@@ -50,12 +51,12 @@ namespace
         juce::ChangeBroadcaster& getInstrumentBroadcaster() override    { return *this; }
         bool areBussesVisible() override                                { return guiState.bussesVisible; }
         void setBussesVisible (bool v) override                         { guiState.bussesVisible = v; sendChangeMessage(); }
-        bool isMidiSelect() override                                    { return midiSelect; }
-        core::Parameter* getMidiChannelParameter() override             { return &midiChannel; }
-        routing::AudioItemList& getPadList() override                   { return pads; }
-        routing::AudioItemList& getBusList() override                   { return busses; }
+        bool isMidiSelectOn() override                                    { return midiSelect; }
+        core::Parameter* getMidiChannel() override             { return &midiChannel; }
+        routing::AudioItemList& getPads() override                   { return pads; }
+        routing::AudioItemList& getBusses() override                   { return busses; }
 
-        void setMidiSelect (bool v) override
+        void setMidiSelectOn (bool v) override
         {
             if (v == midiSelect)
                 return;
@@ -195,7 +196,7 @@ TEST_F (VromEditorTest, TheSwitchesChangeTheInstrumentAndFollowItsMessagesWithou
     EXPECT_TRUE (bar.getMidiSelectButton().getToggleState());
 
     // A change made elsewhere reaches the button after the message.
-    instrument->setMidiSelect (false);
+    instrument->setMidiSelectOn (false);
     test::pumpMessages();
     EXPECT_FALSE (bar.getMidiSelectButton().getToggleState());
 
@@ -280,4 +281,29 @@ TEST_F (VromEditorTest, PaneSizesSurviveReopeningTheEditorAndTravelInAPreset)
     ASSERT_NE (reopened, nullptr);
     auto* otherLayout = dynamic_cast<vrom::Vrom3ColLayout*> (reopened->getMainComponent());
     EXPECT_EQ (otherLayout->getRightBar()->getWidth(), widthAfter);
+}
+
+TEST (VromStandaloneEditor, TheInstrumentsEditorHasItsToolbarAndLayoutAndANewInstrumentHidesTheMixer)
+{
+    test::clearDataFolders();
+    {
+        vrom::test::Instrument instrument;
+        auto editor = test::openEditorWindow (instrument.frame);
+        ASSERT_NE (editor, nullptr);
+        auto* bar = dynamic_cast<vrom::VromToolbar*> (editor->getToolbar());
+        auto* main = dynamic_cast<vrom::Vrom3ColLayout*> (editor->getMainComponent());
+        ASSERT_NE (bar, nullptr);
+        ASSERT_NE (main, nullptr);
+        EXPECT_TRUE (main->getBrowserColumn()->isVisible());
+        EXPECT_FALSE (main->getBussesPane()->isVisible());
+        EXPECT_TRUE (bar->getBrowserButton().getToggleState());
+        EXPECT_EQ (main->getRightBar()->getRight(), 900);
+
+        test::SyntheticInput::click (bar->getMixerButton());
+        test::pumpMessages();
+        EXPECT_TRUE (instrument.product->isBussesVisible());
+        EXPECT_TRUE (main->getBussesPane()->isVisible());
+        EXPECT_TRUE (test::Snapshots::savePng (*editor, "vrom-standalone-editor").existsAsFile());
+    }
+    test::clearDataFolders();
 }

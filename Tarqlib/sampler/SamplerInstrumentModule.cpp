@@ -1,0 +1,363 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "SamplerInstrumentModule.h"
+
+#include "Tarqlib/core/NumberText.h"
+#include "Tarqlib/core/XmlTools.h"
+#include "Tarqlib/frame/FrameConfig.h"
+#include "Tarqlib/frame/TarqFrame.h"
+
+#include <cmath>
+
+namespace tarq::sampler
+{
+
+namespace
+{
+    /** Bytes that one event takes in a framework MIDI buffer: its position, length and data. */
+    constexpr int storedSize (int numBytes) noexcept
+    {
+        return (int) sizeof (juce::int32) + (int) sizeof (juce::uint16) + numBytes;
+    }
+
+    /** Adds an event when it fits the room the buffer has; answers whether it did. */
+    bool addWithinRoom (juce::MidiBuffer& buffer, const juce::uint8* data, int numBytes, int position) noexcept
+    {
+        // Every buffer of the block was given this room when it was prepared.
+        if (buffer.data.size() + storedSize (numBytes) > frame::config::midiBufferBytes)
+            return false;
+
+        buffer.addEvent (data, numBytes, position);
+        return true;
+    }
+
+    /** The events that end something: lost, they would leave a note hanging. */
+    bool isRelease (const juce::uint8* data, int numBytes) noexcept
+    {
+        if (numBytes < 2)
+            return false;
+
+        const int status = data[0] & 0xf0;
+        const int second = numBytes > 2 ? data[2] : 0;
+
+        if (status == 0x80 || (status == 0x90 && second == 0))
+            return true;
+
+        return status == 0xb0 && (data[1] == 120 || data[1] == 123
+                                  || ((data[1] == 64 || data[1] == 66) && second < 64));
+    }
+}
+
+detail::SamplerResourcesHolder::SamplerResourcesHolder (frame::TarqFrame* frame)
+    : ownedResources (std::make_unique<modulation::SamplerResources> (frame, [] { return std::make_unique<InstrumentLists>(); }))
+{
+}
+
+//==============================================================================
+SamplerInstrumentModule::SamplerInstrumentModule (frame::TarqFrame* frameToUse, PadGridMaker makeGrid)
+    : SamplerResourcesHolder (frameToUse),
+      SamplerInstrument (*ownedResources, frameToUse, std::move (makeGrid))
+{
+    keptEvents.ensureSize ((size_t) frame::config::midiBufferBytes);
+    pendingEvents.ensureSize ((size_t) frame::config::midiBufferBytes);
+}
+
+SamplerInstrumentModule::~SamplerInstrumentModule()
+{
+    leaveRenderOrder();
+
+    // The pads refer to the voice groups, the sounds and the sources: they go first.
+    deletePadGrid();
+    ownedResources.reset();
+}
+
+//==============================================================================
+void SamplerInstrumentModule::prepareToPlay (double sampleRate, int blockSize)
+{
+    SamplerInstrument::prepareToPlay (sampleRate, blockSize);
+    ownedResources->prepareToPlay (sampleRate, blockSize);
+    keptEvents.ensureSize ((size_t) frame::config::midiBufferBytes);
+    pendingEvents.ensureSize ((size_t) frame::config::midiBufferBytes);
+    updateLatency();
+}
+
+void SamplerInstrumentModule::releaseResources()
+{
+    SamplerInstrument::releaseResources();
+    getHub().getClassicSources().releaseResources();
+    getVoiceGroups().releaseResources();
+    getSoundList().releaseResources();
+}
+
+void SamplerInstrumentModule::instrumentChanged (juce::ChangeBroadcaster*)
+{
+    updateLatency();
+}
+
+int SamplerInstrumentModule::updatePadLatencyCompensation()
+{
+    auto& grid = getPadGrid();
+    const int slowest = grid.getSlowestPadPath();
+    grid.setPadPathLatency (slowest);
+    return slowest;
+}
+
+//==============================================================================
+void SamplerInstrumentModule::keepEventsForNextBlock (const juce::MidiBuffer& events) noexcept
+{
+    // The releases always get their room; the rest only while three quarters are free.
+    const int roomForAll = frame::config::midiBufferBytes * 3 / 4;
+
+    for (const auto event : events)
+    {
+        const bool release = isRelease (event.data, event.numBytes);
+        const bool fits = release || keptEvents.data.size() + storedSize (event.numBytes) <= roomForAll;
+
+        if (! fits || ! addWithinRoom (keptEvents, event.data, event.numBytes, 0))
+            droppedEvents.fetch_add (1, std::memory_order_relaxed);
+    }
+}
+
+void SamplerInstrumentModule::mergeWaitingEvents (juce::MidiBuffer& events, int numSamples) noexcept
+{
+    for (const auto event : keptEvents)
+        if (! addWithinRoom (events, event.data, event.numBytes, 0))
+            droppedEvents.fetch_add (1, std::memory_order_relaxed);
+
+    keptEvents.clear();
+
+    // The pad views' notes (queued on the message thread) join at their positions.
+    getHub().getStats().takePendingEvents (pendingEvents);
+
+    for (const auto event : pendingEvents)
+        if (event.samplePosition >= 0 && event.samplePosition < juce::jmax (1, numSamples))
+            if (! addWithinRoom (events, event.data, event.numBytes, event.samplePosition))
+                droppedEvents.fetch_add (1, std::memory_order_relaxed);
+
+    pendingEvents.clear();
+}
+
+void SamplerInstrumentModule::readPlayHead() noexcept
+{
+    auto* f = getFrame();
+    auto* head = f != nullptr ? f->getPlayHead() : nullptr;
+
+    if (head == nullptr)
+        return;
+
+    if (const auto position = head->getPosition())
+    {
+        if (const auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm) && *bpm > 0.0)
+            transport.bpm = *bpm;
+
+        if (const auto ppq = position->getPpqPosition(); ppq.hasValue() && std::isfinite (*ppq))
+            transport.ppqPosition = *ppq;
+
+        isPlaying = position->getIsPlaying();
+    }
+}
+
+//==============================================================================
+void SamplerInstrumentModule::processBlock()
+{
+    auto& output = getAudioOutputPort().getChannels();
+    auto& events = getMidiInputPort().getEvents();
+    const int numSamples = std::max (0, output.getNumSamples());
+    auto& grid = getPadGrid();
+
+    // The pads, their keys and the audible ones stay as they are for the whole block.
+    const core::ScopedRankedTryLock gridLock (grid.getLock(), grid.getLockRank());
+
+    if (! gridLock.isLocked())
+    {
+        keepEventsForNextBlock (events);
+        output.silenceUnwrittenChannels();
+        skippedBlocks.fetch_add (1, std::memory_order_relaxed);
+        return;
+    }
+
+    output.silenceUnwrittenChannels();
+    setBlockOutput (&output);
+
+    auto& buses = getBusList();
+    buses.prepareBlock (numSamples);
+    grid.prepareBlock (numSamples);
+    mixIntoBuses (numSamples);
+
+    mergeWaitingEvents (events, numSamples);
+    getHub().handleMidiBuffer (events);
+    readPlayHead();
+
+    int samplesDone = 0;
+    int samplesLeft = numSamples;
+    auto next = events.cbegin();
+
+    // A block without samples still plays its events: a note-off lost here would hang.
+    if (numSamples == 0)
+        for (; next != events.cend(); ++next)
+            dispatch ((*next).data, (*next).numBytes);
+
+    while (samplesLeft > 0)
+    {
+        int length = samplesLeft;
+        const juce::uint8* eventData = nullptr;
+        int eventBytes = 0;
+
+        if (next != events.cend())
+        {
+            const auto event = *next;
+            ++next;
+
+            // Events are in time order; one before the block's done part plays where it is.
+            const int position = std::max (event.samplePosition, samplesDone);
+
+            if (position < samplesDone + samplesLeft)
+            {
+                length = position - samplesDone;
+                eventData = event.data;
+                eventBytes = event.numBytes;
+            }
+        }
+
+        if (length > 0)
+            renderPiece (samplesDone, length, length == samplesLeft);
+
+        samplesDone += length;
+        samplesLeft -= length;
+
+        if (eventData != nullptr)
+            dispatch (eventData, eventBytes);
+    }
+
+    grid.renderPadBuses (numSamples, buses.getUnroutedMix());
+    buses.processBlock (numSamples, &output);
+    setBlockOutput (nullptr);
+}
+
+void SamplerInstrumentModule::renderPiece (int start, int numSamples, bool last) noexcept
+{
+    const double rate = getSampleRate();
+    beatsPerSample = rate > 0.0 ? transport.bpm / (rate * 60.0) : 0.0;
+    transport.subBlockBeats = numSamples * beatsPerSample;
+
+    // The host's position while it plays; otherwise the node's own, moved on before the piece.
+    if (isPlaying)
+    {
+        ownPosition = transport.ppqPosition;
+    }
+    else
+    {
+        ownPosition += transport.subBlockBeats;
+        transport.ppqPosition = ownPosition;
+    }
+
+    getResources().renderModulationSources (numSamples, modulation::PlayPosition { transport.bpm, transport.ppqPosition });
+    getSoundList().renderVinylSounds (numSamples);
+    getVoiceGroups().render (start, numSamples, transport, last);
+
+    if (beatsPerSample > 0.0)
+        transport.positionInSamples = (juce::int64) (transport.ppqPosition / beatsPerSample);
+}
+
+void SamplerInstrumentModule::dispatch (const juce::uint8* data, int numBytes) noexcept
+{
+    if (numBytes < 2 || numBytes > 3)
+        return;
+
+    const int status = data[0] & 0xf0;
+    const int channel = (data[0] & 0x0f) + 1;
+    const int first = data[1] & 0x7f;
+    const int second = numBytes > 2 ? data[2] & 0x7f : 0;
+    auto& grid = getPadGrid();
+
+    // Three bytes at most: the message lives in its own storage, nothing is allocated.
+    const juce::MidiMessage message (data[0], numBytes > 1 ? data[1] : 0, numBytes > 2 ? data[2] : 0);
+
+    if (status == 0x90 && second != 0)
+    {
+        getResources().handleMidiEvent (message);
+
+        if (auto* pad = grid.getPadForKey (first); pad != nullptr && grid.isPlayable (*pad))
+            pad->trigger (second, channel);
+
+        return;
+    }
+
+    if (status == 0x80 || status == 0x90)
+    {
+        getResources().handleMidiEvent (message);
+
+        if (auto* pad = grid.getPadForKey (first); pad != nullptr && grid.holdsPad (*pad))
+            pad->stop();
+
+        return;
+    }
+
+    if (status == 0xe0)
+    {
+        getResources().handleMidiEvent (message);
+        return;
+    }
+
+    if (status != 0xb0)
+        return;
+
+    if (first == 123 || first == 120)
+    {
+        getResources().handleMidiEvent (message);
+        getResources().getEnvelopes().noteOff();
+
+        // Hosts send these when their transport stops, and the previews stop with all sound
+        // off: nothing may keep sounding for want of a note-off. Every pad's note is released
+        // as its note-off would; all sound off also fades every voice out at once.
+        const auto& pads = grid.getTypedItems();
+
+        for (int i = pads.size(); --i >= 0;)
+            pads.getUnchecked (i)->stop();
+
+        if (first == 120)
+            getVoiceGroups().stopAllVoices();
+
+        return;
+    }
+
+    if (first == 1)
+    {
+        auto& sounds = getSoundList();
+        const core::ScopedRankedTryLock sl (sounds.getLock(), sounds.getLockRank());
+
+        if (sl.isLocked())
+        {
+            const auto& all = sounds.getTypedItems();
+
+            for (int i = all.size(); --i >= 0;)
+                all.getUnchecked (i)->setVinylPosition ((double) second / 127.0);
+        }
+    }
+
+    getResources().handleMidiEvent (message);
+}
+
+//==============================================================================
+void SamplerInstrumentModule::writeXmlAttributes (juce::XmlElement& element, int restoreMode)
+{
+    ownedResources->addToXml (element, restoreMode);
+    SamplerInstrument::writeXmlAttributes (element, restoreMode);
+}
+
+void SamplerInstrumentModule::readXmlAttributes (const juce::XmlElement& element, int restoreMode, core::TarqHistory* history)
+{
+    ownedResources->restoreFromXml (element, restoreMode, history);
+
+    // Older files keep the voice groups and the sounds beside the resources.
+    const auto version = element.hasAttribute ("version") ? core::readNumber (element.getStringAttribute ("version")) : 0.0;
+
+    if (! (version > 1.7))
+    {
+        getVoiceGroups().restoreFromXml (element, restoreMode, history);
+        getSoundList().restoreFromXml (element, restoreMode, history);
+    }
+
+    SamplerInstrument::readXmlAttributes (element, restoreMode, history);
+}
+
+} // namespace tarq::sampler

@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "SamplerInstrument.h"
+
+#include "Tarqlib/sampler/dsp/SamplerTransport.h"
+
+#include <atomic>
+#include <memory>
+
+namespace tarq::sampler
+{
+
+namespace detail
+{
+    /** Builds the sampler resources before the instrument that uses them. */
+    struct SamplerResourcesHolder
+    {
+        explicit SamplerResourcesHolder (frame::TarqFrame* frame);
+        std::unique_ptr<modulation::SamplerResources> ownedResources;
+    };
+}
+
+/** The sampler node of the routing web: the instrument with its block processing, which turns
+    the block's MIDI into voices and audio. The block is cut at every MIDI event: each piece
+    renders the modulation sources, the scratch sounds and the voice groups, then the event is
+    dispatched (notes to the MIDI sources and the pads of the key map, pitch bend and
+    controllers to their sources, the modulation wheel to the scratch sounds). After the pieces
+    the audible pads' strips and then the mixer buses render into the output port.
+
+    Controllers 123 (all notes off) and 120 (all sound off), which hosts send when their
+    transport stops, end what sounds: every pad's note is released as its note-off would be, the
+    instrument-wide envelopes are released and the note statistics are reset; all sound off also
+    fades every voice out over its group's fade-out.
+
+    Threading: processBlock() [audio thread] holds the pad grid's lock (tried) for the whole
+    block, allocates nothing and waits for no lock; a block that finds the grid's lock taken is
+    silent and counted, and its MIDI events wait for the next block. Everything else [message
+    thread].
+*/
+class SamplerInstrumentModule : private detail::SamplerResourcesHolder,
+                                public SamplerInstrument
+{
+    TARQ_XMLABLE (SamplerInstrumentModule)
+
+public:
+    /** The resources for the frame (may be null), then the instrument; the transport starts at
+        120 bpm, stopped. */
+    explicit SamplerInstrumentModule (frame::TarqFrame* frame, PadGridMaker makeGrid = {});
+    ~SamplerInstrumentModule() override;
+
+    //==============================================================================
+    /** Renders the output port's block (its sample count) with the MIDI input port's events.
+        [audio thread] */
+    void processBlock() override;
+
+    /** The instrument, then the resources (modulation sources, voice groups, sounds); reserves
+        what the block uses. */
+    void prepareToPlay (double sampleRate, int blockSize) override;
+
+    /** The pad grid, the bus list, the MIDI sources, the voice groups and the sounds. */
+    void releaseResources() override;
+
+    /** Keeps the events of a block that could not run, for the start of the next one (releases
+        first when the room runs short). [audio thread] */
+    void keepEventsForNextBlock (const juce::MidiBuffer& events) noexcept;
+
+    //==============================================================================
+    /** Where the node stands in musical time. [audio thread writes] */
+    const dsp::SamplerTransport& getTransport() const noexcept  { return transport; }
+    double getOwnPosition() const noexcept                      { return ownPosition; }
+
+    /** Blocks that were silent because an edit held the pad grid. [any thread] */
+    int getSkippedBlockCount() const noexcept                   { return skippedBlocks.load (std::memory_order_relaxed); }
+
+    /** Events dropped because the room for kept events ran short. [any thread] */
+    int getDroppedEventCount() const noexcept                   { return droppedEvents.load (std::memory_order_relaxed); }
+
+    //==============================================================================
+    /** The resources' element, then the instrument's. */
+    void writeXmlAttributes (juce::XmlElement& element, int restoreMode) override;
+
+    /** The resources, then (for an element without "version" or one of 1.7 or below) the voice
+        groups and sounds from their own children as older files keep them, then the instrument. */
+    void readXmlAttributes (const juce::XmlElement& element, int restoreMode, core::TarqHistory* history) override;
+
+protected:
+    /** Called once the buses are open for the block, before the pieces: what else the node
+        delivers into its buses (the product's file previews). [audio thread] */
+    virtual void mixIntoBuses (int /*numSamples*/) noexcept {}
+
+    /** A change of the pad selection or the buses: the pads' latency compensation follows. */
+    void instrumentChanged (juce::ChangeBroadcaster* source) override;
+
+    /** The play head's position for the block (the frame's), or nothing. [audio thread] */
+    virtual void readPlayHead() noexcept;
+
+    /** Lines the pads' layers up with the slowest path; answers that path's latency (the
+        pads' strips and their layers', in the instrument's samples). */
+    virtual int updatePadLatencyCompensation();
+
+private:
+    void renderPiece (int start, int numSamples, bool last) noexcept;
+    void dispatch (const juce::uint8* data, int numBytes) noexcept;
+    void mergeWaitingEvents (juce::MidiBuffer& events, int numSamples) noexcept;
+
+    dsp::SamplerTransport transport;
+    double beatsPerSample = 0.0;
+    double ownPosition = 0.0;
+    bool isPlaying = false;
+
+    // Audio thread only; room reserved in prepareToPlay().
+    juce::MidiBuffer keptEvents;
+    juce::MidiBuffer pendingEvents;
+
+    std::atomic<int> skippedBlocks { 0 };
+    std::atomic<int> droppedEvents { 0 };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SamplerInstrumentModule)
+};
+
+} // namespace tarq::sampler

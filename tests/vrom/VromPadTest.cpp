@@ -1,0 +1,306 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "InstrumentTestRig.h"
+
+#include "support/RealTimeCounters.h"
+#include "support/TestHelpers.h"
+
+#include "Tarqlib/core/TarqHistory.h"
+#include "Tarqlib/sampler/VoiceGroup.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace tarq;
+using vrom::test::Instrument;
+
+namespace
+{
+    /** Two pads on 36 and 38, each with a layer of its own sample; the first with an effect. */
+    struct TwoPads : Instrument
+    {
+        TwoPads()
+        {
+            a = vrom::test::writeStepWav ("a.wav", 44100.0, 8000, 0.5f);
+            b = vrom::test::writeStepWav ("b.wav", 44100.0, 8000, 0.25f);
+            pad (0).setKey (36);
+            pad (1).setKey (38);
+            addLayer (pad (0), a);
+            addLayer (pad (1), b);
+            pad (0).getBus().addElement (vrom::test::makeLinearPhaseAmp());
+            pad (0).getPlayParameters().getPitch().setValue (0.25);
+        }
+
+        static juce::String soundOfPad (vrom::VromPad& p, int layer = 0)
+        {
+            auto* setup = p.getSoundSetups().getTypedItem (layer);
+            auto* sound = setup != nullptr ? setup->getProvider().getSound() : nullptr;
+            return sound != nullptr ? sound->getFilePath().getFileName() : juce::String();
+        }
+
+        juce::String soundOf (vrom::VromPad& p, int layer = 0)     { return soundOfPad (p, layer); }
+
+        juce::File a, b;
+    };
+
+    int voicesSounding (Instrument& i)
+    {
+        int n = 0;
+
+        for (auto* group : i.product->getVoiceGroups().getTypedItems())
+            n += group->getNumActiveVoices();
+
+        return n;
+    }
+}
+
+TEST (VromPad, ACopyTakesTheOthersLayersEffectsAndParametersOntoItselfNothingHappens)
+{
+    TwoPads p;
+    auto& history = p.frame.getHistory();
+
+    // Onto itself: nothing is cleared.
+    p.pad (0).copyFrom (p.pad (0), &history);
+    EXPECT_EQ (p.pad (0).getSoundSetups().getNumItems(), 1);
+    EXPECT_EQ (p.pad (0).getBus().getNumItems(), 1);
+    EXPECT_EQ (p.soundOf (p.pad (0)), "a.wav");
+
+    p.pad (1).copyFrom (p.pad (0), &history);
+    EXPECT_EQ (p.soundOf (p.pad (1)), "a.wav");
+    EXPECT_EQ (p.pad (1).getBus().getNumItems(), 1);
+    EXPECT_DOUBLE_EQ (p.pad (1).getPlayParameters().getPitch().getValue(), 0.25);
+    EXPECT_EQ (p.pad (1).getKey(), 38) << "the copy keeps its key";
+    EXPECT_NE (p.pad (1).getSoundSetups().getTypedItem (0), p.pad (0).getSoundSetups().getTypedItem (0));
+
+    // Both pads play what was copied; undone, the target has its own again.
+    p.prepare (44100.0, 256);
+    EXPECT_GT (vrom::test::largest (p.record (1024, 256, { { 38, 0 } })), 0.4f);
+
+    history.undo();
+    EXPECT_EQ (p.soundOf (p.pad (1)), "b.wav");
+    EXPECT_EQ (p.pad (1).getBus().getNumItems(), 0);
+}
+
+TEST (VromPad, AFlipExchangesLayersEffectsAndParametersAndKeepsTheKeys)
+{
+    TwoPads p;
+    auto& history = p.frame.getHistory();
+    p.pad (0).flipWith (p.pad (1), &history);
+
+    EXPECT_EQ (p.soundOf (p.pad (0)), "b.wav");
+    EXPECT_EQ (p.soundOf (p.pad (1)), "a.wav");
+    EXPECT_EQ (p.pad (0).getBus().getNumItems(), 0);
+    EXPECT_EQ (p.pad (1).getBus().getNumItems(), 1);
+    EXPECT_DOUBLE_EQ (p.pad (1).getPlayParameters().getPitch().getValue(), 0.25);
+    EXPECT_EQ (p.pad (0).getKey(), 36);
+    EXPECT_EQ (p.pad (1).getKey(), 38);
+
+    history.undo();
+    EXPECT_EQ (p.soundOf (p.pad (0)), "a.wav");
+    EXPECT_EQ (p.soundOf (p.pad (1)), "b.wav");
+
+    // With itself nothing moves.
+    p.pad (0).flipWith (p.pad (0), &history);
+    EXPECT_EQ (p.soundOf (p.pad (0)), "a.wav");
+}
+
+TEST (VromPad, ANoteOnTheSelectionChannelSelectsThePadAndPlaysNothing)
+{
+    TwoPads p;
+    auto& grid = p.product->getPadGrid();
+    p.product->getMidiChannelParameter().setValue (3);
+    grid.getSelection().selectOnly (&p.pad (5));
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (3, 38, (juce::uint8) 100), 0);
+    p.render (buffer, midi);
+    tarq::test::pumpMessages (50);
+    EXPECT_TRUE (grid.getSelection().isSelected (&p.pad (1)));
+    EXPECT_EQ (voicesSounding (p), 0);
+
+    midi.clear();
+    midi.addEvent (juce::MidiMessage::noteOn (4, 36, (juce::uint8) 100), 0);
+    p.render (buffer, midi);
+    tarq::test::pumpMessages (50);
+    EXPECT_FALSE (grid.getSelection().isSelected (&p.pad (0)));
+    EXPECT_GT (voicesSounding (p), 0);
+}
+
+TEST (VromPad, AllNotesOffReleasesAndAllSoundOffSilencesWhatSounds)
+{
+    for (int controller : { 123, 120 })
+    {
+        SCOPED_TRACE (controller);
+        TwoPads p;
+        p.record (512, 256, { { 36, 0 }, { 38, 10 } });
+        ASSERT_EQ (voicesSounding (p), 2);
+
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, controller, 0), 0);
+        p.render (buffer, midi);
+
+        for (auto* group : p.product->getVoiceGroups().getTypedItems())
+            for (auto* voice : group->getActiveVoices())
+                EXPECT_TRUE (voice->released || voice->isStopping());
+
+        EXPECT_EQ (p.product->getHub().getStats().getHeldCount(), 0);
+
+        if (controller == 120)
+        {
+            // Faded out within the groups' fade-out, long before the samples end.
+            const auto after = p.record (2048, 256, {});
+            EXPECT_TRUE (vrom::test::silentBetween (after, 1024, 2048));
+            EXPECT_EQ (voicesSounding (p), 0);
+        }
+    }
+}
+
+TEST (VromPad, PresetsOfThePadTheLayerAndTheInstrumentComeBack)
+{
+    TwoPads p;
+    auto& history = p.frame.getHistory();
+    auto* ownGroup = p.pad (1).getVoiceGroup();
+
+    // A pad preset onto another pad: its sound and effects, not its key or its voice group.
+    auto padPreset = p.pad (0).createPreset (&p.pad (0).getPresetList(), 1);
+    ASSERT_NE (padPreset, nullptr);
+    EXPECT_TRUE (padPreset->getStringAttribute ("type").equalsIgnoreCase ("VromPad"));
+    padPreset->removeAttribute ("key");
+    p.pad (1).readXmlAttributes (*padPreset, 1, &history);
+    EXPECT_EQ (p.soundOf (p.pad (1)), "a.wav");
+    EXPECT_EQ (p.pad (1).getBus().getNumItems(), 1);
+    EXPECT_EQ (p.pad (1).getKey(), 38);
+    EXPECT_EQ (p.pad (1).getVoiceGroup(), ownGroup);
+
+    // A layer preset becomes a new layer of another pad.
+    auto* layer = p.pad (0).getSoundSetups().getTypedItem (0);
+    auto layerPreset = layer->createPreset (&layer->getPresetList(), 1);
+    ASSERT_NE (layerPreset, nullptr);
+    p.pad (2).getSoundSetups().addItemFromXml (&history, layerPreset.get(), 1);
+    EXPECT_EQ (p.soundOf (p.pad (2)), "a.wav");
+
+    // The instrument's preset into a new instrument: the same pads, layers, keys and effects.
+    auto preset = p.product->createPreset (&p.product->getPresets(), 1);
+    ASSERT_NE (preset, nullptr);
+    EXPECT_EQ (preset->getStringAttribute ("type"), "Vrom");
+
+    Instrument other;
+    other.product->presetChanged (&other.product->getPresets(), *preset, nullptr, 1);
+    EXPECT_EQ (other.pad (0).getKey(), 36);
+    EXPECT_EQ (other.pad (1).getKey(), 38);
+    EXPECT_EQ (TwoPads::soundOfPad (other.pad (0)), "a.wav");
+    EXPECT_EQ (TwoPads::soundOfPad (other.pad (2)), "a.wav");
+    EXPECT_EQ (other.pad (0).getBus().getNumItems(), 1);
+    EXPECT_DOUBLE_EQ (other.pad (0).getPlayParameters().getPitch().getValue(), 0.25);
+    other.prepare (44100.0, 256);
+    EXPECT_GT (vrom::test::largest (other.record (1024, 256, { { 38, 0 } })), 0.4f);
+}
+
+TEST (VromPad, BlocksOfAnySizeWithNotesAllocateNothingAndWaitForNoLock)
+{
+    for (int ratio : { 0, 1 })
+    {
+        SCOPED_TRACE (ratio == 0 ? "x1" : "x2");
+        TwoPads p;
+        p.product->getOverSampler().setRatio (ratio);
+        tarq::test::pumpMessages();
+
+        juce::AudioBuffer<float> buffer (2, 4096);
+        juce::MidiBuffer midi;
+        midi.ensureSize (4096);
+
+        // One warm-up pass: the sounds' first reads and the voices' first starts.
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            for (int n : { 1, 2, 17, 255, 256, 257, 1000, 4096 })
+            {
+                SCOPED_TRACE (n);
+                buffer.setSize (2, n, false, false, true);
+                buffer.clear();
+                midi.clear();
+
+                for (int position : { 0, n / 2, n - 1 })
+                {
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 90), position);
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 38, (juce::uint8) 90), position);
+                    midi.addEvent (juce::MidiMessage::pitchWheel (1, 10000), position);
+                    midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, 64), position);
+                    midi.addEvent (juce::MidiMessage::noteOff (1, 38), position);
+                }
+
+                const test::ScopedAllocationCounter allocations;
+                const test::ScopedLockWaitCounter waits;
+                p.render (buffer, midi);
+
+                if (pass == 1)
+                {
+                    EXPECT_EQ (allocations.getCount(), 0);
+                    EXPECT_EQ (waits.getCount(), 0);
+                }
+            }
+        }
+
+        EXPECT_EQ (p.product->getSkippedBlockCount(), 0);
+        EXPECT_EQ (p.product->getSkippedOversampledBlockCount(), 0);
+    }
+}
+
+TEST (VromInstrumentThreads, EditsWhileBlocksRenderNeverBreakTheBlock)
+{
+    TwoPads p;
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    long allocationsInBlocks = 0;
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        midi.ensureSize (4096);
+        int n = 0;
+
+        while (running.load())
+        {
+            midi.clear();
+            midi.addEvent (juce::MidiMessage::noteOn (1, 36 + 2 * (n % 2), (juce::uint8) 100), (n * 37) % 256);
+            midi.addEvent (juce::MidiMessage::noteOff (1, 36 + 2 * ((n + 1) % 2)), (n * 53) % 256);
+            buffer.clear();
+
+            {
+                const test::ScopedAllocationCounter allocations;
+                p.render (buffer, midi);
+                allocationsInBlocks += allocations.getCount();
+            }
+
+            ++n;
+            blocks.fetch_add (1);
+        }
+    });
+
+    auto& history = p.frame.getHistory();
+    const auto deadline = juce::Time::getMillisecondCounter() + 2000;
+
+    for (int round = 0; juce::Time::getMillisecondCounter() < deadline; ++round)
+    {
+        switch (round % 6)
+        {
+            case 0: p.pad (1).copyFrom (p.pad (0), &history); break;
+            case 1: p.pad (0).flipWith (p.pad (1), &history); break;
+            case 2: p.pad (round % 3).getPlayParameters().getPredelay().setValue (-0.01 * (round % 4)); break;
+            case 3: p.addLayer (p.pad (2 + round % 3), p.b, false); break;
+            case 4: p.pad (2 + round % 3).clear (&history); break;
+            default: p.pad (round % 2).setKey (36 + 2 * (round % 2)); break;
+        }
+
+        tarq::test::pumpMessages (1);
+    }
+
+    running.store (false);
+    audio.join();
+
+    EXPECT_GT (blocks.load(), 20);
+    EXPECT_EQ (allocationsInBlocks, 0);
+}
