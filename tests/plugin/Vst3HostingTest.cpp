@@ -425,8 +425,20 @@ TEST (Vst3Hosting, TheEditorOpensResizesWithinItsLimitsAndCloses)
         window.addAndMakeVisible (*editor);
         tarq::test::pumpMessages (200);
 
-        EXPECT_EQ (editor->getWidth(), opening == 0 ? 900 : 1200);
-        EXPECT_EQ (editor->getHeight(), opening == 0 ? 556 : 700);
+        // It opens at the size the instrument keeps (its defaults' at first, at least 900 x 556),
+        // and the second time at the size it was left at.
+        if (opening == 0)
+        {
+            auto state = pluginStateElement (*instance);
+            ASSERT_NE (state, nullptr);
+            EXPECT_EQ (editor->getWidth(), juce::jmax (900, state->getIntAttribute ("guiw")));
+            EXPECT_EQ (editor->getHeight(), juce::jmax (556, state->getIntAttribute ("guih")));
+        }
+        else
+        {
+            EXPECT_EQ (editor->getWidth(), 1200);
+            EXPECT_EQ (editor->getHeight(), 700);
+        }
 
         editor->setSize (1200, 700);
         tarq::test::pumpMessages (100);

@@ -297,7 +297,7 @@ TEST (VromStandaloneEditor, TheInstrumentsEditorHasItsToolbarAndLayoutAndANewIns
         EXPECT_TRUE (main->getBrowserColumn()->isVisible());
         EXPECT_FALSE (main->getBussesPane()->isVisible());
         EXPECT_TRUE (bar->getBrowserButton().getToggleState());
-        EXPECT_EQ (main->getRightBar()->getRight(), 900);
+        EXPECT_EQ (main->getRightBar()->getRight(), main->getWidth());
 
         test::SyntheticInput::click (bar->getMixerButton());
         test::pumpMessages();
