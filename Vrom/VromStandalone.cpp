@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "VromStandalone.h"
 
+#include "Vrom3ColLayout.h"
+#include "VromToolbar.h"
+
 #include "FactoryDefaults.h"
 #include "SlaveInstance.h"
 
@@ -23,22 +26,6 @@ using namespace tarq;
 namespace
 {
     constexpr int numPortChannels = 2 * VromStandalone::maxOutputPairs;
-
-    /** The editor's main area until the instrument's own layout exists: the settings panel. */
-    class SettingsPanel : public juce::Component
-    {
-    public:
-        explicit SettingsPanel (frame::PropertySource& source)
-        {
-            source.addToPropertyPanel (panel);
-            addAndMakeVisible (panel);
-        }
-
-        void resized() override     { panel.setBounds (getLocalBounds().reduced (8)); }
-
-    private:
-        juce::PropertyPanel panel;
-    };
 
     int roundUpToMultiple (int value, int factor) noexcept
     {
@@ -438,7 +425,17 @@ void VromStandalone::renderToFile (frame::PresetSource& pad, std::unique_ptr<juc
 //==============================================================================
 std::unique_ptr<juce::Component> VromStandalone::createMainComponent()
 {
-    return std::make_unique<SettingsPanel> (*this);
+    return std::make_unique<Vrom3ColLayout> (*this);
+}
+
+std::unique_ptr<juce::Component> VromStandalone::createToolbar()
+{
+    return std::make_unique<VromToolbar> (*this);
+}
+
+juce::ChangeBroadcaster& VromStandalone::getInstrumentBroadcaster()
+{
+    return static_cast<tarq::sampler::SamplerInstrumentModule&> (*this);
 }
 
 void VromStandalone::setBussesVisible (bool shouldBeVisible)

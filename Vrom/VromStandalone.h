@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "InstrumentControls.h"
 #include "PadRenderer.h"
 #include "VromGUIState.h"
 #include "VromPadGrid.h"
@@ -41,6 +42,7 @@ class VromStandalone : public tarq::frame::SimpleProduct<VromPreset>,
                        public tarq::sampler::SamplerInstrumentModule,
                        public tarq::routing::MultiOverSampler::Listener,
                        public PadRenderer,
+                       public InstrumentControls,
                        private juce::AsyncUpdater
 {
     TARQ_XMLABLE (VromStandalone)
@@ -80,7 +82,9 @@ public:
     /** Host frames by which the output lags a note. */
     int getLatencySamples() const override                      { return hostLatency.load (std::memory_order_relaxed); }
 
+    /** The three-column layout and the instrument toolbar. */
     std::unique_ptr<juce::Component> createMainComponent() override;
+    std::unique_ptr<juce::Component> createToolbar() override;
 
     /** Empties the model into the frame's history's trash. */
     void clearAll() override;
@@ -122,7 +126,7 @@ public:
     //==============================================================================
     tarq::routing::MultiOverSampler& getOverSampler() noexcept  { return overSampler; }
     VromPadGrid& getVromPadGrid() noexcept                      { return static_cast<VromPadGrid&> (getPadGrid()); }
-    VromGUIState& getGUIState() noexcept                        { return guiState; }
+    VromGUIState& getGUIState() noexcept override               { return guiState; }
     SlaveInstance* getPreviewInstance() const noexcept          { return previewInstance.get(); }
     tarq::sampler::VromAudioFilePlayer* getFilePlayer() const noexcept  { return filePlayer.get(); }
     bool isPreviewInstance() const noexcept                     { return previewOnly; }
@@ -133,6 +137,16 @@ public:
     bool isBussesVisible() const override                       { return guiState.bussesVisible; }
     void setBussesVisible (bool shouldBeVisible) override;
     bool isBrowserVisible() const noexcept                      { return guiState.browserVisible; }
+
+    // What the editor's toolbar and layout ask of the instrument.
+    tarq::frame::Product& getInstrumentProduct() override       { return *this; }
+    juce::ChangeBroadcaster& getInstrumentBroadcaster() override;
+    bool areBussesVisible() override                            { return isBussesVisible(); }
+    bool isMidiSelectOn() override                              { return getMidiSelect(); }
+    void setMidiSelectOn (bool shouldSelect) override           { setMidiSelect (shouldSelect); }
+    tarq::core::Parameter* getMidiChannel() override            { return &getMidiChannelParameter(); }
+    tarq::routing::AudioItemList& getPads() override            { return getPadGrid(); }
+    tarq::routing::AudioItemList& getBusses() override          { return getBusList(); }
     void setBrowserVisible (bool shouldBeVisible);
 
     /** The factor the running blocks use. [any thread] */

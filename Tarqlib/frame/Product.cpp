@@ -11,6 +11,9 @@
 #include "Tarqlib/core/ProductInfo.h"
 #include "Tarqlib/core/XmlTools.h"
 #include "Tarqlib/gui/DocTool.h"
+#include "Tarqlib/gui/FrameToolbar.h"
+#include "Tarqlib/gui/StatusBar.h"
+#include "Tarqlib/gui/TobbelLook.h"
 #include "Tarqlib/gui/Translate.h"
 #include "Tarqlib/gui/UserChoices.h"
 
@@ -70,6 +73,22 @@ float Product::getVersion() const
 std::unique_ptr<juce::Component> Product::createMainComponent()
 {
     return std::make_unique<core::ParameterSourceGUI> (*this);
+}
+
+std::unique_ptr<juce::Component> Product::createToolbar()
+{
+    if (auto* f = getFrame())
+        return std::make_unique<gui::FrameToolbar> (*f);
+
+    return nullptr;
+}
+
+std::unique_ptr<juce::Component> Product::createStatusBar()
+{
+    auto bar = std::make_unique<gui::StatusBar>();
+    bar->setInterceptsMouseClicks (false, true);
+    bar->setSize (0, gui::TobbelLook::getInstance()->rowHeight);
+    return bar;
 }
 
 juce::String Product::getAboutText() const

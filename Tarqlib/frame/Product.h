@@ -57,6 +57,14 @@ public:
     /** The editor's main area; the base shows the product's parameters as a panel. */
     virtual std::unique_ptr<juce::Component> createMainComponent();
 
+    /** The strip across the top of the editor; the base answers a frame toolbar on the frame
+        (none once the frame has gone). */
+    virtual std::unique_ptr<juce::Component> createToolbar();
+
+    /** The inline help bar at the bottom of the editor: it ignores clicks on itself (its
+        children take them), width 0 and one row high. */
+    virtual std::unique_ptr<juce::Component> createStatusBar();
+
     /** Called by the frame (audio stopped). */
     virtual void prepareToPlay (double sampleRate, int maximumBlockSize) = 0;
     virtual void releaseResources() = 0;

@@ -2,10 +2,11 @@
 #include "TarqFrame.h"
 
 #include "HostParameterSlot.h"
-#include "PlainFrameEditor.h"
 #include "Product.h"
 
 #include "Tarqlib/gui/EditorFactories.h"
+#include "Tarqlib/gui/TarqCommandTarget.h"
+#include "Tarqlib/gui/TarqFrameGUI.h"
 #include "Tarqlib/gui/Translate.h"
 
 namespace tarq::frame
@@ -72,6 +73,7 @@ TarqFrame::TarqFrame()
     inputChannelCount = 2;
 
     setApplicationCommandManagerToWatch (this);
+    gui::TarqCommandTarget::registerEditorCommands (*this);
 
     fullScreen = false;
     guiWidth = 900;
@@ -150,7 +152,7 @@ void TarqFrame::releaseResources()
 
 juce::AudioProcessorEditor* TarqFrame::createEditor()
 {
-    return new PlainFrameEditor (*this);
+    return new gui::TarqFrameGUI (*this);
 }
 
 const juce::String TarqFrame::getProgramName (int)

@@ -69,4 +69,38 @@ void TarqCommandTarget::fillCommandInfo (juce::CommandID commandId, juce::Applic
     }
 }
 
+void TarqCommandTarget::fillHistoryCommandInfo (juce::CommandID commandId, juce::ApplicationCommandInfo& result,
+                                                juce::UndoManager* history)
+{
+    if (commandId != undoCommand && commandId != redoCommand)
+        return;
+
+    const auto undo = commandId == undoCommand;
+    const auto description = history == nullptr ? juce::String()
+                             : undo ? history->getUndoDescription() : history->getRedoDescription();
+
+    result.setInfo ((undo ? "undo: " : "redo: ") + description, {}, "edit", 0);
+    result.addDefaultKeypress (undo ? 'z' : 'y', juce::ModifierKeys::commandModifier);
+    result.setActive (history != nullptr && (undo ? history->canUndo() : history->canRedo()));
+}
+
+void TarqCommandTarget::registerEditorCommands (juce::ApplicationCommandManager& manager)
+{
+    // The manager keeps each command's first information: the names of undo and redo are
+    // asked afresh from the editor whenever a menu or a key needs them.
+    // In the order of the menus: file, edit, view.
+    for (const auto id : { saveCommand, saveAsCommand, openCommand, newCommand, quitCommand, preferencesCommand,
+                           removeCommand, selectAllCommand, undoCommand, redoCommand, toggleFullScreenCommand })
+    {
+        if (manager.getCommandForID (id) != nullptr)
+            continue;
+
+        juce::ApplicationCommandInfo info (id);
+        fillCommandInfo (id, info);
+        fillHistoryCommandInfo (id, info, nullptr);
+        info.setActive (true);
+        manager.registerCommand (info);
+    }
+}
+
 } // namespace tarq::gui

@@ -45,6 +45,17 @@ public:
         (3 to 8, 12, 13 and 15); other ids are left as they are. */
     static void fillCommandInfo (juce::CommandID commandId, juce::ApplicationCommandInfo& result);
 
+    /** Fills undo (9) and redo (10): "undo: " or "redo: " and the history's description,
+        category "edit", Ctrl+Z or Ctrl+Y, disabled unless the history (may be null) can undo or
+        redo. Other ids are left as they are. */
+    static void fillHistoryCommandInfo (juce::CommandID commandId, juce::ApplicationCommandInfo& result,
+                                        juce::UndoManager* history);
+
+    /** Registers every editor command (the table and undo and redo) with the command manager,
+        with their default keys: stored key mappings of these commands can then be restored before
+        any editor exists. */
+    static void registerEditorCommands (juce::ApplicationCommandManager& manager);
+
 protected:
     /** The ids this target offers, in order. */
     juce::Array<juce::CommandID> commands;

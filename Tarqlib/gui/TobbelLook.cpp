@@ -97,8 +97,11 @@ TobbelLook::TobbelLook()
 
 TobbelLook::~TobbelLook()
 {
-    // Deleted at shutdown while it may still be the desktop's default: stop being it first.
-    if (&juce::LookAndFeel::getDefaultLookAndFeel() == this)
+    // Deleted at shutdown while it may still be the desktop's default: stop being it first, so
+    // that components left over are told. A plug-in module may shut down from a thread that is
+    // not its message thread; the desktop's weak reference then simply lets go.
+    if (juce::MessageManager::existsAndIsLockedByCurrentThread()
+        && &juce::LookAndFeel::getDefaultLookAndFeel() == this)
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 
     lookInstance().clear (this);

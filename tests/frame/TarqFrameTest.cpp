@@ -4,7 +4,6 @@
 #include "support/TestHelpers.h"
 
 #include "Tarqlib/frame/HostParameterSlot.h"
-#include "Tarqlib/frame/PlainFrameEditor.h"
 #include "Tarqlib/frame/TarqStudioFrame.h"
 
 #include <gtest/gtest.h>
@@ -303,47 +302,39 @@ TEST (TarqFrame, ResetHistoryEmptiesTheModelAndTheHistory)
     EXPECT_TRUE (f.product->content.isEmpty());
 }
 
-TEST (TarqFrame, TheMenuBarListsTheCommandsOfACategory)
+TEST (TarqFrame, TheMenuBarListsTheEditorCommandsByCategory)
 {
+    // The commands are known before any editor exists, so stored key mappings restore.
     FrameWithProduct f;
-    juce::ApplicationCommandInfo info (1);
-    info.setInfo ("new", "new", "file", 0);
+    EXPECT_EQ (f.frame.getMenuBarNames(), juce::StringArray ({ "file", "edit", "view" }));
+    EXPECT_EQ (f.frame.getCommandsInCategory ("edit"), juce::Array<juce::CommandID> ({ 3, 4, 9, 10 }));
+    EXPECT_EQ (f.frame.getMenuForIndex (2, "view").getNumItems(), 1);
 
     struct Target : juce::ApplicationCommandTarget
     {
         juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
         void getAllCommands (juce::Array<juce::CommandID>& c) override  { c.add (1); }
-        void getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo& i) override { i.setInfo ("new", "new", "file", 0); }
+        void getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo& i) override { i.setInfo ("extra", "extra", "extras", 0); }
         bool perform (const InvocationInfo&) override                  { return true; }
     } target;
 
     f.frame.registerAllCommandsForTarget (&target);
-    EXPECT_EQ (f.frame.getMenuBarNames(), juce::StringArray ("file"));
-    EXPECT_EQ (f.frame.getMenuForIndex (0, "file").getNumItems(), 1);
+    EXPECT_EQ (f.frame.getMenuBarNames(), juce::StringArray ({ "file", "edit", "view", "extras" }));
+    EXPECT_EQ (f.frame.getMenuForIndex (3, "extras").getNumItems(), 1);
 }
 
-TEST (TarqFrame, ThePlainEditorOpensAtTheFramesSizeAndKeepsItsResizes)
+TEST (TarqFrame, KeyMappingsOfTheEditorCommandsRoundTripThroughTheState)
 {
     FrameWithProduct f;
-    f.frame.setGuiSize (1000, 640);
+    auto* mappings = f.frame.getKeyMappings();
+    const juce::KeyPress ctrlU ('u', juce::ModifierKeys::commandModifier, 0);
+    mappings->addKeyPress (5, ctrlU);
+    const auto state = f.frame.createStateXml();
+    ASSERT_NE (state, nullptr);
 
-    std::unique_ptr<juce::AudioProcessorEditor> editor (f.frame.createEditor());
-    ASSERT_NE (editor, nullptr);
-    EXPECT_EQ (editor->getWidth(), 1000);
-    EXPECT_EQ (editor->getHeight(), 640);
-
-    auto* plain = dynamic_cast<frame::PlainFrameEditor*> (editor.get());
-    ASSERT_NE (plain, nullptr);
-    ASSERT_NE (plain->getMainComponent(), nullptr);
-    EXPECT_EQ (plain->getMainComponent()->getBounds(), editor->getLocalBounds());
-    EXPECT_EQ (plain->getHistory(), &f.frame.getHistory());
-    EXPECT_EQ (&plain->getLock(), &f.frame.getLock());
-    EXPECT_EQ (plain->getUIState(), &f.product->getUIState().getElement());
-    EXPECT_EQ (plain->getContextEditorManager(), &f.frame.getContextEditorManager());
-
-    editor->setSize (700, 500);
-    EXPECT_EQ (f.frame.getGuiWidth(), 700);
-    EXPECT_EQ (f.frame.getGuiHeight(), 500);
-    editor.reset();
-    EXPECT_EQ (f.frame.getGuiWidth(), 700);
+    FrameWithProduct other;
+    other.frame.restoreStateXml (*state);
+    EXPECT_EQ (other.frame.getKeyMappings()->findCommandForKeyPress (ctrlU), 5);
+    EXPECT_EQ (other.frame.getKeyMappings()->findCommandForKeyPress (
+                   juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)), 9);
 }

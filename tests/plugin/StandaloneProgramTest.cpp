@@ -350,3 +350,74 @@ TEST (StandaloneProgram, RestoresAChainModulatedFromEverySourceKindAndKeepsIt)
     ASSERT_NE (restored, nullptr);
     EXPECT_EQ (tarq::test::countStoredConnections (*restored, sources), (int) sources.size());
 }
+
+TEST (StandaloneProgram, ASecondStartOpensTheEditorAtTheSizeItWasLeftAt)
+{
+    const juce::File program (TARQ_STANDALONE_PROGRAM);
+    ASSERT_TRUE (program.existsAsFile()) << TARQ_STANDALONE_PROGRAM;
+    DisplayConnection x;
+    ASSERT_NE (x.display, nullptr) << "no test display";
+
+    juce::TemporaryFile home;
+    ASSERT_TRUE (home.getFile().createDirectory().wasOk());
+    const ScopedEnvironment homeVariable ("HOME", home.getFile().getFullPathName());
+    const ScopedEnvironment noJackServer ("JACK_NO_START_SERVER", "1");
+
+    /** Starts the program and answers its window (0 when none came up in time). */
+    const auto start = [&x, &program] (juce::ChildProcess& child) -> Window
+    {
+        if (! child.start (juce::StringArray (program.getFullPathName()),
+                           juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+            return 0;
+
+        Window window = 0;
+        const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+
+        while (window == 0 && child.isRunning() && juce::Time::getMillisecondCounter() < deadline)
+        {
+            juce::Thread::sleep (100);
+            window = x.findWindow ("Vrom");
+        }
+
+        return window;
+    };
+
+    const auto sizeOf = [&x] (Window window)
+    {
+        XWindowAttributes attributes;
+        XGetWindowAttributes (x.display, window, &attributes);
+        return juce::Point<int> (attributes.width, attributes.height);
+    };
+
+    juce::ChildProcess first;
+    const auto window = start (first);
+    ASSERT_NE (window, 0u) << first.readAllProcessOutput();
+    juce::Thread::sleep (1000);
+    const auto opened = sizeOf (window);
+
+    // The user drags the window larger: the editor inside follows and keeps its size.
+    XResizeWindow (x.display, window, (unsigned int) opened.x + 200, (unsigned int) opened.y + 100);
+    XFlush (x.display);
+    juce::Point<int> resized;
+
+    for (int attempt = 0; attempt < 50 && (resized = sizeOf (window)) == opened; ++attempt)
+        juce::Thread::sleep (100);
+
+    EXPECT_EQ (resized, opened + juce::Point<int> (200, 100));
+    juce::Thread::sleep (500);
+    x.requestClose (window);
+    ASSERT_TRUE (first.waitForProcessToFinish (30000));
+    const auto firstOutput = first.readAllProcessOutput();
+    EXPECT_EQ (first.getExitCode(), 0u) << firstOutput;
+
+    juce::ChildProcess second;
+    const auto reopened = start (second);
+    ASSERT_NE (reopened, 0u) << second.readAllProcessOutput();
+    juce::Thread::sleep (1000);
+    EXPECT_EQ (sizeOf (reopened), resized);
+    x.requestClose (reopened);
+    EXPECT_TRUE (second.waitForProcessToFinish (30000));
+    const auto output = firstOutput + second.readAllProcessOutput();
+    EXPECT_FALSE (output.contains ("ERROR: AddressSanitizer")) << output;
+    EXPECT_FALSE (output.contains ("runtime error")) << output;
+}

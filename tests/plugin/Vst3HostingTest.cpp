@@ -458,3 +458,75 @@ TEST (Vst3Hosting, TheModuleExportsOnlyItsEntryPoints)
 
     dlclose (module);
 }
+
+TEST (Vst3Hosting, TheEditorOpensResizesWithinItsLimitsAndCloses)
+{
+    CapturedErrorOutput errors;
+    juce::VST3PluginFormat format;
+    auto description = describeModule (format);
+    ASSERT_NE (description, nullptr);
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*description, 44100.0, 512, error);
+    ASSERT_NE (instance, nullptr) << error;
+
+    for (int opening = 0; opening < 2; ++opening)
+    {
+        SCOPED_TRACE (opening);
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditor());
+        ASSERT_NE (editor, nullptr);
+
+        juce::Component window;
+        window.setBounds (40, 40, 1300, 800);
+        window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        window.setVisible (true);
+        window.addAndMakeVisible (*editor);
+        tarq::test::pumpMessages (200);
+
+        // It opens at the size the instrument keeps (its defaults' at first, at least 900 x 556),
+        // and the second time at the size it was left at.
+        if (opening == 0)
+        {
+            auto state = pluginStateElement (*instance);
+            ASSERT_NE (state, nullptr);
+            EXPECT_EQ (editor->getWidth(), juce::jmax (900, state->getIntAttribute ("guiw")));
+            EXPECT_EQ (editor->getHeight(), juce::jmax (556, state->getIntAttribute ("guih")));
+        }
+        else
+        {
+            EXPECT_EQ (editor->getWidth(), 1200);
+            EXPECT_EQ (editor->getHeight(), 700);
+        }
+
+        editor->setSize (1200, 700);
+        tarq::test::pumpMessages (100);
+        EXPECT_EQ (editor->getWidth(), 1200);
+        EXPECT_EQ (editor->getHeight(), 700);
+
+        // Below the default size the plug-in's constraint answers its least size.
+        editor->setSize (500, 300);
+        tarq::test::pumpMessages (100);
+        EXPECT_EQ (editor->getWidth(), 900);
+        EXPECT_EQ (editor->getHeight(), 556);
+
+        editor->setSize (1200, 700);
+        tarq::test::pumpMessages (100);
+
+        if (opening == 0)
+        {
+            auto state = pluginStateElement (*instance);
+            ASSERT_NE (state, nullptr);
+            EXPECT_EQ (state->getIntAttribute ("guiw"), 1200);
+            EXPECT_EQ (state->getIntAttribute ("guih"), 700);
+        }
+
+        editor.reset();
+        tarq::test::pumpMessages (50);
+    }
+
+    instance.reset();
+    tarq::test::pumpMessages (50);
+
+    const auto reported = errors.finish();
+    EXPECT_FALSE (reported.contains ("JUCE Assertion failure")) << reported;
+    EXPECT_FALSE (reported.contains ("Leaked objects")) << reported;
+}

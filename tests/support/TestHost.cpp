@@ -2,8 +2,11 @@
 #include "TestHost.h"
 
 #include "RealInput.h"
+#include "TestHelpers.h"
 
+#include "Tarqlib/frame/TarqFrame.h"
 #include "Tarqlib/gui/EditorFactories.h"
+#include "Tarqlib/gui/TarqFrameGUI.h"
 #include "Tarqlib/gui/TobbelLook.h"
 
 namespace tarq::test
@@ -78,6 +81,23 @@ void TestHost::showHelpComponent (gui::HelpCompSource*)
 void TestHost::editHelpValue (juce::Component* component)
 {
     helpLog.add ("edit " + nameOf (component));
+}
+
+std::unique_ptr<gui::TarqFrameGUI> openEditorWindow (frame::TarqFrame& frame)
+{
+    std::unique_ptr<gui::TarqFrameGUI> editor (dynamic_cast<gui::TarqFrameGUI*> (frame.createEditor()));
+
+    if (editor != nullptr)
+    {
+        // The real pointer stays out of the window, as for the host window.
+        RealInput::parkPointer();
+        editor->setTopLeftPosition (40, 40);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        pumpMessages();
+    }
+
+    return editor;
 }
 
 } // namespace tarq::test

@@ -13,6 +13,16 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace tarq::frame
+{
+class TarqFrame;
+}
+
+namespace tarq::gui
+{
+class TarqFrameGUI;
+}
+
 namespace tarq::test
 {
 
@@ -82,6 +92,19 @@ protected:
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TestHost)
+};
+
+/** The frame's editor in a window of its own at (40, 40) of the test display (a plain top-level
+    window, as a host gives it), shown, with the messages of its opening delivered. */
+std::unique_ptr<gui::TarqFrameGUI> openEditorWindow (frame::TarqFrame& frame);
+
+/** An undo step that counts up when done and down when undone. */
+struct CountingAction : juce::UndoableAction
+{
+    explicit CountingAction (int& counter) : count (counter) {}
+    bool perform() override     { ++count; return true; }
+    bool undo() override        { --count; return true; }
+    int& count;
 };
 
 } // namespace tarq::test

@@ -1,0 +1,145 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Opening the editor window: construction (toolbar, main component, help bar), a layout at
+// 900 x 556 and the first paint into an image, each reported apart; beside JUCE's generic editor
+// of the same frame (the plain peer), opened, laid out and painted the same way.
+// The idle cost of an open editor: the process's CPU time over 10 s on the display without
+// input, in percent of one core; beside an empty window of the same size over the same time.
+
+#include "Tarqlib/frame/Preset.h"
+#include "Tarqlib/frame/SimpleProduct.h"
+#include "Tarqlib/frame/TarqStudioFrame.h"
+#include "Tarqlib/gui/TarqFrameGUI.h"
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+
+namespace juce
+{
+    // JUCE's own pump of the message queue (runDispatchLoopUntil needs modal loops, which are off).
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+using namespace tarq;
+
+namespace
+{
+    /** A product with a preset list, so the toolbar holds its preset bar. */
+    class BenchProduct : public frame::SimpleProduct<frame::Preset>
+    {
+        TARQ_XMLABLE (BenchProduct)
+
+    public:
+        explicit BenchProduct (frame::TarqFrame& f) : SimpleProduct (f, "Vrom") {}
+        void prepareToPlay (double, int) override {}
+        void releaseResources() override {}
+    };
+
+    double millisecondsSince (juce::int64 start)
+    {
+        return juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start) * 1000.0;
+    }
+
+    /** Opens, lays out and paints one editor per iteration; the three phases become counters. */
+    template <typename MakeEditor>
+    void openLayOutAndPaint (benchmark::State& state, MakeEditor&& makeEditor)
+    {
+        juce::Image image (juce::Image::ARGB, 900, 556, true);
+        double construction = 0.0, layout = 0.0, paint = 0.0;
+
+        for (auto _ : state)
+        {
+            auto start = juce::Time::getHighResolutionTicks();
+            std::unique_ptr<juce::AudioProcessorEditor> editor (makeEditor());
+            construction += millisecondsSince (start);
+
+            start = juce::Time::getHighResolutionTicks();
+            editor->setBounds (0, 0, 900, 556);
+            editor->resized();
+            layout += millisecondsSince (start);
+
+            start = juce::Time::getHighResolutionTicks();
+            {
+                juce::Graphics g (image);
+                editor->paintEntireComponent (g, true);
+            }
+            paint += millisecondsSince (start);
+
+            benchmark::DoNotOptimize (image.getPixelAt (450, 10));
+        }
+
+        const auto n = (double) juce::jmax<benchmark::IterationCount> (1, state.iterations());
+        state.counters["construction_ms"] = construction / n;
+        state.counters["layout_ms"] = layout / n;
+        state.counters["paint_ms"] = paint / n;
+        state.counters["total_ms"] = (construction + layout + paint) / n;
+        state.SetItemsProcessed (state.iterations());
+    }
+
+    void BM_OpenTarqFrameGUI (benchmark::State& state)
+    {
+        frame::TarqStudioFrame frame;
+        new BenchProduct (frame);
+        openLayOutAndPaint (state, [&frame] { return frame.createEditor(); });
+    }
+
+    void BM_OpenGenericEditor (benchmark::State& state)
+    {
+        frame::TarqStudioFrame frame;
+        new BenchProduct (frame);
+        openLayOutAndPaint (state, [&frame] { return new juce::GenericAudioProcessorEditor (frame); });
+    }
+
+    /** Runs the message loop for the time and answers the process's CPU time meanwhile, in
+        percent of one core. */
+    double idleCpuPercent (int milliseconds)
+    {
+        const auto cpuStart = std::clock();
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+        while (juce::Time::getMillisecondCounter() < end)
+        {
+            while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+            juce::Thread::sleep (1);
+        }
+
+        return 100.0 * (double) (std::clock() - cpuStart) / CLOCKS_PER_SEC / (milliseconds / 1000.0);
+    }
+
+    constexpr int idleMilliseconds = 10000;
+
+    void BM_IdleTarqFrameGUI (benchmark::State& state)
+    {
+        frame::TarqStudioFrame frame;
+        new BenchProduct (frame);
+
+        for (auto _ : state)
+        {
+            std::unique_ptr<juce::AudioProcessorEditor> editor (frame.createEditor());
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+            idleCpuPercent (500);       // the first paints
+            state.counters["cpu_percent"] = idleCpuPercent (idleMilliseconds);
+            state.SetIterationTime (idleMilliseconds / 1000.0);
+        }
+    }
+
+    void BM_IdleEmptyWindow (benchmark::State& state)
+    {
+        for (auto _ : state)
+        {
+            juce::Component window;
+            window.setSize (900, 556);
+            window.addToDesktop (0);
+            window.setVisible (true);
+            idleCpuPercent (500);
+            state.counters["cpu_percent"] = idleCpuPercent (idleMilliseconds);
+            state.SetIterationTime (idleMilliseconds / 1000.0);
+        }
+    }
+}
+
+BENCHMARK (BM_IdleTarqFrameGUI)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_IdleEmptyWindow)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_OpenTarqFrameGUI)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_OpenGenericEditor)->Unit (benchmark::kMillisecond);

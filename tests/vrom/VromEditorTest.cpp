@@ -1,0 +1,309 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Vrom/Vrom3ColLayout.h"
+#include "Vrom/VromGUIState.h"
+#include "Vrom/VromToolbar.h"
+
+#include "Tarqlib/frame/Preset.h"
+#include "Tarqlib/frame/SimpleProduct.h"
+#include "Tarqlib/frame/TarqStudioFrame.h"
+#include "Tarqlib/gui/TarqFrameGUI.h"
+
+#include "frame/PresetTestOwner.h"
+#include "InstrumentTestRig.h"
+#include "routing/AudioItemTestTypes.h"
+#include "support/Snapshots.h"
+#include "support/SyntheticInput.h"
+#include "support/TestHelpers.h"
+#include "support/TestHost.h"
+
+#include <gtest/gtest.h>
+
+using namespace tarq;
+
+namespace
+{
+    /** A small instrument for the editor: four pads, two buses, the switches of the toolbar, and
+        the editor's toolbar and main layout. New instruments show the browser and hide the bus
+        mixer. */
+    class TestInstrument : public frame::SimpleProduct<frame::Preset>,
+                           public vrom::InstrumentControls
+    {
+        TARQ_XMLABLE (TestInstrument)
+
+    public:
+        explicit TestInstrument (frame::TarqFrame& f) : SimpleProduct (f, "Vrom")
+        {
+            for (auto* name : { "Kick", "Snare", "Hat", "Tom" })
+                (new test::TestItem (name))->moveToList (&pads, -1, nullptr);
+
+            for (auto* name : { "Drums", "FX" })
+                (new test::TestItem (name))->moveToList (&busses, -1, nullptr);
+
+            guiState.browserVisible = true;
+            guiState.bussesVisible = false;
+        }
+
+        void prepareToPlay (double, int) override {}
+        void releaseResources() override {}
+
+        frame::Product& getInstrumentProduct() override                 { return *this; }
+        vrom::VromGUIState& getGUIState() override                      { return guiState; }
+        juce::ChangeBroadcaster& getInstrumentBroadcaster() override    { return *this; }
+        bool areBussesVisible() override                                { return guiState.bussesVisible; }
+        void setBussesVisible (bool v) override                         { guiState.bussesVisible = v; sendChangeMessage(); }
+        bool isMidiSelectOn() override                                    { return midiSelect; }
+        core::Parameter* getMidiChannel() override             { return &midiChannel; }
+        routing::AudioItemList& getPads() override                   { return pads; }
+        routing::AudioItemList& getBusses() override                   { return busses; }
+
+        void setMidiSelectOn (bool v) override
+        {
+            if (v == midiSelect)
+                return;
+
+            midiSelect = v;
+            sendChangeMessage();
+        }
+
+        std::unique_ptr<juce::Component> createToolbar() override       { return std::make_unique<vrom::VromToolbar> (*this); }
+        std::unique_ptr<juce::Component> createMainComponent() override { return std::make_unique<vrom::Vrom3ColLayout> (*this); }
+
+        std::unique_ptr<frame::Preset> createPreset (frame::PresetListBase* list, int restoreMode) override
+        {
+            auto preset = SimpleProduct::createPreset (list, restoreMode);
+            getUIState().addCopyTo (*preset);
+            return preset;
+        }
+
+        test::TestItemList pads, busses;
+        vrom::VromGUIState guiState;
+        core::SimpleParameter midiChannel { "midiChannel", 0.0, 16.0, 0.0 };
+        bool midiSelect = false;
+    };
+
+    class VromEditorTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override       { test::clearDataFolders(); }
+        void TearDown() override    { editor.reset(); test::clearDataFolders(); }
+
+        gui::TarqFrameGUI& openEditor()
+        {
+            editor = test::openEditorWindow (frame);
+            EXPECT_NE (editor, nullptr);
+            return *editor;
+        }
+
+        vrom::VromToolbar& toolbar()        { return *dynamic_cast<vrom::VromToolbar*> (editor->getToolbar()); }
+        vrom::Vrom3ColLayout& layout()      { return *dynamic_cast<vrom::Vrom3ColLayout*> (editor->getMainComponent()); }
+
+        frame::TarqStudioFrame frame;
+        TestInstrument* instrument = new TestInstrument (frame);
+        std::unique_ptr<gui::TarqFrameGUI> editor;
+    };
+}
+
+TEST (VromGUIState, WritesOnlyForTheInstrumentsOwnStateAndKeepsWhatAStateLeavesOut)
+{
+    vrom::VromGUIState state;
+    juce::XmlElement parent ("parent");
+    state.addToXml (parent, 1);
+    auto* written = state.getXmlChild (parent);
+    ASSERT_NE (written, nullptr);
+
+    for (auto* name : { "browserVisible", "bussesVisible", "browserWidth", "rightColWidth", "bussesHeight", "waveViewHeight" })
+        EXPECT_FALSE (written->hasAttribute (name)) << name;
+
+    state.browserWidth = 300.5;
+    juce::XmlElement full ("parent");
+    state.addToXml (full, 0);
+    EXPECT_EQ (state.getXmlChild (full)->getStringAttribute ("browserWidth"), "300.5");
+    EXPECT_EQ (state.getXmlChild (full)->getStringAttribute ("browserVisible"), "1");
+
+    vrom::VromGUIState read;
+    juce::XmlElement partial ("parent");
+    auto* element = partial.createNewChildElement (read.getXmlTag());
+    element->setAttribute ("browserVisible", "0");
+    element->setAttribute ("bussesHeight", "nan");
+    read.restoreFromXml (partial, 0, nullptr);
+    EXPECT_FALSE (read.browserVisible);
+    EXPECT_TRUE (read.bussesVisible);
+    EXPECT_EQ (read.browserWidth, 350.0);
+    EXPECT_EQ (read.bussesHeight, 200.0);
+    EXPECT_EQ (read.rightColWidth, 350.0);
+    EXPECT_EQ (read.waveViewHeight, 180.0);
+
+    vrom::VromGUIState copy;
+    copy.restoreFromXml (full, 0, nullptr);
+    EXPECT_EQ (copy.browserWidth, 300.5);
+}
+
+TEST_F (VromEditorTest, TheToolbarHoldsTheInstrumentSwitchesInOneRow)
+{
+    auto& e = openEditor();
+    auto& bar = toolbar();
+    EXPECT_EQ (bar.getBounds(), juce::Rectangle<int> (0, 0, 900, 28));
+
+    struct Case { juce::Component* c; int x; int w; };
+    const Case cases[] = {
+        { &bar.getPowerSwitch(), 0, 28 }, { &bar.getSettingsButton(), 28, 28 }, { &bar.getBrowserButton(), 56, 28 },
+        { &bar.getMixerButton(), 84, 28 }, { &bar.getMidiSelectButton(), 112, 28 }, { &bar.getMidiChannelSlider(), 140, 28 },
+        { bar.getPresetBar(), 168, 600 }, { &bar.getHistoryPanel(), 768, 104 }, { &bar.getLogoButton(), 872, 28 },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_NE (c.c, nullptr);
+        SCOPED_TRACE (c.x);
+        EXPECT_EQ (c.c->getBounds(), juce::Rectangle<int> (c.x, 0, c.w, 28));
+    }
+
+    EXPECT_TRUE (bar.getHelpSwitch().getBounds().isEmpty());
+    EXPECT_EQ (bar.getMidiChannelSlider().getIconName(), "midiChannel");
+    EXPECT_TRUE (bar.getBrowserButton().getToggleState());
+    EXPECT_FALSE (bar.getMixerButton().getToggleState());
+    juce::ignoreUnused (e);
+}
+
+TEST_F (VromEditorTest, TheSwitchesChangeTheInstrumentAndFollowItsMessagesWithoutUndoSteps)
+{
+    openEditor();
+    auto& bar = toolbar();
+    auto& main = layout();
+    ASSERT_NE (main.getBrowserColumn(), nullptr);
+
+    for (const bool shown : { false, true })
+    {
+        test::SyntheticInput::click (bar.getBrowserButton());
+        test::pumpMessages();
+        EXPECT_EQ (instrument->guiState.browserVisible, shown);
+        EXPECT_EQ (bar.getBrowserButton().getToggleState(), shown);
+        EXPECT_EQ (main.getBrowserColumn()->isVisible(), shown);
+    }
+
+    test::SyntheticInput::click (bar.getMixerButton());
+    test::pumpMessages();
+    EXPECT_TRUE (instrument->guiState.bussesVisible);
+    EXPECT_TRUE (bar.getMixerButton().getToggleState());
+    EXPECT_TRUE (main.getBussesPane()->isVisible());
+    test::SyntheticInput::click (bar.getMixerButton());
+    test::pumpMessages();
+    EXPECT_FALSE (main.getBussesPane()->isVisible());
+
+    test::SyntheticInput::click (bar.getMidiSelectButton());
+    test::pumpMessages();
+    EXPECT_TRUE (instrument->midiSelect);
+    EXPECT_TRUE (bar.getMidiSelectButton().getToggleState());
+
+    // A change made elsewhere reaches the button after the message.
+    instrument->setMidiSelectOn (false);
+    test::pumpMessages();
+    EXPECT_FALSE (bar.getMidiSelectButton().getToggleState());
+
+    EXPECT_FALSE (frame.getHistory().canUndo());
+}
+
+TEST_F (VromEditorTest, TheColumnsFillTheMainAreaWithAndWithoutTheBrowser)
+{
+    auto& e = openEditor();
+    auto& main = layout();
+    EXPECT_EQ (main.getBounds(), juce::Rectangle<int> (0, 28, 900, 556 - 28 - 28));
+    EXPECT_EQ (main.getComponentID(), "MainLayout");
+    EXPECT_EQ (main.getMiddleBar()->getComponentID(), "MiddleBar");
+    EXPECT_EQ (main.getRightBar()->getComponentID(), "RightBar");
+    EXPECT_EQ (main.getBussesPane()->getComponentID(), "Busses");
+    EXPECT_FALSE (main.getResizeBorder().isVisible());
+
+    // A new instrument: the browser is shown, the bus mixer hidden, so the right column holds
+    // the selected pad's editor alone.
+    EXPECT_TRUE (main.getBrowserColumn()->isVisible());
+    EXPECT_EQ (main.getBrowserColumn()->getWidth(), 8 * 24);
+    EXPECT_FALSE (main.getBussesPane()->isVisible());
+    auto* padEditor = main.getRightBar()->getPane (0);
+    EXPECT_EQ (padEditor->getHeight(), main.getRightBar()->getHeight());
+    EXPECT_EQ (main.getRightBar()->getRight(), 900);
+    EXPECT_EQ (main.getBrowserColumn()->getX(), 0);
+
+    EXPECT_TRUE (test::Snapshots::savePng (e, "vrom-editor").existsAsFile());
+    const auto mismatches = test::Snapshots::checkExpectation (
+        e, juce::File (TARQ_VROM_EXPECTED_DIR).getChildFile ("vrom-editor.json"), "vrom-editor-mismatch");
+    EXPECT_TRUE (mismatches.isEmpty()) << mismatches.joinIntoString ("\n");
+    test::Snapshots::saveDump (e, "vrom-editor");
+
+    instrument->guiState.browserVisible = false;
+    instrument->sendChangeMessage();
+    test::pumpMessages();
+    EXPECT_FALSE (main.getBrowserColumn()->isVisible());
+    EXPECT_EQ (main.getWidth(), 900);
+    EXPECT_EQ (main.getMiddleBar()->getX(), 0);
+    EXPECT_EQ (main.getRightBar()->getRight(), 900);
+}
+
+TEST_F (VromEditorTest, ThePadGridStandInSelectsPadsForTheRightColumnsEditor)
+{
+    openEditor();
+    auto* grid = dynamic_cast<vrom::PadGridStandIn*> (layout().getMiddleBar()->getPane (1));
+    ASSERT_NE (grid, nullptr);
+    ASSERT_EQ (grid->getNumPadButtons(), 4);
+    EXPECT_EQ (grid->getPadButton (1)->getButtonText(), "Snare");
+
+    test::SyntheticInput::click (*grid->getPadButton (1));
+    test::pumpMessages();
+    EXPECT_EQ (instrument->pads.getSelection().getNumSelected(), 1);
+    EXPECT_TRUE (instrument->pads.getSelection().isSelected (instrument->pads.getItem (1)));
+}
+
+TEST_F (VromEditorTest, PaneSizesSurviveReopeningTheEditorAndTravelInAPreset)
+{
+    openEditor();
+    auto* right = layout().getRightBar();
+    const auto widthBefore = right->getWidth();
+
+    // Drag the bar between the middle and the right column 60 pixels to the left.
+    auto* bar = layout().getBar (layout().getNumBars() - 1);
+    ASSERT_NE (bar, nullptr);
+    test::SyntheticInput::dragFromTo (*bar, { 3.0f, 100.0f }, { -57.0f, 100.0f });
+    const auto widthAfter = right->getWidth();
+    EXPECT_GT (widthAfter, widthBefore + 30);
+    editor.reset();
+
+    openEditor();
+    EXPECT_EQ (layout().getRightBar()->getWidth(), widthAfter);
+
+    // The UI state travels in the instrument's presets.
+    const auto preset = instrument->createPreset (nullptr, 0);
+    editor.reset();
+
+    frame::TarqStudioFrame otherFrame;
+    auto* other = new TestInstrument (otherFrame);
+    other->presetChanged (nullptr, *preset, nullptr, 0);
+    auto reopened = test::openEditorWindow (otherFrame);
+    ASSERT_NE (reopened, nullptr);
+    auto* otherLayout = dynamic_cast<vrom::Vrom3ColLayout*> (reopened->getMainComponent());
+    EXPECT_EQ (otherLayout->getRightBar()->getWidth(), widthAfter);
+}
+
+TEST (VromStandaloneEditor, TheInstrumentsEditorHasItsToolbarAndLayoutAndANewInstrumentHidesTheMixer)
+{
+    test::clearDataFolders();
+    {
+        vrom::test::Instrument instrument;
+        auto editor = test::openEditorWindow (instrument.frame);
+        ASSERT_NE (editor, nullptr);
+        auto* bar = dynamic_cast<vrom::VromToolbar*> (editor->getToolbar());
+        auto* main = dynamic_cast<vrom::Vrom3ColLayout*> (editor->getMainComponent());
+        ASSERT_NE (bar, nullptr);
+        ASSERT_NE (main, nullptr);
+        EXPECT_TRUE (main->getBrowserColumn()->isVisible());
+        EXPECT_FALSE (main->getBussesPane()->isVisible());
+        EXPECT_TRUE (bar->getBrowserButton().getToggleState());
+        EXPECT_EQ (main->getRightBar()->getRight(), main->getWidth());
+
+        test::SyntheticInput::click (bar->getMixerButton());
+        test::pumpMessages();
+        EXPECT_TRUE (instrument.product->isBussesVisible());
+        EXPECT_TRUE (main->getBussesPane()->isVisible());
+        EXPECT_TRUE (test::Snapshots::savePng (*editor, "vrom-standalone-editor").existsAsFile());
+    }
+    test::clearDataFolders();
+}
