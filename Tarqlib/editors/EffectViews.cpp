@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "EffectViews.h"
+
+#include "MultiFXEditorII.h"
+#include "MultiFXGUI.h"
+
+namespace tarq::editors
+{
+
+void installEffectViews()
+{
+    fx::MultiFXChainElement::setEditorMaker ([] (fx::MultiFXChainElement& effect)
+        -> std::unique_ptr<juce::Component>
+    {
+        return std::make_unique<MultiFXGUI> (effect);
+    });
+
+    fx::MultiFXChainElement::setContextEditorMaker ([] (fx::MultiFXChainElement& effect)
+        -> std::unique_ptr<juce::Component>
+    {
+        return std::make_unique<MultiFXEditorII> (effect, effect.createInlineEditor());
+    });
+}
+
+} // namespace tarq::editors
