@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "EffectViews.h"
 
+#include "MultiFXChainElemtGUI.h"
 #include "MultiFXEditorII.h"
 #include "MultiFXGUI.h"
 
@@ -19,6 +20,12 @@ void installEffectViews()
         -> std::unique_ptr<juce::Component>
     {
         return std::make_unique<MultiFXEditorII> (effect, effect.createInlineEditor());
+    });
+
+    fx::MultiFXChainElement::setRowMaker ([] (fx::MultiFXChainElement& effect)
+        -> std::unique_ptr<juce::Component>
+    {
+        return std::make_unique<MultiFXChainElemtGUI> (effect);
     });
 }
 

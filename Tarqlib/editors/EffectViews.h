@@ -4,8 +4,8 @@
 namespace tarq::editors
 {
 
-/** Makes the effects build their views with these editors: the compact strip of main parameters
-    and the full editor of the context area. Called once, from where the editor's other
+/** Makes the effects build their views with these editors: the compact strip of main parameters,
+    the full editor of the context area and the row of chain views. Called once, from where the editor's other
     factories are installed. [message thread] */
 void installEffectViews();
 

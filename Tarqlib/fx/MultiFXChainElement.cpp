@@ -34,6 +34,12 @@ namespace
         return maker;
     }
 
+    MultiFXChainElement::ViewMaker& rowMaker()
+    {
+        static MultiFXChainElement::ViewMaker maker;
+        return maker;
+    }
+
     /** A choice row on one setting of an oversampler, which it reads and sets directly (the
         oversampler takes its own locks). */
     class OverSamplerChoice : public juce::ChoicePropertyComponent
@@ -94,6 +100,19 @@ std::unique_ptr<juce::Component> MultiFXChainElement::createContextEditor()
         return maker (*this);
 
     return routing::AudioItem::createContextEditor();
+}
+
+std::unique_ptr<juce::Component> MultiFXChainElement::createComponent()
+{
+    if (auto& maker = rowMaker())
+        return maker (*this);
+
+    return routing::AudioItem::createComponent();
+}
+
+void MultiFXChainElement::setRowMaker (ViewMaker maker)
+{
+    rowMaker() = std::move (maker);
 }
 
 void MultiFXChainElement::setEditorMaker (ViewMaker maker)

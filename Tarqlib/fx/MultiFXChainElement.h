@@ -205,9 +205,13 @@ public:
         editor when there is one); else the audio item's. */
     std::unique_ptr<juce::Component> createContextEditor() override;
 
+    /** The row of the element in chain views, from the installed maker; else the audio item's. */
+    std::unique_ptr<juce::Component> createComponent() override;
+
     /** Install the makers (the editors do; tests may). [message thread] */
     static void setEditorMaker (ViewMaker maker);
     static void setContextEditorMaker (ViewMaker maker);
+    static void setRowMaker (ViewMaker maker);
 
     /** The settings rows of the element: its own (addOwnProperties()), then those of the
         realtime and the offline oversampler (rate and mode). [message thread] */

@@ -7,6 +7,7 @@
 #include "Tarqlib/fx/ElementTypes.h"
 #include "Tarqlib/fx/MultiFXChainElementFactory.h"
 #include "Tarqlib/fx/MultiFXChainElemtentManager.h"
+#include "Tarqlib/gui/ScriptedUserChoices.h"
 
 #include "support/Snapshots.h"
 #include "support/SyntheticInput.h"
@@ -91,7 +92,7 @@ TEST (MultiFXGUI, ADraggedKnobStaysWhileTheEffectChangesAndRecordsOneStep)
     test::TestHost host;
     KnobEffect effect (5);
     editors::MultiFXGUI strip (effect);
-    host.show (strip, { 10, 10, strip.getWidth(), strip.getHeight() });
+    host.show (strip, { 10, 100, strip.getWidth(), strip.getHeight() });
     juce::Component::SafePointer<juce::Component> knob (strip.getSlider (2));
     auto* before = strip.getSlider (2);
 
@@ -282,6 +283,9 @@ TEST (MultiFXEditorII, TheOversamplerRowsSetTheRateAndTheMode)
 TEST (EffectViews, EveryRegisteredEffectMakesItsEditorsFromTheInstalledMakers)
 {
     test::TestHost host;
+    // Editors appear under the pointer of earlier tests: menus they might open stay scripted.
+    gui::ScriptedUserChoices choices;
+    gui::ScopedUserChoices scoped (choices);
     editors::installEffectViews();
     fx::MultiFXChainElemtentManager registry;
     fx::registerElementTypes (registry);
