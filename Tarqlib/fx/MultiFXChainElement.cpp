@@ -21,6 +21,120 @@ namespace
     {
         return gui::Translate::getInstance()->translate ("shared", key);
     }
+
+    MultiFXChainElement::ViewMaker& editorMaker()
+    {
+        static MultiFXChainElement::ViewMaker maker;
+        return maker;
+    }
+
+    MultiFXChainElement::ViewMaker& contextEditorMaker()
+    {
+        static MultiFXChainElement::ViewMaker maker;
+        return maker;
+    }
+
+    MultiFXChainElement::ViewMaker& rowMaker()
+    {
+        static MultiFXChainElement::ViewMaker maker;
+        return maker;
+    }
+
+    /** A choice row on one setting of an oversampler, which it reads and sets directly (the
+        oversampler takes its own locks). */
+    class OverSamplerChoice : public juce::ChoicePropertyComponent
+    {
+    public:
+        OverSamplerChoice (routing::MultiOverSampler& o, const juce::String& name,
+                           const juce::StringArray& texts, bool isRate)
+            : juce::ChoicePropertyComponent (name), overSampler (o), rate (isRate)
+        {
+            choices = texts;
+        }
+
+        void setIndex (int index) override
+        {
+            if (rate)
+                overSampler.setRatio (index);
+            else
+                overSampler.setMode (index);
+
+            refresh();
+        }
+
+        int getIndex() const override
+        {
+            return rate ? overSampler.getRatio() : (overSampler.getMode() <= 0 ? 0 : 1);
+        }
+
+    private:
+        routing::MultiOverSampler& overSampler;
+        const bool rate;
+    };
+
+    void addOverSamplerRows (juce::PropertyPanel& panel, routing::MultiOverSampler& overSampler)
+    {
+        juce::StringArray rates;
+
+        for (int i = 0; i <= routing::config::maxOverSamplingStages; ++i)
+            rates.add ("x" + juce::String (1 << i));
+
+        juce::Array<juce::PropertyComponent*> rows;
+        rows.add (new OverSamplerChoice (overSampler, "rate", rates, true));
+        rows.add (new OverSamplerChoice (overSampler, "mode", { "polyphase", "linear phase" }, false));
+        panel.addSection (overSampler.getName(), rows);
+    }
+}
+
+std::unique_ptr<juce::Component> MultiFXChainElement::createEditor()
+{
+    if (auto& maker = editorMaker())
+        return maker (*this);
+
+    return {};
+}
+
+std::unique_ptr<juce::Component> MultiFXChainElement::createContextEditor()
+{
+    if (auto& maker = contextEditorMaker())
+        return maker (*this);
+
+    return routing::AudioItem::createContextEditor();
+}
+
+std::unique_ptr<juce::Component> MultiFXChainElement::createComponent()
+{
+    if (auto& maker = rowMaker())
+        return maker (*this);
+
+    return routing::AudioItem::createComponent();
+}
+
+void MultiFXChainElement::setRowMaker (ViewMaker maker)
+{
+    rowMaker() = std::move (maker);
+}
+
+void MultiFXChainElement::setEditorMaker (ViewMaker maker)
+{
+    editorMaker() = std::move (maker);
+}
+
+void MultiFXChainElement::setContextEditorMaker (ViewMaker maker)
+{
+    contextEditorMaker() = std::move (maker);
+}
+
+void MultiFXChainElement::addToPropertyPanel (juce::PropertyPanel& panel)
+{
+    juce::Array<juce::PropertyComponent*> own;
+    addOwnProperties (own);
+
+    if (! own.isEmpty())
+        panel.addSection (getName(), own);
+
+    addOverSamplerRows (panel, realtimeOversampler);
+    addOverSamplerRows (panel, offlineOversampler);
 }
 
 MultiFXChainElement::MultiFXChainElement (int numStatePairs)

@@ -18,6 +18,9 @@
 #include "Tarqlib/routing/SSE2Buffer.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
 
 #include <atomic>
 #include <memory>
@@ -190,6 +193,32 @@ public:
 
     /** The editor shown inside the element's context editor, or null. */
     virtual std::unique_ptr<juce::Component> createInlineEditor()   { return {}; }
+
+    /** Makes a view of an element; the editors install one for each kind of view. */
+    using ViewMaker = std::function<std::unique_ptr<juce::Component> (MultiFXChainElement&)>;
+
+    /** The compact editor (a strip of the main parameters), from the installed maker; null
+        without one. The caller owns it. */
+    std::unique_ptr<juce::Component> createEditor() override;
+
+    /** The full editor of the context area, from the installed maker (which shows the inline
+        editor when there is one); else the audio item's. */
+    std::unique_ptr<juce::Component> createContextEditor() override;
+
+    /** The row of the element in chain views, from the installed maker; else the audio item's. */
+    std::unique_ptr<juce::Component> createComponent() override;
+
+    /** Install the makers (the editors do; tests may). [message thread] */
+    static void setEditorMaker (ViewMaker maker);
+    static void setContextEditorMaker (ViewMaker maker);
+    static void setRowMaker (ViewMaker maker);
+
+    /** The settings rows of the element: its own (addOwnProperties()), then those of the
+        realtime and the offline oversampler (rate and mode). [message thread] */
+    void addToPropertyPanel (juce::PropertyPanel& panel);
+
+    /** The element's own settings rows; none here. */
+    virtual void addOwnProperties (juce::Array<juce::PropertyComponent*>& /*rows*/) {}
 
     //==============================================================================
     /** Binds the renderers to the offline oversampler (when its sync is off) or the realtime

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MultiFXChainElemtentManager.h"
 
+#include "Tarqlib/fx/MultiFXSubChain.h"
+
 #include "Tarqlib/gui/UserChoices.h"
 
 namespace tarq::fx
@@ -53,6 +55,25 @@ std::unique_ptr<MultiFXChainElement> MultiFXChainElemtentManager::createFromXml 
 std::unique_ptr<MultiFXChainElement> MultiFXChainElemtentManager::createByMenuIndex (int number) const
 {
     return createByIndex (number);
+}
+
+std::unique_ptr<MultiFXSubChain> MultiFXChainElemtentManager::createSubChain() const
+{
+    for (int i = 0; auto* factory = getElementFactory (i); ++i)
+    {
+        if (dynamic_cast<MultiFXSubChain::Factory*> (factory) == nullptr)
+            continue;
+
+        auto made = createByIndex (i + 1);
+
+        if (auto* subChain = dynamic_cast<MultiFXSubChain*> (made.get()))
+        {
+            made.release();
+            return std::unique_ptr<MultiFXSubChain> (subChain);
+        }
+    }
+
+    return {};
 }
 
 juce::Array<MultiFXChainElementFactory*> MultiFXChainElemtentManager::getCategoryFactories (int index) const

@@ -13,6 +13,8 @@
 namespace tarq::fx
 {
 
+class MultiFXSubChain;
+
 /** The process-wide registry of chain element types: every element factory, sorted into named
     categories. It makes elements from stored XML (by "typename", exactly), builds the menu for
     adding an element (one submenu per category, the last created first) and makes the element
@@ -56,6 +58,9 @@ public:
 
     /** A new element of the factory at position number - 1 (numbers from 1); null outside. */
     std::unique_ptr<MultiFXChainElement> createByMenuIndex (int number) const;
+
+    /** A new, empty sub-chain from the registered sub-chain factory; null when there is none. */
+    std::unique_ptr<MultiFXSubChain> createSubChain() const;
 
     //==============================================================================
     /** The factories of a category, in registration order. */

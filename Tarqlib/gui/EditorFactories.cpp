@@ -4,6 +4,7 @@
 #include "AudioItemComp.h"
 #include "ParameterSlider.h"
 
+#include "Tarqlib/editors/EffectViews.h"
 #include "Tarqlib/editors/ModulationViews.h"
 #include "Tarqlib/eqgui/EQGraphEditor.h"
 #include "Tarqlib/library/gui/LibraryViews.h"
@@ -23,6 +24,7 @@ void installEditorFactories()
         AudioItemComp::installAsRowMaker();
         // The views of later subsystems are installed here too.
         editors::installModulationViews();
+        editors::installEffectViews();
         eqgui::EQGraphEditor::install();
         library::installLibraryViews();
     });

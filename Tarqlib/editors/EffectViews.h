@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+namespace tarq::editors
+{
+
+/** Makes the effects build their views with these editors: the compact strip of main parameters,
+    the full editor of the context area and the row of chain views. Called once, from where the editor's other
+    factories are installed. [message thread] */
+void installEffectViews();
+
+} // namespace tarq::editors
