@@ -302,13 +302,17 @@ TEST (EffectViews, EveryRegisteredEffectMakesItsEditorsFromTheInstalledMakers)
         ASSERT_NE (strip, nullptr);
         EXPECT_EQ (strip->getWidth(), 28 * effect->getMainParameters().size());
 
+        // The full editor, unless the effect brings an editor of its own (the EQ's graph).
         auto context = effect->createContextEditor();
-        auto* full = dynamic_cast<editors::MultiFXEditorII*> (context.get());
-        ASSERT_NE (full, nullptr);
-        host.show (*full, { 0, 0, 400, 300 });
+        ASSERT_NE (context, nullptr);
+
+        if (dynamic_cast<editors::MultiFXEditorII*> (context.get()) == nullptr)
+            EXPECT_NE (effect->createInlineEditor(), nullptr);
+
+        host.show (*context, { 0, 0, 400, 300 });
         test::pumpMessages (5);
-        test::Snapshots::savePng (*full, "effect-" + type);
-        host.removeChildComponent (full);
+        test::Snapshots::savePng (*context, "effect-" + type);
+        host.removeChildComponent (context.get());
         juce::ignoreUnused (factory);
     }
 }
