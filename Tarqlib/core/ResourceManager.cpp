@@ -74,6 +74,7 @@ ResourceManager::Ptr ResourceManager::getInstance()
 
     isCreating = true;
     holder = new InstanceHolder (new ResourceManager());
+
     instance.store (holder->manager.get(), std::memory_order_release);
     isCreating = false;
 

@@ -311,7 +311,8 @@ AudioItemComp::AudioItemComp (routing::AudioItem& audio)
     addAndMakeVisible (soloButton);
     muteButton.addListener (this);
     soloButton.addListener (this);
-    addComponentListener (&audio);
+    // Through the item, which stops listening when it is deleted before the row.
+    static_cast<ContextEditorSource&> (audio).followPlacementOf (*this);
     addDropArea ("drop before", {});
     addDropArea ("drop after", {});
 
@@ -324,7 +325,7 @@ AudioItemComp::AudioItemComp (routing::AudioItem& audio)
 AudioItemComp::~AudioItemComp()
 {
     if (auto* a = audioItem.get())
-        removeComponentListener (a);
+        static_cast<ContextEditorSource&> (*a).detachFrom (*this);
 
     if (auto* l = audioItemList.get())
         l->removeChangeListener (this);

@@ -165,6 +165,17 @@ void ContextEditorSource::attachTo (juce::Component& component, bool includeNest
     component.addComponentListener (this);
 }
 
+void ContextEditorSource::followPlacementOf (juce::Component& component)
+{
+    for (auto& c : attachedComponents)
+        if (c.getComponent() == &component)
+            return;
+
+    attachedComponents.removeIf ([] (auto& c) { return c.getComponent() == nullptr; });
+    attachedComponents.add (&component);
+    component.addComponentListener (this);
+}
+
 void ContextEditorSource::detachFrom (juce::Component& component)
 {
     attachedComponents.removeIf ([&component] (auto& c) { return c.getComponent() == &component; });

@@ -80,6 +80,10 @@ public:
     void attachTo (juce::Component& component, bool includeNestedChildren = false);
     void detachFrom (juce::Component& component);
 
+    /** Registers this object as component listener of the component only (rows that show it),
+        removed again like attachTo()'s. */
+    void followPlacementOf (juce::Component& component);
+
 private:
     friend class ContextEditorManagerScene;
 

@@ -4,6 +4,9 @@
 #include "AudioItemComp.h"
 #include "ParameterSlider.h"
 
+#include "Tarqlib/editors/ModulationViews.h"
+#include "Tarqlib/library/gui/LibraryViews.h"
+
 #include <mutex>
 
 namespace tarq::gui
@@ -17,6 +20,9 @@ void installEditorFactories()
     {
         ParameterSlider::installAsParameterWidgets();
         AudioItemComp::installAsRowMaker();
+        // The views of later subsystems are installed here too.
+        editors::installModulationViews();
+        library::installLibraryViews();
     });
 }
 

@@ -13,10 +13,58 @@
 namespace tarq::library
 {
 
+namespace
+{
+    Results::RowMaker& rowMaker()
+    {
+        static Results::RowMaker maker;
+        return maker;
+    }
+}
+
+void Results::setRowMaker (RowMaker maker)
+{
+    rowMaker() = std::move (maker);
+}
+
+int Results::SelectedItems::countCarrying (int tagId) const
+{
+    if (! countsValid)
+    {
+        carrying.clear();
+
+        for (auto* item : items)
+            for (auto tag : item->getTagIds())
+                ++carrying[tag];
+
+        // An item that holds a tag twice counts once.
+        for (auto* item : items)
+        {
+            const auto& tags = item->getTagIds();
+
+            for (int i = 1; i < tags.size(); ++i)
+                for (int j = 0; j < i; ++j)
+                    if (tags.getUnchecked (j) == tags.getUnchecked (i))
+                    {
+                        --carrying[tags.getUnchecked (i)];
+                        break;
+                    }
+        }
+
+        countsValid = true;
+        ++countPasses;
+    }
+
+    const auto found = carrying.find (tagId);
+    return found != carrying.end() ? found->second : 0;
+}
+
 void Results::SelectedItems::set (const juce::Array<TaggedItem*>& newItems)
 {
     if (newItems == items)
         return;
+
+    countsValid = false;
 
     items = newItems;
     members.clear();
@@ -33,6 +81,7 @@ void Results::SelectedItems::add (TaggedItem* item)
     if (item == nullptr || ! members.insert (item).second)
         return;
 
+    countsValid = false;
     items.add (item);
     sendChangeMessage();
 }
@@ -44,6 +93,7 @@ void Results::SelectedItems::clear()
 
     items.clearQuick();
     members.clear();
+    countsValid = false;
     sendChangeMessage();
 }
 
@@ -224,6 +274,28 @@ void Results::addItem (std::unique_ptr<TaggedItem> item)
     sendChangeMessage();
 }
 
+void Results::removeItems (const juce::Array<int>& ids)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        currentIndex = -1;
+        selectedRows.clear();
+        selectedItems.clear();
+
+        for (auto id : ids)
+        {
+            if (! byId.contains (id))
+                continue;
+
+            auto* item = byId[id];
+            byId.remove (id);
+            items.removeObject (item, true);
+        }
+    }
+
+    sendChangeMessage();
+}
+
 void Results::addItems (juce::OwnedArray<TaggedItem>& newItems)
 {
     {
@@ -348,8 +420,11 @@ int Results::getNumRows()
     return items.size();
 }
 
-juce::Component* Results::refreshComponentForRow (int, bool, juce::Component* existing)
+juce::Component* Results::refreshComponentForRow (int row, bool, juce::Component* existing)
 {
+    if (auto& maker = rowMaker())
+        return maker (*this, row, existing);
+
     return existing;
 }
 

@@ -6,7 +6,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace tarq::library
@@ -56,10 +58,28 @@ public:
         /** Empties the selection; a change message when it held items. */
         void clear();
 
+        /** How many selected items carry the tag. One pass over the selection counts every tag
+            at once; it runs again only after the selection or an item's tags changed, so all
+            tag cells of a selection change share it. */
+        int countCarrying (int tagId) const;
+
+        /** The selected items' tags changed in memory: the next count makes a new pass. */
+        void tagsChanged() noexcept                             { countsValid = false; }
+
+        /** The passes made over the selection so far. */
+        int getNumCountPasses() const noexcept                  { return countPasses; }
+
     private:
         juce::Array<TaggedItem*> items;
         std::unordered_set<TaggedItem*> members;
+        mutable std::unordered_map<int, int> carrying;
+        mutable bool countsValid = false;
+        mutable int countPasses = 0;
     };
+
+    /** Makes or rebinds the component of a row; the result list's views install it. */
+    using RowMaker = std::function<juce::Component* (Results&, int row, juce::Component* existing)>;
+    static void setRowMaker (RowMaker maker);
 
     explicit Results (Tagomat& library);
 
@@ -81,6 +101,9 @@ public:
 
     /** Appends an item (the results own it) and selects it. */
     void addItem (std::unique_ptr<TaggedItem> item);
+
+    /** Deletes the items with these ids from the results (the selection is emptied). */
+    void removeItems (const juce::Array<int>& ids);
 
     /** Appends items (the results own them) at once, without selecting them. */
     void addItems (juce::OwnedArray<TaggedItem>& newItems);

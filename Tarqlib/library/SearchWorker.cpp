@@ -232,8 +232,9 @@ void SearchWorker::runSearch (const SearchRequest& request)
 
         ++rowsRead;
 
-        batch.add (new TaggedItem (library, statement.getColumnInt (0), readQuality (statement, 1),
-                                   statement.getColumnText (2), parseTagIds (statement.getColumnText (3))));
+        auto* item = batch.add (new TaggedItem (library, statement.getColumnInt (0), readQuality (statement, 1),
+                                                statement.getColumnText (2), parseTagIds (statement.getColumnText (3))));
+        item->setRow (statement.getColumnText (4), statement.getColumnText (5));
 
         if (batch.size() >= (first ? firstBatchRows : batchRows))
         {

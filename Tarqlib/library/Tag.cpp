@@ -7,6 +7,8 @@
 
 #include "Tarqlib/gui/TobbelLook.h"
 
+#include <algorithm>
+
 namespace tarq::library
 {
 
@@ -92,6 +94,17 @@ void TagCollection::clear()
 {
     for (int i = tags.size(); --i >= 0;)
         tags.remove (i);
+}
+
+void TagCollection::sortByPlace()
+{
+    std::stable_sort (tags.begin(), tags.end(), [] (const Tag* a, const Tag* b)
+    {
+        if (a->getSort() != b->getSort())
+            return a->getSort() > b->getSort();
+
+        return a->getTagId() > b->getTagId();
+    });
 }
 
 void TagCollection::add (std::unique_ptr<Tag> tag)

@@ -128,6 +128,10 @@ public:
     /** Deletes every tag, last to first. */
     void clear();
 
+    /** Puts the tags in the order a reload gives them: from the highest place in a column to
+        the lowest (equal places by id, the higher first). */
+    void sortByPlace();
+
     /** Appends a tag; the collection owns it. */
     void add (std::unique_ptr<Tag> tag);
 

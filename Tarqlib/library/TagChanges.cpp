@@ -14,16 +14,13 @@ int Tag::getCheckState() const
     if (library == nullptr)
         return 0;
 
-    const auto selected = library->getResults().getSelectedItems();
-    int carrying = 0;
-
-    for (auto* item : selected)
-        carrying += item->hasTag (id) ? 1 : 0;
+    auto& selected = library->getResults().getSelectedItemSet();
+    const int carrying = selected.countCarrying (id);
 
     if (carrying == 0)
         return 0;
 
-    return carrying == selected.size() ? 2 : 1;
+    return carrying >= selected.getNumSelected() ? 2 : 1;
 }
 
 juce::String Tag::getCheckStateName() const
@@ -44,19 +41,57 @@ void Tag::toggleOnSelection()
     auto& results = library->getResults();
     const auto selected = results.getSelectedItems();
     const auto ids = results.getSelectedIds();
+    const bool removing = getCheckState() == 2;
 
-    if (getCheckState() == 2)
+    // The items change at once; when the write fails they get their tags back.
+    struct Before
     {
-        if (library->removeTagFromFiles (ids, id).wasOk())
-            for (auto* item : selected)
-                item->removeTagId (id);
-    }
-    else if (library->addTagToFiles (ids, id).wasOk())
+        juce::WeakReference<TaggedItem> item;
+        juce::Array<int> tagIds;
+    };
+
+    auto before = std::make_shared<std::vector<Before>>();
+
+    for (auto* item : selected)
     {
-        for (auto* item : selected)
-            if (! item->hasTag (id))
-                item->addTagId (id);
+        before->push_back ({ item, item->getTagIds() });
+
+        if (removing)
+            item->removeTagId (id);
+        else if (! item->hasTag (id))
+            item->addTagId (id);
     }
+
+    results.getSelectedItemSet().tagsChanged();
+
+    juce::WeakReference<Tag> self (this);
+    juce::WeakReference<Tagomat> owner (library);
+
+    auto putBack = [before, self, owner]
+    {
+        for (auto& b : *before)
+        {
+            if (auto* item = b.item.get())
+            {
+                for (auto tag : item->getTagIds())
+                    item->removeTagId (tag);
+
+                for (auto tag : b.tagIds)
+                    item->addTagId (tag);
+            }
+        }
+
+        if (auto* l = owner.get())
+            l->getResults().getSelectedItemSet().tagsChanged();
+
+        if (auto* tag = self.get())
+            tag->sendChangeMessage();
+    };
+
+    if (removing)
+        library->removeTagFromFiles (ids, id, putBack);
+    else
+        library->addTagToFiles (ids, id, putBack);
 
     sendChangeMessage();
 }
@@ -80,8 +115,16 @@ bool Tag::UndoableChange::apply (const Tag& state)
 
     if (auto* tag = live.get())
     {
+        const bool moves = tag->getTagId() != state.getTagId() || tag->getColumn() != state.getColumn();
         tag->copyFrom (state);
-        return tag->save().wasOk();
+        const bool saved = tag->save().wasOk();
+
+        // A tag that took another's identity may now belong to another column: the grid
+        // re-places the tags, as a reload would.
+        if (moves)
+            owner->getTags().sendChangeMessage();
+
+        return saved;
     }
 
     Tag row (state);

@@ -27,12 +27,14 @@ TagGrit::TagGrit (Tagomat& owner)
 
     cols.addListener (this);
     rows.addListener (this);
+    library.getTags().addChangeListener (this);
 }
 
 TagGrit::~TagGrit()
 {
     countUpdater.cancelPendingUpdate();
     countApplier.cancelPendingUpdate();
+    library.getTags().removeChangeListener (this);
     cols.removeListener (this);
     rows.removeListener (this);
     masterReference.clear();
@@ -63,6 +65,30 @@ void TagGrit::rebuildColumns()
 void TagGrit::parameterChanged (core::Parameter*, core::TarqHistory*)
 {
     rebuildColumns();
+}
+
+void TagGrit::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    auto& tags = library.getTags();
+    tags.sortByPlace();
+
+    // A reload has rebuilt the columns already: only a change of places rebuilds them again.
+    bool placed = true;
+
+    for (int c = 0; c < columns.size() && placed; ++c)
+    {
+        auto* column = columns.getUnchecked (c);
+        int row = 0;
+
+        for (int i = 0; i < tags.size() && placed; ++i)
+            if (auto* tag = tags.getTag (i); tag->getColumn() == column->getColumnIndex())
+                placed = column->getTag (row++) == tag;
+
+        placed = placed && row == column->size();
+    }
+
+    if (! placed)
+        rebuildColumns();
 }
 
 //==============================================================================

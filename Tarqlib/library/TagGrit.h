@@ -22,10 +22,13 @@ class Tagomat;
     "unrated" letting unrated items pass).
 
     The columns are rebuilt at once whenever "cols" or "rows" change and whenever the library
-    has reloaded its tags (it calls rebuildColumns()), then one change message follows.
+    has reloaded its tags (it calls rebuildColumns()), then one change message follows. On the
+    tag collection's change message (a tag took another's place, as in a flip and its undo) the
+    grid re-places its tags by their stored column and place, as a reload would.
     [message thread] */
 class TagGrit : public juce::ChangeBroadcaster,
-                private core::ParameterListener
+                private core::ParameterListener,
+                private juce::ChangeListener
 {
 public:
     /** A number of files per tag id. */
@@ -116,6 +119,7 @@ private:
     };
 
     void parameterChanged (core::Parameter* changed, core::TarqHistory* history) override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
     Tagomat& library;
     juce::OwnedArray<TagList> columns;

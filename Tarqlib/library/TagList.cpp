@@ -7,6 +7,29 @@
 namespace tarq::library
 {
 
+namespace
+{
+    TagList::RowMaker& rowMaker()
+    {
+        static TagList::RowMaker maker;
+        return maker;
+    }
+}
+
+void TagList::setRowMaker (RowMaker maker)
+{
+    rowMaker() = std::move (maker);
+}
+
+juce::Component* TagList::createRowComponent (int row, juce::Component* existing)
+{
+    if (auto& maker = rowMaker())
+        return maker (*this, row, existing);
+
+    delete existing;
+    return nullptr;
+}
+
 TagList::TagList (Tagomat& owner, TagGrit& owningGrid)
     : library (owner), grid (owningGrid)
 {

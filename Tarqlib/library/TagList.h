@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
 
 namespace tarq::library
 {
@@ -30,6 +32,15 @@ public:
     Tag* getTag (int row) const                     { return tags[row]; }
 
     TagGrit& getGrid() const noexcept               { return grid; }
+
+    /** Makes or rebinds the cell of a row (the list owns what it is handed and answers what the
+        list box keeps); the tag views install it. */
+    using RowMaker = std::function<juce::Component* (TagList&, int row, juce::Component* existing)>;
+    static void setRowMaker (RowMaker maker);
+
+    /** The cell of a row through the installed maker; without one, none (the existing one is
+        deleted). */
+    juce::Component* createRowComponent (int row, juce::Component* existing);
 
 private:
     Tagomat& library;

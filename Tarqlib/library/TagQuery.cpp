@@ -87,7 +87,7 @@ SQLQuery buildTagQuery (const juce::Array<int>& tagIds, const SearchFilter& filt
 {
     SQLQuery query;
     query.text = "SELECT d.id, d.quality, d.type, "
-                 "(SELECT group_concat(tf.tag) FROM tags_files tf WHERE tf.file = d.id)";
+                 "(SELECT group_concat(tf.tag) FROM tags_files tf WHERE tf.file = d.id), d.name, d.path";
     appendSource (query, tagIds, filter);
 
     if (filter.randomOrder)

@@ -42,7 +42,7 @@ struct SearchFilter
 };
 
 /** The search: one row per listed file, (id, quality or NULL, type, the file's tag ids joined
-    by ","). A file is listed when it is not deleted, passes the filter and carries every one of
+    by ",", name, path), so that a listed item needs no statement of its own. A file is listed when it is not deleted, passes the filter and carries every one of
     the tag ids. */
 SQLQuery buildTagQuery (const juce::Array<int>& tagIds, const SearchFilter& filter);
 

@@ -61,6 +61,13 @@ void TaggedItem::load()
     SimpleNamableObject::setName (rowName);
 }
 
+void TaggedItem::setRow (const juce::String& rowName, const juce::String& rowPath)
+{
+    path = rowPath;
+    loaded = true;
+    SimpleNamableObject::setName (rowName);
+}
+
 void TaggedItem::loadIfNeeded() const
 {
     // Reading the row changes only what the item caches of it.
@@ -138,7 +145,7 @@ void TaggedItem::setQuality (double newQuality)
 
 //==============================================================================
 TaggedItem::UndoableDeleteAction::UndoableDeleteAction (juce::Array<int> idsToDelete, Tagomat& owner)
-    : ids (std::move (idsToDelete)), library (&owner)
+    : ids (std::move (idsToDelete)), library (&owner), writeFailed (std::make_shared<bool> (false))
 {
 }
 
@@ -149,22 +156,19 @@ bool TaggedItem::UndoableDeleteAction::setDeleted (bool deleted)
     if (owner == nullptr)
         return false;
 
-    bool ok = true;
+    // Undoing a delete whose write failed has nothing to bring back.
+    if (! deleted && *writeFailed)
+        return true;
+
+    // The rows leave the list at once; the write follows on the library's worker.
+    if (deleted)
     {
-        SQLLiteTransaction transaction (deleted ? "UPDATE data SET deleted=1 WHERE id=?"
-                                                : "UPDATE data SET deleted=0 WHERE id=?",
-                                        owner->getDatabase(),
-                                        deleted ? "delete the items" : "bring the items back");
-
-        for (auto itemId : ids)
-            transaction.run ({ itemId });
-
-        ok = transaction.commit().wasOk();
+        *writeFailed = false;
+        owner->getResults().removeItems (ids);
     }
 
-    owner->getResults().restartSearch();
-    owner->getTagGrit().updateCounts (1);
-    return ok;
+    owner->writeDeleted (ids, deleted, deleted ? writeFailed : nullptr);
+    return true;
 }
 
 } // namespace tarq::library

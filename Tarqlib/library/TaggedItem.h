@@ -41,6 +41,10 @@ public:
     /** Reads path, name and type from the row (empty when there is no row). */
     void load();
 
+    /** Takes the name and path of the row as the search or the import read them; the item is
+        loaded afterwards, so showing or dragging it needs no statement. [the thread that made it] */
+    void setRow (const juce::String& name, const juce::String& path);
+
     void ensureLoaded() override;
 
     /** The type, read first when it is not known yet. */
@@ -120,9 +124,11 @@ public:
     };
 
     //==============================================================================
-    /** Marks rows deleted (undo: not deleted) in one transaction, then searches again and asks
-        for a full recount. A failed write changes nothing and answers false, so no undo step is
-        kept. Holds the library weakly: once it has gone the action does nothing. */
+    /** Marks rows deleted (undo: not deleted): the rows leave the results at once and the
+        write runs on the library's worker in one transaction, then the search runs again and a
+        full recount follows. Success is reported at once; when the write fails the user is told,
+        the rows come back with the next search and the undo of this step does nothing. Holds
+        the library weakly: once it has gone the action does nothing. */
     class UndoableDeleteAction : public juce::UndoableAction
     {
     public:
@@ -136,6 +142,7 @@ public:
 
         juce::Array<int> ids;
         juce::WeakReference<Tagomat> library;
+        std::shared_ptr<bool> writeFailed;          // set by the write's finish [message thread]
     };
 
 private:

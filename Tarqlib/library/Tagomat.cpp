@@ -31,6 +31,7 @@ Tagomat::Tagomat (sampler::AudioFilePlayer* playerToUse)
     juce::WeakReference<Tagomat> self (this);
 
     db->addClient (this);
+    worker = std::make_unique<LibraryWorker> (*db);
 
     if (playerToUse == nullptr)
         ownedPlayer = std::make_unique<sampler::AudioFilePlayer>();
@@ -63,6 +64,8 @@ Tagomat::Tagomat (sampler::AudioFilePlayer* playerToUse)
 
 Tagomat::~Tagomat()
 {
+    // The queued writes are the user's edits: they are written before anything goes.
+    worker.reset();
     results.stopWorker();
 
     searchText.removeChangeListener (this);
@@ -302,26 +305,43 @@ SearchFilter Tagomat::buildFilter (bool withOptions) const
     return filter;
 }
 
-juce::Result Tagomat::setQuality (const juce::Array<TaggedItem*>& items, double newQuality)
+void Tagomat::setQuality (const juce::Array<TaggedItem*>& items, double newQuality)
 {
     if (items.isEmpty())
-        return juce::Result::ok();
+        return;
 
-    juce::Result written = juce::Result::ok();
+    struct Before
     {
-        SQLLiteTransaction transaction ("UPDATE data SET quality=? WHERE id=?", *db, "rate the items");
+        juce::WeakReference<TaggedItem> item;
+        double quality;
+    };
 
-        for (int i = items.size(); --i >= 0;)
-            transaction.run ({ newQuality, items.getUnchecked (i)->getId() });
+    auto before = std::make_shared<std::vector<Before>>();
+    juce::Array<SQLValues> rows;
 
-        written = transaction.commit();
+    for (int i = items.size(); --i >= 0;)
+    {
+        auto* item = items.getUnchecked (i);
+        before->push_back ({ item, item->getQuality() });
+        rows.add ({ newQuality, item->getId() });
+        item->setQuality (newQuality);
     }
 
-    if (written.wasOk())
-        for (int i = items.size(); --i >= 0;)
-            items.getUnchecked (i)->setQuality (newQuality);
+    writeRows ("rate the items", "UPDATE data SET quality=? WHERE id=?", std::move (rows),
+               [before] (const juce::Result& written)
+               {
+                   if (written.wasOk())
+                       return;
 
-    return written;
+                   for (auto& b : *before)
+                       if (auto* item = b.item.get())
+                           item->setQuality (b.quality);
+               });
+}
+
+bool Tagomat::waitForWorkers (int timeoutMs)
+{
+    return worker->waitUntilIdle (timeoutMs) && results.waitForWorker (timeoutMs);
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "LibraryWorker.h"
 #include "Results.h"
 #include "SQLLiteDB.h"
 #include "Tag.h"
@@ -19,6 +20,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
+#include <functional>
+#include <map>
 #include <memory>
 
 namespace tarq::library
@@ -153,9 +157,32 @@ public:
     /** The database ids of the selected results, last selected row first. */
     const juce::Array<int>& getSelectedIds() const noexcept { return selectedIds; }
 
-    /** Rates the items: their rows in one transaction, then (when it committed) the items in
-        memory. */
-    juce::Result setQuality (const juce::Array<TaggedItem*>& items, double newQuality);
+    /** Rates the items: at once in memory, then their rows in one transaction on the worker.
+        When the write fails the items get their ratings back and the user is told. */
+    void setQuality (const juce::Array<TaggedItem*>& items, double newQuality);
+
+    /** The worker that runs the library's long writes. */
+    LibraryWorker& getWorker() noexcept                     { return *worker; }
+
+    /** Waits for the search worker and the writer, delivering their outcomes. [tests] */
+    bool waitForWorkers (int timeoutMs);
+
+    /** What the list shows of a running import. */
+    struct ImportState
+    {
+        bool running = false;
+        int filesFound = 0;
+        int jobId = 0;
+    };
+
+    /** The import that runs now, if one does. */
+    ImportState getImportState() const;
+
+    /** Cancels the running import (and those queued): nothing of them is committed. */
+    void cancelImports();
+
+    /** Sends a change message when an import starts and when it ends. */
+    juce::ChangeBroadcaster& getImportBroadcaster() noexcept    { return importBroadcaster; }
 
     //==============================================================================
     /** One file that an import found: its name, the type name it is stored under, its path. */
@@ -169,17 +196,19 @@ public:
     {
         int id = 0;
         double quality = 0.0;
-        juce::String type;
+        juce::String type, name, path;
         juce::Array<int> tagIds;
     };
 
     /** Imports files and folders (every audio file below a folder, links to folders not
         followed) and links them to the tags (the grid's selected tags when none are given).
-        Only files whose header a reader takes are imported; the others are named to the user.
-        The rows, their revival and the links are written in one transaction: when any write
-        fails nothing is added and the user is told which file failed. Afterwards the results
-        show exactly the imported files, all selected, and a full recount follows. */
-    void addFiles (const juce::StringArray& paths, juce::Array<int> tagIds);
+        The walk, the header reads and the writes run on the worker. Only files whose header a
+        reader takes are imported; the others are named to the user. The rows, their revival
+        and the links are written in one transaction: when any write fails, or the import is
+        cancelled, nothing is added (the user is told which file failed). Once it committed the
+        results show exactly the imported files, all selected, and a full recount follows.
+        Answers the worker's job id. */
+    int addFiles (const juce::StringArray& paths, juce::Array<int> tagIds);
 
     /** The type name a file is stored under: the name of the kind that stands for its audio
         format (its format's own name when no kind is registered); empty for no audio format. */
@@ -190,21 +219,46 @@ public:
         whose header no reader takes are added to skipped. */
     void collectFiles (const juce::File& start, juce::Array<ImportEntry>& entries, juce::StringArray& skipped);
 
+    /** Answers the type name of a file (as audioFileTypeName does); safe on any thread. */
+    using TypeNamer = std::function<juce::String (const juce::File&)>;
+
+    /** A namer that answers what audioFileTypeName answers now, for the worker. [message thread] */
+    TypeNamer makeTypeNamer() const;
+
+    /** collectFiles with a namer; stops early (with what it has) once the job is cancelled. [any thread] */
+    static void collectFiles (const juce::File& start, juce::Array<ImportEntry>& entries, juce::StringArray& skipped,
+                              const TypeNamer& namer, const LibraryWorker::Job* job);
+
     /** Writes or revives the rows of the entries (last first) and links them to the tags, in one
         transaction that commits only when everything succeeded; the rows as they are then,
-        with their ratings and all their tags. */
+        with their names, paths, ratings and all their tags. */
     juce::Result importFiles (const juce::Array<ImportEntry>& entries, juce::Array<ImportedRow>& rows,
                               const juce::Array<int>& tagIds);
 
-    /** Links one tag to the files, or removes those links, in one transaction; a recount follows. */
-    juce::Result addTagToFiles (const juce::Array<int>& fileIds, int tagId);
-    juce::Result removeTagFromFiles (const juce::Array<int>& fileIds, int tagId);
+    /** importFiles on a given connection; rolls back once the job is cancelled. [any thread] */
+    static juce::Result importFiles (SQLLiteConnection& connection, const juce::Array<ImportEntry>& entries,
+                                     juce::Array<ImportedRow>& rows, const juce::Array<int>& tagIds,
+                                     const LibraryWorker::Job* job);
+
+    /** Links one tag to the files, or removes those links, in one transaction on the worker; a
+        recount follows. When the write fails, onFailure runs (it puts the items in memory back)
+        and the user is told. */
+    void addTagToFiles (const juce::Array<int>& fileIds, int tagId, std::function<void()> onFailure = {});
+    void removeTagFromFiles (const juce::Array<int>& fileIds, int tagId, std::function<void()> onFailure = {});
 
     /** Stores an item dragged onto a tag and links it to the first tag: a new path gets a row, a
         known path keeps its row, a deleted row comes back under its id without its old links and
-        with the new name and type. No tag given: the item is stored, no link made. */
-    juce::Result addItemToTag (const juce::String& name, const juce::String& type, const juce::String& path,
-                               const juce::Array<int>& tagIds);
+        with the new name and type. No tag given: the item is stored, no link made. Runs on the
+        worker; then the search restarts. */
+    void addItemToTag (const juce::String& name, const juce::String& type, const juce::String& path,
+                       const juce::Array<int>& tagIds);
+
+    /** Stores every item of a drop and links it to the first tag, as one job in one transaction. */
+    void addItemsToTag (const juce::Array<ImportEntry>& items, const juce::Array<int>& tagIds);
+
+    /** Marks rows deleted (or not) on the worker; then the search restarts and a full recount
+        follows. A failed write sets writeFailed (when given) and is told to the user. */
+    void writeDeleted (const juce::Array<int>& ids, bool deleted, std::shared_ptr<bool> writeFailed);
 
     /** Deletes links whose tag or file row does not exist (the library does it when it goes). */
     void removeOrphanLinks();
@@ -233,8 +287,10 @@ private:
     void parameterChanged (core::Parameter* changed, core::TarqHistory* history) override;
     void filterChanged();
     void selectionChanged();
-    juce::Result changeLinks (const juce::Array<int>& fileIds, int tagId, bool add);
-    juce::Result linkFilesToTags (SQLLiteConnection& connection, const juce::Array<int>& fileIds,
+    void changeLinks (const juce::Array<int>& fileIds, int tagId, bool add, std::function<void()> onFailure);
+    void writeRows (const juce::String& whatFor, const juce::String& sql, juce::Array<SQLValues> rows,
+                    std::function<void (const juce::Result&)> finish);
+    static juce::Result linkFilesToTags (SQLLiteConnection& connection, const juce::Array<int>& fileIds,
                                   const juce::Array<int>& tagIds);
     void seedDefaultTags();
     void reportMissingFile (const juce::String& path);
@@ -258,6 +314,9 @@ private:
     int lastCurrentIndex = -1;
     bool followingSelection = false;                // "quality" shows the current result's rating
     juce::StringArray toldProblems;                 // each problem is told once per file in use
+    juce::ChangeBroadcaster importBroadcaster;
+    std::map<int, std::shared_ptr<std::atomic<int>>> importProgress;   // job id: files found so far
+    std::unique_ptr<LibraryWorker> worker;          // made after the database, gone first
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Tagomat)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Tagomat)

@@ -9,6 +9,15 @@
 namespace tarq::modulation
 {
 
+namespace
+{
+    ControllerModulationSource::EditorMaker& modeEditorMaker()
+    {
+        static ControllerModulationSource::EditorMaker maker;
+        return maker;
+    }
+}
+
 ControllerModulationSource::ControllerModulationSource (int number)
     : controllerNumber (number)
 {
@@ -29,6 +38,27 @@ juce::String ControllerModulationSource::nameForController (int number)
                 return juce::String (name);
 
     return "CC:" + juce::String (number);
+}
+
+std::unique_ptr<juce::Component> ControllerModulationSource::createEditor()
+{
+    if (auto& maker = modeEditorMaker())
+        return maker (*this);
+
+    return {};
+}
+
+std::unique_ptr<juce::Component> ControllerModulationSource::createContextEditor()
+{
+    if (modeEditorMaker())
+        return createEditor();
+
+    return MidiModulationNode::createContextEditor();
+}
+
+void ControllerModulationSource::setEditorMaker (EditorMaker maker)
+{
+    modeEditorMaker() = std::move (maker);
 }
 
 void ControllerModulationSource::setEncoderMode (int mode)

@@ -5,6 +5,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <functional>
+
 namespace tarq::modulation
 {
 
@@ -61,8 +63,17 @@ public:
         its controller again when the state is read. */
     bool hasId (const juce::String& idString) const override;
 
-    /** The editor that chooses absolute or encoder mode belongs to the editors: none yet. */
-    std::unique_ptr<juce::Component> createEditor() override    { return {}; }
+    /** The editor that chooses absolute or encoder mode, made by the maker the editors
+        install; null without one. */
+    std::unique_ptr<juce::Component> createEditor() override;
+
+    /** The mode editor once the editors installed it, else the item's row. */
+    std::unique_ptr<juce::Component> createContextEditor() override;
+
+    using EditorMaker = std::function<std::unique_ptr<juce::Component> (ControllerModulationSource&)>;
+
+    /** Installs the maker of mode editors (the editors do; tests may). [message thread] */
+    static void setEditorMaker (EditorMaker maker);
 
     /** The node's attributes, then "ccno" and "encodermode". */
     void writeXmlAttributes (juce::XmlElement& element, int restoreMode) override;

@@ -491,9 +491,26 @@ void ModulationConnection::aboutToBeTrashed (core::TarqHistory* history)
             s->moveToTrash (history);
 }
 
+namespace
+{
+    ModulationConnection::EditorMaker& connectionEditorMaker()
+    {
+        static ModulationConnection::EditorMaker maker;
+        return maker;
+    }
+}
+
 std::unique_ptr<juce::Component> ModulationConnection::createEditor()
 {
+    if (auto& maker = connectionEditorMaker())
+        return maker (*this);
+
     return {};
+}
+
+void ModulationConnection::setEditorMaker (EditorMaker maker)
+{
+    connectionEditorMaker() = std::move (maker);
 }
 
 routing::AudioItem* ModulationConnection::duplicate (routing::AudioItemList* targetList, core::TarqHistory* history)

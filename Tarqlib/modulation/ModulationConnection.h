@@ -9,6 +9,7 @@
 #include "Tarqlib/routing/dsp/DeZipper.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace tarq::core
@@ -157,10 +158,16 @@ public:
         among its list's active items exactly when it was before. */
     virtual std::unique_ptr<juce::XmlElement> writeConnectionXml (int restoreMode);
 
-    /** The connection's row view, or null while there is none; the list shows it in its rows
-        and the context editor area shows it too. */
+    /** The connection's row view, made by the maker the editors install (it chooses the view
+        by the connection's class), or null without one; the list shows it in its rows and the
+        context editor area shows it too. */
     std::unique_ptr<juce::Component> createEditor() override;
     std::unique_ptr<juce::Component> createContextEditor() override { return createEditor(); }
+
+    using EditorMaker = std::function<std::unique_ptr<juce::Component> (ModulationConnection&)>;
+
+    /** Installs the maker of connection rows (the editors do; tests may). [message thread] */
+    static void setEditorMaker (EditorMaker maker);
 
     /** A copy from the same source to the same target with the same settings, a fresh id and
         the name followed by " copy", moved to the end of the target list (this connection's

@@ -13,6 +13,15 @@
 namespace tarq::modulation
 {
 
+namespace
+{
+    ModulationSource::InlineEditorMaker& inlineEditorMaker()
+    {
+        static ModulationSource::InlineEditorMaker maker;
+        return maker;
+    }
+}
+
 ModulationSource::ModulationSource() = default;
 
 ModulationSource::~ModulationSource()
@@ -27,6 +36,19 @@ ModulationSource::~ModulationSource()
     // Connected connections point into this source's buffers: they must leave their targets
     // before the buffers are freed.
     reconnectAll();
+}
+
+std::unique_ptr<juce::Component> ModulationSource::createInlineEditor()
+{
+    if (auto& maker = inlineEditorMaker())
+        return maker (*this);
+
+    return {};
+}
+
+void ModulationSource::setInlineEditorMaker (InlineEditorMaker maker)
+{
+    inlineEditorMaker() = std::move (maker);
 }
 
 std::unique_ptr<ModulationSourceRenderer> ModulationSource::createPolyClient()

@@ -7,6 +7,7 @@
 #include "Tarqlib/routing/AudioItem.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace tarq::modulation
@@ -130,6 +131,15 @@ public:
 
     /** The audio item's editor (its context editor). */
     std::unique_ptr<juce::Component> createEditor() override    { return AudioItem::createEditor(); }
+
+    /** A new row view of the source for source lists, made by the maker the editors install
+        (it chooses the view by the source's class); null without one. The caller owns it. */
+    virtual std::unique_ptr<juce::Component> createInlineEditor();
+
+    using InlineEditorMaker = std::function<std::unique_ptr<juce::Component> (ModulationSource&)>;
+
+    /** Installs the maker of inline editors (the editors do; tests may). [message thread] */
+    static void setInlineEditorMaker (InlineEditorMaker maker);
 
     /** Sources own no connections. */
     juce::Array<ModulationConnection*> getModulationConnections() override  { return {}; }

@@ -107,10 +107,12 @@ void SoundSetups::addLayers (const juce::Array<TobbelSound*>& sounds, const fram
 
         if (layerTemplate != nullptr)
         {
-            // The template's settings go into a sound of the layer's own: the layer's sound may be
-            // played by other layers too, and stays as it is.
+            // The template becomes the layer's current preset; its settings go into a sound of the
+            // layer's own: the layer's sound may be played by other layers too, and stays as it is.
             provider.getLockedParameter().setValue (1.0);
-            setup->readXmlAttributes (*layerTemplate, 3, history);
+            auto copy = std::make_unique<frame::Preset> (*layerTemplate);
+            copy->setFile (layerTemplate->getFile());
+            setup->getPresetList().setCurrentPreset (std::move (copy), history, 3);
             provider.getLockedParameter().setValue (0.0);
         }
 

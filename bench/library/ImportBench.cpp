@@ -151,7 +151,11 @@ print(time.perf_counter() - start, rows)
             tarq::library::Tagomat library;
             library.registerAudioFileTypes();
             library.setDatabaseFile (database);
-            seconds += secondsOf ([&] { library.addFiles ({ fixture().tree.getFullPathName() }, {}); });
+            seconds += secondsOf ([&]
+            {
+                library.addFiles ({ fixture().tree.getFullPathName() }, {});
+                library.waitForWorkers (600000);
+            });
             ++runs;
             benchmark::DoNotOptimize (library.getResults().getNumRows());
         }
@@ -167,12 +171,17 @@ print(time.perf_counter() - start, rows)
         library.registerAudioFileTypes();
         library.setDatabaseFile (database);
         library.addFiles ({ fixture().tree.getFullPathName() }, {});
+        library.waitForWorkers (600000);
         double seconds = 0.0;
         int runs = 0;
 
         for (auto _ : state)
         {
-            seconds += secondsOf ([&] { library.addFiles ({ fixture().tree.getFullPathName() }, {}); });
+            seconds += secondsOf ([&]
+            {
+                library.addFiles ({ fixture().tree.getFullPathName() }, {});
+                library.waitForWorkers (600000);
+            });
             ++runs;
         }
 

@@ -295,3 +295,22 @@ TEST (AudioItemRow, APressAndReleaseOnASliderInTheRowSelectsIt)
     EXPECT_EQ (selectionOf (list), "item 2");
     EXPECT_EQ (gain.getValue(), 0.5);
 }
+
+TEST (AudioItemRow, AnItemDeletedBeforeItsRowLeavesNothingBehind)
+{
+    test::TestHost host;
+    test::TestItemList list;
+    fill (list, 1);
+    auto* item = list.getItem (0);
+    auto row = std::make_unique<AudioItemComp> (*dynamic_cast<routing::AudioItem*> (item));
+    host.show (*row, { 0, 0, 200, 24 });
+
+    // A preset load deletes the item first; the row then changes and goes without touching it.
+    delete item;
+    EXPECT_EQ (row->getAudioItem(), nullptr);
+    juce::Component child;
+    row->addAndMakeVisible (child);
+    row->removeChildComponent (&child);
+    host.removeChildComponent (row.get());
+    row.reset();
+}

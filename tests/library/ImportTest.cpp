@@ -112,6 +112,7 @@ TEST_F (LibraryTest, ImportingAFolderListsItsAudioFilesAndNamesTheFilesThatAreNo
     Tagomat library;
     library.registerAudioFileTypes();
     library.addFiles ({ root.getFullPathName() }, {});
+    settle (library);
 
     const juce::StringArray expected {
         deep.getChildFile ("hat.ogg").getFullPathName() + " | OGG supported file",
@@ -139,11 +140,13 @@ TEST_F (LibraryTest, ImportingAFolderListsItsAudioFilesAndNamesTheFilesThatAreNo
 
     // Importing again adds nothing and keeps every id; deleted rows come back under their ids.
     library.addFiles ({ root.getFullPathName() }, {});
+    settle (library);
     EXPECT_EQ (idsOf (library), firstIds);
     EXPECT_EQ (raw.queryInt ("SELECT count(*) FROM data"), 6);
 
     raw.run ("UPDATE data SET deleted=1 WHERE id IN (?,?)", { firstIds[1], firstIds[3] });
     library.addFiles ({ root.getFullPathName() }, {});
+    settle (library);
     EXPECT_EQ (idsOf (library), firstIds);
     EXPECT_EQ (raw.queryInt ("SELECT count(*) FROM data WHERE deleted=0"), 6);
 }
@@ -165,12 +168,14 @@ TEST_F (LibraryTest, AnImportCarriesTheRowsRatingsAndTagsAndTheTagsGiven)
 
     library.getQuality().setValue (0.7);        // what the slider shows changes nothing
     library.addFiles ({ file.getFullPathName() }, { kick });
+    settle (library);
     ASSERT_EQ (library.getResults().getNumRows(), 1);
     const int id = library.getResults().getItem (0)->getId();
     EXPECT_EQ (raw.text ("SELECT quality FROM data WHERE id=?", { id }), "-1");
 
     raw.run ("UPDATE data SET quality=0.4, deleted=1 WHERE id=?", { id });
     library.addFiles ({ file.getFullPathName() }, { acoustic });
+    settle (library);
 
     auto* item = library.getResults().getItem (0);
     ASSERT_NE (item, nullptr);
@@ -213,8 +218,10 @@ TEST_F (LibraryTest, HostileNamesAndPathsComeBackAsTheyAre)
 
     for (auto& file : files)
         library.addFiles ({ file.getFullPathName() }, {});
+        settle (library);
 
     library.addItemToTag ("dragged O'Brien", "WAV file", files[0].getFullPathName() + ".dragged", { tag });
+    settle (library);
     library.getResults().restartSearch();
     settle (library);
 
@@ -269,11 +276,13 @@ TEST_F (LibraryTest, AnImportWhoseWritesFailAddsNothingAndSaysSo)
     Tagomat library;
     library.registerAudioFileTypes();
     RawDatabase raw (library.getDatabase().getFile());
+    settle (library);
     raw.run ("INSERT INTO data (name,path,type) VALUES ('old','/s/old.wav','WAV file')");
     raw.run ("CREATE TRIGGER full_disk BEFORE INSERT ON data WHEN (SELECT count(*) FROM data) >= 500 "
              "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
 
     library.addFiles ({ folder.getFullPathName() }, {});
+    settle (library);
 
     EXPECT_EQ (raw.text ("SELECT name FROM data"), "old");
     EXPECT_EQ (library.getResults().getNumRows(), 0);
@@ -323,6 +332,7 @@ TEST_F (LibraryTest, AProcessKilledDuringAnImportLeavesTheDatabaseAsItWas)
             });
 
             library.addFiles ({ juce::String (getenv ("TARQ_TEST_KILLED_FOLDER")) }, {});
+            library.waitForWorkers (20000);
             std::_Exit (0);
         },
         ::testing::KilledBySignal (SIGKILL), "");
@@ -403,9 +413,12 @@ TEST_F (LibraryTest, ATagGoesOnAndOffTheSelectedResults)
 
     // Adding a link that exists leaves one; removing takes only that tag from only those files.
     library.addTagToFiles ({ 4, 4 }, kick);
+    settle (library);
     EXPECT_EQ (raw.queryInt ("SELECT count(*) FROM tags_files WHERE file=4 AND tag=?", { kick }), 1);
     library.addTagToFiles ({ 1, 4 }, other);
+    settle (library);
     library.removeTagFromFiles ({ 4 }, other);
+    settle (library);
     EXPECT_EQ (raw.text ("SELECT file,tag FROM tags_files ORDER BY file,tag"),
                "1|" + juce::String (other) + "\n4|" + juce::String (kick));
 }
@@ -423,7 +436,8 @@ TEST_F (LibraryTest, RatingWritesTheRowsInOneCommit)
                                             library.getResults().getItem (2) };
 
     CommitCounter counter;
-    EXPECT_TRUE (library.setQuality (items, 0.75).wasOk());
+    library.setQuality (items, 0.75);
+    settle (library);
     EXPECT_EQ (counter.commits.load(), 1);
     EXPECT_EQ (raw.text ("SELECT DISTINCT quality FROM data"), "0.75");
 
@@ -442,12 +456,14 @@ TEST_F (LibraryTest, AnItemDroppedOnATagIsStoredOrRevivedAndLinked)
 
     // A new path: a row and one link.
     library.addItemToTag ("Pad A", "VromPad", "/presets/a.xml", { pads });
+    settle (library);
     const int a = raw.queryInt ("SELECT id FROM data WHERE path='/presets/a.xml'");
     EXPECT_EQ (raw.text ("SELECT name,type,deleted FROM data WHERE id=?", { a }), "Pad A|VromPad|0");
     EXPECT_EQ (raw.text ("SELECT tag FROM tags_files WHERE file=?", { a }), juce::String (pads));
 
     // A known path: the same row, no second link.
     library.addItemToTag ("Pad A", "VromPad", "/presets/a.xml", { pads });
+    settle (library);
     EXPECT_EQ (raw.queryInt ("SELECT count(*) FROM data"), 1);
     EXPECT_EQ (raw.queryInt ("SELECT count(*) FROM tags_files"), 1);
 
@@ -455,11 +471,13 @@ TEST_F (LibraryTest, AnItemDroppedOnATagIsStoredOrRevivedAndLinked)
     raw.run ("INSERT INTO tags_files (file,tag) VALUES (?,?)", { a, old });
     raw.run ("UPDATE data SET deleted=1 WHERE id=?", { a });
     library.addItemToTag ("Pad B", "SoundSetup", "/presets/a.xml", { pads });
+    settle (library);
     EXPECT_EQ (raw.text ("SELECT id,name,type,deleted FROM data"), juce::String (a) + "|Pad B|SoundSetup|0");
     EXPECT_EQ (raw.text ("SELECT tag FROM tags_files WHERE file=?", { a }), juce::String (pads));
 
     // No tag: the item is stored, and no link made.
     library.addItemToTag ("Pad C", "VromPad", "/presets/c.xml", {});
+    settle (library);
     EXPECT_EQ (raw.queryInt ("SELECT count(*) FROM data WHERE path='/presets/c.xml'"), 1);
     EXPECT_EQ (raw.queryInt ("SELECT count(*) FROM tags_files WHERE tag=0"), 0);
     EXPECT_EQ (raw.queryInt ("SELECT count(*) FROM tags_files"), 1);

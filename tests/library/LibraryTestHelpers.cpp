@@ -3,6 +3,8 @@
 
 #include "support/TestHelpers.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <sqlite3.h>
 
 namespace tarq::test
@@ -76,11 +78,48 @@ StatementLog::~StatementLog()
     library::SQLLiteConnection::setStatementHook (nullptr);
 }
 
+void writeWav (const juce::File& file, int frames)
+{
+    file.getParentDirectory().createDirectory();
+    juce::AudioBuffer<float> buffer (1, frames);
+    buffer.clear();
+    juce::WavAudioFormat format;
+    file.deleteFile();
+    std::unique_ptr<juce::OutputStream> stream (file.createOutputStream().release());
+    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.get(), 44100.0, 1, 16, {}, 0));
+    ASSERT_NE (writer, nullptr);
+    stream.release();
+    writer->writeFromAudioSampleBuffer (buffer, 0, frames);
+}
+
+void writeWavFolder (const juce::File& folder, int count)
+{
+    const auto first = folder.getChildFile ("hit 0.wav");
+    writeWav (first);
+    juce::MemoryBlock bytes;
+    first.loadFileAsData (bytes);
+
+    for (int i = 1; i < count; ++i)
+        folder.getChildFile ("hit " + juce::String (i) + ".wav").replaceWithData (bytes.getData(), bytes.getSize());
+}
+
+void writeRows (RawDatabase& raw, int count, int firstId)
+{
+    raw.run ("BEGIN");
+
+    for (int id = firstId; id < firstId + count; ++id)
+        raw.run ("INSERT INTO data (id,name,path,type) VALUES (?,?,?,'WAV file')",
+                 { id, "row " + juce::String (id), "/s/" + juce::String (id) + ".wav" });
+
+    raw.run ("COMMIT");
+}
+
 void settle (library::Tagomat& library)
 {
-    for (int pass = 0; pass < 2; ++pass)
+    // A finished write may start a search, and a search leaves a count pass behind.
+    for (int pass = 0; pass < 3; ++pass)
     {
-        ASSERT_TRUE (library.getResults().waitForWorker (20000));
+        ASSERT_TRUE (library.waitForWorkers (20000));
         pumpMessages (5);
     }
 }

@@ -2,11 +2,14 @@
 #pragma once
 
 #include "Tarqlib/gui/ScriptedUserChoices.h"
+#include "Tarqlib/library/LibraryWorker.h"
 #include "Tarqlib/library/SQLLiteConnection.h"
 #include "Tarqlib/library/Tagomat.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 
@@ -48,8 +51,56 @@ struct StatementLog
     juce::StringArray texts;
 };
 
-/** Waits for the library's worker, then delivers what it posted to the message thread (twice,
-    for the count pass that a search leaves behind). */
+/** Writes a short mono WAV file of silence. */
+void writeWav (const juce::File& file, int frames = 64);
+
+/** A folder of that many small WAV files ("hit N.wav"), written as copies of one. */
+void writeWavFolder (const juce::File& folder, int count);
+
+/** Rows (id, name, path "/s/<id>.wav", type "WAV file") 1 ... count, in one transaction. */
+void writeRows (RawDatabase& raw, int count, int firstId = 1);
+
+/** Holds the library's writer before each job until released. */
+struct WorkerGate
+{
+    WorkerGate()
+    {
+        library::LibraryWorker::setJobHook ([this] (library::LibraryWorker::Job&)
+        {
+            std::unique_lock<std::mutex> lock (mutex);
+            ++arrived;
+            arrivedChanged.notify_all();
+            released.wait (lock, [this] { return open; });
+        });
+    }
+
+    ~WorkerGate()
+    {
+        release();
+        library::LibraryWorker::setJobHook (nullptr);
+    }
+
+    void waitForArrival (int count)
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        arrivedChanged.wait_for (lock, std::chrono::seconds (20), [&] { return arrived >= count; });
+    }
+
+    void release()
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        open = true;
+        released.notify_all();
+    }
+
+    std::mutex mutex;
+    std::condition_variable released, arrivedChanged;
+    bool open = false;
+    int arrived = 0;
+};
+
+/** Waits for the library's workers, then delivers what they posted to the message thread
+    (several times: a finished write starts a search, a search leaves a count pass behind). */
 void settle (library::Tagomat& library);
 
 /** A library test with scripted user choices and fresh data folders: the library's folder and

@@ -286,7 +286,8 @@ TEST_F (LibraryTest, ARestartSupersedesTheRunningSearchWithoutWaitingForIt)
 
         library.getSearchText().setName ({});
         selectTags (library, { 4 });
-        // The quickest of a few restarts, so that a busy machine's scheduling does not count.
+        // A restart that waited for the held worker would not come back until it is let go, or
+        // would sit out a time limit. The bound is loose so that a busy machine does not count.
         double quickest = 1.0e9;
 
         for (int attempt = 0; attempt < 5; ++attempt)
@@ -296,7 +297,7 @@ TEST_F (LibraryTest, ARestartSupersedesTheRunningSearchWithoutWaitingForIt)
             quickest = juce::jmin (quickest, juce::Time::getMillisecondCounterHiRes() - started);
         }
 
-        EXPECT_LT (quickest, 10.0);
+        EXPECT_LT (quickest, 500.0);
         EXPECT_EQ (library.getResults().getNumRows(), 0);
 
         held.letGo();
@@ -323,6 +324,16 @@ TEST_F (LibraryTest, DestroyingTheLibraryDuringASearchReturnsPromptly)
         writeManyRows (raw, 100000);
     }
 
+    // What a whole search of these rows takes on this machine now, so the check below holds on a
+    // slow or busy one too: a library that waited for the search would take about as long.
+    double wholeSearch = 0.0;
+    {
+        Tagomat library;
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        search (library);
+        wholeSearch = juce::Time::getMillisecondCounterHiRes() - started;
+    }
+
     // The quickest of a few, so that a busy machine's scheduling does not count.
     double quickest = 1.0e9;
 
@@ -338,7 +349,7 @@ TEST_F (LibraryTest, DestroyingTheLibraryDuringASearchReturnsPromptly)
         quickest = juce::jmin (quickest, juce::Time::getMillisecondCounterHiRes() - started);
     }
 
-    EXPECT_LT (quickest, 100.0);
+    EXPECT_LT (quickest, wholeSearch * 0.25) << "a whole search takes " << wholeSearch << " ms";
 }
 
 TEST_F (LibraryTest, ASearchThatFailsEndsEmptyAndSaysSo)
@@ -466,6 +477,7 @@ TEST_F (LibraryTest, AutoListenFollowsTheCurrentRowWithoutRatingAnything)
 
     // The user's own move rates every selected result.
     library.getQuality().setValue (0.8);
+    settle (library);
     EXPECT_EQ (raw.text ("SELECT quality FROM data ORDER BY id"), "0.8\n0.8\n0.8");
 
     for (int row = 0; row < 3; ++row)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Starts the standalone program on the test display, as a user would, with no audio device.
 
+#include "plugin/ModulatedChainState.h"
+
 #include "support/TestHelpers.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -162,6 +164,43 @@ namespace
         const char* name;
         std::optional<juce::String> previous;
     };
+
+    /** Starts the program and answers its main window once it shows, or 0 (the program is then
+        stopped and its output read). The program says little, so its output waits in the pipe
+        until it has finished. */
+    Window startProgram (const juce::File& program, juce::ChildProcess& child, DisplayConnection& x, juce::String& output)
+    {
+        if (! child.start (juce::StringArray (program.getFullPathName()),
+                           juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+            return 0;
+
+        Window window = 0;
+        const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+
+        while (window == 0 && child.isRunning() && juce::Time::getMillisecondCounter() < deadline)
+        {
+            juce::Thread::sleep (100);
+            window = x.findWindow ("Vrom");
+        }
+
+        if (window == 0)
+        {
+            child.kill();
+            output += child.readAllProcessOutput();
+        }
+
+        return window;
+    }
+
+    /** The settings file in which the program keeps its devices and its last state. */
+    juce::PropertiesFile::Options programSettings()
+    {
+        juce::PropertiesFile::Options options;
+        options.applicationName = "Vrom";
+        options.filenameSuffix = ".settings";
+        options.folderName = "~/.config";
+        return options;
+    }
 }
 
 TEST (StandaloneProgram, StartsWithoutAudioShowsItsWindowAndClosesCleanly)
@@ -185,27 +224,8 @@ TEST (StandaloneProgram, StartsWithoutAudioShowsItsWindowAndClosesCleanly)
     ASSERT_TRUE (juce::File (TARQ_REPOSITORY_FACTORY_DIR).getChildFile ("Vrom").copyDirectoryTo (factoryDefaults));
 
     juce::ChildProcess child;
-    ASSERT_TRUE (child.start (juce::StringArray (program.getFullPathName()),
-                              juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
-
-    // The program says little, so its output waits in the pipe until it has finished.
     juce::String output;
-
-    Window window = 0;
-    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
-
-    while (window == 0 && child.isRunning() && juce::Time::getMillisecondCounter() < deadline)
-    {
-        juce::Thread::sleep (100);
-        window = x.findWindow ("Vrom");
-    }
-
-    if (window == 0)
-    {
-        child.kill();
-        output += child.readAllProcessOutput();
-    }
-
+    const auto window = startProgram (program, child, x, output);
     ASSERT_NE (window, 0u) << "no window; output:\n" << output;
 
     if (! hasSoundCards())
@@ -270,4 +290,63 @@ TEST (StandaloneProgram, StartsWithoutAudioShowsItsWindowAndClosesCleanly)
     EXPECT_TRUE (state.contains ("36 Kick.wav")) << "no kit in the kept state";
     EXPECT_TRUE (state.contains ("key=\"36\"")) << "no pad on note 36";
     factoryDefaults.deleteRecursively();
+}
+
+TEST (StandaloneProgram, RestoresAChainModulatedFromEverySourceKindAndKeepsIt)
+{
+    const juce::File program (TARQ_STANDALONE_PROGRAM);
+    ASSERT_TRUE (program.existsAsFile()) << TARQ_STANDALONE_PROGRAM;
+
+    DisplayConnection x;
+    ASSERT_NE (x.display, nullptr) << "no test display";
+
+    juce::TemporaryFile home;
+    ASSERT_TRUE (home.getFile().createDirectory().wasOk());
+    const ScopedEnvironment homeVariable ("HOME", home.getFile().getFullPathName());
+    const ScopedEnvironment noJackServer ("JACK_NO_START_SERVER", "1");
+
+    // The last state, where the program reads it at start.
+    const auto sources = tarq::test::sourcesOfEveryKind();
+    auto stored = tarq::test::stateWithModulatedChain (sources);
+    ASSERT_NE (stored, nullptr);
+    {
+        juce::MemoryBlock state;
+        juce::AudioProcessor::copyXmlToBinary (*stored, state);
+        juce::PropertiesFile settings (programSettings());
+        settings.setValue ("filterState", state.toBase64Encoding());
+        ASSERT_TRUE (settings.save());
+    }
+
+    juce::ChildProcess child;
+    juce::String output;
+    const auto window = startProgram (program, child, x, output);
+    ASSERT_NE (window, 0u) << "no window; output:\n" << output;
+
+    juce::Thread::sleep (1000);
+    XResizeWindow (x.display, window, 900, 640);
+    XFlush (x.display);
+    juce::Thread::sleep (1000);
+
+    x.requestClose (window);
+    const auto finished = child.waitForProcessToFinish (30000);
+    EXPECT_TRUE (finished);
+
+    if (! finished)
+        child.kill();
+
+    output += child.readAllProcessOutput();
+    EXPECT_EQ (child.getExitCode(), 0u) << output;
+    EXPECT_FALSE (output.contains ("JUCE Assertion failure")) << output;
+    EXPECT_FALSE (output.contains ("Leaked objects")) << output;
+    EXPECT_FALSE (output.contains ("ERROR: AddressSanitizer")) << output;
+    EXPECT_FALSE (output.contains ("ERROR: LeakSanitizer")) << output;
+    EXPECT_FALSE (output.contains ("runtime error")) << output;
+
+    // The state it saved on closing still holds every connection, waiting for its source.
+    juce::PropertiesFile settings (programSettings());
+    juce::MemoryBlock saved;
+    ASSERT_TRUE (saved.fromBase64Encoding (settings.getValue ("filterState")));
+    auto restored = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (restored, nullptr);
+    EXPECT_EQ (tarq::test::countStoredConnections (*restored, sources), (int) sources.size());
 }

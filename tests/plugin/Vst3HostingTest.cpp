@@ -4,6 +4,8 @@
 #include "support/TestHelpers.h"
 #include "../vrom/InstrumentTestRig.h"
 
+#include "plugin/ModulatedChainState.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -112,6 +114,21 @@ namespace
         juce::MemoryBlock result;
         juce::AudioProcessor::copyXmlToBinary (*wrapper, result);
         return result;
+    }
+
+    /** What the error output received, less the hosting side's own notes (juce_VST3PluginFormat.cpp
+        reports where a plug-in without an editor asks the host from its own message thread). */
+    juce::String pluginReports (CapturedErrorOutput& errors)
+    {
+        juce::StringArray reported;
+        reported.addLines (errors.finish());
+        reported.removeEmptyStrings();
+
+        for (int i = reported.size(); --i >= 0;)
+            if (reported[i].contains ("juce_VST3PluginFormat.cpp"))
+                reported.remove (i);
+
+        return reported.joinIntoString ("\n");
     }
 
     /** Waits until the plug-in's state says "bypassed" as expected (the plug-in applies host
@@ -314,15 +331,55 @@ TEST (Vst3Hosting, TheHostIsToldTheLatencyWhereANoteComesOut)
     // Without an editor the plug-in has no access to the host's run loop, so its framework asks
     // the host to pick up the new latency from the plug-in's own message thread; the hosting
     // side notes that (and copes). Every other report would be the plug-in's.
-    juce::StringArray reported;
-    reported.addLines (errors.finish());
-    reported.removeEmptyStrings();
+    const auto reported = pluginReports (errors);
+    EXPECT_FALSE (reported.contains ("JUCE Assertion failure")) << reported;
+}
 
-    for (int i = reported.size(); --i >= 0;)
-        if (reported[i].contains ("juce_VST3PluginFormat.cpp"))
-            reported.remove (i);
+TEST (Vst3Hosting, AChainModulatedFromEverySourceKindSurvivesTheEditor)
+{
+    ASSERT_TRUE (juce::File (TARQ_VST3_MODULE_FILE).existsAsFile()) << TARQ_VST3_MODULE_FILE;
+    const auto sources = tarq::test::sourcesOfEveryKind();
+    auto stored = tarq::test::stateWithModulatedChain (sources);
+    ASSERT_NE (stored, nullptr);
+    ASSERT_EQ (tarq::test::countStoredConnections (*stored, sources), (int) sources.size());
 
-    EXPECT_FALSE (reported.joinIntoString ("\n").contains ("JUCE Assertion failure")) << reported.joinIntoString ("\n");
+    CapturedErrorOutput errors;
+    juce::VST3PluginFormat format;
+    auto description = describeModule (format);
+    ASSERT_NE (description, nullptr);
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*description, 44100.0, 512, error);
+    ASSERT_NE (instance, nullptr) << error;
+
+    const auto hostState = withPluginState (*instance, *stored);
+    instance->setStateInformation (hostState.getData(), (int) hostState.getSize());
+    tarq::test::pumpMessages (100);
+
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        tarq::test::pumpMessages (100);
+        editor->setSize (editor->getWidth() + 120, editor->getHeight() + 80);
+        tarq::test::pumpMessages (100);
+        editor->removeFromDesktop();
+    }
+
+    tarq::test::pumpMessages (50);
+
+    // None of the sources exists in this product: every connection waits for its source and is
+    // written back as it was read.
+    auto saved = pluginStateElement (*instance);
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (tarq::test::countStoredConnections (*saved, sources), (int) sources.size());
+
+    instance.reset();
+    tarq::test::pumpMessages (50);
+
+    const auto reported = pluginReports (errors);
+    EXPECT_FALSE (reported.contains ("JUCE Assertion failure")) << reported;
+    EXPECT_FALSE (reported.contains ("Leaked objects")) << reported;
 }
 
 TEST (Vst3Hosting, AFreshInstanceHasTheFactoryKitOnNotes36To51)

@@ -226,7 +226,10 @@ TEST_F (SampleFileTest, ANewStartFadesTheOldPlaybackWhileTheNewOneWaitsItsDelay)
     EXPECT_NEAR (left[0], 0.25f, 1.0e-3f);
     EXPECT_NEAR (left[500], 0.0f, 1.0e-6f);
 
-    tarq::test::pumpMessages (120);
+    // The faded one is let go on the message thread; a busy machine may take a while to get there.
+    for (int waited = 0; waited < 5000 && player.getNumPlaybacks() > 1; waited += 20)
+        tarq::test::pumpMessages (20);
+
     EXPECT_EQ (player.getNumPlaybacks(), 1);
 
     waitUntilReady (player, block);

@@ -126,31 +126,36 @@ TEST_F (LayerVoices, AVoiceWithoutPredelaySoundsAtOnceWithTheSamplesLevels)
     EXPECT_FLOAT_EQ (instrument.recordedRight[300], rightLevel);
 }
 
-TEST_F (LayerVoices, ALayerPredelayOfATenthWaitsAHundredthOfASecond)
+TEST_F (LayerVoices, LayerAndPadPredelaysAddInSignedSquaresAndTheLatencyMakesRoomForEarlyOnes)
 {
-    auto& setup = layer (constantSound());
-    setup.getPredelayParameter().setValue (0.1);
-    instrument.prepare (&layers);
-    auto* voice = play (setup);
-    ASSERT_NE (voice, nullptr);
-    EXPECT_EQ (voice->predelayTotal, 480);
+    struct Case { double layerPredelay, padPredelay; int latency, compensation, expected; };
 
-    instrument.renderFrames (1024);
-    EXPECT_EQ (instrument.firstSound(), 480);
-}
+    for (auto c : { Case { 0.1, 0.0, 0, 0, 480 },           // 0.1 x 0.1 s at 48 kHz
+                    Case { 0.0, -0.1, 480, 0, 0 },          // earlier by all the latency allows
+                    Case { 0.1, 0.1, 0, 0, 960 },           // the pad's and the layer's add
+                    Case { 0.0, 0.0, 100, 64, 164 },        // latency and compensation delay every layer
+                    Case { 0.0, -0.2, 480, 0, 0 } })        // never below nothing
+    {
+        SCOPED_TRACE (juce::String (c.layerPredelay) + " " + juce::String (c.padPredelay) + " " + juce::String (c.latency));
+        TestInstrument rig;
+        SoundSetups list { rig };
+        const auto file = writeFrames (fileNamed ("predelay" + juce::String (++made) + ".wav"), 4800, [] (int) { return leftLevel; },
+                                       [] (int) { return rightLevel; }, 2, 48000.0);
+        auto& setup = rig.addLayer (list, rig.addSound (file, TobbelSound::PlayMode::loop));
+        setup.getPredelayParameter().setValue (c.layerPredelay);
+        setup.setLatencyCompensation (c.compensation);
+        rig.latency = c.latency;
+        PlayParameters played;
+        played.getPredelay().setValue (c.padPredelay);
+        rig.prepare (&list);
 
-TEST_F (LayerVoices, ANegativePadPredelayPlaysEarlierByTheInstrumentsLatency)
-{
-    auto& setup = layer (constantSound());
-    instrument.latency = 480;
-    pad.getPredelay().setValue (-0.1);
-    instrument.prepare (&layers);
-    auto* voice = play (setup);
-    ASSERT_NE (voice, nullptr);
-    EXPECT_EQ (voice->predelayTotal, 0);
+        auto* voice = rig.firstGroup().noteOn (60, played, setup, 1);
+        ASSERT_NE (voice, nullptr);
+        EXPECT_EQ (voice->predelayTotal, c.expected);
 
-    instrument.renderFrames (256);
-    EXPECT_EQ (instrument.firstSound(), 0);
+        rig.renderFrames (1024);
+        EXPECT_EQ (rig.firstSound(), c.expected);
+    }
 }
 
 TEST_F (LayerVoices, APredelayLongerThanASubBlockLeavesTheRestForTheNext)

@@ -3,6 +3,7 @@
 #include "SoundTestRig.h"
 
 #include "fx/ChainTestElements.h"
+#include "frame/PresetTestOwner.h"
 
 #include "Tarqlib/core/ParameterListener.h"
 #include "Tarqlib/core/TarqHistory.h"
@@ -260,6 +261,29 @@ TEST_F (SoundSetupTest, TrashingALayerEndsItsVoicesAndTakesOutItsEffects)
     EXPECT_NE (instrument.firstGroup().noteOn (60, pad, setup, 2), nullptr);
 }
 
+TEST_F (SoundSetupTest, AnEffectAddedToTheVoiceChainFadesTheSoundingVoicesAndTheNextNoteRunsIt)
+{
+    auto& setup = layer (sound ("kick"));
+    instrument.prepare (&layers);
+    auto* before = instrument.firstGroup().noteOn (60, pad, setup, 1);
+    ASSERT_NE (before, nullptr);
+    instrument.renderFrames (64);
+
+    // A voice's copied effects no longer match the chain: it fades instead of losing them at once.
+    setup.getVoiceChain().addElement (std::make_unique<DelayingElement> (0));
+    pumpMessages();
+    EXPECT_TRUE (before->isStopping());
+    EXPECT_EQ (setup.getNumVoices(), setup.getWantedVoiceCount());
+
+    auto* after = dynamic_cast<tarq::sampler::dsp::LayerVoice*> (instrument.firstGroup().noteOn (61, pad, setup, 2));
+    ASSERT_NE (after, nullptr);
+    EXPECT_NE (after, before);
+    EXPECT_FALSE (after->isStopping());
+
+    instrument.renderFrames (2048);
+    EXPECT_EQ (instrument.firstGroup().getNumActiveVoices(), 0);
+}
+
 TEST_F (SoundSetupTest, DroppingOneAudioFileGivesTheLayerANewSound)
 {
     auto& kick = sound ("kick");
@@ -307,6 +331,50 @@ TEST_F (SoundSetupTest, ANewLayerOfTheUserShowsTheTemplateMenuAndTakesTheChoice)
     EXPECT_TRUE (choices.getProblems().isEmpty()) << choices.getProblems().joinIntoString ("\n");
 }
 
+TEST_F (SoundSetupTest, TheDefaultTemplateIsTheUsersDefaultAndFilesOfOtherTypesAreNeverOffered)
+{
+    auto* templates = SoundSetupTemplates::getInstance();
+    const auto factory = templates->getFactoryFolder();
+    const auto user = templatesFolder();
+    factory.deleteRecursively();
+
+    EXPECT_EQ (templates->loadDefaultTemplate(), nullptr);
+
+    writePresetFile (factory.getChildFile ("b.xml"), "SoundSetup", "b", "factory b");
+    auto onlyFactory = templates->loadDefaultTemplate();
+    ASSERT_NE (onlyFactory, nullptr);
+    EXPECT_EQ (onlyFactory->getStringAttribute ("value"), "factory b");
+
+    writePresetFile (user.getChildFile ("a.xml"), "soundsetup", "a", "user a");
+    writePresetFile (user.getChildFile ("default.xml"), "SoundSetup", "d", "user default");
+    writePresetFile (user.getChildFile ("pad.xml"), "Pad", "some pad", "a pad");
+    auto chosenDefault = templates->loadDefaultTemplate();
+    ASSERT_NE (chosenDefault, nullptr);
+    EXPECT_EQ (chosenDefault->getStringAttribute ("value"), "user default");
+
+    bool answered = false;
+    std::unique_ptr<tarq::frame::Preset> picked;
+    choices.chooseItem ("a");
+    templates->chooseTemplate ([&] (std::unique_ptr<tarq::frame::Preset> p) { answered = true; picked = std::move (p); });
+    choices.deliverPendingAnswers();
+
+    ASSERT_TRUE (answered);
+    ASSERT_NE (picked, nullptr);
+    EXPECT_EQ (picked->getStringAttribute ("value"), "user a");
+    ASSERT_EQ (choices.getRequests().size(), 1u);
+    juce::StringArray offered;
+
+    for (const auto& text : choices.getRequests()[0].getMenuTexts())
+        offered.add (text.fromLastOccurrenceOf (" > ", false, false));
+
+    EXPECT_TRUE (offered.contains ("b")) << offered.joinIntoString ("|");
+    EXPECT_TRUE (offered.contains ("d")) << offered.joinIntoString ("|");
+    EXPECT_FALSE (offered.contains ("some pad")) << offered.joinIntoString ("|");
+
+    factory.deleteRecursively();
+    EXPECT_TRUE (choices.getProblems().isEmpty()) << choices.getProblems().joinIntoString ("\n");
+}
+
 TEST_F (SoundSetupTest, AddedSoundsBecomeLayersWithTheDefaultTemplateLastSoundFirst)
 {
     auto source = templateSource (nullptr);        // a template without a sound
@@ -329,6 +397,9 @@ TEST_F (SoundSetupTest, AddedSoundsBecomeLayersWithTheDefaultTemplateLastSoundFi
         ASSERT_NE (setup->getProvider().getSound(), nullptr);
         EXPECT_EQ (setup->getProvider().getSound()->getName(), expected[i]);   // its own sound, untouched
         EXPECT_TRUE (layers.getSelection().isSelected (setup));
+        ASSERT_NE (setup->getPresetList().getCurrentPreset(), nullptr);                // the layer's preset now
+        EXPECT_TRUE (setup->getPresetList().getCurrentPreset()->getFile().endsWith ("default.xml"));
+        EXPECT_FALSE (setup->isMuted());
     }
 
     EXPECT_EQ (layers.getTypedItem (2)->getProvider().getSound(), &a);

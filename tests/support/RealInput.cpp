@@ -30,6 +30,14 @@ namespace
                 XCloseDisplay (display);
                 display = nullptr;
             }
+
+            // A key held while a busy machine delivers its release late would otherwise repeat.
+            // The test server is ours alone, so switching its repeat off harms nothing.
+            if (display != nullptr)
+            {
+                XAutoRepeatOff (display);
+                XFlush (display);
+            }
         }
 
         ~Connection()

@@ -12,6 +12,33 @@
 namespace tarq::sampler::dsp
 {
 
+namespace
+{
+    /** Adds the frames to the first channel pair at start; the last sub-block of the block counts
+        the write. Channels too few or too short take nothing. */
+    void addToChannels (routing::MultiClientAudioSampleBuffer<float>& channels, const routing::SSE2Buffer& block,
+                        int numSamples, int start, bool last) noexcept
+    {
+        if (channels.getNumChannels() < 2 || start + numSamples > channels.getNumSamples())
+            return;
+
+        auto* left = channels.getWritePointer (0) + start;
+        auto* right = channels.getWritePointer (1) + start;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            left[i] += (float) block[i].left;
+            right[i] += (float) block[i].right;
+        }
+
+        if (last)
+        {
+            channels.countWrite (0);
+            channels.countWrite (1);
+        }
+    }
+}
+
 LayerVoice::LayerVoice (SoundSetup& owner)
     : setup (owner)
 {
@@ -36,7 +63,7 @@ void LayerVoice::start (const PlayParameters& playParameters) noexcept
     fadeGain = 0.0f;
     releaseCountdown = 0;
 
-    const float p = (float) playParameters.getPredelay().getValue();
+    const float p = playParameters.getPredelay().getAudioValue();
     const float pd = p * std::abs (p);
 
     for (auto it = clients.rbegin(); it != clients.rend(); ++it)
@@ -52,7 +79,7 @@ void LayerVoice::start (const PlayParameters& playParameters) noexcept
     }
 
     auto& layerPredelay = setup.getPredelayParameter();
-    const auto q = (float) modulation::ModulationFill::getVoiceConstantValue (layerPredelay, (float) layerPredelay.getValue());
+    const auto q = (float) modulation::ModulationFill::getVoiceConstantValue (layerPredelay, layerPredelay.getAudioValue());
     const float seconds = pd + q * std::abs (q);
 
     auto& host = setup.getHost();
@@ -160,26 +187,7 @@ void LayerVoice::mixOut (const routing::SSE2Buffer& block, int numSamples, int s
     {
         if (auto* port = setup.getOutputPort())
         {
-            auto& channels = port->getChannels();
-
-            if (channels.getNumChannels() >= 2 && start + numSamples <= channels.getNumSamples())
-            {
-                auto* left = channels.getWritePointer (0) + start;
-                auto* right = channels.getWritePointer (1) + start;
-
-                for (int i = 0; i < numSamples; ++i)
-                {
-                    left[i] += (float) block[i].left;
-                    right[i] += (float) block[i].right;
-                }
-
-                if (last)
-                {
-                    channels.countWrite (0);
-                    channels.countWrite (1);
-                }
-            }
-
+            addToChannels (port->getChannels(), block, numSamples, start, last);
             return;
         }
     }
@@ -191,25 +199,7 @@ void LayerVoice::mixOut (const routing::SSE2Buffer& block, int numSamples, int s
     }
 
     if (auto* out = setup.getHost().getSamplerOutput())
-    {
-        if (out->getNumChannels() >= 2 && start + numSamples <= out->getNumSamples())
-        {
-            auto* left = out->getWritePointer (0) + start;
-            auto* right = out->getWritePointer (1) + start;
-
-            for (int i = 0; i < numSamples; ++i)
-            {
-                left[i] += (float) block[i].left;
-                right[i] += (float) block[i].right;
-            }
-
-            if (last)
-            {
-                out->countWrite (0);
-                out->countWrite (1);
-            }
-        }
-    }
+        addToChannels (*out, block, numSamples, start, last);
 }
 
 void LayerVoice::release (int delaySamples) noexcept

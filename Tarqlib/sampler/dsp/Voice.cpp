@@ -197,6 +197,11 @@ void VoiceSource::stopLentVoices()
                 lentOut.push_back (voice.get());
     }
 
+    // Voices the pool let go of earlier may still sound too.
+    for (auto& voice : orphans)
+        if (voice->lent && ! voice->done)
+            lentOut.push_back (voice.get());
+
     for (auto* voice : lentOut)
     {
         if (auto* g = voice->group)

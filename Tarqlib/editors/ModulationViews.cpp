@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ModulationViews.h"
+
+#include "ControllerModulationSourceEditor.h"
+#include "EnvelopeFollowerModulationSourceInlineUI.h"
+#include "ModulationConnectionGUI.h"
+#include "ModulationSourceGUI.h"
+
+#include "Tarqlib/modulation/ControllerModulationSource.h"
+#include "Tarqlib/modulation/EnvelopeFollowerModulationSource.h"
+#include "Tarqlib/modulation/MidiModulationConnection.h"
+
+namespace tarq::editors
+{
+
+void installModulationViews()
+{
+    modulation::ModulationSource::setInlineEditorMaker ([] (modulation::ModulationSource& source)
+        -> std::unique_ptr<juce::Component>
+    {
+        if (auto* follower = dynamic_cast<modulation::EnvelopeFollowerModulationSource*> (&source))
+            return std::make_unique<EnvelopeFollowerModulationSourceInlineUI> (*follower);
+
+        return std::make_unique<ModulationSourceGUI> (source);
+    });
+
+    modulation::ModulationConnection::setEditorMaker ([] (modulation::ModulationConnection& connection)
+        -> std::unique_ptr<juce::Component>
+    {
+        if (dynamic_cast<modulation::MidiModulationConnection*> (&connection) != nullptr)
+            return std::make_unique<MidiModulationConnectionGUI> (connection);
+
+        return std::make_unique<ModulationConnectionGUI> (connection);
+    });
+
+    modulation::ControllerModulationSource::setEditorMaker ([] (modulation::ControllerModulationSource& source)
+        -> std::unique_ptr<juce::Component>
+    {
+        return std::make_unique<ControllerModulationSourceEditor> (source);
+    });
+}
+
+} // namespace tarq::editors

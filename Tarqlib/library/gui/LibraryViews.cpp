@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "LibraryViews.h"
+
+#include "ResultListComponent.h"
+#include "TagListComponent.h"
+
+#include "Tarqlib/library/Results.h"
+#include "Tarqlib/library/TagList.h"
+
+namespace tarq::library
+{
+
+void installLibraryViews()
+{
+    // A row that the list box hands back is rebound to its new row number, never made anew.
+    Results::setRowMaker ([] (Results& results, int row, juce::Component* existing) -> juce::Component*
+    {
+        if (auto* rowView = dynamic_cast<ResultListComponent*> (existing))
+        {
+            rowView->update (row);
+            return rowView;
+        }
+
+        delete existing;
+        return row >= 0 && row < results.getNumRows() ? new ResultListComponent (results, row) : nullptr;
+    });
+
+    TagList::setRowMaker ([] (TagList& list, int row, juce::Component* existing) -> juce::Component*
+    {
+        auto* tag = list.getTag (row);
+
+        if (auto* cell = dynamic_cast<TagListComponent*> (existing); cell != nullptr && tag != nullptr)
+        {
+            cell->setTag (tag);
+            return cell;
+        }
+
+        delete existing;
+        return tag != nullptr ? new TagListComponent (tag) : nullptr;
+    });
+}
+
+} // namespace tarq::library

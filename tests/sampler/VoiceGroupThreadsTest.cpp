@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "LayerTestRig.h"
+#include "SoundTestRig.h"
+
+#include "Tarqlib/sampler/PlayParameters.h"
+
+#include <atomic>
+#include <thread>
+
+using namespace tarq::sampler;
+using namespace tarq::test;
+
+namespace
+{
+    using VoiceGroupThreads = SampleFileTest;
+}
+
+TEST_F (VoiceGroupThreads, EditsWhileNotesPlayNeverLoseOrBreakAVoice)
+{
+    TestInstrument instrument;
+    SoundSetups layers { instrument };
+    PlayParameters pad;
+
+    const auto file = writeFrames (fileNamed ("tone.wav"), 2400, [] (int i) { return (float) std::sin (0.01 * i); },
+                                   [] (int i) { return (float) std::cos (0.01 * i); }, 2, 48000.0);
+    auto& a = instrument.addLayer (layers, instrument.addSound (file, TobbelSound::PlayMode::loop));
+    auto& b = instrument.addLayer (layers, instrument.addSound (file, TobbelSound::PlayMode::shot));
+    auto& group = instrument.firstGroup();
+    group.setVoiceLimit (4);
+    instrument.prepare (&layers);
+    instrument.recordedLeft.reserve (1 << 12);
+    instrument.recordedRight.reserve (1 << 12);
+
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    bool brokenOutput = false;
+
+    // The audio side: every block starts a note on both layers, renders in sub-blocks and ends
+    // the note of two blocks before, holding the frame's lock as the block does.
+    std::thread audio ([&]
+    {
+        for (std::uint32_t note = 1; running; ++note)
+        {
+            const juce::ScopedLock sl (instrument.frameLock);
+            const int key = 36 + (int) (note % 5);
+            group.noteOn (key, pad, a, note);
+            group.noteOn (key, pad, b, note);
+            instrument.renderFrames (256, 64);
+
+            if (note > 2)
+                group.noteOff (36 + (int) ((note - 2) % 5), note - 2);
+
+            for (auto value : instrument.recordedLeft)
+                brokenOutput = brokenOutput || ! std::isfinite (value) || std::abs (value) > 8.0f;
+
+            instrument.recordedLeft.clear();
+            instrument.recordedRight.clear();
+            ++blocks;
+        }
+    });
+
+    // The editing side: limits, fade times and predelays change, and the pools are emptied and
+    // refilled, as the editor and the setups' change handling do.
+    juce::Random random (17);
+    const auto end = juce::Time::getMillisecondCounter() + 1500;
+
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        group.setVoiceLimit (1 + random.nextInt (6));
+        group.getChokeTimeParameter().setValue (random.nextDouble() * 0.01);
+        b.getPredelayParameter().setValue (random.nextDouble() * 0.05);
+        a.ensureVoiceCount();
+        b.ensureVoiceCount();
+
+        if (random.nextInt (4) == 0)
+        {
+            const juce::ScopedLock sl (instrument.frameLock);
+            (random.nextBool() ? a : b).releaseAllVoices();
+        }
+
+        std::this_thread::yield();
+    }
+
+    running = false;
+    audio.join();
+
+    EXPECT_GT (blocks.load(), 20);
+    EXPECT_FALSE (brokenOutput);
+
+    // Every voice ends, and each pool has every one of its voices back.
+    group.releaseResources();
+    EXPECT_EQ (group.getNumActiveVoices(), 0);
+
+    for (auto* setup : { &a, &b })
+    {
+        setup->ensureVoiceCount();
+        EXPECT_EQ (setup->getNumFreeVoices(), setup->getNumVoices());
+    }
+}
