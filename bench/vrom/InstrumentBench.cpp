@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The whole instrument under a dense pattern: 16 pads with 4 layers each (64 looped stereo
-// samples), every pad held, each retriggered in turn every 30 ms so that the choked voices fade
-// beside the new ones, 60 s of 44.1 kHz through the frame in blocks of 256. Beside it, in the
-// same run, the same 64 voices rendered by their sound sources alone and mixed into one bus.
+// The whole instrument under a dense pattern: 16 pads with 4 layers each (64 one-shot stereo
+// samples of 0.99 s), each pad struck once a second, the pads a sixteenth of a second apart, so
+// that 64 voices sound all the time and a note starts every 62.5 ms; 60 s of 44.1 kHz through
+// the frame in blocks of 256. Beside it, in the same run, 64 voices of the same samples looped
+// and rendered by their sound sources alone, mixed into one bus.
 // Items are voice-samples (64 per frame); "realTime" is the seconds of sound made per second of
 // time, "nsPerVoiceSample" the time per voice-sample and "vsSources" the instrument's time per
 // voice-sample divided by the sources' alone.
@@ -32,7 +33,7 @@ namespace
     constexpr int numPads = 16, layersPerPad = 4, numVoices = numPads * layersPerPad;
     constexpr int seconds = 60;
     constexpr int outputFrames = seconds * 44100;
-    constexpr int retriggerFrames = (int) (0.030 * rate);
+    constexpr int strikeFrames = 44100, padSpacing = strikeFrames / numPads, sampleFrames = 43659;
 
     /** A second of a stereo tone per layer, each of its own pitch, in a folder of its own. */
     struct Samples
@@ -47,7 +48,7 @@ namespace
             for (int i = 0; i < numVoices; ++i)
             {
                 const auto file = folder.getChildFile ("layer " + juce::String (i) + ".wav");
-                juce::AudioBuffer<float> data (2, 44100);
+                juce::AudioBuffer<float> data (2, sampleFrames);
 
                 for (int n = 0; n < data.getNumSamples(); ++n)
                 {
@@ -69,7 +70,7 @@ namespace
         juce::Array<juce::File> files;
     };
 
-    /** The instrument: pads on notes 36 to 51, four looped layers each, in one voice group. */
+    /** The instrument: pads on notes 36 to 51, four one-shot layers each, in one voice group. */
     struct DenseInstrument
     {
         explicit DenseInstrument (const Samples& samples)
@@ -93,7 +94,6 @@ namespace
                     auto* sound = new tarq::sampler::TobbelSound();
                     sound->moveToList (&product->getSoundList(), -1, nullptr);
                     sound->setFile (samples.files[p * layersPerPad + l], nullptr);
-                    sound->getModeParameter().setValue ((double) tarq::sampler::TobbelSound::PlayMode::loop);
 
                     auto* layer = new tarq::sampler::SoundSetup (*product);
                     layer->moveToList (&pad->getSoundSetups(), -1, nullptr);
@@ -119,13 +119,9 @@ namespace
             {
                 midi.clear();
 
-                if (done == 0)
-                    for (int p = 0; p < numPads; ++p)
-                        midi.addEvent (juce::MidiMessage::noteOn (1, 36 + p, (juce::uint8) 100), p);
-
                 for (int at = done; at < done + blockSize; ++at)
-                    if (at > 0 && at % retriggerFrames == 0)
-                        midi.addEvent (juce::MidiMessage::noteOn (1, 36 + (at / retriggerFrames) % numPads, (juce::uint8) 90), at - done);
+                    if (at % padSpacing == 0)
+                        midi.addEvent (juce::MidiMessage::noteOn (1, 36 + (at / padSpacing) % numPads, (juce::uint8) 90), at - done);
 
                 buffer.clear();
                 frame.processBlock (buffer, midi);
@@ -151,7 +147,7 @@ namespace
         juce::MidiBuffer midi;
     };
 
-    /** The same 64 looped samples read by their sound sources and mixed into one bus. */
+    /** 64 voices of the same samples, looped, read by their sound sources and mixed into one bus. */
     struct SourcesAlone
     {
         explicit SourcesAlone (const Samples& samples)
