@@ -59,6 +59,7 @@ Voice* VoiceSource::takeVoice() noexcept
 
     auto* voice = freeVoices.back();
     freeVoices.pop_back();
+    voice->inFreeList = false;
     voice->lent = true;
     voice->done = false;
     return voice;
@@ -70,8 +71,12 @@ void VoiceSource::returnVoice (Voice& voice) noexcept
 
     // The free list has room for every voice of the pool. A voice that meets a fill holding the
     // lock is found again by the fill, which lists every voice that is not lent out.
-    if (sl.isLocked() && freeVoices.size() < freeVoices.capacity())
+    // A fill that ran between the voice's finish and this call may have listed it already.
+    if (sl.isLocked() && ! voice.inFreeList && freeVoices.size() < freeVoices.capacity())
+    {
         freeVoices.push_back (&voice);
+        voice.inFreeList = true;
+    }
 }
 
 void VoiceSource::ensureVoiceCount()
@@ -111,8 +116,12 @@ void VoiceSource::ensureVoiceCount()
             all.push_back (std::move (voice));
 
         for (auto& voice : all)
-            if (! voice->lent)
+        {
+            voice->inFreeList = ! voice->lent;
+
+            if (voice->inFreeList)
                 free.push_back (voice.get());
+        }
 
         allVoices.swap (all);
         freeVoices.swap (free);

@@ -84,6 +84,9 @@ public:
 
     /** Set when an orphaned voice finished; its pool deletes it then. [audio thread] */
     std::atomic<bool> done { false };
+
+    /** Whether the pool's free list holds it, so that it is never listed twice. [under the pool's lock] */
+    bool inFreeList = false;
 };
 
 /** A pool of voices that lends them out and takes them back, so that notes never allocate: the
