@@ -394,15 +394,7 @@ void AudioItemComp::mouseDrag (const juce::MouseEvent& e)
     if (payload == nullptr)
         return;
 
-    {
-        const juce::ScopedLock sl (payload->lock);
-        payload->clear();
-    }
-
-    payload->setSourceHistory (core::HistorySource::findHistory (this));
-    payload->addAudioItem (*a);
-    payload->setModifiers (e.mods);
-    payload->startDraggingFrom (this);
+    payload->startDragOf (*this, core::HistorySource::findHistory (this), e.mods, [a] (auto& p) { p.addAudioItem (*a); });
 }
 
 void AudioItemComp::buttonClicked (juce::Button* button)

@@ -64,6 +64,23 @@ public:
     /** Forgets the dragged objects and files and deletes the private copies of library items. */
     void clear();
 
+    /** What every drag source does: under the lock, clears the payload, lets fill add what is
+        dragged, records the history and the modifiers of the drag's start; then starts the drag
+        from the source. */
+    template <typename Fill>
+    bool startDragOf (juce::Component& source, core::TarqHistory* sourceHistory, juce::ModifierKeys mods, Fill&& fill)
+    {
+        {
+            const juce::ScopedLock sl (lock);
+            clear();
+            fill (*this);
+            setSourceHistory (sourceHistory);
+            setModifiers (mods);
+        }
+
+        return startDraggingFrom (&source);
+    }
+
     void addAudioItem (routing::AudioItem& item);
     void addItem (core::DraggableObject& object);
 

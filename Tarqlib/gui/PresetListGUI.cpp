@@ -326,15 +326,7 @@ void PresetListGUI::mouseDrag (const juce::MouseEvent& e)
 
     isDraggingOut = true;
 
-    {
-        const juce::ScopedLock sl (payload->lock);
-        payload->clear();
-        payload->setSourceHistory (history.get());
-        payload->addItem (*l);
-        payload->setModifiers (e.mods);
-    }
-
-    payload->startDraggingFrom (this);
+    payload->startDragOf (*this, history.get(), e.mods, [l] (auto& p) { p.addItem (*l); });
 }
 
 void PresetListGUI::mouseUp (const juce::MouseEvent& e)

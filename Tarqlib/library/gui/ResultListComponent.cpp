@@ -146,12 +146,8 @@ void ResultListComponent::mouseDrag (const juce::MouseEvent& e)
         return;
 
     dragStarted = true;
-    const juce::ScopedLock sl (payload->lock);
-    payload->clear();
-    payload->addLibraryItem (*shown);
-    payload->setSourceHistory (core::HistorySource::findHistory (this));
-    payload->setModifiers (e.mods);
-    payload->startDraggingFrom (this);
+    payload->startDragOf (*this, core::HistorySource::findHistory (this), e.mods,
+                          [shown] (auto& p) { p.addLibraryItem (*shown); });
 }
 
 void ResultListComponent::mouseUp (const juce::MouseEvent&)

@@ -215,11 +215,8 @@ void TagListComponent::mouseDrag (const juce::MouseEvent& e)
         return;
 
     dragStarted = true;
-    const juce::ScopedLock sl (payload->lock);
-    payload->clear();
-    payload->addItem (*shown);
-    payload->setModifiers (e.mods);
-    payload->startDraggingFrom (this);
+    payload->startDragOf (*this, core::HistorySource::findHistory (this), e.mods,
+                          [shown] (auto& p) { p.addItem (*shown); });
 }
 
 void TagListComponent::mouseUp (const juce::MouseEvent& e)
