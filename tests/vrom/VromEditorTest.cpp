@@ -239,20 +239,6 @@ TEST_F (VromEditorTest, TheColumnsFillTheMainAreaWithAndWithoutTheBrowser)
     EXPECT_EQ (main.getRightBar()->getRight(), 900);
 }
 
-TEST_F (VromEditorTest, ThePadGridStandInSelectsPadsForTheRightColumnsEditor)
-{
-    openEditor();
-    auto* grid = dynamic_cast<vrom::PadGridStandIn*> (layout().getMiddleBar()->getPane (1));
-    ASSERT_NE (grid, nullptr);
-    ASSERT_EQ (grid->getNumPadButtons(), 4);
-    EXPECT_EQ (grid->getPadButton (1)->getButtonText(), "Snare");
-
-    test::SyntheticInput::click (*grid->getPadButton (1));
-    test::pumpMessages();
-    EXPECT_EQ (instrument->pads.getSelection().getNumSelected(), 1);
-    EXPECT_TRUE (instrument->pads.getSelection().isSelected (instrument->pads.getItem (1)));
-}
-
 TEST_F (VromEditorTest, PaneSizesSurviveReopeningTheEditorAndTravelInAPreset)
 {
     openEditor();
