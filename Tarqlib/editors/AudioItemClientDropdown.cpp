@@ -6,6 +6,20 @@
 namespace tarq::editors
 {
 
+routing::AudioItemClient::HistoryFinder historyAboveWhileShowing (juce::Component& view)
+{
+    juce::Component::SafePointer<juce::Component> self (&view);
+
+    return [self] (core::TarqHistory*& history)
+    {
+        if (self == nullptr)
+            return false;
+
+        history = core::HistorySource::findHistory (self.getComponent());
+        return true;
+    };
+}
+
 AudioItemClientDropdown::AudioItemClientDropdown (routing::AudioItemClient* client)
     : IconButton ("link")
 {
@@ -21,16 +35,7 @@ void AudioItemClientDropdown::showMenu()
     if (client == nullptr)
         return;
 
-    juce::Component::SafePointer<AudioItemClientDropdown> self (this);
-
-    client->showItemMenu ([self] (core::TarqHistory*& history)
-    {
-        if (self == nullptr)
-            return false;
-
-        history = core::HistorySource::findHistory (self.getComponent());
-        return true;
-    }, "change item");
+    client->showItemMenu (historyAboveWhileShowing (*this), "change item");
 }
 
 void AudioItemClientDropdown::mouseUp (const juce::MouseEvent& e)

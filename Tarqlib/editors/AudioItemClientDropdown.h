@@ -7,6 +7,10 @@
 namespace tarq::editors
 {
 
+/** The finder for item menus opened from a view: the history above the view when the menu
+    answers, or a cancelled choice once the view has gone. */
+routing::AudioItemClient::HistoryFinder historyAboveWhileShowing (juce::Component& view);
+
 /** A small icon button that re-points an audio item client (a layer's output bus, the preview
     output) through the menu of its list's items: the items from last to first, "none" and "new".
     A release of either mouse button opens the menu; the button never fires a normal click. A

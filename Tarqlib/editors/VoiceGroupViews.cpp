@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "VoiceGroupViews.h"
 
+#include "AudioItemClientDropdown.h"
+
 #include "Tarqlib/core/HistorySource.h"
 #include "Tarqlib/core/TarqHistory.h"
 #include "Tarqlib/gui/TobbelLook.h"
@@ -245,16 +247,7 @@ void VromVoiceGroupChooser::showGroupMenu()
     if (c == nullptr)
         return;
 
-    juce::Component::SafePointer<VromVoiceGroupChooser> self (this);
-
-    c->showItemMenu ([self] (core::TarqHistory*& history)
-    {
-        if (self == nullptr)
-            return false;
-
-        history = core::HistorySource::findHistory (self.getComponent());
-        return true;
-    }, "change voicegroup");
+    c->showItemMenu (historyAboveWhileShowing (*this), "change voicegroup");
 }
 
 void VromVoiceGroupChooser::paint (juce::Graphics& g)

@@ -10,6 +10,7 @@
 #include "Vrom/SlaveInstance.h"
 #include "Vrom/VromPadGUI.h"
 
+#include "support/RealTimeCounters.h"
 #include "support/Snapshots.h"
 #include "support/SyntheticInput.h"
 #include "support/TestHelpers.h"
@@ -17,6 +18,9 @@
 #include "vrom/InstrumentTestRig.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace tarq;
 using editors::PadGridGUI;
@@ -122,6 +126,26 @@ TEST (PadGridGUI, CellsWithTwoPixelGapsAndRebuildsOnlyForOtherPads)
         EXPECT_EQ (rig.view.getPadView (c, 2)->getBounds(), juce::Rectangle<int> (2 + c * 50, 152, 48, 73));
 
     EXPECT_TRUE (rig.view.isOpaque());
+}
+
+TEST (PadGridGUI, TheLayoutMatchesItsExpectationFile)
+{
+    GridRig rig;
+    const auto mismatches = test::Snapshots::checkExpectation (
+        rig.view, juce::File (TARQ_GUI_EXPECTED_DIR).getChildFile ("pad-grid.json"), "pad-grid-mismatch");
+    EXPECT_TRUE (mismatches.isEmpty()) << mismatches.joinIntoString ("\n");
+
+    // Selected, learning, lit and empty pads in one picture.
+    auto wav = vrom::test::writeStepWav ("gridpicture.wav", 44100.0, 400, 0.5f);
+    rig.instrument.addLayer (rig.pad (1, 1), wav);
+    rig.instrument.addLayer (rig.pad (2, 2), wav);
+    rig.grid().getSelection().selectOnly (&rig.pad (1, 1));
+    rig.pad (2, 0).setLearningKey (true);
+    rig.pad (2, 2).getActivityBroadcaster().noteActivity (1.0f);
+    test::pumpMessages();
+    rig.view.pollActivity();
+    test::Snapshots::savePng (rig.view, "pad-grid");
+    test::Snapshots::saveDump (rig.view, "pad-grid");
 }
 
 TEST (PadGridGUI, WithoutAGridOrWithoutRoomThereAreNoViewsAndNoCrash)
@@ -275,11 +299,30 @@ TEST (PadGUI, AClickPlaysThroughTheQueueWithoutTheFramesLock)
     rig.instrument.addLayer (rig.pad (0, 0), wav);
     auto& v = rig.padView (0, 0);
 
-    // The frame's lock held elsewhere does not stop a click, and the next block sounds.
+    // With the frame's lock held by another thread the click still goes through at once: it
+    // never waits for that lock. The next block sounds.
+    std::atomic<bool> holding { false }, release { false };
+    std::thread holder ([&]
     {
         const juce::ScopedLock held (rig.instrument.frame.getLock());
+        holding = true;
+
+        // At most two seconds, so that a click that did wait fails instead of hanging.
+        for (int i = 0; i < 2000 && ! release; ++i)
+            juce::Thread::sleep (1);
+    });
+
+    while (! holding)
+        juce::Thread::sleep (1);
+
+    {
+        test::ScopedLockWaitCounter waits;
         SyntheticInput::press (v, { 97.0f, 4.0f });
+        EXPECT_EQ (waits.getCount(), 0);
     }
+
+    release = true;
+    holder.join();
 
     juce::AudioBuffer<float> buffer (2, 256);
     juce::MidiBuffer midi;
@@ -551,4 +594,43 @@ TEST (PreviewPadGrid, SquareCellsCentredAndAPressPreviewsThePad)
     ASSERT_EQ (slave.previewed.size(), 1);
     EXPECT_EQ (slave.previewed[0], grid.getPadAt (2, 1));
     test::Snapshots::savePng (preview, "preview-pad-grid");
+}
+
+TEST (PadGridGUI, ASecondAfterTheLastTriggerOnlyTheGridsPollTicks)
+{
+    GridRig rig;
+    rig.pad (1, 2).getActivityBroadcaster().noteActivity (1.0f);
+    rig.pad (3, 0).getActivityBroadcaster().noteActivity (0.5f);
+
+    // The shared timer at its own pace (slower on a loaded machine): lit, then dark again.
+    const auto anyAnimating = [&rig]
+    {
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r)
+                if (rig.padView (c, r).getLight().isAnimating())
+                    return true;
+
+        return false;
+    };
+
+    for (int i = 0; i < 100 && ! rig.padView (1, 2).getLight().isAnimating(); ++i)
+        test::pumpMessages (10);
+
+    EXPECT_TRUE (rig.padView (1, 2).getLight().isAnimating());
+
+    for (int i = 0; i < 100 && anyAnimating(); ++i)
+        test::pumpMessages (100);
+
+    test::pumpMessages (1000);
+
+    auto* timer = gui::LimitedRepaintTimer::getInstance();
+    EXPECT_EQ (timer->getNumPollers(), 1);
+
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+        {
+            auto& light = rig.padView (c, r).getLight();
+            EXPECT_FALSE (light.isAnimating()) << c << ", " << r;
+            EXPECT_FALSE (light.repaintRequest) << c << ", " << r;
+        }
 }
