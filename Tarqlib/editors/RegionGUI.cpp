@@ -13,15 +13,15 @@ namespace tarq::editors
 RegionGUI::RegionGUI (sampler::Region* regionToShow, juce::Component* holderComponent)
     : region (regionToShow), holder (holderComponent)
 {
+    startHandle = std::make_unique<RegionStartMarkerGUI> (regionToShow != nullptr ? &regionToShow->getStartMarker() : nullptr);
+    endHandle = std::make_unique<RegionEndMarkerGUI> (regionToShow != nullptr ? &regionToShow->getEndMarker() : nullptr);
+
     if (regionToShow != nullptr)
     {
         setEnabled (regionToShow->isEnabled());
         regionToShow->addChangeListener (this);
         setComponentID (regionToShow->getName());
     }
-
-    startHandle = std::make_unique<RegionStartMarkerGUI> (regionToShow != nullptr ? &regionToShow->getStartMarker() : nullptr);
-    endHandle = std::make_unique<RegionEndMarkerGUI> (regionToShow != nullptr ? &regionToShow->getEndMarker() : nullptr);
 
     for (auto* handle : { static_cast<MarkerGUI*> (startHandle.get()), static_cast<MarkerGUI*> (endHandle.get()) })
     {

@@ -270,7 +270,13 @@ TEST (RegionGUI, ADisabledRegionStaysWhereItIsAndKeepsItsHandlesHidden)
     EXPECT_TRUE (band.getStartHandle().isVisible());
     EXPECT_TRUE (band.getEndHandle().isVisible());
 
-    test::Snapshots::savePng (*scene.view, "LoopViewTwoRegions");
+    // Rebuilt around a new marker, the disabled region's view starts disabled.
+    region.setEnabled (false);
+    scene.addMarker (0.45, "cue");
+    EXPECT_FALSE (scene.regionView (0).isEnabled());
+    EXPECT_FALSE (scene.regionView (0).getStartHandle().isVisible());
+    test::Snapshots::savePng (*scene.view, "LoopViewTwoRegionsOneDisabledAndAMarker");
+    test::Snapshots::saveDump (*scene.view, "LoopViewTwoRegionsOneDisabledAndAMarker");
 }
 
 TEST (RegionGUI, AHighlightFlashesAndFadesOut)

@@ -148,6 +148,7 @@ TEST_F (WaveViewTest, ChannelsShareTheHeightLessTheMarginsAndOnlyTheVisibleStret
     EXPECT_EQ (spy.calls[0].area, juce::Rectangle<int> (0, 10, 400, 50));
     EXPECT_EQ (spy.calls[1].area, juce::Rectangle<int> (0, 60, 400, 50));
     EXPECT_EQ (spy.calls[1].channel, 1);
+    test::Snapshots::savePng (whole, "WaveViewZoom1");
 
     // Ten times wider than the window onto it, scrolled to the middle.
     spy.calls.clear();
@@ -166,6 +167,13 @@ TEST_F (WaveViewTest, ChannelsShareTheHeightLessTheMarginsAndOnlyTheVisibleStret
     EXPECT_NEAR (spy.calls[0].start, 0.5, 1e-12);
     EXPECT_NEAR (spy.calls[0].end, 0.6, 1e-12);
     EXPECT_EQ (wide.getRenderedArea(), juce::Rectangle<int> (1000, 0, 200, 120));
+
+    AudioLoopGUI zoomed (&spy);
+    zoomed.setSize (400 * 8, 120);
+    viewport.setSize (400, 120);
+    viewport.setViewedComponent (&zoomed, false);
+    viewport.setViewPosition (1600, 0);
+    test::Snapshots::savePng (viewport, "WaveViewZoom8");
 }
 
 TEST_F (WaveViewTest, ARepaintWithNothingChangedRendersNoNewImage)
