@@ -92,6 +92,17 @@ void AudioLoopGUI::setOverviewImage (sampler::AudioDataOverviewImage* newImage)
     repaint();
 }
 
+void AudioLoopGUI::setVerticalMargin (int pixels)
+{
+    pixels = juce::jmax (0, pixels);
+
+    if (pixels != margin)
+    {
+        margin = pixels;
+        repaint();
+    }
+}
+
 juce::Rectangle<int> AudioLoopGUI::getVisibleArea() const
 {
     return visibleAreaOf (*this);
@@ -207,6 +218,7 @@ void AudioLoopGUI::render (const juce::Rectangle<int>& area)
     key.height = getHeight();
     key.peaksWritten = i->getPeakWriteIndex();
     key.channels = channels;
+    key.margin = margin;
 
     if (auto* part = i->getPart())
         key.fromMemory = part->getBuffer() != nullptr;

@@ -35,8 +35,8 @@ class AudioLoopGUI : public juce::Component,
                      public juce::ComponentListener
 {
 public:
-    /** Free space above the first and below the last channel band. */
-    static constexpr int margin = 10;
+    /** Free space above the first and below the last channel band, unless set otherwise. */
+    static constexpr int defaultMargin = 10;
 
     /** Timer periods: a new incomplete overview, and a change message while peaks are missing. */
     static constexpr int newImageIntervalMs = 30;
@@ -48,6 +48,10 @@ public:
     /** Shows another overview (or none); the same one again changes nothing. */
     void setOverviewImage (sampler::AudioDataOverviewImage* image);
     sampler::AudioDataOverviewImage* getOverviewImage() const;
+
+    /** The free space above the first and below the last band (a source strip uses 0). */
+    void setVerticalMargin (int pixels);
+    int getVerticalMargin() const noexcept              { return margin; }
 
     /** The local bounds that the parents leave visible (empty when nothing is). */
     juce::Rectangle<int> getVisibleArea() const;
@@ -82,11 +86,13 @@ private:
         int peaksWritten = 0;
         bool fromMemory = false;
         int channels = 0;
+        int margin = 0;
 
         bool operator== (const RenderKey& o) const
         {
             return image == o.image && area == o.area && width == o.width && height == o.height
-                && peaksWritten == o.peaksWritten && fromMemory == o.fromMemory && channels == o.channels;
+                && peaksWritten == o.peaksWritten && fromMemory == o.fromMemory && channels == o.channels
+                && margin == o.margin;
         }
     };
 
@@ -99,6 +105,7 @@ private:
     juce::Image rendered;
     RenderKey renderedKey;
     int renderCount = 0;
+    int margin = defaultMargin;
     juce::Component::SafePointer<juce::Component> listenedTarget;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioLoopGUI)
