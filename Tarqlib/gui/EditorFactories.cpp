@@ -6,7 +6,7 @@
 
 #include "Tarqlib/editors/EffectViews.h"
 #include "Tarqlib/editors/ModulationViews.h"
-#include "Tarqlib/eqgui/EQGraphEditor.h"
+#include "Tarqlib/eqgui/EQEditorViews.h"
 #include "Tarqlib/library/gui/LibraryViews.h"
 
 #include <mutex>
@@ -25,7 +25,7 @@ void installEditorFactories()
         // The views of later subsystems are installed here too.
         editors::installModulationViews();
         editors::installEffectViews();
-        eqgui::EQGraphEditor::install();
+        eqgui::installEQEditorViews();
         library::installLibraryViews();
     });
 }
