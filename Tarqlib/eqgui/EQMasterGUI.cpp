@@ -237,8 +237,15 @@ void EQAnalysers::resized()
         view->setBounds (getLocalBounds());
 }
 
-void EQAnalysers::mouseUp (const juce::MouseEvent&)
+void EQAnalysers::mouseUp (const juce::MouseEvent& event)
 {
+    // As its own listener the pane hears a release on itself twice: once is enough.
+    if (event.eventTime == lastRelease && event.originalComponent == lastReleaseSource)
+        return;
+
+    lastRelease = event.eventTime;
+    lastReleaseSource = event.originalComponent;
+
     if (auto* e = effect.get())
         e->getTaps().getSettings().getSettings().requestPeakReset();
 }

@@ -107,6 +107,8 @@ private:
     juce::OwnedArray<juce::Component> views;
     ResolvedSelection builtFrom;
     int rebuilds = 0;
+    juce::Time lastRelease;
+    const juce::Component* lastReleaseSource = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQAnalysers)
 };

@@ -25,6 +25,12 @@
 #include <cmath>
 #include <vector>
 
+namespace juce
+{
+    // The platform's own message step, which JUCE declares only where it uses it.
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
 namespace
 {
     constexpr int width = 900, height = 500;
@@ -45,7 +51,13 @@ namespace
 
     void pump (int ms)
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+
+        do
+        {
+            while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+            juce::Thread::sleep (1);
+        } while (juce::Time::getMillisecondCounter() < end);
     }
 
     /** Counts every repaint request that reaches a window. */

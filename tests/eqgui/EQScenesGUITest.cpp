@@ -488,6 +488,16 @@ TEST_F (ShellTest, MasterPaneGridOutlineAndPeakReset)
                               juce::Time::getCurrentTime(), 1, false);
     master.getAnalysers().mouseUp (release);
     EXPECT_EQ (settings.getPeakResetCount(), resets + 1);
+
+    // A real click on the pane (the graph pane out of the way) counts once too.
+    master.getGraphs().setVisible (false);
+    SyntheticInput::click (master.getAnalysers(), centre.toFloat());
+    EXPECT_EQ (settings.getPeakResetCount(), resets + 2);
+
+    // Over the whole master pane the graph pane's empty-space click resets, once.
+    master.getGraphs().setVisible (true);
+    SyntheticInput::click (master, { 5.0f, 290.0f });
+    EXPECT_EQ (settings.getPeakResetCount(), resets + 3);
     host.removeChildComponent (&master);
 }
 
@@ -528,4 +538,57 @@ TEST_F (ShellTest, TheSceneRow)
     eq::EQScene loose;
     eqgui::EQSceneComp looseRow (loose);
     EXPECT_FALSE (looseRow.getDuplicateButton().isEnabled());
+}
+
+TEST_F (ShellTest, Snapshots)
+{
+    auto b = make();
+    auto c = make();
+    instance->prepareToPlay (44100.0, 512);
+    const double positions[] = { 0.15, 0.3, 0.45, 0.6, 0.75, 0.9 };
+    const double gains[] = { 0.5, -0.4, 0.3, -0.6, 0.4, -0.2 };
+    eq::EQSceneBand* selected = nullptr;
+
+    for (int i = 0; i < 6; ++i)
+    {
+        auto& band = addSceneBand (instance->getScene());
+        band.getTypeParameter().setValue (eq::peak);
+        band.getFrequencyParameter().setValue (positions[i]);
+        band.getGainParameter().setValue (gains[i]);
+
+        if (i == 2)
+            selected = &band;
+    }
+
+    // Noise plus a 1 kHz sine into both taps.
+    juce::AudioBuffer<float> block (2, 4096);
+    juce::Random random (3);
+
+    for (int i = 0; i < block.getNumSamples(); ++i)
+    {
+        const auto v = 0.05f * (random.nextFloat() * 2.0f - 1.0f)
+                     + 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * i / 44100.0);
+        block.setSample (0, i, v);
+        block.setSample (1, i, v);
+    }
+
+    for (int k = 0; k < 8; ++k)
+    {
+        instance->getTaps().getInputTap().push (block, 0, block.getNumSamples());
+        instance->getTaps().getOutputTap().push (block, 0, block.getNumSamples());
+    }
+
+    auto& s = showShell();
+    children().getActiveBandLists().getSelection().selectOnly (selected);
+    settle();
+    Snapshots::savePng (s, "eq-editor");
+    Snapshots::saveDump (s, "eq-editor");
+
+    choose (eqgui::EQScenesGUI::showReferencesId);
+    choose (eqgui::EQScenesGUI::showBandListId);
+    settle();
+    EXPECT_EQ (children().getNumItems(), 3);
+    Snapshots::savePng (s, "eq-editor-all-rows");
+    Snapshots::saveDump (s, "eq-editor-all-rows");
+    EXPECT_TRUE (s.getBandListHolder()->isVisible());
 }
