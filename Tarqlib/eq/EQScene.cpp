@@ -728,4 +728,26 @@ void EQScene::readXmlAttributes (const juce::XmlElement& element, int restoreMod
     AudioItem::readXmlAttributes (element, restoreMode, history);
 }
 
+namespace
+{
+    EQScene::RowMaker& sceneRowMaker()
+    {
+        static EQScene::RowMaker maker;
+        return maker;
+    }
+}
+
+void EQScene::setSceneRowMaker (RowMaker maker)
+{
+    sceneRowMaker() = std::move (maker);
+}
+
+std::unique_ptr<juce::Component> EQScene::createComponent()
+{
+    if (auto& maker = sceneRowMaker())
+        return maker (*this);
+
+    return AudioItem::createComponent();
+}
+
 } // namespace tarq::eq

@@ -14,6 +14,7 @@
 #include "Tarqlib/routing/TypedAudioItemList.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace tarq::eq
@@ -226,6 +227,13 @@ public:
     void infoChanged() override;
 
     juce::String getIconName() const override               { return "eq"; }
+
+    /** Makes the row of a scene; the editors install it (the model holds no views). */
+    using RowMaker = std::function<std::unique_ptr<juce::Component> (EQScene& scene)>;
+    static void setSceneRowMaker (RowMaker maker);
+
+    /** The installed scene row, else the audio item's. The caller owns it. */
+    std::unique_ptr<juce::Component> createComponent() override;
 
     void writeXmlAttributes (juce::XmlElement& element, int restoreMode) override;
     void readXmlAttributes (const juce::XmlElement& element, int restoreMode, core::TarqHistory* history) override;

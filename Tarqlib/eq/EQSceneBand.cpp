@@ -731,6 +731,43 @@ void EQSceneBand::setBandPassDetector (bool shouldHaveDetector)
     // A deleted detector band goes here, after the lock.
 }
 
+namespace
+{
+    EQSceneBand::ViewMaker& bandRowMaker()
+    {
+        static EQSceneBand::ViewMaker maker;
+        return maker;
+    }
+
+    EQSceneBand::ViewMaker& bandEditorMaker()
+    {
+        static EQSceneBand::ViewMaker maker;
+        return maker;
+    }
+}
+
+void EQSceneBand::setBandViewMakers (ViewMaker rowMaker, ViewMaker editorMaker)
+{
+    bandRowMaker() = std::move (rowMaker);
+    bandEditorMaker() = std::move (editorMaker);
+}
+
+std::unique_ptr<juce::Component> EQSceneBand::createComponent()
+{
+    if (auto& maker = bandRowMaker())
+        return maker (*this);
+
+    return EQBand::createComponent();
+}
+
+std::unique_ptr<juce::Component> EQSceneBand::createEditor()
+{
+    if (auto& maker = bandEditorMaker())
+        return maker (*this);
+
+    return EQBand::createEditor();
+}
+
 void EQSceneBand::setExternalSideChain (bool shouldUseSecondInput)
 {
     if (externalSideChain.exchange (shouldUseSecondInput) != shouldUseSecondInput)

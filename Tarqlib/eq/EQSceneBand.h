@@ -13,6 +13,7 @@
 #include "Tarqlib/routing/dsp/LatencyDelayLine.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace tarq::eq
@@ -182,6 +183,18 @@ public:
 
     /** Asks the scene to rebuild its active bands when the band is audible but missing. */
     void muteSoloChanged() override;
+
+    //==============================================================================
+    /** Makes a view of a band; the editors install one for its row and one for its editor
+        (the model holds no views). */
+    using ViewMaker = std::function<std::unique_ptr<juce::Component> (EQSceneBand& band)>;
+    static void setBandViewMakers (ViewMaker rowMaker, ViewMaker editorMaker);
+
+    /** The installed band row, else the element's row. The caller owns it. */
+    std::unique_ptr<juce::Component> createComponent() override;
+
+    /** The installed band editor, else the element's compact editor. The caller owns it. */
+    std::unique_ptr<juce::Component> createEditor() override;
 
     //==============================================================================
     /** The response of the bands that the band's spectral filter renders: the band and the

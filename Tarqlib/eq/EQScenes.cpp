@@ -625,10 +625,14 @@ std::unique_ptr<juce::Component> EQScenes::createInlineEditor()
 
 std::unique_ptr<juce::Component> EQScenes::createContextEditor()
 {
+    // The effect's full editor holds the inline editor; without that the installed editor alone.
+    if (auto context = MultiFXChainElement::createContextEditor())
+        return context;
+
     if (auto& maker = editorMaker())
         return maker (*this);
 
-    return MultiFXChainElement::createContextEditor();
+    return {};
 }
 
 EQScenes* EQScenes::getShownInstance()

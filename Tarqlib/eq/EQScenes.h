@@ -119,6 +119,8 @@ public:
 
     /** The installed editor, or the base's when none is installed. */
     std::unique_ptr<juce::Component> createInlineEditor() override;
+
+    /** The effect's full editor around the inline editor (the element's installed maker). */
     std::unique_ptr<juce::Component> createContextEditor() override;
 
     /** Whether the instance is listed in the EQInstanceList. */

@@ -7,7 +7,7 @@
 #include "Tarqlib/editors/EffectViews.h"
 #include "Tarqlib/editors/InstrumentViews.h"
 #include "Tarqlib/editors/ModulationViews.h"
-#include "Tarqlib/eqgui/EQGraphEditor.h"
+#include "Tarqlib/eqgui/EQEditorViews.h"
 #include "Tarqlib/library/gui/LibraryViews.h"
 
 #include <mutex>
@@ -27,7 +27,7 @@ void installEditorFactories()
         editors::installModulationViews();
         editors::installEffectViews();
         editors::installInstrumentViews();
-        eqgui::EQGraphEditor::install();
+        eqgui::installEQEditorViews();
         library::installLibraryViews();
     });
 }

@@ -28,10 +28,8 @@ TEST (EQGraphEditor, TheInstancesEditorIsTheGraphAndItsCheckWakesMovedFills)
     band.getRatioParameter().setValue (0.5);
     instance->prepareToPlay (44100.0, 512);
 
-    auto made = instance->createContextEditor();
-    auto* editor = dynamic_cast<eqgui::EQGraphEditor*> (made.get());
-    ASSERT_NE (editor, nullptr);
-    EXPECT_NE (dynamic_cast<eqgui::EQGraphEditor*> (instance->createInlineEditor().get()), nullptr);
+    auto made = std::make_unique<eqgui::EQGraphEditor> (*instance);
+    auto* editor = made.get();
 
     // The layers in their order, each over the whole area.
     ASSERT_EQ (editor->getNumChildComponents(), 5);

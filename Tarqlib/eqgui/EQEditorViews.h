@@ -1,0 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+namespace tarq::eqgui
+{
+
+/** Makes the EQ model build its views with the EQ editor's classes: an instance's context and
+    inline editors, a band's column and editor, and a scene's row. [message thread] */
+void installEQEditorViews();
+
+} // namespace tarq::eqgui
