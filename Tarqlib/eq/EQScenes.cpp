@@ -77,6 +77,7 @@ EQScenes::EQScenes()
     lock->setStyleName ("lock");
 
     taps = std::make_unique<zarnoviewIO>();
+    taps->setOwnerColour (this);
     transformer.setSource (this);
     transformer.getOrderParameter().addListener (this);
 

@@ -98,6 +98,14 @@ void ParameterSlider::addParameter (core::Parameter* parameter)
     appendWeakReferenceOnce (parameters, parameter);
 }
 
+void ParameterSlider::clearExtraParameters()
+{
+    parameters.clear();
+
+    if (auto* primary = primaryParameter.get())
+        parameters.add (primary);
+}
+
 void ParameterSlider::setValueOnAllParameters (double value)
 {
     auto* history = core::HistorySource::findHistory (this);

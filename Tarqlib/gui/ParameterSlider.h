@@ -50,6 +50,9 @@ public:
     /** Binds a further parameter (once); the slider does not follow it. */
     void addParameter (core::Parameter* parameter);
 
+    /** Lets go of every parameter but the primary one. */
+    void clearExtraParameters();
+
     juce::Array<juce::WeakReference<core::Parameter>> getParameters() const    { return parameters; }
 
     /** Sets the value on every bound parameter with the history above, under the lock above. */
