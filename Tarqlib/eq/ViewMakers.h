@@ -9,10 +9,10 @@
 namespace tarq::eq
 {
 
-/** The maker of the view that a model object of type Model shows itself with: the editors
-    install it, so that this subsystem holds no view code. One per type in the process.
-    [message thread] */
-template <class Model>
+/** The maker of the view that a model object of type Model shows itself with (Kind tells apart
+    several views of one type): the editors install it, so that this subsystem holds no view
+    code. One per type and kind in the process. [message thread] */
+template <class Model, class Kind = Model>
 struct ViewMaker
 {
     using Maker = std::function<std::unique_ptr<juce::Component> (Model&)>;

@@ -17,18 +17,6 @@ namespace tarq::eqgui
 
 namespace
 {
-    int rowHeight()
-    {
-        const auto* look = gui::TobbelLook::getInstance();
-        return look != nullptr ? look->rowHeight : 24;
-    }
-
-    int intervalFor (eq::AnalyserSettings* settings)
-    {
-        const double rate = settings != nullptr ? settings->getRefreshRateParameter().getValue() : 20.0;
-        return juce::jmax (1, juce::roundToInt (1000.0 / juce::jmax (1.0, rate)));
-    }
-
     /** The renderer a reference's curves draw from, or null for a reference of another kind. */
     eq::StereoAnalyzerRenderer* rendererOf (eq::AnalyserReference* reference)
     {
@@ -72,7 +60,7 @@ bool AnalyserReferenceGUI::isOwnRow() const
 
 void AnalyserReferenceGUI::resized()
 {
-    nameLabel.setBounds (0, 0, getWidth(), rowHeight());
+    nameLabel.setBounds (0, 0, getWidth(), gui::TobbelLook::getInstance()->rowHeight);
 }
 
 //==============================================================================
@@ -94,7 +82,7 @@ StereoAnalyzerReferenceUI::~StereoAnalyzerReferenceUI()
 
 void StereoAnalyzerReferenceUI::resized()
 {
-    const int h = rowHeight(), w = getWidth();
+    const int h = gui::TobbelLook::getInstance()->rowHeight, w = getWidth();
     int labelBottom = 0;
 
     if (isOwnRow())
@@ -235,7 +223,7 @@ void AnalyzerReferencesGUI::rebuildWhenChanged()
 
     builtFrom = items;
     rows.clear();
-    const int h = rowHeight();
+    const int h = gui::TobbelLook::getInstance()->rowHeight;
     int total = 0;
 
     if (l != nullptr)
@@ -331,7 +319,7 @@ AnalyzerReferencesGraph::~AnalyzerReferencesGraph()
 
 void AnalyzerReferencesGraph::restartTimer()
 {
-    intervalMs = intervalFor (settings.get());
+    intervalMs = curvesRepaintIntervalMs (settings.get());
     lastPaintMoved = true;
 
     if (list != nullptr)
@@ -454,7 +442,7 @@ void AnalyzerReferencesGraph::timerCallback()
 void AnalyzerReferencesGraph::paint (juce::Graphics& g)
 {
     ++paints;
-    std::vector<const std::vector<float>*> drawn;
+    drawn.clear();
 
     for (auto& client : clients)
     {

@@ -152,6 +152,7 @@ private:
     std::vector<std::unique_ptr<eq::AnalyzerClient>> clients;
     juce::Array<juce::int64> builtFrom;     // each reference's address and switch states
     std::vector<float> lastY;
+    std::vector<const std::vector<float>*> drawn;
     bool lastPaintMoved = true;
     int intervalMs = 50;
     int paints = 0;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "EQGraphEditor.h"
 
+#include "Tarqlib/eqgui/ParentChooser.h"
 #include "Tarqlib/eqgui/zarnoviewUI.h"
 
 #include "Tarqlib/eq/EQScenes.h"
@@ -56,6 +57,11 @@ void EQGraphEditor::install()
             return std::make_unique<StereoAnalyzerReferenceUI> (*stereo);
 
         return std::make_unique<AnalyserReferenceGUI> (reference);
+    });
+
+    eq::ViewMaker<eq::EQScenes, eq::ParentRowView>::install ([] (eq::EQScenes& shown) -> std::unique_ptr<juce::Component>
+    {
+        return std::make_unique<ParentChooser> (shown);
     });
 
     zarnoviewUI::install();

@@ -9,6 +9,12 @@
 namespace tarq::eqgui
 {
 
+int curvesRepaintIntervalMs (eq::AnalyserSettings* settings)
+{
+    const double rate = settings != nullptr ? settings->getRefreshRateParameter().getValue() : 20.0;
+    return juce::jmax (1, juce::roundToInt (1000.0 / juce::jmax (1.0, rate)));
+}
+
 bool curvesMoved (const std::vector<const std::vector<float>*>& curves, std::vector<float>& last)
 {
     size_t total = 0;
@@ -74,9 +80,7 @@ eq::EQScenesInstanceReference* EQSceneReferenceGUI::getReference() const
 
 void EQSceneReferenceGUI::restart()
 {
-    auto* s = settings.get();
-    const double rate = s != nullptr ? s->getRefreshRateParameter().getValue() : 20.0;
-    intervalMs = juce::jmax (1, juce::roundToInt (1000.0 / juce::jmax (1.0, rate)));
+    intervalMs = curvesRepaintIntervalMs (settings.get());
     lastPaintMoved = true;
 
     if (reference != nullptr && settings != nullptr)
@@ -137,7 +141,7 @@ void EQSceneReferenceGUI::paint (juce::Graphics& g)
         return;
 
     const auto colour = r->getColour();
-    std::vector<const std::vector<float>*> drawn;
+    drawn.clear();
 
     for (auto* client : r->getGraphClients())
     {

@@ -57,12 +57,17 @@ private:
     juce::WeakReference<eq::EQScenesInstanceReference> reference;
     juce::WeakReference<eq::AnalyserSettings> settings;
     std::vector<float> lastY;                   // the drawn points of the last paint, all curves
+    std::vector<const std::vector<float>*> drawn;
     bool lastPaintMoved = true;
     int intervalMs = 50;
     int paints = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQSceneReferenceGUI)
 };
+
+/** The repaint interval of views that follow the settings' refresh rate: 1000 / "refreshRate"
+    milliseconds (20 frames a second without settings). */
+int curvesRepaintIntervalMs (eq::AnalyserSettings* settings);
 
 /** Whether the drawn points moved by half a pixel or more since the last look, which then
     keeps them (sized once, no allocation after). */

@@ -17,19 +17,13 @@ namespace tarq::eqgui
 
 namespace
 {
-    int rowHeight()
-    {
-        const auto* look = gui::TobbelLook::getInstance();
-        return look != nullptr ? look->rowHeight : 24;
-    }
-
     const juce::Colour accent (0xff6c96c4);
 
     /** Four curve toggles side by side, as wide as its sliders (each at least a row). */
     std::unique_ptr<juce::Component> makeCurveRow (eq::EQScenesInstanceReference& reference, const int (&curves)[4])
     {
         auto row = std::make_unique<gui::ContentSizedComponent> (1);
-        const int r = rowHeight();
+        const int r = gui::TobbelLook::getInstance()->rowHeight;
         int width = 0;
 
         // The row puts the last item added at its start: added from the end, the curves read in order.
@@ -200,7 +194,7 @@ void CurveButton::fillMenu (juce::PopupMenu& menu)
 
     if (isOwnReference())
     {
-        const int u = rowHeight();
+        const int u = gui::TobbelLook::getInstance()->rowHeight;
         menu.addSectionHeader ("visible curves");
         MenuItemComponent::add (menu, 3000,
                                 std::make_unique<ChannelSwitcherGUI> (r->getEQScenes()->getScene().getViewSwitches(), juce::String()),
@@ -244,7 +238,7 @@ void GraphButton::fillMenu (juce::PopupMenu& menu)
     if (r == nullptr)
         return;
 
-    const int u = rowHeight();
+    const int u = gui::TobbelLook::getInstance()->rowHeight;
     menu.addItem (1, "follow selection", true, r->getAnalyserMode() == 1);
     menu.addSeparator();
 

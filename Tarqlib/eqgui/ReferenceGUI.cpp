@@ -2,6 +2,7 @@
 #include "ReferenceGUI.h"
 
 #include "Tarqlib/eqgui/ChannelSwitcherGUI.h"
+#include "Tarqlib/eqgui/EQSceneReferenceGUI.h"
 #include "Tarqlib/eqgui/MenuItemComponent.h"
 
 #include "Tarqlib/core/HistorySource.h"
@@ -21,12 +22,6 @@ namespace tarq::eqgui
 
 namespace
 {
-    int rowHeight()
-    {
-        const auto* look = gui::TobbelLook::getInstance();
-        return look != nullptr ? look->rowHeight : 24;
-    }
-
     const juce::Colour dark (0xff292928);
 
     /** A control whose right-button menu is the strip's own: its own parameter menu stays shut. */
@@ -102,7 +97,7 @@ ReferenceGUI::ReferenceGUI (eq::EQScenesInstanceReference& r)
     }
 
     updateMeterInterval();
-    setSize (getWidth() > 0 ? getWidth() : 600, (int) (1.6 * rowHeight()));
+    setSize (getWidth() > 0 ? getWidth() : 600, (int) (1.6 * gui::TobbelLook::getInstance()->rowHeight));
 }
 
 ReferenceGUI::~ReferenceGUI()
@@ -187,7 +182,7 @@ void ReferenceGUI::updateMeterInterval()
     if (meter == nullptr || s == nullptr)
         return;
 
-    const int interval = juce::jmax (1, juce::roundToInt (1000.0 / juce::jmax (1.0, s->getRefreshRateParameter().getValue())));
+    const int interval = curvesRepaintIntervalMs (s);
 
     // Only a new rate restarts the meter: other messages of the settings leave its phase alone.
     if (interval != meterIntervalMs)
@@ -512,7 +507,7 @@ void ReferenceGUI::showSwitchMenu (Control control)
     if (shown == nullptr)
         return;
 
-    const int u = rowHeight();
+    const int u = gui::TobbelLook::getInstance()->rowHeight;
     auto& scene = shown->getScene();
     juce::PopupMenu menu;
 

@@ -8,15 +8,6 @@
 namespace tarq::eqgui
 {
 
-namespace
-{
-    int rowHeight()
-    {
-        const auto* look = gui::TobbelLook::getInstance();
-        return look != nullptr ? look->rowHeight : 24;
-    }
-}
-
 zarnoviewUI::zarnoviewUI (eq::zarnoview& tap)
     : postList (&tap.getReferences())
 {
@@ -70,7 +61,7 @@ void zarnoviewUI::install()
 
 void zarnoviewUI::resized()
 {
-    const int w = getWidth(), h = getHeight(), r = rowHeight();
+    const int w = getWidth(), h = getHeight(), r = gui::TobbelLook::getInstance()->rowHeight;
     referenceList->setBounds (w - listWidth, 0, listWidth, referenceList->getHeight());
 
     if (title != nullptr)
@@ -124,7 +115,7 @@ void zarnoviewIOUI::resized()
     if (preList == nullptr)
         return;
 
-    const int w = getWidth(), h = getHeight(), r = rowHeight();
+    const int w = getWidth(), h = getHeight(), r = gui::TobbelLook::getInstance()->rowHeight;
     preList->setBounds (0, 0, listWidth, preList->getHeight());
     referenceList->setBounds (w - listWidth, 0, listWidth, referenceList->getHeight());
     settingsBar->setBounds (listWidth, 0, juce::jmax (0, w - 2 * listWidth), r);

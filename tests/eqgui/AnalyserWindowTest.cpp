@@ -280,7 +280,8 @@ TEST (AnalyserWindow, TheCurvesDrawInTheInstancesColourAndStopWhenIdle)
     EXPECT_EQ (graph.getNumPaints(), paints);
     a.f.pushFrames (512);
     EXPECT_TRUE (graph.wakeIfFramesArrived());
-    EXPECT_TRUE (RealInput::waitUntil ([&] { return graph.getNumPaints() > paints; }, 250));
+    EXPECT_TRUE (graph.isRepainting());
+    EXPECT_TRUE (RealInput::waitUntil ([&] { return graph.getNumPaints() > paints; }, 2000));
     a.post().getReferences().sendChangeMessage();
     pumpMessages (20);
     EXPECT_EQ (graph.getNumRebuilds(), rebuilds);

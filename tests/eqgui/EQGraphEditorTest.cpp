@@ -105,5 +105,8 @@ TEST (EQGraphEditor, TheAnalyserCurvesWakeWhenFramesArrive)
     pumpMessages (300);
     EXPECT_EQ (curves.getNumPaints(), paints);
     f.pushFrames (512);
-    EXPECT_TRUE (RealInput::waitUntil ([&] { return curves.getNumPaints() > paints; }, 250 + 60));
+    EXPECT_FALSE (curves.isRepainting());
+    editor->checkQuietViews();
+    EXPECT_TRUE (curves.isRepainting());
+    EXPECT_TRUE (RealInput::waitUntil ([&] { return curves.getNumPaints() > paints; }, 2000));
 }

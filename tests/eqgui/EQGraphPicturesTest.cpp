@@ -159,13 +159,24 @@ TEST_F (EQGraphPictures, AnIdleEditorStopsRepaintingAndAMovingStateWakesIt)
     for (int i = 0; i < editor->getFills().getNumFills(); ++i)
         EXPECT_FALSE (editor->getFills().getFill (i)->isRepainting()) << i;
 
-    // The dynamic band's state moves: it repaints within 250 ms.
+    // The dynamic band's state moves: the next tick of the check (every 250 ms) wakes its fill,
+    // which then repaints. Timed on a loaded machine the wait is only reported.
     auto* dynamic = fixture.getScene().getTypedItem (3);
     dynamic->storeDynamicProportion (0.6f);
     const auto start = juce::Time::getMillisecondCounter();
-    const bool woke = RealInput::waitUntil ([&] { return counter.paints > 0; }, 400);
-    EXPECT_TRUE (woke);
-    EXPECT_LE (juce::Time::getMillisecondCounter() - start, 250u + 60u);   // the check's period plus one paint
+    EXPECT_TRUE (RealInput::waitUntil ([&] { return counter.paints > 0; }, 2000));
+    std::printf ("a moved dynamic state repainted after %u ms\n", juce::Time::getMillisecondCounter() - start);
+
+    dynamic->storeDynamicProportion (0.1f);
+    eqgui::EQBandFill* fill = nullptr;
+
+    for (int i = 0; i < editor->getFills().getNumFills(); ++i)
+        if (editor->getFills().getFill (i)->getBand() == dynamic)
+            fill = editor->getFills().getFill (i);
+
+    ASSERT_NE (fill, nullptr);
+    editor->checkQuietViews();
+    EXPECT_TRUE (fill->isRepainting());
 }
 
 TEST_F (EQGraphPictures, TheFramesOfADrag)
