@@ -24,6 +24,12 @@
 #include <memory>
 #include <vector>
 
+namespace juce
+{
+    // The framework's own message pump (its native code), used as the tests' harness does.
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
 namespace
 {
     constexpr double rate = 44100.0;
@@ -49,7 +55,13 @@ namespace
                 e->getTaps().getSettings().getSettings().getOrderParameter().setValue (order);
             }
 
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+            // The instances find each other through the registry's change messages.
+            for (int i = 0; i < 20; ++i)
+            {
+                while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+                juce::Thread::sleep (1);
+            }
+
             push (1 << 16);
         }
 
