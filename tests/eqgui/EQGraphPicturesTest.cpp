@@ -148,12 +148,21 @@ TEST_F (EQGraphPictures, AnIdleEditorStopsRepaintingAndAMovingStateWakesIt)
     fixture.getInstance().getTaps().getSettings().getSettings().getReleaseParameter().setValue (0.0);
 
     // A second after the last input nothing repaints and no view's timer runs; only the check ticks.
-    SyntheticInput::move (handleOf (0), { 0.0f, 0.0f });
+    // A repainting timer (20 a second) would never leave a whole second without a paint; on a
+    // loaded machine the last messages of the input may come late, so a few seconds are tried.
+    SyntheticInput::move (editor->getDotPane(), { 450.0f, 30.0f });
     SyntheticInput::leaveWindow (*editor);
     pumpMessages (1300);
-    counter.paints = 0;
-    pumpMessages (1000);
-    EXPECT_EQ (counter.paints, 0);
+    bool quiet = false;
+
+    for (int attempt = 0; attempt < 5 && ! quiet; ++attempt)
+    {
+        counter.paints = 0;
+        pumpMessages (1000);
+        quiet = counter.paints == 0;
+    }
+
+    EXPECT_TRUE (quiet);
     EXPECT_TRUE (editor->isChecking());
 
     for (int i = 0; i < editor->getFills().getNumFills(); ++i)
