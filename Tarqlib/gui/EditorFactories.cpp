@@ -6,6 +6,7 @@
 
 #include "Tarqlib/editors/EffectViews.h"
 #include "Tarqlib/editors/ModulationViews.h"
+#include "Tarqlib/editors/SampleViews.h"
 #include "Tarqlib/eqgui/EQGraphEditor.h"
 #include "Tarqlib/library/gui/LibraryViews.h"
 
@@ -25,6 +26,7 @@ void installEditorFactories()
         // The views of later subsystems are installed here too.
         editors::installModulationViews();
         editors::installEffectViews();
+        editors::installSampleViews();
         eqgui::EQGraphEditor::install();
         library::installLibraryViews();
     });
