@@ -63,6 +63,7 @@ public:
     static void setSearchDialogOpener (SearchDialogOpener opener);
 
     void resized() override;
+    void parentHierarchyChanged() override              { refresh(); }
     void paintOverChildren (juce::Graphics& g) override  { paintDropAreas (g); }
     void mouseUp (const juce::MouseEvent& e) override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;

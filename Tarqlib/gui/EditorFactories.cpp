@@ -7,6 +7,7 @@
 #include "Tarqlib/editors/EffectViews.h"
 #include "Tarqlib/editors/InstrumentViews.h"
 #include "Tarqlib/editors/ModulationViews.h"
+#include "Tarqlib/editors/SampleViews.h"
 #include "Tarqlib/eqgui/EQEditorViews.h"
 #include "Tarqlib/library/gui/LibraryViews.h"
 
@@ -27,6 +28,7 @@ void installEditorFactories()
         editors::installModulationViews();
         editors::installEffectViews();
         editors::installInstrumentViews();
+        editors::installSampleViews();
         eqgui::installEQEditorViews();
         library::installLibraryViews();
     });

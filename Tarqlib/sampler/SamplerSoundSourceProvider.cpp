@@ -11,6 +11,28 @@
 namespace tarq::sampler
 {
 
+namespace
+{
+    SamplerSoundSourceProvider::ViewMaker& viewMaker()
+    {
+        static SamplerSoundSourceProvider::ViewMaker maker;
+        return maker;
+    }
+}
+
+void SamplerSoundSourceProvider::setViewMaker (ViewMaker maker)
+{
+    viewMaker() = std::move (maker);
+}
+
+std::unique_ptr<juce::Component> SamplerSoundSourceProvider::createUIComponent()
+{
+    if (auto& maker = viewMaker())
+        return maker (*this);
+
+    return {};
+}
+
 SamplerSoundSourceProvider::SamplerSoundSourceProvider (SoundList* sounds)
     : soundClient (sounds, nullptr)
 {

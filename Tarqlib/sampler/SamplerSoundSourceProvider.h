@@ -11,6 +11,7 @@
 #include "Tarqlib/routing/AudioItemClientTyped.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace tarq::sampler
@@ -58,8 +59,14 @@ public:
     /** Shows the provider's sound as its list's current item. */
     void resolveReferences() override;
 
-    /** The provider's view belongs to the editors; null here. */
-    std::unique_ptr<juce::Component> createUIComponent() override     { return {}; }
+    /** Makes the view of a provider (the editors install it). */
+    using ViewMaker = std::function<std::unique_ptr<juce::Component> (SamplerSoundSourceProvider&)>;
+
+    /** The sample-source strip, from the installed maker; null without one. */
+    std::unique_ptr<juce::Component> createUIComponent() override;
+
+    /** Installs the maker of the providers' views. [message thread] */
+    static void setViewMaker (ViewMaker maker);
 
     /** "vol", "pan", "tun", "sampleStart"; never "locked". */
     int getNumParameters() const override                           { return 4; }
