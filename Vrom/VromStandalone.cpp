@@ -50,7 +50,14 @@ VromStandalone::VromStandalone (frame::TarqFrame& frameToUse, bool isPreviewInst
     if (! previewOnly)
     {
         previewInstance = std::make_unique<SlaveInstance> (*this);
-        filePlayer = std::make_unique<sampler::VromAudioFilePlayer> (this);
+
+        auto player = std::make_unique<sampler::VromAudioFilePlayer> (this);
+        filePlayer = player.get();
+        previewNode = std::make_unique<library::TagomatNode> (std::move (player));
+
+        previewNode->addItemType (std::make_unique<library::TaggedVromPad>(), previewInstance.get());
+        previewNode->addItemType (std::make_unique<library::TaggedVromPreset>(), previewInstance.get());
+        previewNode->addItemType (std::make_unique<library::TaggedVromLayerPreset>(), previewInstance.get());
 
         // The product's player shows the product's panel.
         static std::once_flag installed;
@@ -120,7 +127,8 @@ VromStandalone::~VromStandalone()
         f->getHistory().clearUndoHistory();
 
     SamplerInstrumentModule::releaseResources();
-    filePlayer.reset();
+    filePlayer = nullptr;
+    previewNode.reset();
     core::ResourceManager::getInstance()->purge();
     masterReference.clear();
 
@@ -180,8 +188,9 @@ void VromStandalone::prepareInstrument()
 
     SamplerInstrumentModule::prepareToPlay (rate, maxFrames);
 
-    if (filePlayer != nullptr)
-        filePlayer->prepare (rate, maxFrames);
+    // The player renders any block in pieces of its own size.
+    if (previewNode != nullptr)
+        previewNode->prepareToPlay (rate, 512);
 
     if (previewInstance != nullptr)
         previewInstance->setSampleRate (rate, maxFrames);
@@ -200,6 +209,9 @@ void VromStandalone::prepareInstrument()
 void VromStandalone::releaseResources()
 {
     SamplerInstrumentModule::releaseResources();
+
+    if (previewNode != nullptr)
+        previewNode->releaseResources();
 }
 
 void VromStandalone::reserveBlockSize (int maxNumSamples)
@@ -531,6 +543,12 @@ void VromStandalone::presetChanged (frame::PresetListBase*, const juce::XmlEleme
 void VromStandalone::writeXmlAttributes (juce::XmlElement& element, int restoreMode)
 {
     SamplerInstrumentModule::writeXmlAttributes (element, restoreMode);
+
+    // Only a whole state reads the library back; presets and the factory default do not carry
+    // it (its database path belongs to this machine).
+    if (previewNode != nullptr && restoreMode == 0)
+        previewNode->addToXml (element, restoreMode);
+
     guiState.addToXml (element, restoreMode);
     overSampler.addToXml (element, restoreMode);
     previewOutput.addToXml (element, restoreMode);
@@ -551,6 +569,9 @@ void VromStandalone::readXmlAttributes (const juce::XmlElement& element, int res
 
         previewOutput.restoreFromXml (element, restoreMode, history);
     }
+
+    if (restoreMode == 0 && previewNode != nullptr)
+        previewNode->restoreFromXml (element, restoreMode, history);
 
     updateLatency();
 }

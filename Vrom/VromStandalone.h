@@ -8,6 +8,7 @@
 #include "VromPreset.h"
 
 #include "Tarqlib/frame/SimpleProduct.h"
+#include "Tarqlib/library/TagomatNode.h"
 #include "Tarqlib/routing/MultiOverSampler.h"
 #include "Tarqlib/sampler/SamplerInstrumentModule.h"
 #include "Tarqlib/sampler/VromAudioFilePlayer.h"
@@ -52,7 +53,9 @@ public:
     static constexpr int maxOutputPairs = 16;
 
     /** Binds itself to the frame (which owns it from then on). A preview instance (one that a
-        preset preview instance builds) has no preview instance and no file player of its own. */
+        preset preview instance builds) has no preview instance and no library of its own; any
+        other has both: the library's preview node (with the file player) previews the four audio
+        file kinds, and the preview instance the pad, kit and layer presets. */
     explicit VromStandalone (tarq::frame::TarqFrame& frame, bool isPreviewInstance = false);
     ~VromStandalone() override;
 
@@ -116,11 +119,13 @@ public:
     void presetChanged (tarq::frame::PresetListBase* list, const juce::XmlElement& element,
                         tarq::core::TarqHistory* history, int restoreMode) override;
 
-    /** The resources and instrument, the GUI state, the oversampler and the preview bus. */
+    /** The resources and instrument, the library (a whole state only, restore mode 0), the GUI
+        state, the oversampler and the preview bus. */
     void writeXmlAttributes (juce::XmlElement& element, int restoreMode) override;
 
     /** Under the frame's lock: the instrument; a whole state or default (restore mode 0) also
-        the GUI state and the oversampler; the preview bus. */
+        the GUI state and the oversampler; the preview bus. Then, for restore mode 0, the library
+        (outside the lock: the audio thread reads nothing of it but the player). */
     void readXmlAttributes (const juce::XmlElement& element, int restoreMode, tarq::core::TarqHistory* history) override;
 
     //==============================================================================
@@ -128,7 +133,13 @@ public:
     VromPadGrid& getVromPadGrid() noexcept                      { return static_cast<VromPadGrid&> (getPadGrid()); }
     VromGUIState& getGUIState() noexcept override               { return guiState; }
     SlaveInstance* getPreviewInstance() const noexcept          { return previewInstance.get(); }
-    tarq::sampler::VromAudioFilePlayer* getFilePlayer() const noexcept  { return filePlayer.get(); }
+    tarq::sampler::VromAudioFilePlayer* getFilePlayer() const noexcept  { return filePlayer; }
+
+    /** The library (of the preview node), or null in a preview instance. */
+    tarq::library::Tagomat* getLibrary() const noexcept         { return previewNode.get(); }
+
+    /** The library's preview node, or null in a preview instance. */
+    tarq::library::TagomatNode* getPreviewNode() const noexcept { return previewNode.get(); }
     bool isPreviewInstance() const noexcept                     { return previewOnly; }
 
     /** The bus that file previews sound through, or none (the first pair). */
@@ -174,8 +185,9 @@ private:
     tarq::routing::AudioItemClientTyped<tarq::routing::Bus> previewOutput;
     tarq::routing::MultiOverSampler overSampler;
     std::array<std::unique_ptr<tarq::routing::MultiOverSampler::Renderer>, maxOutputPairs> renderers;
-    std::unique_ptr<tarq::sampler::VromAudioFilePlayer> filePlayer;
     std::unique_ptr<SlaveInstance> previewInstance;
+    std::unique_ptr<tarq::library::TagomatNode> previewNode;
+    tarq::sampler::VromAudioFilePlayer* filePlayer = nullptr;  // the node's player
 
     double hostSampleRate = 0.0;
     int hostBlockSize = 0;

@@ -6,21 +6,23 @@
 namespace tarq::library
 {
 
-/** A holder of a file path that the sample library can point at a relocated file (a sample whose
-    file went missing). [message thread] */
+/** A holder of a file path that can be pointed at a relocated file (a sample, a library item, the
+    tag database, a picture whose file went missing). Holders are weak-referenceable: the list of
+    missing files keeps them weakly and skips the ones that have gone. [message thread] */
 class FileReciever
 {
 public:
     virtual ~FileReciever()                                 { masterReference.clear(); }
 
-    /** Whether the holder would take this file as its missing one; the library's search tests
-        candidates with it. */
-    virtual bool acceptsFile (const juce::File& file) = 0;
+    /** Whether the holder would take this file as its missing one; the search for missing files
+        tests candidates with it. Any file by default. */
+    virtual bool acceptsFile (const juce::File&)            { return true; }
 
-    /** Hands the holder its (relocated) file. */
-    virtual void setFile (const juce::File& file) = 0;
+    /** Hands the holder its (relocated) file; nothing by default. */
+    virtual void setFile (const juce::File&)                {}
 
-    virtual juce::File getFile() const = 0;
+    /** The holder's file as it reports it; none by default. */
+    virtual juce::File getFile() const                      { return {}; }
 
 private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (FileReciever)

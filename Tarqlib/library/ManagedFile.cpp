@@ -11,9 +11,6 @@ ManagedFile::~ManagedFile()
 
 void ManagedFile::setFile (const juce::File& newFile)
 {
-    if (newFile == file)
-        return;
-
     file = newFile;
     sendChangeMessage();
 }

@@ -1,25 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "FileReciever.h"
+
 #include <juce_events/juce_events.h>
 
 namespace tarq::library
 {
 
 /** A file that belongs to a model object (the picture of an analyser, a library entry's file):
-    views watch it and follow when it changes. A change of file sends a change message.
-    [message thread] */
-class ManagedFile : public juce::ChangeBroadcaster
+    views watch it and follow when it changes, and the list of missing files can replace it.
+    Every setFile() sends a change message, so a file set again is read again. [message thread] */
+class ManagedFile : public juce::ChangeBroadcaster,
+                    public FileReciever
 {
 public:
     ManagedFile() = default;
     explicit ManagedFile (const juce::File& initialFile) : file (initialFile) {}
     ~ManagedFile() override;
 
-    const juce::File& getFile() const noexcept      { return file; }
+    juce::File getFile() const override                 { return file; }
 
-    /** Takes the file; a different one sends a change message. */
-    void setFile (const juce::File& newFile);
+    /** Takes the file and sends a change message. */
+    void setFile (const juce::File& newFile) override;
 
 private:
     juce::File file;

@@ -3,6 +3,7 @@
 
 #include "SQLLiteTransaction.h"
 #include "Tagomat.h"
+#include "VansedFile.h"
 
 namespace tarq::library
 {
@@ -121,20 +122,61 @@ void TaggedItem::stopPreview()
             player->stopPlayback();
 }
 
-void TaggedItem::preview()
+bool TaggedItem::checkExists()
+{
+    loadIfNeeded();
+
+    if (existsAsFile())
+        return true;
+
+    // Only a path can be searched for; an item without one (no row) has nothing to relocate.
+    if (id >= 1 && path.isNotEmpty() && juce::File::isAbsolutePath (path))
+        VansedFileList::getInstance()->addMissing (*this, juce::File (path));
+
+    return false;
+}
+
+routing::TaggedItemHandler* TaggedItem::findHandlerFor (const TaggedItem& copy) const
 {
     auto* owner = library.get();
 
     if (owner == nullptr)
-        return;
-
-    TaggedItem copy (*this);
-    copy.ensureLoaded();
+        return nullptr;
 
     if (auto* entry = owner->findItemType (copy.getLibraryTypeName()))
         if (auto* handler = entry->handler.get())
             if (handler->canHandle (copy))
-                handler->handle (copy);
+                return handler;
+
+    return nullptr;
+}
+
+void TaggedItem::preview()
+{
+    if (library.get() == nullptr)
+        return;
+
+    checkExists();
+
+    TaggedItem copy (*this);
+
+    if (auto* handler = findHandlerFor (copy))
+        handler->handle (copy);
+}
+
+std::unique_ptr<juce::Component> TaggedItem::createUIComponent()
+{
+    if (library.get() == nullptr)
+        return {};
+
+    checkExists();
+
+    TaggedItem copy (*this);
+
+    if (auto* handler = findHandlerFor (copy))
+        return handler->createHandlerComponent();
+
+    return {};
 }
 
 void TaggedItem::setQuality (double newQuality)

@@ -64,12 +64,19 @@ public:
     /** Stops the library's preview player. */
     void stopPreview() override;
 
-    /** Hands a copy to the handler of the item's kind when that handler still exists and takes
-        it; else nothing. */
+    /** Whether the item's file exists. A stored item (id 1 or more) whose path names no
+        existing file (missing, or a folder) is entered once in the shared list of missing files,
+        with the item as the target that takes the file the user finds. Reads the row first when
+        the item is not loaded. */
+    bool checkExists();
+
+    /** Checks the file (checkExists), then hands a copy to the handler of the item's kind when
+        that handler still exists and takes it; else nothing. */
     void preview();
 
-    /** The preview components come with the library's views. */
-    std::unique_ptr<juce::Component> createUIComponent() override  { return {}; }
+    /** Checks the file, then the view of the handler of the item's kind for the library's
+        preview area (createHandlerComponent of a handler that takes a copy); else none. */
+    std::unique_ptr<juce::Component> createUIComponent() override;
 
     //==============================================================================
     int getId() const noexcept                          { return id; }
@@ -147,6 +154,9 @@ public:
 
 private:
     void loadIfNeeded() const;
+
+    /** The live handler of the copy's kind when it takes the copy, else null. */
+    routing::TaggedItemHandler* findHandlerFor (const TaggedItem& copy) const;
 
     mutable bool loaded = false;
     bool pathChanged = false;

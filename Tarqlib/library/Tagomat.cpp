@@ -21,6 +21,13 @@ Tagomat::ItemTypeEntry::ItemTypeEntry (std::unique_ptr<TaggedItemTypeDescriptor>
 }
 
 //==============================================================================
+Tagomat::Tagomat (std::unique_ptr<sampler::AudioFilePlayer> playerToOwn)
+    : Tagomat (playerToOwn.get())
+{
+    if (playerToOwn != nullptr)
+        ownedPlayer = std::move (playerToOwn);
+}
+
 Tagomat::Tagomat (sampler::AudioFilePlayer* playerToUse)
     : results (*this),
       tagGrit (*this),

@@ -48,7 +48,7 @@ namespace tarq::library
 */
 class Tagomat : public juce::ChangeListener,
                 public SQLLiteDBClient,
-                public core::XmlAble,
+                public virtual core::XmlAble,
                 public frame::PropertySource,
                 public core::ParameterListener,
                 public gui::LayoutStore,
@@ -81,6 +81,9 @@ public:
     /** A library that previews through the player given (which must outlive it), or through a
         player of its own. */
     explicit Tagomat (sampler::AudioFilePlayer* player = nullptr);
+
+    /** A library that owns the player given (a player of its own when null). */
+    explicit Tagomat (std::unique_ptr<sampler::AudioFilePlayer> playerToOwn);
 
     /** Stops the search worker (asked to and waited for) before anything else goes. */
     ~Tagomat() override;

@@ -1,49 +1,145 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "VansedFile.h"
 
+#include "Tarqlib/core/ProductInfo.h"
+#include "Tarqlib/core/XmlTools.h"
+#include "Tarqlib/gui/LayoutSlotProvider.h"
+
 namespace tarq::library
 {
 
-VansedFile::VansedFile (FileReciever& holder)
-    : target (&holder)
+namespace
+{
+    bool samePath (const juce::File& a, const juce::File& b)
+    {
+        return juce::File::areFileNamesCaseSensitive()
+                   ? a.getFullPathName() == b.getFullPathName()
+                   : a.getFullPathName().equalsIgnoreCase (b.getFullPathName());
+    }
+
+    bool isExistingFile (const juce::File& file)
+    {
+        return file.getFullPathName().isNotEmpty() && file.existsAsFile();
+    }
+
+    VansedFileList::DialogFactory& dialogFactory()
+    {
+        static VansedFileList::DialogFactory factory;
+        return factory;
+    }
+
+    VansedFileList::RowFactory& rowFactory()
+    {
+        static VansedFileList::RowFactory factory;
+        return factory;
+    }
+
+    constexpr int dialogWidth = 400, dialogHeight = 600, dialogMargin = 200;
+}
+
+//==============================================================================
+VansedFile::VansedFile (FileReciever* holder, const juce::File& missing)
+    : target (holder), missingFile (missing), proposed (missing)
 {
 }
 
-void VansedFile::setFile (const juce::File& found)
+VansedFile::~VansedFile()
 {
-    foundFile = found;
+    masterReference.clear();
+}
+
+void VansedFile::setMissingFile (const juce::File& missing)
+{
+    missingFile = missing;
+    proposed = missing;
+}
+
+bool VansedFile::acceptsFile (const juce::File& candidate)
+{
+    if (! isExistingFile (candidate))
+        return false;
 
     if (auto* holder = target.get())
-        holder->setFile (found);
+        return holder->acceptsFile (candidate);
 
+    return true;
+}
+
+void VansedFile::setFile (const juce::File& file)
+{
+    if (samePath (file, proposed))
+        return;
+
+    proposed = file;
     sendChangeMessage();
 }
 
-bool VansedFile::accepts (const juce::File& candidate) const
+void VansedFile::filenameComponentChanged (juce::FilenameComponent* component)
+{
+    if (component == nullptr)
+        return;
+
+    const auto chosen = component->getCurrentFile();
+
+    if (acceptsFile (chosen))
+        setFile (chosen);
+}
+
+VansedFile::Outcome VansedFile::relocate()
 {
     auto* holder = target.get();
-    return holder != nullptr && holder->acceptsFile (candidate);
+
+    if (holder == nullptr)
+        return Outcome::skipped;
+
+    if (samePath (proposed, missingFile) || ! isExistingFile (proposed) || ! holder->acceptsFile (proposed))
+        return Outcome::unchanged;
+
+    holder->setFile (proposed);
+    return Outcome::relocated;
 }
 
 //==============================================================================
 JUCE_IMPLEMENT_SINGLETON (VansedFileList)
 
+VansedFileList::VansedFileList()
+{
+    loadSearchPath();
+}
+
 VansedFileList::~VansedFileList()
 {
+    // A change whose write failed gets a second chance; an unchanged (or unreadable) file is
+    // left as it is.
+    if (searchPath.toString() != storedSearchPath)
+        saveSearchPath();
+
+    shownDialog = nullptr;
+
+    for (int i = entries.size(); --i >= 0;)
+        entries.remove (i);
+
+    masterReference.clear();
     clearSingletonInstance();
 }
 
-void VansedFileList::add (std::unique_ptr<VansedFile> entry)
+VansedFile* VansedFileList::add (std::unique_ptr<VansedFile> entry)
 {
     if (entry == nullptr)
-        return;
+        return nullptr;
 
-    for (int i = entries.size(); --i >= 0;)
-        if (entries.getUnchecked (i)->getTarget() == nullptr)
-            entries.remove (i);
+    for (auto* listed : entries)
+        if (listed->getTarget() == entry->getTarget() && samePath (listed->getMissingFile(), entry->getMissingFile()))
+            return listed;
 
-    entries.add (entry.release());
+    auto* added = entries.add (entry.release());
     sendChangeMessage();
+    return added;
+}
+
+VansedFile* VansedFileList::addMissing (FileReciever& holder, const juce::File& missing)
+{
+    return add (std::make_unique<VansedFile> (&holder, missing));
 }
 
 juce::Array<VansedFile*> VansedFileList::getEntriesFor (const FileReciever& holder) const
@@ -59,13 +155,149 @@ juce::Array<VansedFile*> VansedFileList::getEntriesFor (const FileReciever& hold
 
 void VansedFileList::clear()
 {
-    entries.clear();
+    for (int i = entries.size(); --i >= 0;)
+        entries.remove (i);
+
     sendChangeMessage();
 }
 
-void VansedFileList::showSearchDialog (gui::LayoutSlotProvider* provider)
+VansedFileList::Confirmation VansedFileList::confirm()
 {
-    juce::ignoreUnused (provider);
+    Confirmation outcome;
+
+    // A target that takes its file may add or look up entries: walk a copy of weak references.
+    juce::Array<juce::WeakReference<VansedFile>> walk;
+
+    for (auto* entry : entries)
+        walk.add (entry);
+
+    for (auto& weak : walk)
+    {
+        auto* entry = weak.get();
+
+        if (entry == nullptr)
+            continue;
+
+        switch (entry->relocate())
+        {
+            case VansedFile::Outcome::relocated:  ++outcome.relocated; break;
+            case VansedFile::Outcome::skipped:    ++outcome.skipped; break;
+            case VansedFile::Outcome::unchanged:  ++outcome.unchanged; break;
+        }
+    }
+
+    clear();
+    return outcome;
+}
+
+//==============================================================================
+juce::Result VansedFileList::setSearchPath (const juce::FileSearchPath& folders)
+{
+    searchPath = folders;
+    return saveSearchPath();
+}
+
+juce::Result VansedFileList::loadSearchPath()
+{
+    searchPath = juce::FileSearchPath();
+    storedSearchPath = {};
+    loadProblem = {};
+
+    const auto file = core::ProductInfo::getCommonFileForReading (searchPathFileName);
+
+    if (! file.existsAsFile())
+        return juce::Result::ok();
+
+    std::unique_ptr<juce::XmlElement> root;
+    auto read = core::readXmlFile (file, root);
+
+    if (read.failed())
+    {
+        loadProblem = read.getErrorMessage();
+        return read;
+    }
+
+    for (auto* child : root->getChildIterator())
+    {
+        if (! child->hasTagName ("path"))
+            continue;
+
+        const auto path = child->getStringAttribute ("path");
+
+        if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+            continue;
+
+        const juce::File folder (path);
+
+        if (folder.existsAsFile())
+            continue;
+
+        searchPath.add (folder);
+    }
+
+    storedSearchPath = searchPath.toString();
+    return juce::Result::ok();
+}
+
+juce::Result VansedFileList::saveSearchPath()
+{
+    juce::XmlElement root ("paths");
+
+    for (int i = 0; i < searchPath.getNumPaths(); ++i)
+        root.createNewChildElement ("path")->setAttribute ("path", searchPath[i].getFullPathName());
+
+    const auto file = core::ProductInfo::getCommonFileForWriting (searchPathFileName);
+    auto written = core::writeXmlFile (root, file);
+
+    if (written.failed())
+        return juce::Result::fail ("Could not save the folders searched for missing files to '"
+                                   + file.getFullPathName() + "': " + written.getErrorMessage()
+                                   + " The folders stay in use until the program ends.");
+
+    storedSearchPath = searchPath.toString();
+    return juce::Result::ok();
+}
+
+//==============================================================================
+void VansedFileList::setDialogFactory (DialogFactory factory)
+{
+    dialogFactory() = std::move (factory);
+}
+
+void VansedFileList::setRowFactory (RowFactory factory)
+{
+    rowFactory() = std::move (factory);
+}
+
+bool VansedFileList::showSearchDialog (gui::LayoutSlotProvider* provider)
+{
+    if (provider == nullptr || entries.isEmpty() || ! dialogFactory())
+        return false;
+
+    // One dialog at a time: a second show would close it (the slot toggles per opener).
+    if (shownDialog != nullptr)
+        return false;
+
+    auto dialog = dialogFactory() (*this);
+
+    if (dialog == nullptr)
+        return false;
+
+    dialog->setSize (dialogWidth, dialogHeight);
+    shownDialog = dialog.get();
+    provider->showInSlot (std::move (dialog), this, {},
+                          juce::BorderSize<int> (dialogMargin, dialogMargin, dialogMargin, dialogMargin));
+    return shownDialog != nullptr;
+}
+
+juce::Component* VansedFileList::refreshComponentForRow (int row, bool, juce::Component* existing)
+{
+    delete existing;
+
+    if (! juce::isPositiveAndBelow (row, entries.size()) || ! rowFactory())
+        return nullptr;
+
+    return rowFactory() (*entries.getUnchecked (row)).release();
 }
 
 } // namespace tarq::library

@@ -64,6 +64,10 @@ public:
     /** Takes the item. */
     virtual void handle (TaggedItemBase& item) = 0;
 
+    /** The view the library shows in its preview area while one of the handler's items is
+        current (a player's panel, a preview pad grid), owned by the caller; none by default. */
+    virtual std::unique_ptr<juce::Component> createHandlerComponent()  { return {}; }
+
 private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (TaggedItemHandler)
 };

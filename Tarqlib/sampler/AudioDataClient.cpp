@@ -64,9 +64,7 @@ void AudioDataClient::nameFile (const juce::File& file, bool notify, bool comput
 
     if (file != juce::File())
     {
-        auto entry = std::make_unique<library::VansedFile> (*this);
-        entry->setMissingFile (file);
-        library::VansedFileList::getInstance()->add (std::move (entry));
+        library::VansedFileList::getInstance()->addMissing (*this, file);
         return;
     }
 

@@ -3,6 +3,7 @@
 
 #include "AudioDataPart.h"
 #include "AudioFormatManagerEx.h"
+#include "SamplerConfig.h"
 
 #include <cmath>
 #include <algorithm>
@@ -21,19 +22,39 @@ namespace
 AudioFilePlayer::AudioFilePlayer()
 {
     AudioFormatManagerEx::registerBasicFormats();
+    playbacks.reserve ((size_t) config::maxFilePlayerPlaybacks);
+    retired.reserve ((size_t) config::maxFilePlayerPlaybacks);
 }
 
 AudioFilePlayer::~AudioFilePlayer()
 {
     stopTimer();
-    juce::OwnedArray<AudioFilePlayerThread> leaving;
+    Playbacks leaving;
+    takeFinishedPlaybacks (leaving, true);
+    masterReference.clear();
+}
 
+void AudioFilePlayer::takeFinishedPlaybacks (Playbacks& into, bool everything)
+{
+    // Room first, so that nothing is allocated while the lock is held.
+    into.reserve (into.size() + 2 * (size_t) config::maxFilePlayerPlaybacks);
+    const juce::ScopedLock sl (lock);
+
+    for (auto& playback : retired)
+        into.push_back (std::move (playback));
+
+    retired.clear();
+
+    for (size_t i = playbacks.size(); i-- > 0;)
     {
-        const juce::ScopedLock sl (lock);
-        leaving.swapWith (playbacks);
+        if (everything || playbacks[i]->isFinished())
+        {
+            into.push_back (std::move (playbacks[i]));
+            playbacks.erase (playbacks.begin() + (std::ptrdiff_t) i);
+        }
     }
 
-    masterReference.clear();
+    publishState();
 }
 
 void AudioFilePlayer::prepare (double sampleRate, int maxBlockSize)
@@ -57,7 +78,7 @@ juce::File AudioFilePlayer::getFile() const
     return file;
 }
 
-void AudioFilePlayer::startPlayback (juce::int64 startFrame, float gain)
+void AudioFilePlayer::startPlayback (juce::int64 startFrame, float gain, bool fadeOutPlaying)
 {
     if (outputSampleRate <= 0.0 || ! file.existsAsFile())
         return;
@@ -71,16 +92,26 @@ void AudioFilePlayer::startPlayback (juce::int64 startFrame, float gain)
 
     auto playback = std::make_unique<AudioFilePlayerThread> (std::move (opened.reader), startFrame, gain);
     playback->prepare (outputSampleRate, blockSize);
+    std::unique_ptr<AudioFilePlayerThread> evicted;
 
     {
         const juce::ScopedLock sl (lock);
 
-        if (auto* newest = playbacks.getLast())
-            newest->stop();
+        if (fadeOutPlaying && ! playbacks.empty())
+            playbacks.back()->stop();
 
-        playbacks.add (playback.release());
+        // A full list (the audio has not run to let fading ones end) gives up its oldest.
+        if (playbacks.size() >= (size_t) config::maxFilePlayerPlaybacks)
+        {
+            evicted = std::move (playbacks.front());
+            playbacks.erase (playbacks.begin());
+        }
+
+        playbacks.push_back (std::move (playback));
         publishState();
     }
+
+    evicted.reset();
 
     startTimer (reapIntervalMs);
     sendChangeMessage();
@@ -90,9 +121,9 @@ void AudioFilePlayer::stopPlayback()
 {
     const juce::ScopedLock sl (lock);
 
-    if (auto* newest = playbacks.getLast())
+    if (! playbacks.empty())
     {
-        newest->stop();
+        playbacks.back()->stop();
         sendChangeMessage();
     }
 }
@@ -101,7 +132,7 @@ bool AudioFilePlayer::isPlaying() const
 {
     const juce::ScopedLock sl (lock);
 
-    for (auto* playback : playbacks)
+    for (auto& playback : playbacks)
         if (! playback->isFinished())
             return true;
 
@@ -111,8 +142,7 @@ bool AudioFilePlayer::isPlaying() const
 int AudioFilePlayer::getPlayPosition() const
 {
     const juce::ScopedLock sl (lock);
-    auto* newest = playbacks.getLast();
-    return newest != nullptr ? (int) newest->getPlayPosition() : -1;
+    return playbacks.empty() ? -1 : (int) playbacks.back()->getPlayPosition();
 }
 
 int AudioFilePlayer::getLengthInSamples() const
@@ -135,13 +165,19 @@ void AudioFilePlayer::setLoadedData (AudioDataPart* part)
 int AudioFilePlayer::getNumPlaybacks() const
 {
     const juce::ScopedLock sl (lock);
-    return playbacks.size();
+    return (int) playbacks.size();
+}
+
+int AudioFilePlayer::getNumRetiredPlaybacks() const
+{
+    const juce::ScopedLock sl (lock);
+    return (int) retired.size();
 }
 
 AudioFilePlayerThread* AudioFilePlayer::getNewestPlayback() const
 {
     const juce::ScopedLock sl (lock);
-    return playbacks.getLast();
+    return playbacks.empty() ? nullptr : playbacks.back().get();
 }
 
 //==============================================================================
@@ -158,7 +194,7 @@ void AudioFilePlayer::renderBlock (juce::AudioBuffer<float>& buffer) noexcept
 
     const int numFrames = buffer.getNumSamples();
 
-    if (playbacks.isEmpty() || numFrames == 0 || blockSize <= 0)
+    if (playbacks.empty() || numFrames == 0 || blockSize <= 0)
         return;
 
     const auto gain = vol.getAudioValue();
@@ -168,8 +204,19 @@ void AudioFilePlayer::renderBlock (juce::AudioBuffer<float>& buffer) noexcept
     {
         const int count = juce::jmin (blockSize, numFrames - start);
 
-        for (int i = playbacks.size(); --i >= 0;)
-            playbacks.getUnchecked (i)->render (buffer, start, count, gain, pitchRatio);
+        for (size_t i = playbacks.size(); i-- > 0;)
+            playbacks[i]->render (buffer, start, count, gain, pitchRatio);
+    }
+
+    // Ended playbacks leave the list now; both lists keep their capacity, so the moves
+    // allocate nothing, and the deletion waits for the message thread.
+    for (size_t i = playbacks.size(); i-- > 0;)
+    {
+        if (playbacks[i]->isFinished() && retired.size() < retired.capacity())
+        {
+            retired.push_back (std::move (playbacks[i]));
+            playbacks.erase (playbacks.begin() + (std::ptrdiff_t) i);
+        }
     }
 
     publishState();
@@ -201,51 +248,40 @@ void AudioFilePlayer::publishState() noexcept
 {
     bool playing = false;
 
-    for (auto* playback : playbacks)
+    for (auto& playback : playbacks)
         playing = playing || ! playback->isFinished();
 
-    auto* newest = playbacks.getLast();
+    const auto* newest = playbacks.empty() ? nullptr : playbacks.back().get();
     publishedPosition.store (newest != nullptr ? (int) newest->getPlayPosition() : -1, std::memory_order_release);
     publishedPlaying.store (playing, std::memory_order_release);
 }
 
 void AudioFilePlayer::removeFinishedPlaybacks()
 {
-    juce::OwnedArray<AudioFilePlayerThread> finished;
-    bool anyLeft = false;
-
-    {
-        const juce::ScopedLock sl (lock);
-
-        for (int i = playbacks.size(); --i >= 0;)
-            if (playbacks.getUnchecked (i)->isFinished())
-                finished.add (playbacks.removeAndReturn (i));
-
-        anyLeft = ! playbacks.isEmpty();
-        publishState();
-    }
+    Playbacks finished;
+    takeFinishedPlaybacks (finished, false);
 
     // Deleted outside the lock: a playback waits for its reading thread.
+    const bool anyDeleted = ! finished.empty();
     finished.clear();
 
-    if (! anyLeft)
+    if (getNumPlaybacks() == 0)
         stopTimer();
+
+    if (anyDeleted)
+        sendChangeMessage();
 }
 
 void AudioFilePlayer::timerCallback()
 {
-    const int before = getNumPlaybacks();
     removeFinishedPlaybacks();
-
-    if (getNumPlaybacks() != before)
-        sendChangeMessage();
 }
 
 //==============================================================================
 bool AudioFilePlayer::canHandle (const routing::TaggedItemBase& item) const
 {
     const auto path = item.getFilePath();
-    return path.isNotEmpty() && juce::File::isAbsolutePath (path)
+    return path.isNotEmpty() && juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile()
         && AudioFormatManagerEx::getInstance()->hasFormatFor (juce::File (path));
 }
 

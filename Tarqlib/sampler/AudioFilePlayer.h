@@ -13,6 +13,8 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace tarq::sampler
 {
@@ -28,8 +30,10 @@ class AudioDataPart;
     Threading: setFile, startPlayback, stopPlayback, prepare and the queries belong to the
     message thread; renderBlock() to the audio thread, which only tries the player's lock (a
     block that cannot get it is silent and counted), allocates nothing and never deletes a
-    playback. Playbacks are built outside the lock, appended under it, and deleted by the
-    player's timer on the message thread once they have finished.
+    playback. Playbacks are built outside the lock and appended under it; a playback that ends
+    leaves the list in the block it ends in (renderBlock moves it to a list of retired ones),
+    and the player's timer deletes it on the message thread. Both lists keep a fixed capacity
+    (config::maxFilePlayerPlaybacks), so nothing is allocated or freed under the lock.
 */
 class AudioFilePlayer : public core::UISource,
                         public routing::TaggedItemHandler,
@@ -52,9 +56,10 @@ public:
     void setFile (const juce::File& file);
     juce::File getFile() const;
 
-    /** Fades out the playing file and starts the current one at the frame with the gain. Does
-        nothing before prepare() or when no format reads the file. */
-    void startPlayback (juce::int64 startFrame, float gain = 1.0f);
+    /** Fades out the playing file (unless told to keep it, to layer several playbacks) and
+        starts the current one at the frame with the gain. Does nothing before prepare() or when
+        no format reads the file. */
+    void startPlayback (juce::int64 startFrame, float gain = 1.0f, bool fadeOutPlaying = true);
 
     /** Fades out the newest playback; a change message follows. */
     void stopPlayback();
@@ -67,7 +72,7 @@ public:
 
     /** What the player last published of its playing state, read without its lock (views poll
         these): whether a playback sounds and the newest playback's frame (-1 without one). The
-        message thread publishes at start, stop and clean-up, the audio thread after each block.
+        message thread publishes at start and clean-up, the audio thread after each block.
         [any thread] */
     bool isPlayingNow() const noexcept                  { return publishedPlaying.load (std::memory_order_acquire); }
     int getPublishedPlayPosition() const noexcept       { return publishedPosition.load (std::memory_order_acquire); }
@@ -81,7 +86,7 @@ public:
 
     /** Clears the buffer and adds every playback, newest first, at the linear gain of "vol", to
         its first two channels. Any block size; larger blocks are rendered in prepared pieces.
-        [audio thread] */
+        Playbacks that ended leave the list (for the message thread to delete). [audio thread] */
     void renderBlock (juce::AudioBuffer<float>& buffer) noexcept;
 
     //==============================================================================
@@ -89,8 +94,11 @@ public:
     core::TunParameter& getTuning() noexcept            { return tun; }
     AudioDataOverviewImage& getOverviewImage() noexcept { return overview; }
 
-    /** Playbacks held, sounding or fading or finished but not yet deleted. */
+    /** Playbacks in the list: sounding, fading, or finished but not yet moved out. */
     int getNumPlaybacks() const;
+
+    /** Playbacks that have ended and wait for the message thread to delete them. */
+    int getNumRetiredPlaybacks() const;
 
     /** The newest playback, or null (tests and the player's view look at it). */
     AudioFilePlayerThread* getNewestPlayback() const;
@@ -102,11 +110,17 @@ public:
     void removeFinishedPlaybacks();
 
     //==============================================================================
-    /** Whether a registered audio format takes the item's file. */
+    /** Whether the item's path names an existing file that a registered audio format takes. */
     bool canHandle (const routing::TaggedItemBase& item) const override;
 
     /** Plays the item's file from its start. */
     void handle (routing::TaggedItemBase& item) override;
+
+    /** The player's view (createUIComponent) for the library's preview area. */
+    std::unique_ptr<juce::Component> createHandlerComponent() override  { return createUIComponent(); }
+
+    /** The lock that guards the playbacks (the audio thread only tries it). */
+    juce::CriticalSection& getLock() noexcept           { return lock; }
 
     /** Makes the panel of a player (the editors install it). */
     using ViewMaker = std::function<std::unique_ptr<juce::Component> (AudioFilePlayer& player)>;
@@ -126,7 +140,14 @@ private:
     int blockSize = 0;
     juce::File file;
 
-    juce::OwnedArray<AudioFilePlayerThread> playbacks;  // newest last; guarded by lock
+    using Playbacks = std::vector<std::unique_ptr<AudioFilePlayerThread>>;
+
+    /** Moves every finished playback (and the retired ones) out under the lock. */
+    void takeFinishedPlaybacks (Playbacks& into, bool everything);
+
+    // Both guarded by lock, with a fixed capacity. Newest last.
+    Playbacks playbacks;
+    Playbacks retired;          // moved out by renderBlock once ended; deleted on the message thread
     juce::CriticalSection lock;
     std::atomic<int> skippedBlocks { 0 };
     std::atomic<bool> publishedPlaying { false };   // written under the lock, read anywhere

@@ -36,6 +36,10 @@ constexpr std::int64_t maxCompressedFramesPerByte = 8192;
     arrays are sized for this, so note starts never allocate. */
 constexpr int maxVoicesPerGroup = 1024;
 
+/** The playbacks a file player holds at once (sounding, fading, finished and waiting to be
+    deleted); its lists are sized for this, so starts and ends never allocate under its lock. */
+constexpr int maxFilePlayerPlaybacks = 16;
+
 /** The layer voices a pad voice can hold (one per sound setup of the pad). */
 constexpr int maxLayersPerPad = 64;
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LibraryTestHelpers.h"
 
+#include "Tarqlib/library/VansedFile.h"
+
 #include "support/TestHelpers.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -132,6 +134,10 @@ void LibraryTest::SetUp()
     getScratchFolder().deleteRecursively();
     getScratchFolder().createDirectory();
     choicesScope = std::make_unique<gui::ScopedUserChoices> (choices);
+
+    // Items of earlier tests whose files were missing are listed there.
+    if (auto* missing = library::VansedFileList::getInstanceWithoutCreating())
+        missing->clear();
 }
 
 void LibraryTest::TearDown()

@@ -381,11 +381,14 @@ TEST_F (AudioData, AMissingFileWaitsForARelocationFromTheLibrary)
     // A candidate that no format reads is refused; a sample is taken and bound.
     const auto notes = fileNamed ("notes.txt");
     notes.replaceWithText ("hello");
-    EXPECT_FALSE (entries[0]->accepts (notes));
+    EXPECT_FALSE (entries[0]->acceptsFile (notes));
 
+    // The found file is proposed, and the client takes it once the list is confirmed.
     const auto found = writeSines ("found", SampleFormat::ogg, 2, 3000);
-    EXPECT_TRUE (entries[0]->accepts (found));
+    EXPECT_TRUE (entries[0]->acceptsFile (found));
     entries[0]->setFile (found);
+    EXPECT_EQ (partOf (client), nullptr);
+    EXPECT_EQ (missing.confirm().relocated, 1);
     ASSERT_NE (partOf (client), nullptr);
     EXPECT_EQ (client.getFile(), found);
 

@@ -391,11 +391,14 @@ TEST (ReadAheadResampler, InterpolatesLinearlyPlaysSilenceOnUnderrunAndDrainsAtT
     EXPECT_EQ (resampler.getUnderrunCount(), 1);
     EXPECT_FALSE (resampler.isDrained());
 
+    // At the end the last frame is played too (towards silence after it), then it drains.
     ASSERT_TRUE (writeRamp (6, 2));
     resampler.markEndOfSource();
-    EXPECT_EQ (resampler.render (left, right, 8, 1.0), 2);
+    EXPECT_EQ (resampler.render (left, right, 8, 1.0), 3);
     EXPECT_FLOAT_EQ (left[0], 5.0f);
     EXPECT_FLOAT_EQ (left[1], 6.0f);
+    EXPECT_FLOAT_EQ (left[2], 7.0f);
+    EXPECT_FLOAT_EQ (right[2], -7.0f);
     EXPECT_TRUE (resampler.isDrained());
     EXPECT_EQ (resampler.getFramesConsumed(), 8);
 }

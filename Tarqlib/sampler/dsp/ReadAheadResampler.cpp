@@ -14,6 +14,7 @@ void ReadAheadResampler::prepare (int ringFrames, int /*maxBlockFrames*/)
     previous[0] = previous[1] = next[0] = next[1] = 0.0f;
     fraction = 0.0;
     framesHeld = 0;
+    tailAdded = false;
     sourceEnded.store (false);
     drained.store (false);
     consumed.store (0);
@@ -44,6 +45,23 @@ int ReadAheadResampler::render (float* left, float* right, int numFrames, double
         {
             if (popped >= readable)
             {
+                // After the source's last frame comes silence, once, so that the last frame is
+                // played too and not only used to interpolate towards.
+                if (ended && framesHeld > 0 && ! tailAdded)
+                {
+                    tailAdded = true;
+                    previous[0] = next[0];
+                    previous[1] = next[1];
+                    next[0] = next[1] = 0.0f;
+
+                    if (framesHeld < 2)
+                        ++framesHeld;
+                    else
+                        fraction -= 1.0;
+
+                    continue;
+                }
+
                 haveFrames = false;
                 break;
             }

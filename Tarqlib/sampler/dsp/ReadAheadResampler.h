@@ -83,6 +83,7 @@ private:
     float previous[2] {}, next[2] {};
     double fraction = 0.0;
     int framesHeld = 0;                 // 0, 1 or 2 frames primed into previous/next
+    bool tailAdded = false;             // the silent frame after the source's end is in next
 
     std::atomic<bool> sourceEnded { false }, drained { false };
     std::atomic<juce::int64> consumed { 0 };
