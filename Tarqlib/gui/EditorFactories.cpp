@@ -4,6 +4,7 @@
 #include "AudioItemComp.h"
 #include "ParameterSlider.h"
 
+#include "Tarqlib/editors/CurveViews.h"
 #include "Tarqlib/editors/EffectViews.h"
 #include "Tarqlib/editors/ModulationViews.h"
 #include "Tarqlib/eqgui/EQGraphEditor.h"
@@ -25,6 +26,7 @@ void installEditorFactories()
         // The views of later subsystems are installed here too.
         editors::installModulationViews();
         editors::installEffectViews();
+        editors::installCurveViews();
         eqgui::EQGraphEditor::install();
         library::installLibraryViews();
     });

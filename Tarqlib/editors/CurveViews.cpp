@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "CurveViews.h"
+
+#include "CompressorCurveComp.h"
+#include "LoopSegmentGUI.h"
+#include "MapEditorII.h"
+
+#include "Tarqlib/modulation/AutomationLoop.h"
+#include "Tarqlib/modulation/VeloMap.h"
+
+namespace tarq::editors
+{
+
+void installCurveViews()
+{
+    modulation::AutomationLoop::setSegmentGUIMaker ([] (modulation::AutomationNode& node)
+        -> std::unique_ptr<juce::Component>
+    {
+        return std::make_unique<LoopSegmentGUI> (node);
+    });
+
+    modulation::VeloMap::setEditorMaker ([] (modulation::VeloMap& map) -> std::unique_ptr<juce::Component>
+    {
+        return std::make_unique<MapEditorII> (map);
+    });
+
+    installCompressorPanels();
+}
+
+} // namespace tarq::editors
