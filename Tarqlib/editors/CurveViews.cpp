@@ -6,6 +6,7 @@
 #include "MapEditorII.h"
 
 #include "Tarqlib/modulation/AutomationLoop.h"
+#include "Tarqlib/modulation/MidiModulationNode.h"
 #include "Tarqlib/modulation/VeloMap.h"
 
 namespace tarq::editors
@@ -22,6 +23,15 @@ void installCurveViews()
     modulation::VeloMap::setEditorMaker ([] (modulation::VeloMap& map) -> std::unique_ptr<juce::Component>
     {
         return std::make_unique<MapEditorII> (map);
+    });
+
+    modulation::ModulationSource::setContextEditorMaker ([] (modulation::ModulationSource& source)
+        -> std::unique_ptr<juce::Component>
+    {
+        if (auto* midi = dynamic_cast<modulation::MidiModulationNode*> (&source))
+            return std::make_unique<MapEditorII> (midi->getVelocityMap());
+
+        return {};
     });
 
     installCompressorPanels();

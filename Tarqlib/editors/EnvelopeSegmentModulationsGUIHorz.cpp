@@ -16,6 +16,7 @@ EnvelopeSegmentModulationsGUIHorz::EnvelopeSegmentModulationsGUIHorz (modulation
 {
     getMuteButton().setVisible (true);
     getDeleteButton().setVisible (true);
+    overview->setComponentID ("overview");
     addAndMakeVisible (*overview);
 
     e.addChangeListener (this);
@@ -98,8 +99,11 @@ void EnvelopeSegmentModulationsGUIHorz::rebuildQuickSliders()
         }
     }
 
-    for (auto* slider : quickSliders)
-        hoverWith (*slider);
+    for (int i = 0; i < quickSliders.size(); ++i)
+    {
+        quickSliders.getUnchecked (i)->setComponentID ("quick" + juce::String (i));
+        hoverWith (*quickSliders.getUnchecked (i));
+    }
 
     followSegments (true);
     resized();

@@ -66,9 +66,15 @@ void MapEditor::setMap (modulation::VeloMap* newMap)
     if (newMap != nullptr)
     {
         const auto colour = gui::TobbelLook::getInstance()->baseColour;
-        addTab ("curve", colour, new AutomationLoopGUI (newMap->getCurve()), true);
-        addTab ("draw", colour, new VeloMapGraph (newMap->getDrawnMap()), true);
-        addTab ("disabled", colour, new juce::Component(), true);
+        auto* curveEditor = new AutomationLoopGUI (newMap->getCurve());
+        auto* graph = new VeloMapGraph (newMap->getDrawnMap());
+        auto* disabled = new juce::Component();
+        curveEditor->setComponentID ("curve");
+        graph->setComponentID ("draw");
+        disabled->setComponentID ("disabled");
+        addTab ("curve", colour, curveEditor, true);
+        addTab ("draw", colour, graph, true);
+        addTab ("disabled", colour, disabled, true);
         pagesLoop = &newMap->getCurve();
         pagesDrawnMap = &newMap->getDrawnMap();
     }

@@ -12,6 +12,10 @@ MapEditorII::MapEditorII (modulation::VeloMap& m)
       presetBar (m.getPresets()),
       overlay (std::make_unique<gui::BevelOverlayComp>())
 {
+    presetBar.setComponentID ("MapPresets");
+    editor.setComponentID ("MapEditor");
+    overlay->setComponentID ("MapBevel");
+
     m.addChangeListener (this);
     m.getInputBroadcaster().addChangeListener (this);
     editor.setMap (&m);

@@ -9,6 +9,7 @@
 #include "Tarqlib/modulation/MidiModulationNode.h"
 #include "Tarqlib/modulation/VeloMap.h"
 
+#include "editors/ModulationViewsTestRig.h"
 #include "support/Snapshots.h"
 #include "support/SyntheticInput.h"
 #include "support/TestHelpers.h"
@@ -76,6 +77,11 @@ TEST (MapEditorII, LaysOutTheBarTheTabsAndTheOverlay)
     EXPECT_EQ (rig.tabs().getTabBarDepth(), 15);
     EXPECT_EQ (rig.tabs().getTabNames(), (juce::StringArray { "curve", "draw", "disabled" }));
     EXPECT_EQ (rig.tabs().getCurrentTabIndex(), 0);
+    {
+        const auto mismatches = test::Snapshots::checkExpectation (*rig.editor, test::expectationFile ("editors-map-editor"),
+                                                  "editors-map-editor");
+        EXPECT_TRUE (mismatches.isEmpty()) << mismatches.joinIntoString ("\n");
+    }
 
     rig.tabs().setMap (nullptr);
     EXPECT_EQ (rig.tabs().getNumTabs(), 0);
@@ -304,6 +310,12 @@ TEST (MapEditorII, TheMapAndTheMidiNodeShowItThroughTheirMakers)
     auto* editor = dynamic_cast<MapEditorII*> (fromNode.get());
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editor->getMap(), &node.getVelocityMap());
+
+    // In the context area the node shows its map too (its icon in a source row asks for this).
+    auto context = static_cast<gui::ContextEditorSource&> (node).createContextEditor();
+    auto* contextEditor = dynamic_cast<MapEditorII*> (context.get());
+    ASSERT_NE (contextEditor, nullptr);
+    EXPECT_EQ (contextEditor->getMap(), &node.getVelocityMap());
 }
 
 TEST (MapEditorII, AGoneMapLeavesAQuietEditor)

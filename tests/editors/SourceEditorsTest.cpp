@@ -9,6 +9,7 @@
 #include "Tarqlib/modulation/FlexibleEnvelope.h"
 #include "Tarqlib/modulation/LFO.h"
 
+#include "editors/ModulationViewsTestRig.h"
 #include "support/Snapshots.h"
 #include "support/SyntheticInput.h"
 #include "support/TestHelpers.h"
@@ -59,6 +60,10 @@ TEST (LFOInlineGUI, LaysOutTheRowWithItsThreeSliders)
     EXPECT_EQ (row->getFreqSlider().getBounds(), Rect (197, 0, 89, 24));
     EXPECT_EQ (row->getPhaseSlider().getBounds(), Rect (286, 0, 90, 24));
     EXPECT_EQ (row->getDeleteButton().getBounds(), Rect (376, 0, 24, 24));
+    {
+        const auto mismatches = test::Snapshots::checkExpectation (*row, test::expectationFile ("editors-lfo-row"), "editors-lfo-row");
+        EXPECT_TRUE (mismatches.isEmpty()) << mismatches.joinIntoString ("\n");
+    }
 
     // Narrow rows give no slider a negative width.
     row->setSize (60, 24);
@@ -80,6 +85,10 @@ TEST (SegmentModulationsGUI, LaysOutAndSwitchesOutsideTheHistory)
     EXPECT_EQ (row.getClockButton().getBounds(), Rect (180, 0, 24, 24));
     EXPECT_EQ (row.getVolSlider().getBounds(), Rect (204, 0, 72, 24));
     EXPECT_EQ (row.getVolumeButton().getBounds(), Rect (276, 0, 24, 24));
+    {
+        const auto mismatches = test::Snapshots::checkExpectation (row, test::expectationFile ("editors-segment-row"), "editors-segment-row");
+        EXPECT_TRUE (mismatches.isEmpty()) << mismatches.joinIntoString ("\n");
+    }
 
     SyntheticInput::click (row.getClockButton());
     test::pumpMessages();
@@ -177,7 +186,12 @@ TEST (EnvelopeSegmentModulationsGUIHorz, SwitchesChooseTheQuickSlidersInSegmentO
 
     EXPECT_EQ (row->getDeleteButton().getBounds(), Rect (376, 0, 24, 24));
     EXPECT_EQ (row->getOverview().getBounds(), Rect (200, 2, 156, 19));
+    {
+        const auto mismatches = test::Snapshots::checkExpectation (*row, test::expectationFile ("editors-envelope-row"), "editors-envelope-row");
+        EXPECT_TRUE (mismatches.isEmpty()) << mismatches.joinIntoString ("\n");
+    }
     test::Snapshots::savePng (*row, "editors-envelope-row");
+    test::Snapshots::saveDump (*row, "editors-envelope-row");
 
     envelope->getSegment (0)->setVolumeInMacro (false);
     test::pumpMessages();
