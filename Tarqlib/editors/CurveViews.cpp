@@ -2,10 +2,14 @@
 #include "CurveViews.h"
 
 #include "CompressorCurveComp.h"
+#include "FlexibleEnvelopeGUIZ.h"
+#include "LFOGUI.h"
 #include "LoopSegmentGUI.h"
 #include "MapEditorII.h"
 
 #include "Tarqlib/modulation/AutomationLoop.h"
+#include "Tarqlib/modulation/FlexibleEnvelope.h"
+#include "Tarqlib/modulation/LFO.h"
 #include "Tarqlib/modulation/MidiModulationNode.h"
 #include "Tarqlib/modulation/VeloMap.h"
 
@@ -30,6 +34,12 @@ void installCurveViews()
     {
         if (auto* midi = dynamic_cast<modulation::MidiModulationNode*> (&source))
             return std::make_unique<MapEditorII> (midi->getVelocityMap());
+
+        if (auto* lfo = dynamic_cast<modulation::LFO*> (&source))
+            return std::make_unique<LFOGUI> (*lfo);
+
+        if (auto* envelope = dynamic_cast<modulation::FlexibleEnvelope*> (&source))
+            return std::make_unique<FlexibleEnvelopeGUIZ> (*envelope);
 
         return {};
     });

@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Tarqlib/editors/EnvelopeSegmentModulationsGUI.h"
 #include "Tarqlib/editors/EnvelopeSegmentModulationsGUIHorz.h"
+#include "Tarqlib/editors/FlexibleEnvelopeGUI.h"
+#include "Tarqlib/editors/FlexibleEnvelopeGUIZ.h"
 #include "Tarqlib/editors/FlexibleEnvelopeOverViewUI.h"
+#include "Tarqlib/editors/LFOGUI.h"
 #include "Tarqlib/editors/LFOInlineGUI.h"
+#include "Tarqlib/editors/VeloMapGraph.h"
 #include "Tarqlib/editors/SegmentModulationsGUI.h"
 
+#include "Tarqlib/gui/ContextEditorManager.h"
 #include "Tarqlib/gui/TobbelLook.h"
 #include "Tarqlib/modulation/FlexibleEnvelope.h"
 #include "Tarqlib/modulation/LFO.h"
@@ -254,4 +259,137 @@ TEST (FlexibleEnvelopeOverViewUI, FillsItsBoxAndStaysFiniteWhenFlatOrWithoutDura
         juce::Graphics g (image);
         view.paintEntireComponent (g, false);
     }
+}
+
+TEST (LFOGUI, KeepsItsStripAtTheBottomAndNoNegativeHeights)
+{
+    test::TestHost host { 500, 700 };
+    modulation::LFO lfo;
+    auto made = static_cast<gui::ContextEditorSource&> (lfo).createContextEditor();
+    auto* editor = dynamic_cast<editors::LFOGUI*> (made.get());
+    ASSERT_NE (editor, nullptr);
+    host.show (*editor, { 0, 0, 400, 300 });
+
+    EXPECT_EQ (editor->getTempoSlider().getBounds(), Rect (0, 0, 200, 24));
+    EXPECT_EQ (editor->getFreqSlider().getBounds(), Rect (200, 0, 200, 24));
+    EXPECT_EQ (editor->getMapEditor().getBounds(), Rect (0, 24, 400, 256));
+    EXPECT_EQ (editor->getLoopStrip().getBounds(), Rect (0, 280, 400, 20));
+    EXPECT_EQ (editor->getMapEditor().getMap(), &lfo.getShape());
+    EXPECT_EQ (lfo.getShape().getNumSteps(), 512);
+
+    editor->setSize (400, 600);
+    EXPECT_EQ (editor->getLoopStrip().getBounds(), Rect (0, 580, 400, 20));
+
+    editor->setSize (400, 30);
+
+    for (auto* c : editor->getChildren())
+        EXPECT_GE (c->getHeight(), 0) << c->getComponentID();
+}
+
+TEST (LFOGUI, APressInTheWaveShowsTheLFOOnceAndADrawingIsOneStep)
+{
+    test::TestHost host { 500, 400 };
+    gui::ContextEditorManagerScene shown (&host.contextEditors);
+    shown.makeActive();
+    modulation::LFO lfo;
+    editors::LFOGUI editor (lfo);
+    host.show (editor, { 0, 0, 400, 300 });
+    auto& tabs = editor.getMapEditor().getEditor();
+    SyntheticInput::click (*tabs.getTabbedButtonBar().getTabButton (1));
+    test::pumpMessages();
+    auto* graph = tabs.getGraph();
+    ASSERT_NE (graph, nullptr);
+
+    SyntheticInput::click (*graph, { 10.0f, 10.0f });
+    test::pumpMessages();
+    auto* scene = host.contextEditors.getActiveScene();
+    ASSERT_NE (scene, nullptr);
+    EXPECT_TRUE (scene->isTop (&static_cast<gui::ContextEditorSource&> (lfo)));
+    host.history.clearUndoHistory();
+
+    // Already shown: pressing again changes nothing in the context area, and the drawing that the
+    // press starts ends as one step.
+    test::ChangeCounter changes (host.contextEditors);
+    SyntheticInput::dragFromTo (*graph, { 0.0f, 0.0f }, { (float) graph->getWidth(), (float) graph->getHeight() });
+    test::pumpMessages();
+    EXPECT_EQ (changes.pumpAndCount(), 0);
+    EXPECT_EQ (tabs.getGraph(), graph);
+    EXPECT_EQ (host.history.getUndoDescription(), "change map");
+    host.history.undo();
+    EXPECT_FALSE (host.history.canUndo());
+}
+
+TEST (FlexibleEnvelopeGUI, DrawsTheSustainSpanAndTheReleaseFade)
+{
+    struct Case { const char* name; bool endLeftOfStart; };
+
+    for (auto c : { Case { "in order", false }, Case { "end left of start", true } })
+    {
+        SCOPED_TRACE (c.name);
+        test::TestHost host;
+        auto envelope = makeEnvelope ({ { 0.25, 0.5 }, { 0.5, 0.5 }, { 0.75, 0.5 } });
+        envelope->getSegment (1)->setSustainStart (! c.endLeftOfStart);
+        envelope->getSegment (2)->setSustainEnd (! c.endLeftOfStart);
+        envelope->getSegment (2)->setSustainStart (c.endLeftOfStart);
+        envelope->getSegment (1)->setSustainEnd (c.endLeftOfStart);
+        envelope->getSegment (3)->setRelease (true);
+        envelope->setAligningSustainEdges (false);
+
+        editors::FlexibleEnvelopeGUI graph (*envelope);
+        host.show (graph, { 0, 0, 400, 200 });
+        test::pumpMessages();
+        EXPECT_EQ (graph.getLoopEditor().getBounds(), Rect (0, 0, 400, 190));
+
+        juce::Image image (juce::Image::ARGB, 400, 200, true);
+        {
+            juce::Graphics g (image);
+            graph.paintOverChildren (g);
+        }
+
+        const auto alphaAt = [&] (int x, int y) { return image.getPixelAt (x, y).getAlpha(); };
+        EXPECT_GT (alphaAt (100, 150), 100) << "line at the start";
+        EXPECT_GT (alphaAt (200, 150), 100) << "line at the end";
+        EXPECT_EQ (alphaAt (150, 20) > 100, ! c.endLeftOfStart) << "fill";
+        EXPECT_EQ (alphaAt (150, 195), 0) << "the ruler strip stays clear";
+        EXPECT_EQ (alphaAt (250, 20), 0);
+        EXPECT_GT (alphaAt (301, 20), alphaAt (360, 20));
+        EXPECT_GT (alphaAt (360, 20), alphaAt (398, 20));
+    }
+}
+
+TEST (FlexibleEnvelopeGUIZ, LaysOutTheBarAndTheStretcherAndKeepsTheZoom)
+{
+    test::TestHost host { 700, 500 };
+    auto envelope = makeEnvelope ({ { 0.25, 0.5 }, { 0.75, 0.2 } });
+    auto made = static_cast<gui::ContextEditorSource&> (*envelope).createContextEditor();
+    auto* editor = dynamic_cast<editors::FlexibleEnvelopeGUIZ*> (made.get());
+    ASSERT_NE (editor, nullptr);
+    host.show (*editor, { 0, 0, 600, 300 });
+    test::pumpMessages();
+
+    EXPECT_EQ (editor->getPresetBar().getBounds(), Rect (0, 0, 600, 24));
+    EXPECT_EQ (editor->getStretcher().getBounds(), Rect (0, 24, 600, 276));
+    ASSERT_NE (editor->getSegmentList(), nullptr);
+    EXPECT_EQ (editor->getSegmentList()->getWidth(), 120);
+
+    for (int w : { 200, 1200 })
+    {
+        editor->setSize (w, 300);
+        const int listWidth = editor->getSegmentList()->getWidth();
+        EXPECT_GE (listWidth, (int) (0.2 * w) - 1) << w;
+        EXPECT_LE (listWidth, (int) (0.8 * w) + 1) << w;
+    }
+
+    editor->setSize (600, 300);
+    auto& zoomed = editor->getGraph().getZoomed();
+    zoomed.setXzoom (4.0f);
+    zoomed.setXoff (0.3f);
+    const float offset = zoomed.getXoff();
+
+    envelope->getSegment (1)->getTimeParameter().setValue (1.5);
+    envelope->getSegment (2)->setNodeValue (0.4f);
+    envelope->sendChangeMessage();
+    test::pumpMessages();
+    EXPECT_FLOAT_EQ (zoomed.getXzoom(), 4.0f);
+    EXPECT_FLOAT_EQ (zoomed.getXoff(), offset);
 }
