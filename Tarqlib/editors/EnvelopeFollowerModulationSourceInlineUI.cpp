@@ -36,20 +36,7 @@ void EnvelopeFollowerModulationSourceInlineUI::resized()
 {
     ModulationSourceGUI::resized();
 
-    const auto a = gui::TobbelLook::getInstance()->rowHeight;
-    const auto w = getWidth();
-    getIconButton().setBounds (0, 0, a, a);
-    getMuteButton().setBounds (a, 0, a, a);
-    getDeleteButton().setBounds (nonNegative (w - a), 0, a, a);
-
-    if (auto* label = getNameLabel())
-        label->setBounds (2 * a, 0, 2 * gui::TobbelLook::getInstance()->widthUnit, getHeight());
-
-    const auto x = getNameLabel() != nullptr ? getNameLabel()->getRight() : 2 * a;
-    const auto d = nonNegative ((int) ((w - a - x) / 3));
-    attack.setBounds (x, 0, d, a);
-    release.setBounds (attack.getRight(), 0, d, a);
-    gain.setBounds (release.getRight(), 0, nonNegative (w - a - release.getRight()), a);
+    layOutWithSliders (attack, release, gain);
 }
 
 } // namespace tarq::editors

@@ -188,4 +188,32 @@ void ModulationSourceGUI::buttonClicked (juce::Button* button)
     gui::AudioItemComp::buttonClicked (button);
 }
 
+int ModulationSourceGUI::layOutRowFrame()
+{
+    const auto a = gui::TobbelLook::getInstance()->rowHeight;
+    const auto w = getWidth();
+    getIconButton().setBounds (0, 0, a, a);
+    getMuteButton().setBounds (a, 0, a, a);
+    getDeleteButton().setBounds (nonNegative (w - a), 0, a, a);
+
+    if (auto* label = getNameLabel())
+    {
+        label->setBounds (2 * a, 0, 2 * gui::TobbelLook::getInstance()->widthUnit, getHeight());
+        return label->getRight();
+    }
+
+    return 2 * a;
+}
+
+void ModulationSourceGUI::layOutWithSliders (juce::Component& first, juce::Component& second, juce::Component& third)
+{
+    const auto a = gui::TobbelLook::getInstance()->rowHeight;
+    const auto w = getWidth();
+    const auto x = layOutRowFrame();
+    const auto d = nonNegative ((int) ((w - a - x) / 3));
+    first.setBounds (x, 0, d, a);
+    second.setBounds (first.getRight(), 0, d, a);
+    third.setBounds (second.getRight(), 0, nonNegative (w - a - second.getRight()), a);
+}
+
 } // namespace tarq::editors

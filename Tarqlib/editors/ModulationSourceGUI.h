@@ -49,6 +49,14 @@ protected:
         it for the controls they add. */
     void hoverWith (juce::Component& child);
 
+    /** The layout of rows with three sliders: icon, mute, a name of two width units, then the
+        sliders sharing the rest (the last takes what rounding leaves) up to the delete button. */
+    void layOutWithSliders (juce::Component& first, juce::Component& second, juce::Component& third);
+
+    /** Places the icon, mute, the name (two width units) and delete as those rows do; answers
+        the x where the row's own controls start. */
+    int layOutRowFrame();
+
 private:
     void setLit (bool shouldLight);
     void removeSource();

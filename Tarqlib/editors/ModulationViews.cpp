@@ -3,11 +3,15 @@
 
 #include "ControllerModulationSourceEditor.h"
 #include "EnvelopeFollowerModulationSourceInlineUI.h"
+#include "EnvelopeSegmentModulationsGUIHorz.h"
+#include "LFOInlineGUI.h"
 #include "ModulationConnectionGUI.h"
 #include "ModulationSourceGUI.h"
 
 #include "Tarqlib/modulation/ControllerModulationSource.h"
 #include "Tarqlib/modulation/EnvelopeFollowerModulationSource.h"
+#include "Tarqlib/modulation/FlexibleEnvelope.h"
+#include "Tarqlib/modulation/LFO.h"
 #include "Tarqlib/modulation/MidiModulationConnection.h"
 
 namespace tarq::editors
@@ -20,6 +24,12 @@ void installModulationViews()
     {
         if (auto* follower = dynamic_cast<modulation::EnvelopeFollowerModulationSource*> (&source))
             return std::make_unique<EnvelopeFollowerModulationSourceInlineUI> (*follower);
+
+        if (auto* lfo = dynamic_cast<modulation::LFO*> (&source))
+            return std::make_unique<LFOInlineGUI> (*lfo);
+
+        if (auto* envelope = dynamic_cast<modulation::FlexibleEnvelope*> (&source))
+            return std::make_unique<EnvelopeSegmentModulationsGUIHorz> (*envelope);
 
         return std::make_unique<ModulationSourceGUI> (source);
     });

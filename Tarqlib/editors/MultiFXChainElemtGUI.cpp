@@ -8,6 +8,7 @@
 #include "Tarqlib/fx/MultiFXChainElemtentManager.h"
 #include "Tarqlib/fx/MultiFXSubChain.h"
 #include "Tarqlib/gui/DragAndDrop.h"
+#include "Tarqlib/gui/ParameterSlider.h"
 #include "Tarqlib/gui/SVGIcon.h"
 #include "Tarqlib/gui/TobbelLook.h"
 
@@ -301,7 +302,24 @@ void MultiFXChainElemtGUI::mouseUp (const juce::MouseEvent& e)
     }
 
     if (effect != nullptr && juce::roundToInt (e.getDistanceFromDragStart()) == 0)
+    {
+        // The effect's own reaction first (the compressor opens its curve windows), unless the
+        // click was on one of the row's sliders.
+        const auto* clicked = e.eventComponent;
+        const bool onSlider = clicked != nullptr && (dynamic_cast<const gui::ToolbarSlider*> (clicked) != nullptr
+                                                      || clicked->findParentComponentOfClass<gui::ToolbarSlider>() != nullptr);
+
+        if (! onSlider)
+        {
+            const juce::Component::SafePointer<MultiFXChainElemtGUI> safeThis (this);
+            effect->itemClicked (e);
+
+            if (safeThis == nullptr || effect == nullptr)
+                return;
+        }
+
         openItemMenu();
+    }
 }
 
 //==============================================================================

@@ -16,6 +16,12 @@ namespace
         return opener;
     }
 
+    CompressorH::QuickEditorCloser& quickEditorCloser()
+    {
+        static CompressorH::QuickEditorCloser closer;
+        return closer;
+    }
+
     template <class P>
     std::unique_ptr<P> styled (std::unique_ptr<P> p, const char* style)
     {
@@ -104,6 +110,9 @@ CompressorH::CompressorH()
 CompressorH::~CompressorH()
 {
     stopTimer();
+
+    if (auto& close = quickEditorCloser(); close != nullptr)
+        close (*this);
 }
 
 //==============================================================================
@@ -216,6 +225,19 @@ int CompressorH::getInputChannelCount() const
 juce::Array<core::Parameter*> CompressorH::getMainParameters() const
 {
     return { &threshold, &ratio, &attack, &release, &gain };
+}
+
+void CompressorH::movedToTrash (core::TarqHistory* history)
+{
+    MultiFXChainElement::movedToTrash (history);
+
+    if (auto& close = quickEditorCloser(); close != nullptr)
+        close (*this);
+}
+
+void CompressorH::setQuickEditorCloser (QuickEditorCloser closer)
+{
+    quickEditorCloser() = std::move (closer);
 }
 
 void CompressorH::itemClicked (const juce::MouseEvent&)

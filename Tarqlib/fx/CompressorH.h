@@ -51,6 +51,11 @@ public:
     using QuickEditorOpener = std::function<void (CompressorH&, QuickView, int width, int height)>;
     static void setQuickEditorOpener (QuickEditorOpener opener);
 
+    /** Closes the compressor's quick-editor windows; installed by the editors, called when the
+        compressor goes to the trash and when it is destroyed. [message thread] */
+    using QuickEditorCloser = std::function<void (CompressorH&)>;
+    static void setQuickEditorCloser (QuickEditorCloser closer);
+
     CompressorH();
     ~CompressorH() override;
 
@@ -69,6 +74,9 @@ public:
 
     /** Asks the installed opener for the transfer and the follower view, 500 x 500 each. */
     void itemClicked (const juce::MouseEvent& event) override;
+
+    /** Closes the compressor's windows. */
+    void movedToTrash (core::TarqHistory* history) override;
 
     /** The gauges' step, callable directly (tests): shows the holds, then lowers the input hold
         by 1 dB and raises the gain hold by 0.5 dB. [message thread] */

@@ -47,7 +47,8 @@ void ContextEditorManagerScene::removeAllOf (ContextEditorSource* source)
 
 void ContextEditorManagerScene::push (ContextEditorSource* source)
 {
-    if (source == nullptr)
+    // The source on top is already shown: its editor stays as it is.
+    if (source == nullptr || isTop (source))
         return;
 
     auto* m = manager.get();

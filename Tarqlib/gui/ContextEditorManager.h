@@ -28,7 +28,8 @@ public:
     ~ContextEditorManagerScene();
 
     /** Puts the source on top (removing it from below first) under the manager's lock, then the
-        manager sends its change message. A null source is ignored. */
+        manager sends its change message. A null source, or the one already on top, changes
+        nothing and sends nothing. */
     void push (ContextEditorSource* source);
 
     /** Removes the source under the manager's lock; the manager sends its change message even when

@@ -4,6 +4,7 @@
 #include "AudioItemComp.h"
 #include "ParameterSlider.h"
 
+#include "Tarqlib/editors/CurveViews.h"
 #include "Tarqlib/editors/EffectViews.h"
 #include "Tarqlib/editors/InstrumentViews.h"
 #include "Tarqlib/editors/ModulationViews.h"
@@ -27,6 +28,7 @@ void installEditorFactories()
         // The views of later subsystems are installed here too.
         editors::installModulationViews();
         editors::installEffectViews();
+        editors::installCurveViews();
         editors::installInstrumentViews();
         editors::installSampleViews();
         eqgui::installEQEditorViews();

@@ -12,6 +12,15 @@
 namespace tarq::modulation
 {
 
+namespace
+{
+    AutomationLoop::SegmentGUIMaker& segmentGUIMaker()
+    {
+        static AutomationLoop::SegmentGUIMaker maker;
+        return maker;
+    }
+}
+
 //==============================================================================
 AutomationNode::AutomationNode (AutomationLoop* owningLoop)
     : core::SimpleParameter ({}, 0.0, 1.0, 0.0),
@@ -288,6 +297,19 @@ void AutomationLoop::renderCurve (double* table, int steps) const
     }
 }
 
+std::unique_ptr<juce::Component> AutomationLoop::createSegmentGUI (AutomationNode& node)
+{
+    if (auto& maker = segmentGUIMaker())
+        return maker (node);
+
+    return {};
+}
+
+void AutomationLoop::setSegmentGUIMaker (SegmentGUIMaker maker)
+{
+    segmentGUIMaker() = std::move (maker);
+}
+
 void AutomationLoop::notifyLoopChanged()
 {
     for (int i = listeners.size(); --i >= 0;)
@@ -321,11 +343,13 @@ void AutomationLoop::follow (AutomationNode& node, bool shouldFollow)
     {
         node.addChangeListener (this);
         node.getValueParameter().addChangeListener (this);
+        node.getCurveParameter().addChangeListener (this);
     }
     else
     {
         node.removeChangeListener (this);
         node.getValueParameter().removeChangeListener (this);
+        node.getCurveParameter().removeChangeListener (this);
     }
 }
 

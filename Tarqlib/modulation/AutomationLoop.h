@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace tarq::modulation
@@ -212,6 +213,15 @@ public:
     void addLoopListener (AutomationLoopListener* listener)     { listeners.addIfNotAlreadyThere (listener); }
     void removeLoopListener (AutomationLoopListener* listener)  { listeners.removeAllInstancesOf (listener); }
     const juce::Array<AutomationLoopListener*>& getLoopListeners() const    { return listeners; }
+
+    /** A new view of the curve from the node to the next one, made by the maker the editors
+        install; null without one. The caller owns it. */
+    virtual std::unique_ptr<juce::Component> createSegmentGUI (AutomationNode& node);
+
+    using SegmentGUIMaker = std::function<std::unique_ptr<juce::Component> (AutomationNode&)>;
+
+    /** Installs the maker of segment views (the editors do). [message thread] */
+    static void setSegmentGUIMaker (SegmentGUIMaker maker);
 
     /** Tells every listener loopChanged(), last first, at once. */
     void notifyLoopChanged();

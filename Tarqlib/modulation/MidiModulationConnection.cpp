@@ -80,7 +80,12 @@ void MidiModulationConnection::refreshCurrentValue()
 void MidiModulationConnection::deliverPendingChange()
 {
     if (changedOnAudio.exchange (false, std::memory_order_acquire))
+    {
         sendChangeMessage();
+
+        if (auto* m = getMap())
+            m->inputsMoved();
+    }
 }
 
 void MidiModulationConnection::connected()

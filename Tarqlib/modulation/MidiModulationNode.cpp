@@ -90,6 +90,7 @@ void MidiModulationNode::deliverPendingChanges()
     {
         sendChangeMessage();
         velocityMap.sendChangeMessage();
+        velocityMap.inputsMoved();
     }
 
     for (auto* connection : getConnections())

@@ -20,6 +20,12 @@ namespace
         static ModulationSource::InlineEditorMaker maker;
         return maker;
     }
+
+    ModulationSource::ContextEditorMaker& contextEditorMaker()
+    {
+        static ModulationSource::ContextEditorMaker maker;
+        return maker;
+    }
 }
 
 ModulationSource::ModulationSource() = default;
@@ -49,6 +55,20 @@ std::unique_ptr<juce::Component> ModulationSource::createInlineEditor()
 void ModulationSource::setInlineEditorMaker (InlineEditorMaker maker)
 {
     inlineEditorMaker() = std::move (maker);
+}
+
+std::unique_ptr<juce::Component> ModulationSource::createContextEditor()
+{
+    if (auto& maker = contextEditorMaker())
+        if (auto made = maker (*this))
+            return made;
+
+    return AudioItem::createContextEditor();
+}
+
+void ModulationSource::setContextEditorMaker (ContextEditorMaker maker)
+{
+    contextEditorMaker() = std::move (maker);
 }
 
 std::unique_ptr<ModulationSourceRenderer> ModulationSource::createPolyClient()

@@ -141,6 +141,15 @@ public:
     /** Installs the maker of inline editors (the editors do; tests may). [message thread] */
     static void setInlineEditorMaker (InlineEditorMaker maker);
 
+    /** The editor the installed maker makes for the source's class (an LFO's, an envelope's, a
+        MIDI node's map); the audio item's when it makes none. */
+    std::unique_ptr<juce::Component> createContextEditor() override;
+
+    using ContextEditorMaker = std::function<std::unique_ptr<juce::Component> (ModulationSource&)>;
+
+    /** Installs the maker of context editors (the editors do). [message thread] */
+    static void setContextEditorMaker (ContextEditorMaker maker);
+
     /** Sources own no connections. */
     juce::Array<ModulationConnection*> getModulationConnections() override  { return {}; }
 

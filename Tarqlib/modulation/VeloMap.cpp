@@ -193,19 +193,7 @@ void VeloMap::applyDrawnShape (DrawnShape shape, core::TarqHistory* history)
 
     std::vector<double> before (drawnMap.getValues(), drawnMap.getValues() + n);
     std::vector<double> after (before);
-
-    for (int i = 0; i < n; ++i)
-    {
-        auto& v = after[(size_t) i];
-
-        switch (shape)
-        {
-            case DrawnShape::sine:  v = 0.5 + 0.5 * std::sin (juce::MathConstants<double>::twoPi * i / n); break;
-            case DrawnShape::rect:  v = i < n / 2 ? 0.0 : 1.0; break;
-            case DrawnShape::ramp:  v = n > 1 ? (double) i / (n - 1) : 0.0; break;
-            case DrawnShape::flipY: v = 1.0 - v; break;
-        }
-    }
+    fillDrawnShape (shape, after.data(), n);
 
     if (before == after)
         return;
@@ -219,6 +207,22 @@ void VeloMap::applyDrawnShape (DrawnShape shape, core::TarqHistory* history)
     {
         drawnMap.setValues (after.data(), n);
         drawnMap.sendChangeMessage();
+    }
+}
+
+void VeloMap::fillDrawnShape (DrawnShape shape, double* values, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        auto& v = values[i];
+
+        switch (shape)
+        {
+            case DrawnShape::sine:  v = 0.5 + 0.5 * std::sin (juce::MathConstants<double>::twoPi * i / n); break;
+            case DrawnShape::rect:  v = i < n / 2 ? 0.0 : 1.0; break;
+            case DrawnShape::ramp:  v = n > 1 ? (double) i / (n - 1) : 1.0; break;
+            case DrawnShape::flipY: v = 1.0 - v; break;
+        }
     }
 }
 

@@ -123,6 +123,16 @@ public:
         the history, or at once without one. */
     void applyDrawnShape (DrawnShape shape, core::TarqHistory* history);
 
+    /** Fills (or mirrors) n values with a shape of the graph's menu. A ramp of one value is 1. */
+    static void fillDrawnShape (DrawnShape shape, double* values, int n) noexcept;
+
+    /** The map's second broadcaster: it tells the map's editors that a client's input may have
+        moved, so that they look at the inputs again. Posted on the message thread only. */
+    juce::ChangeBroadcaster& getInputBroadcaster() noexcept    { return inputBroadcaster; }
+
+    /** Posts the input broadcaster's change message. [message thread] */
+    void inputsMoved()                                  { inputBroadcaster.sendChangeMessage(); }
+
     //==============================================================================
     /** A new "velomap" element: "x", "mode", "name", the drawn map's element and the curve's. */
     std::unique_ptr<juce::XmlElement> writeMapXml (int restoreMode);
@@ -173,6 +183,7 @@ private:
     juce::Array<VeloMapClient*> clients;
     frame::PresetList<frame::Preset> presets { "VeloMap", "multimap" };
     int mode = curveMode;
+    juce::ChangeBroadcaster inputBroadcaster;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (VeloMap)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeloMap)
