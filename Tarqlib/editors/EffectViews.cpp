@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "EffectViews.h"
 
+#include "BusEditor.h"
+#include "BusGUI.h"
 #include "MultiFXChainElemtGUI.h"
 #include "MultiFXEditorII.h"
 #include "MultiFXGUI.h"
+#include "SendGUI.h"
 
 namespace tarq::editors
 {
@@ -26,6 +29,21 @@ void installEffectViews()
         -> std::unique_ptr<juce::Component>
     {
         return std::make_unique<MultiFXChainElemtGUI> (effect);
+    });
+
+    routing::Bus::setRowMaker ([] (routing::Bus& bus) -> std::unique_ptr<juce::Component>
+    {
+        return std::make_unique<BusGUI> (bus);
+    });
+
+    routing::Bus::setContextEditorMaker ([] (routing::Bus& bus) -> std::unique_ptr<juce::Component>
+    {
+        return std::make_unique<BusEditor> (bus);
+    });
+
+    routing::Send::setRowMaker ([] (routing::Send& send) -> std::unique_ptr<juce::Component>
+    {
+        return std::make_unique<SendGUI> (send, juce::String());
     });
 }
 

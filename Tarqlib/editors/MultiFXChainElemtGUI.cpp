@@ -223,7 +223,7 @@ fx::MultiFXChainElement* MultiFXChainElemtGUI::draggedEffect (gui::GrandvoTreeIt
     return dragged.isEmpty() ? nullptr : dragged.getFirst();
 }
 
-bool MultiFXChainElemtGUI::takesDrag (gui::GrandvoTreeItemDragAndDropComponent& payload) const
+bool MultiFXChainElemtGUI::takesDrop (gui::GrandvoTreeItemDragAndDropComponent& payload) const
 {
     auto* e = effect.get();
     auto* d = draggedEffect (payload);
@@ -236,9 +236,12 @@ bool MultiFXChainElemtGUI::isInterestedInItems (gui::GrandvoTreeItemDragAndDropC
     if (draggedEffect (payload) == nullptr)
         return gui::AudioItemComp::isInterestedInItems (payload);
 
-    // An effect onto its own row, or into a chain nested in it, is refused without a highlight.
+    // An effect onto its own row, or into a chain nested in it, is refused without a highlight;
+    // the row still holds such a drag, so that it does not fall through to the chain view
+    // around the row, which would take it.
     payload.setDropTargetComponent (this);
-    return takesDrag (payload);
+    refusing = ! takesDrop (payload);
+    return true;
 }
 
 void MultiFXChainElemtGUI::itemsDropped (int x, int y, gui::GrandvoTreeItemDragAndDropComponent& payload)
@@ -252,7 +255,7 @@ void MultiFXChainElemtGUI::itemsDropped (int x, int y, gui::GrandvoTreeItemDragA
         return;
     }
 
-    if (! takesDrag (payload))
+    if (! takesDrop (payload))
         return;
 
     auto* list = e->getList();
@@ -311,9 +314,14 @@ void MultiFXChainElemtGUI::HeightWatcher::componentMovedOrResized (juce::Compone
         row.fitHeight();
 }
 
+int MultiFXChainElemtGUI::getWantedHeight() const
+{
+    return gui::TobbelLook::getInstance()->rowHeight + connections->getHeight();
+}
+
 void MultiFXChainElemtGUI::fitHeight()
 {
-    const auto height = gui::TobbelLook::getInstance()->rowHeight + connections->getHeight();
+    const auto height = getWantedHeight();
 
     if (getHeight() == height)
         resized();
@@ -358,7 +366,8 @@ void MultiFXChainElemtGUI::paint (juce::Graphics& g)
 
 void MultiFXChainElemtGUI::paintOverChildren (juce::Graphics& g)
 {
-    paintDropAreas (g);
+    if (! refusing)
+        paintDropAreas (g);
 
     if (isVeiled())
     {

@@ -212,7 +212,8 @@ TEST (MultiFXChainElemtGUI, DropsOnARowPlaceTheEffectBeforeOrAfterIt)
 
         auto& row = scene.rowOf (c.onto);
         const auto own = juce::String (c.dragged) == c.onto;
-        EXPECT_EQ (row.isInterestedInItems (payload), ! own);
+        EXPECT_TRUE (row.isInterestedInItems (payload));
+        EXPECT_EQ (row.takesDrop (payload), ! own);
         row.itemsDropped (100, c.lower ? 18 : 4, payload);
         payload.clear();
 
@@ -250,7 +251,8 @@ TEST (MultiFXChainElemtGUI, ASubChainIsRefusedByTheRowsOfItsOwnNestedChain)
         payload.setSourceHistory (&scene.host.history);
         payload.setModifiers (mods);
 
-        EXPECT_FALSE (innerRow.isInterestedInItems (payload));
+        EXPECT_TRUE (innerRow.isInterestedInItems (payload));
+        EXPECT_FALSE (innerRow.takesDrop (payload));
         innerRow.itemsDropped (100, 18, payload);
         payload.clear();
         EXPECT_EQ (namesOf (scene.chain), "A [N]");

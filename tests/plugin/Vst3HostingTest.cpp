@@ -4,6 +4,7 @@
 #include "support/TestHelpers.h"
 #include "../vrom/InstrumentTestRig.h"
 
+#include "plugin/MixerState.h"
 #include "plugin/ModulatedChainState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -527,6 +528,66 @@ TEST (Vst3Hosting, TheEditorOpensResizesWithinItsLimitsAndCloses)
     tarq::test::pumpMessages (50);
 
     const auto reported = errors.finish();
+    EXPECT_FALSE (reported.contains ("JUCE Assertion failure")) << reported;
+    EXPECT_FALSE (reported.contains ("Leaked objects")) << reported;
+}
+
+TEST (Vst3Hosting, TheMixerShowsThreeBusStripsAndTheSelectedBusesChainWithNestedRows)
+{
+    auto stored = tarq::test::stateWithThreeBuses();
+    ASSERT_NE (stored, nullptr);
+
+    CapturedErrorOutput errors;
+    juce::VST3PluginFormat format;
+    auto description = describeModule (format);
+    ASSERT_NE (description, nullptr);
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*description, 44100.0, 512, error);
+    ASSERT_NE (instance, nullptr) << error;
+
+    const auto hostState = withPluginState (*instance, *stored);
+    instance->setStateInformation (hostState.getData(), (int) hostState.getSize());
+    tarq::test::pumpMessages (100);
+
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditor());
+        ASSERT_NE (editor, nullptr);
+        juce::Component window;
+        window.setBounds (40, 40, 1300, 800);
+        window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        window.setVisible (true);
+        window.addAndMakeVisible (*editor);
+        tarq::test::pumpMessages (300);
+
+        // The mixer's strips, and the first bus's editor with one row per registered effect.
+        EXPECT_EQ (tarq::test::countClassesNamed (*editor, "BusGUI"), 3);
+        EXPECT_EQ (tarq::test::countClassesNamed (*editor, "BusEditor"), 1);
+        EXPECT_GE (tarq::test::countClassesNamed (*editor, "MultiFxChainUI"), 1);
+        EXPECT_GE (tarq::test::countClassesNamed (*editor, "MultiFXChainElemtGUI"), 3);
+        {
+            auto shot = editor->createComponentSnapshot (editor->getLocalBounds());
+            juce::FileOutputStream stream (juce::File (TARQ_SCREENSHOT_FOLDER).getChildFile ("vst3-mixer.png"));
+
+            if (stream.openedOk())
+            {
+                stream.setPosition (0);
+                stream.truncate();
+                juce::PNGImageFormat().writeImageToStream (shot, stream);
+            }
+        }
+
+        editor->setSize (1200, 700);
+        tarq::test::pumpMessages (100);
+        editor->setSize (900, 556);
+        tarq::test::pumpMessages (100);
+        editor.reset();
+        tarq::test::pumpMessages (50);
+    }
+
+    instance.reset();
+    tarq::test::pumpMessages (50);
+
+    const auto reported = pluginReports (errors);
     EXPECT_FALSE (reported.contains ("JUCE Assertion failure")) << reported;
     EXPECT_FALSE (reported.contains ("Leaked objects")) << reported;
 }
