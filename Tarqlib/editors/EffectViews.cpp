@@ -7,6 +7,8 @@
 #include "MultiFXEditorII.h"
 #include "MultiFXGUI.h"
 #include "SendGUI.h"
+#include "SplitChainUI.h"
+#include "SubChainUI.h"
 
 namespace tarq::editors
 {
@@ -28,6 +30,13 @@ void installEffectViews()
     fx::MultiFXChainElement::setRowMaker ([] (fx::MultiFXChainElement& effect)
         -> std::unique_ptr<juce::Component>
     {
+        // The rows of elements that hold chains nest chain views of their own.
+        if (auto* subChain = dynamic_cast<fx::MultiFXSubChain*> (&effect))
+            return std::make_unique<SubChainUI> (*subChain);
+
+        if (auto* splitChain = dynamic_cast<fx::SplitChain*> (&effect))
+            return std::make_unique<SplitChainUI> (*splitChain);
+
         return std::make_unique<MultiFXChainElemtGUI> (effect);
     });
 

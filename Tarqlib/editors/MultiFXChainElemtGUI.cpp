@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MultiFXChainElemtGUI.h"
 
+#include "MultiFxChainUI.h"
+
 #include "Tarqlib/core/HistorySource.h"
 #include "Tarqlib/core/TarqHistory.h"
 #include "Tarqlib/fx/MultiFXChain.h"
@@ -228,7 +230,13 @@ bool MultiFXChainElemtGUI::takesDrop (gui::GrandvoTreeItemDragAndDropComponent& 
     auto* e = effect.get();
     auto* d = draggedEffect (payload);
     auto* chain = e != nullptr ? e->getChain() : nullptr;
-    return d != nullptr && d != e && chain != nullptr && chain->isInterestedInDrag (payload);
+
+    // An effect that an undo took away during the drag (or this row's, gone to the trash)
+    // stays where the undo put it.
+    if (d == nullptr || d == e || chain == nullptr || ! MultiFxChainUI::isListed (*d) || ! MultiFxChainUI::isListed (*e))
+        return false;
+
+    return chain->isInterestedInDrag (payload);
 }
 
 bool MultiFXChainElemtGUI::isInterestedInItems (gui::GrandvoTreeItemDragAndDropComponent& payload)

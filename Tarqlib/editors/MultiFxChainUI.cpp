@@ -4,6 +4,7 @@
 #include "ModulationSourceListGUI.h"
 
 #include "Tarqlib/core/HistorySource.h"
+#include "Tarqlib/core/OwnedList.h"
 #include "Tarqlib/core/TarqHistory.h"
 #include "Tarqlib/fx/MultiFXChainElemtentManager.h"
 #include "Tarqlib/gui/DragAndDrop.h"
@@ -182,10 +183,26 @@ bool MultiFxChainUI::isNestedInDragged (const fx::MultiFXChain& c, gui::GrandvoT
     return false;
 }
 
+bool MultiFxChainUI::isListed (const core::ListItem& element)
+{
+    auto* list = element.getList();
+    return list != nullptr && dynamic_cast<const core::TrashList*> (list) == nullptr;
+}
+
 bool MultiFxChainUI::takesDrop (gui::GrandvoTreeItemDragAndDropComponent& payload)
 {
     auto* c = chain.get();
-    return c != nullptr && ! isNestedInDragged (*c, payload) && c->isInterestedInDrag (payload);
+
+    if (c == nullptr || isNestedInDragged (*c, payload))
+        return false;
+
+    // An effect that an undo took away during the drag stays where the undo put it.
+    const auto dragged = payload.getDraggedObjectsOfType<fx::MultiFXChainElement>();
+
+    if (! dragged.isEmpty() && ! isListed (*dragged.getFirst()))
+        return false;
+
+    return c->isInterestedInDrag (payload);
 }
 
 bool MultiFxChainUI::isInterestedInItems (gui::GrandvoTreeItemDragAndDropComponent& payload)

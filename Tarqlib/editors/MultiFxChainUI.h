@@ -66,6 +66,10 @@ public:
         inside it, or it is the chain's own holder. */
     static bool isNestedInDragged (const fx::MultiFXChain& chain, gui::GrandvoTreeItemDragAndDropComponent& payload);
 
+    /** Whether the element sits in a real list: not in a history's trash (an undo took it away
+        while it was being dragged), not in none. */
+    static bool isListed (const core::ListItem& element);
+
     /** Whether a drop of the payload here would act (the chain takes it and lies outside it). */
     bool takesDrop (gui::GrandvoTreeItemDragAndDropComponent& payload);
 
