@@ -17,6 +17,8 @@
 #include "Tarqlib/modulation/OwnedModulationSourceList.h"
 #include "Tarqlib/routing/BusList.h"
 
+#include "editors/BenchSources.h"
+
 #include <benchmark/benchmark.h>
 
 using namespace tarq;
@@ -25,19 +27,8 @@ namespace
 {
     constexpr int numEffects = 16;
 
-    struct BenchSource : public modulation::ModulationSource
-    {
-        std::unique_ptr<modulation::ModulationConnection> createConnection (modulation::ModulationTarget& t, int) override
-        {
-            return std::make_unique<modulation::ModulationConnection> (*this, t);
-        }
-    };
-
-    struct BenchSourceList : public modulation::OwnedModulationSourceList
-    {
-        BenchSourceList() : OwnedModulationSourceList ("lfos") {}
-        std::unique_ptr<routing::AudioItem> createItem (const juce::XmlElement*) override  { return std::make_unique<BenchSource>(); }
-    };
+    using bench::BenchSource;
+    using bench::BenchSourceList;
 
     /** 16 stereo amps, each with two connections from two sources. */
     struct Scene

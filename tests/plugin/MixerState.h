@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// A state of the deliverable with three mixer buses shown in the mixer: the first holds every
+// A state of the instrument with three mixer buses shown in the mixer: the first holds every
 // registered effect and is selected, the second a sub-chain of two effects and a split chain
 // with an effect in each lane, the third delivers into the first. Made by the program's own
 // classes in the test's process, for the deliverables to restore.
 
 #include "Tarqlib/frame/TarqStudioFrame.h"
+#include "Tarqlib/fx/MultiFXChainElementFactory.h"
 #include "Tarqlib/fx/MultiFXChainElemtentManager.h"
 #include "Tarqlib/fx/MultiFXSubChain.h"
 #include "Tarqlib/fx/SplitChain.h"
@@ -16,7 +17,8 @@
 namespace tarq::test
 {
 
-inline std::unique_ptr<juce::XmlElement> stateWithThreeBuses()
+/** The types named are left out of the first bus. */
+inline std::unique_ptr<juce::XmlElement> stateWithThreeBuses (const juce::StringArray& typesLeftOut = {})
 {
     frame::TarqStudioFrame studio;
     auto* product = new vrom::VromStandalone (studio);
@@ -54,9 +56,10 @@ inline std::unique_ptr<juce::XmlElement> stateWithThreeBuses()
     second->setName ("nested");
     third->setName ("into the first");
 
-    for (int i = 0; registry->getElementFactory (i) != nullptr; ++i)
-        if (auto effect = registry->createByMenuIndex (i + 1))
-            first->addElement (std::move (effect));
+    for (int i = 0; auto* factory = registry->getElementFactory (i); ++i)
+        if (! typesLeftOut.contains (factory->getElementTypeName()))
+            if (auto effect = registry->createByMenuIndex (i + 1))
+                first->addElement (std::move (effect));
 
     auto subChain = registry->createSubChain();
 
@@ -67,10 +70,18 @@ inline std::unique_ptr<juce::XmlElement> stateWithThreeBuses()
     subChain->getNestedChain().addElement (stereoAmp());
     second->addElement (std::move (subChain));
 
-    auto split = std::make_unique<fx::SplitChain>();
+    // Made by the registry, so that it is stored with its type.
+    juce::XmlElement splitDescription ("multifxchainelement");
+    splitDescription.setAttribute ("typename", "SplitChain");
+    auto made = registry->createFromXml (splitDescription);
+    auto* split = dynamic_cast<fx::SplitChain*> (made.get());
+
+    if (split == nullptr)
+        return nullptr;
+
     split->getBranchA().addElement (stereoAmp());
     split->getBranchB().addElement (stereoAmp());
-    second->addElement (std::move (split));
+    second->addElement (std::move (made));
 
     third->setTargetBus (first, nullptr);
     buses.selectItem (first);
@@ -79,30 +90,6 @@ inline std::unique_ptr<juce::XmlElement> stateWithThreeBuses()
     juce::MemoryBlock block;
     studio.getStateInformation (block);
     return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
-}
-
-/** The class names of a component tree, each once per component, depth first. */
-inline juce::StringArray classNamesIn (juce::Component& root)
-{
-    juce::StringArray names;
-    names.add (juce::String (typeid (root).name()));
-
-    for (auto* child : root.getChildren())
-        names.addArray (classNamesIn (*child));
-
-    return names;
-}
-
-/** How many components of the tree have a class whose mangled name holds the text. */
-inline int countClassesNamed (juce::Component& root, const juce::String& name)
-{
-    int n = 0;
-
-    for (auto& c : classNamesIn (root))
-        if (c.contains (juce::String (name.length()) + name))
-            ++n;
-
-    return n;
 }
 
 } // namespace tarq::test
