@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MultiFXChainElemtGUI.h"
 
+#include "MultiFxChainUI.h"
+
 #include "Tarqlib/core/HistorySource.h"
 #include "Tarqlib/core/TarqHistory.h"
 #include "Tarqlib/fx/MultiFXChain.h"
@@ -224,12 +226,18 @@ fx::MultiFXChainElement* MultiFXChainElemtGUI::draggedEffect (gui::GrandvoTreeIt
     return dragged.isEmpty() ? nullptr : dragged.getFirst();
 }
 
-bool MultiFXChainElemtGUI::takesDrag (gui::GrandvoTreeItemDragAndDropComponent& payload) const
+bool MultiFXChainElemtGUI::takesDrop (gui::GrandvoTreeItemDragAndDropComponent& payload) const
 {
     auto* e = effect.get();
     auto* d = draggedEffect (payload);
     auto* chain = e != nullptr ? e->getChain() : nullptr;
-    return d != nullptr && d != e && chain != nullptr && chain->isInterestedInDrag (payload);
+
+    // An effect that an undo took away during the drag (or this row's, gone to the trash)
+    // stays where the undo put it.
+    if (d == nullptr || d == e || chain == nullptr || ! MultiFxChainUI::isListed (*d) || ! MultiFxChainUI::isListed (*e))
+        return false;
+
+    return chain->isInterestedInDrag (payload);
 }
 
 bool MultiFXChainElemtGUI::isInterestedInItems (gui::GrandvoTreeItemDragAndDropComponent& payload)
@@ -237,9 +245,12 @@ bool MultiFXChainElemtGUI::isInterestedInItems (gui::GrandvoTreeItemDragAndDropC
     if (draggedEffect (payload) == nullptr)
         return gui::AudioItemComp::isInterestedInItems (payload);
 
-    // An effect onto its own row, or into a chain nested in it, is refused without a highlight.
+    // An effect onto its own row, or into a chain nested in it, is refused without a highlight;
+    // the row still holds such a drag, so that it does not fall through to the chain view
+    // around the row, which would take it.
     payload.setDropTargetComponent (this);
-    return takesDrag (payload);
+    refusing = ! takesDrop (payload);
+    return true;
 }
 
 void MultiFXChainElemtGUI::itemsDropped (int x, int y, gui::GrandvoTreeItemDragAndDropComponent& payload)
@@ -253,7 +264,7 @@ void MultiFXChainElemtGUI::itemsDropped (int x, int y, gui::GrandvoTreeItemDragA
         return;
     }
 
-    if (! takesDrag (payload))
+    if (! takesDrop (payload))
         return;
 
     auto* list = e->getList();
@@ -329,9 +340,14 @@ void MultiFXChainElemtGUI::HeightWatcher::componentMovedOrResized (juce::Compone
         row.fitHeight();
 }
 
+int MultiFXChainElemtGUI::getWantedHeight() const
+{
+    return gui::TobbelLook::getInstance()->rowHeight + connections->getHeight();
+}
+
 void MultiFXChainElemtGUI::fitHeight()
 {
-    const auto height = gui::TobbelLook::getInstance()->rowHeight + connections->getHeight();
+    const auto height = getWantedHeight();
 
     if (getHeight() == height)
         resized();
@@ -376,7 +392,8 @@ void MultiFXChainElemtGUI::paint (juce::Graphics& g)
 
 void MultiFXChainElemtGUI::paintOverChildren (juce::Graphics& g)
 {
-    paintDropAreas (g);
+    if (! refusing)
+        paintDropAreas (g);
 
     if (isVeiled())
     {

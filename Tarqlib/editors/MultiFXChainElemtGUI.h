@@ -37,6 +37,11 @@ public:
     gui::IconButton& getMoveDownButton() noexcept               { return moveDown; }
     ContextModulationConnectionsListGUI& getConnectionList() noexcept { return *connections; }
 
+    /** Whether a drop of the payload here would act: its newest effect is another one than the
+        row's, and the row's chain takes it (it is not nested in the dragged effect). A drag of
+        an effect that the row refuses is still held by the row, without a highlight. */
+    bool takesDrop (gui::GrandvoTreeItemDragAndDropComponent& payload) const;
+
     /** Whether the effect cannot run in the per-voice chain it sits in. */
     bool isVeiled() const;
 
@@ -64,6 +69,14 @@ public:
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
 
+protected:
+    /** The height the row asks for: the header and the connection list. Rows that nest chain
+        views add theirs. */
+    virtual int getWantedHeight() const;
+
+    /** Sets the wanted height, or only lays out when the row has it already. */
+    void fitHeight();
+
 private:
     /** Follows the height of the connection list. */
     struct HeightWatcher : public juce::ComponentListener
@@ -73,9 +86,7 @@ private:
         MultiFXChainElemtGUI& row;
     };
 
-    void fitHeight();
     fx::MultiFXChainElement* draggedEffect (gui::GrandvoTreeItemDragAndDropComponent& payload) const;
-    bool takesDrag (gui::GrandvoTreeItemDragAndDropComponent& payload) const;
 
     juce::WeakReference<fx::MultiFXChainElement> effect;
     gui::IconButton moveDown { "bottom" };
@@ -83,6 +94,7 @@ private:
     std::unique_ptr<ContextModulationConnectionsListGUI> connections;
     HeightWatcher heightWatcher { *this };
     bool wasSelected = false;
+    bool refusing = false;      // the running drag is one the row holds without acting
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MultiFXChainElemtGUI)
 };

@@ -16,6 +16,47 @@
 namespace tarq::routing
 {
 
+namespace
+{
+    Bus::ViewMaker& busRowMaker()
+    {
+        static Bus::ViewMaker maker;
+        return maker;
+    }
+
+    Bus::ViewMaker& busEditorMaker()
+    {
+        static Bus::ViewMaker maker;
+        return maker;
+    }
+}
+
+std::unique_ptr<juce::Component> Bus::createComponent()
+{
+    if (auto& maker = busRowMaker())
+        return maker (*this);
+
+    return fx::MonoPhonicMultiFXChain::createComponent();
+}
+
+std::unique_ptr<juce::Component> Bus::createContextEditor()
+{
+    if (auto& maker = busEditorMaker())
+        return maker (*this);
+
+    return fx::MonoPhonicMultiFXChain::createContextEditor();
+}
+
+void Bus::setRowMaker (ViewMaker maker)
+{
+    busRowMaker() = std::move (maker);
+}
+
+void Bus::setContextEditorMaker (ViewMaker maker)
+{
+    busEditorMaker() = std::move (maker);
+}
+
 BusTargetClient::BusTargetClient (BusList* busListToChooseFrom, Bus& owningBus)
     : AudioItemClientTyped<Bus> (busListToChooseFrom, &owningBus), bus (owningBus)
 {

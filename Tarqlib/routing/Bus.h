@@ -12,6 +12,7 @@
 #include "Tarqlib/routing/dsp/LatencyDelayLine.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace tarq::core
@@ -119,6 +120,18 @@ public:
     Sends& getSends() noexcept                                     { return *sends; }
     core::SimpleParameter& getOutParameter() noexcept              { return *out; }
     BusList* getOwnerList() const;
+
+    /** Makes a view of a bus; the editors install one per hook. */
+    using ViewMaker = std::function<std::unique_ptr<juce::Component> (Bus&)>;
+
+    /** The bus's row (the mixer strip) from the installed maker, else the audio item's row. */
+    std::unique_ptr<juce::Component> createComponent() override;
+
+    /** The bus's context editor from the installed maker, else the audio item's. */
+    std::unique_ptr<juce::Component> createContextEditor() override;
+
+    static void setRowMaker (ViewMaker maker);
+    static void setContextEditorMaker (ViewMaker maker);
 
     /** Tells the receive views that sends pointing at this bus changed. */
     juce::ChangeBroadcaster& getReceiveBroadcaster() noexcept      { return receiveBroadcaster; }

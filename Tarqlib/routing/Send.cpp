@@ -11,6 +11,28 @@
 namespace tarq::routing
 {
 
+namespace
+{
+    std::function<std::unique_ptr<juce::Component> (Send&)>& sendRowMaker()
+    {
+        static std::function<std::unique_ptr<juce::Component> (Send&)> maker;
+        return maker;
+    }
+}
+
+std::unique_ptr<juce::Component> Send::createComponent()
+{
+    if (auto& maker = sendRowMaker())
+        return maker (*this);
+
+    return AudioItem::createComponent();
+}
+
+void Send::setRowMaker (std::function<std::unique_ptr<juce::Component> (Send&)> maker)
+{
+    sendRowMaker() = std::move (maker);
+}
+
 Send::Send (BusList* busListToChooseFrom, Sends* owningList)
     : AudioItemClientTyped<Bus> (busListToChooseFrom, this),
       gain (std::make_unique<core::PercentageParameter> ("gain", 0.0, 0.0, 2.0)),

@@ -7,6 +7,7 @@
 #include "Tarqlib/routing/Bus.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace tarq::core
@@ -82,6 +83,10 @@ public:
     /** Tells the target's receive views, detaches the send's own clients, then clears the
         send's target through the history (undo gives it back). */
     void aboutToBeTrashed (core::TarqHistory* history) override;
+
+    /** The send's row from the installed maker, else the audio item's row. */
+    std::unique_ptr<juce::Component> createComponent() override;
+    static void setRowMaker (std::function<std::unique_ptr<juce::Component> (Send&)> maker);
 
     void prepareToPlay (double, int) override {}
     void releaseResources() override {}

@@ -67,6 +67,12 @@ public:
     void setSelected (bool isSelectedNow, const juce::String& newName);
     bool isSelected() const noexcept                               { return selected; }
 
+    /** A display flag: the pointer is over a strip of one of the list's sends, so the item that
+        owns the list lights up. Stored only (never saved, no undo); the owner's views read it
+        when the list's change message arrives. */
+    void setHighlighted (bool shouldBeHighlighted)                  { highlighted = shouldBeHighlighted; }
+    bool isHighlighted() const noexcept                            { return highlighted; }
+
     /** "pad" or "layer": shown by the send views; then notifyTargets(). */
     void setSourceKind (const juce::String& kind);
     const juce::String& getSourceKind() const noexcept             { return sourceKind; }
@@ -88,6 +94,7 @@ private:
     juce::WeakReference<BusList> busList;
     juce::WeakReference<BusList> registeredWith;
     bool selected = false;
+    bool highlighted = false;
     juce::String sourceKind;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Sends)

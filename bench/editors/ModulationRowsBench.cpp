@@ -16,6 +16,8 @@
 #include "Tarqlib/modulation/ModulationSource.h"
 #include "Tarqlib/modulation/OwnedModulationSourceList.h"
 
+#include "editors/BenchSources.h"
+
 #include <benchmark/benchmark.h>
 
 using namespace tarq;
@@ -24,19 +26,8 @@ namespace
 {
     constexpr int numRows = 100;
 
-    struct BenchSource : public modulation::ModulationSource
-    {
-        std::unique_ptr<modulation::ModulationConnection> createConnection (modulation::ModulationTarget& t, int) override
-        {
-            return std::make_unique<modulation::ModulationConnection> (*this, t);
-        }
-    };
-
-    struct BenchSourceList : public modulation::OwnedModulationSourceList
-    {
-        BenchSourceList() : OwnedModulationSourceList ("lfos") {}
-        std::unique_ptr<routing::AudioItem> createItem (const juce::XmlElement*) override  { return std::make_unique<BenchSource>(); }
-    };
+    using bench::BenchSource;
+    using bench::BenchSourceList;
 
     /** Owns the connections of its one parameter, as an effect does. */
     struct BenchOwner : public modulation::ModulationConnectionSource

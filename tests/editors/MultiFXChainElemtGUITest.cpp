@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Tarqlib/editors/MultiFXChainElemtGUI.h"
+#include "Tarqlib/editors/ModulationViews.h"
 
 #include "Tarqlib/core/SimpleParameter.h"
 #include "Tarqlib/core/TarqHistory.h"
@@ -12,6 +13,8 @@
 #include "Tarqlib/gui/DragAndDrop.h"
 #include "Tarqlib/gui/ScriptedUserChoices.h"
 
+#include "EffectTestScene.h"
+#include "editors/ModulationViewsTestRig.h"
 #include "support/Snapshots.h"
 #include "support/SyntheticInput.h"
 #include "support/TestHelpers.h"
@@ -24,48 +27,22 @@ using editors::MultiFXChainElemtGUI;
 
 namespace
 {
-    /** A named effect with one parameter and no factory (so it cannot run per voice). */
-    class NamedEffect : public fx::MultiFXChainElement
-    {
-    public:
-        explicit NamedEffect (const juce::String& name) : fx::MultiFXChainElement (0)
-        {
-            setName (name);
-            level = &addParameter (std::make_unique<core::SimpleParameter> ("level", 0.0, 1.0, 0.5));
-            listenToParameters();
-        }
-
-        core::SimpleParameter* level = nullptr;
-    };
+    using test::NamedEffect;
+    using test::effectNames;
 
     fx::MultiFXChainElement* add (fx::MultiFXChain& chain, std::unique_ptr<fx::MultiFXChainElement> e)
     {
-        auto* raw = e.release();
-        raw->moveToList (&chain, chain.getNumItems(), nullptr);
-        return raw;
+        return test::addEffect (chain, std::move (e));
     }
 
     fx::MultiFXChainElement* add (fx::MultiFXChain& chain, const juce::String& name)
     {
-        return add (chain, std::make_unique<NamedEffect> (name));
+        return test::addEffect (chain, name);
     }
 
     juce::String namesOf (const core::List& list)
     {
-        juce::StringArray names;
-
-        for (int i = 0; i < list.getNumItems(); ++i)
-        {
-            auto* e = dynamic_cast<fx::MultiFXChainElement*> (list.getItem (i));
-            auto name = e != nullptr ? e->getName() : juce::String ("?");
-
-            if (auto* sub = dynamic_cast<fx::MultiFXSubChain*> (e))
-                name = "[" + namesOf (sub->getNestedChain()) + "]";
-
-            names.add (name);
-        }
-
-        return names.joinIntoString (" ");
+        return effectNames (list);
     }
 
     /** A chain with named effects and one row per effect, stacked in the test window. */
@@ -212,7 +189,8 @@ TEST (MultiFXChainElemtGUI, DropsOnARowPlaceTheEffectBeforeOrAfterIt)
 
         auto& row = scene.rowOf (c.onto);
         const auto own = juce::String (c.dragged) == c.onto;
-        EXPECT_EQ (row.isInterestedInItems (payload), ! own);
+        EXPECT_TRUE (row.isInterestedInItems (payload));
+        EXPECT_EQ (row.takesDrop (payload), ! own);
         row.itemsDropped (100, c.lower ? 18 : 4, payload);
         payload.clear();
 
@@ -250,7 +228,8 @@ TEST (MultiFXChainElemtGUI, ASubChainIsRefusedByTheRowsOfItsOwnNestedChain)
         payload.setSourceHistory (&scene.host.history);
         payload.setModifiers (mods);
 
-        EXPECT_FALSE (innerRow.isInterestedInItems (payload));
+        EXPECT_TRUE (innerRow.isInterestedInItems (payload));
+        EXPECT_FALSE (innerRow.takesDrop (payload));
         innerRow.itemsDropped (100, 18, payload);
         payload.clear();
         EXPECT_EQ (namesOf (scene.chain), "A [N]");
@@ -390,4 +369,47 @@ TEST (MultiFXChainElemtGUI, ARowWhoseEffectHasGonePaintsOnlyItsFrame)
     EXPECT_EQ (namesOf (scene.chain), "B");
     EXPECT_FALSE (row.isVeiled());
     test::Snapshots::savePng (row, "effect-row-gone");
+}
+
+TEST (MultiFXChainElemtGUI, TheRowGrowsWithItsConnectionList)
+{
+    editors::installModulationViews();
+    test::ModulationScene modulation;
+    RowScene scene ({ "A" });
+    auto* effect = dynamic_cast<test::NamedEffect*> (scene.effect ("A"));
+    ASSERT_NE (effect, nullptr);
+    effect->assign (modulation.context.info);
+    effect->level->assign (modulation.context.info);
+
+    modulation.connect (*modulation.lfo1, *effect->level);
+    modulation.connect (*modulation.lfo2, *effect->level);
+    effect->sendChangeMessage();
+    test::pumpMessages();
+
+    auto& row = *scene.rows[0];
+    EXPECT_EQ (row.getConnectionList().getHeight(), 48);
+    EXPECT_EQ (row.getHeight(), 72);
+    EXPECT_EQ (row.getConnectionList().getBounds(), juce::Rectangle<int> (24, 24, 228, 48));
+}
+
+TEST (MultiFXChainElemtGUI, ADragWhoseEffectAnUndoTrashedEndsWithoutActing)
+{
+    RowScene scene ({ "A", "B" });
+
+    // "C" arrives as one undoable step, then is dragged; an undo takes it away mid-drag.
+    auto* c = new test::NamedEffect ("C");
+    scene.host.history.beginNewTransaction ("add C");
+    c->moveToList (&scene.chain, -1, &scene.host.history);
+    auto& payload = test::payloadOf (*c, &scene.host.history);
+    auto& rowA = scene.rowOf ("A");
+    scene.host.history.undo();
+    test::pumpMessages();
+    EXPECT_EQ (effectNames (scene.chain), "A B");
+
+    EXPECT_FALSE (rowA.takesDrop (payload));
+    rowA.itemsDropped (100, 18, payload);
+    payload.clear();
+    EXPECT_EQ (effectNames (scene.chain), "A B");
+    EXPECT_EQ (scene.host.history.getUndoDescription(), "");
+    EXPECT_TRUE (scene.host.history.canRedo());
 }
