@@ -7,6 +7,11 @@
 #include "Tarqlib/frame/Product.h"
 #include "Tarqlib/routing/AudioItemList.h"
 
+namespace tarq::library
+{
+    class Tagomat;
+}
+
 namespace vrom
 {
 
@@ -47,6 +52,9 @@ public:
     /** The pads of the pad grid, and the instrument's buses. */
     virtual tarq::routing::AudioItemList& getPads() = 0;
     virtual tarq::routing::AudioItemList& getBusses() = 0;
+
+    /** The sample library that the browser column shows, or null (the column is then empty). */
+    virtual tarq::library::Tagomat* getLibrary()                { return nullptr; }
 
 private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (InstrumentControls)

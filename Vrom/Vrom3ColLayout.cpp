@@ -6,35 +6,10 @@
 #include "Tarqlib/gui/AudioItemEditor.h"
 #include "Tarqlib/gui/ContextEditor.h"
 #include "Tarqlib/gui/TobbelLook.h"
+#include "Tarqlib/library/gui/TagomatGUI.h"
 
 namespace vrom
 {
-
-//==============================================================================
-LibraryBrowserStandIn::LibraryBrowserStandIn()
-{
-    setComponentID ("LibraryBrowser");
-    addChildComponent (resizeBorder);
-}
-
-int LibraryBrowserStandIn::getPreferredWidth() const
-{
-    return 8 * tarq::gui::TobbelLook::getInstance()->rowHeight;
-}
-
-void LibraryBrowserStandIn::paint (juce::Graphics& g)
-{
-    const auto& look = *tarq::gui::TobbelLook::getInstance();
-    g.fillAll (look.baseColour);
-    g.setColour (look.dimTextColour);
-    g.setFont (look.getFontForHeight ((float) look.rowHeight));
-    g.drawText ("sample library", getLocalBounds().removeFromTop (look.rowHeight), juce::Justification::centred);
-}
-
-void LibraryBrowserStandIn::resized()
-{
-    resizeBorder.setBounds (getLocalBounds());
-}
 
 //==============================================================================
 Vrom3ColLayout::Vrom3ColLayout (InstrumentControls& shown)
@@ -49,7 +24,7 @@ Vrom3ColLayout::Vrom3ColLayout (InstrumentControls& shown)
     resizeBorder->setVisible (false);
     resizeBorder->setAlwaysOnTop (true);
 
-    auto browser = std::make_unique<LibraryBrowserStandIn>();
+    auto browser = std::make_unique<tarq::library::TagomatGUI> (shown.getLibrary());
     browser->getResizeBorder().setVisible (false);
 
     auto* frame = shown.getInstrumentProduct().getFrame();
@@ -71,13 +46,17 @@ Vrom3ColLayout::Vrom3ColLayout (InstrumentControls& shown)
     bussesPane = busses.get();
     right->addComponent (std::move (busses), -0.2, -0.8, -0.33, false, true);
 
-    const auto h = (double) browser->getPreferredWidth();
+    // A browser without a library (it has gone) keeps the width it would have with the factory's
+    // seven kinds of items, so the other columns do not jump.
+    const int row = tarq::gui::TobbelLook::getInstance()->rowHeight;
+    const auto w = (double) (browser->getPreferredWidth() > 0 ? browser->getPreferredWidth() : 14 * row);
+    const auto h = 8.0 * row;
     browserColumn = browser.get();
     middleBar = middle.get();
     rightBar = right.get();
 
     // The middle column takes what the others leave, so the layout always fills its width.
-    addComponent (std::move (browser), h, h, h, false, true);
+    addComponent (std::move (browser), w, w, w, false, true);
     addComponent (std::move (middle), -0.2, -0.8, 2.0 * h, true, true);
     addComponent (std::move (right), -0.2, -0.8, 1.5 * h, false, true);
 

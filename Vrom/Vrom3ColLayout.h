@@ -5,30 +5,10 @@
 
 #include "Tarqlib/gui/ListAndEditor.h"
 #include "Tarqlib/gui/SimpleStrecher.h"
+#include "Tarqlib/library/gui/TagomatGUI.h"
 
 namespace vrom
 {
-
-/** Stands for the sample library's browser until the library brings its own: a column of the
-    browser's width with a resize border that stays hidden. [message thread] */
-class LibraryBrowserStandIn : public juce::Component
-{
-public:
-    LibraryBrowserStandIn();
-
-    /** The column's width: eight rows. */
-    int getPreferredWidth() const;
-
-    juce::ResizableBorderComponent& getResizeBorder() noexcept  { return resizeBorder; }
-
-    void paint (juce::Graphics& g) override;
-    void resized() override;
-
-private:
-    juce::ResizableBorderComponent resizeBorder { this, nullptr };
-
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LibraryBrowserStandIn)
-};
 
 /** The instrument editor's main component, in three columns with draggable bars: the library
     browser; the context editor above the pad grid ("MiddleBar"); the selected pad's editor
@@ -44,7 +24,7 @@ public:
     explicit Vrom3ColLayout (InstrumentControls& instrument);
     ~Vrom3ColLayout() override;
 
-    juce::Component* getBrowserColumn() const                   { return browserColumn.getComponent(); }
+    tarq::library::TagomatGUI* getBrowserColumn() const         { return browserColumn.getComponent(); }
     tarq::gui::SimpleStrecher* getMiddleBar() const             { return middleBar.getComponent(); }
     tarq::gui::SimpleStrecher* getRightBar() const              { return rightBar.getComponent(); }
     tarq::gui::ListAndEditor* getBussesPane() const             { return bussesPane.getComponent(); }
@@ -55,7 +35,7 @@ public:
 
 private:
     juce::WeakReference<InstrumentControls> instrument;
-    juce::Component::SafePointer<juce::Component> browserColumn;
+    juce::Component::SafePointer<tarq::library::TagomatGUI> browserColumn;
     juce::Component::SafePointer<tarq::gui::SimpleStrecher> middleBar;
     juce::Component::SafePointer<tarq::gui::SimpleStrecher> rightBar;
     juce::Component::SafePointer<tarq::gui::ListAndEditor> bussesPane;

@@ -136,7 +136,7 @@ public:
     tarq::sampler::VromAudioFilePlayer* getFilePlayer() const noexcept  { return filePlayer; }
 
     /** The library (of the preview node), or null in a preview instance. */
-    tarq::library::Tagomat* getLibrary() const noexcept         { return previewNode.get(); }
+    tarq::library::Tagomat* getLibrary() override               { return previewNode.get(); }
 
     /** The library's preview node, or null in a preview instance. */
     tarq::library::TagomatNode* getPreviewNode() const noexcept { return previewNode.get(); }

@@ -103,7 +103,7 @@ void FilePropertyComponent::comboBoxChanged (juce::ComboBox*)
 void FilePropertyComponent::buttonClicked (juce::Button*)
 {
     FileRequest request;
-    request.title = directory ? "Choose a new directory" : "Choose a new file";
+    request.title = chooserTitle.isNotEmpty() ? chooserTitle : juce::String (directory ? "Choose a new directory" : "Choose a new file");
     request.start = currentFile != juce::File() ? currentFile : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
     request.wildcard = wildcard;
     request.folders = directory;
@@ -111,11 +111,16 @@ void FilePropertyComponent::buttonClicked (juce::Button*)
 
     juce::Component::SafePointer<FilePropertyComponent> self (this);
 
-    UserChoices::getCurrent().chooseFileToSave (request, [self] (std::optional<juce::File> file)
+    auto onChosen = [self] (std::optional<juce::File> file)
     {
         if (self != nullptr && file.has_value())
             self->setCurrentFile (*file, true);
-    });
+    };
+
+    if (opensExistingFiles)
+        UserChoices::getCurrent().chooseFileToOpen (request, std::move (onChosen));
+    else
+        UserChoices::getCurrent().chooseFileToSave (request, std::move (onChosen));
 }
 
 void FilePropertyComponent::resized()

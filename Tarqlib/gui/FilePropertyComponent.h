@@ -38,6 +38,11 @@ public:
     void addRecentlyUsedFile (const juce::File& file);
 
     const juce::String& getEnforcedSuffix() const noexcept  { return suffix; }
+
+    /** The browse button's chooser: its title, and whether it opens an existing file (the
+        default is a chooser for saving, titled "Choose a new file"). */
+    void setChooserTitle (const juce::String& title)        { chooserTitle = title; }
+    void setOpensExistingFiles (bool shouldOpen) noexcept   { opensExistingFiles = shouldOpen; }
     juce::Value& getValue() noexcept                        { return value; }
     juce::ComboBox& getFileBox() noexcept                   { return fileBox; }
     juce::TextButton& getBrowseButton() noexcept            { return browseButton; }
@@ -57,6 +62,8 @@ private:
     juce::StringArray recentFiles;
     juce::File currentFile;
     bool directory;
+    bool opensExistingFiles = false;
+    juce::String chooserTitle;
     juce::String wildcard, suffix, emptyText;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FilePropertyComponent)

@@ -125,12 +125,37 @@ void JuceUserChoices::chooseFileToSave (const FileRequest& request, FileCallback
                    std::move (onChosen));
 }
 
+void JuceUserChoices::chooseFilesAndFolders (const FileRequest& request, FilesCallback onChosen)
+{
+    launchChooser (request,
+                   juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
+                       | juce::FileBrowserComponent::canSelectDirectories
+                       | juce::FileBrowserComponent::canSelectMultipleItems,
+                   false, std::move (onChosen));
+}
+
+void JuceUserChoices::chooseFolder (const FileRequest& request, FileCallback onChosen)
+{
+    auto folderRequest = request;
+    folderRequest.folders = true;
+    chooseFileToOpen (folderRequest, std::move (onChosen));
+}
+
 void JuceUserChoices::launchChooser (const FileRequest& request, int flags, FileCallback onChosen)
+{
+    // The platform dialog (zenity, kdialog) cannot show a preview: take JUCE's own then.
+    launchChooser (request, flags, request.preview == nullptr,
+                   [onChosen = std::move (onChosen)] (std::optional<juce::Array<juce::File>> files)
+                   {
+                       if (onChosen != nullptr)
+                           onChosen (files.has_value() ? std::optional<juce::File> (files->getFirst()) : std::nullopt);
+                   });
+}
+
+void JuceUserChoices::launchChooser (const FileRequest& request, int flags, bool useNativeDialog, FilesCallback onChosen)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    // The platform dialog (zenity, kdialog) cannot show a preview: take JUCE's own then.
-    const bool useNativeDialog = request.preview == nullptr;
     openChoosers.push_back (std::make_unique<juce::FileChooser> (request.title, request.start, request.wildcard,
                                                                  useNativeDialog));
     auto* chooser = openChoosers.back().get();
@@ -138,7 +163,11 @@ void JuceUserChoices::launchChooser (const FileRequest& request, int flags, File
     juce::WeakReference<JuceUserChoices> weakThis (this);
     chooser->launchAsync (flags, [weakThis, chooser, onChosen = std::move (onChosen)] (const juce::FileChooser& finished)
     {
-        const auto file = finished.getResult();
+        juce::Array<juce::File> files;
+
+        for (auto& file : finished.getResults())
+            if (file != juce::File())
+                files.add (file);
 
         // The chooser is still running its own code: delete it once that has returned.
         juce::MessageManager::callAsync ([weakThis, chooser]
@@ -148,7 +177,7 @@ void JuceUserChoices::launchChooser (const FileRequest& request, int flags, File
         });
 
         if (onChosen != nullptr)
-            onChosen (file == juce::File() ? std::nullopt : std::optional<juce::File> (file));
+            onChosen (files.isEmpty() ? std::nullopt : std::optional<juce::Array<juce::File>> (files));
     }, request.preview);
 }
 

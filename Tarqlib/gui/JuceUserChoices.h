@@ -37,6 +37,9 @@ public:
                      const juce::String& initialText, TextCallback onAnswer) override;
     void chooseFileToOpen (const FileRequest& request, FileCallback onChosen) override;
     void chooseFileToSave (const FileRequest& request, FileCallback onChosen) override;
+    /** JUCE's own browser: the desktop's native chooser cannot select files and folders at once. */
+    void chooseFilesAndFolders (const FileRequest& request, FilesCallback onChosen) override;
+    void chooseFolder (const FileRequest& request, FileCallback onChosen) override;
 
     /** The name of the text editor in the box of askForText (tests fill it in). */
     static constexpr const char* textEditorName = "text";
@@ -46,6 +49,7 @@ public:
 
 private:
     void launchChooser (const FileRequest& request, int flags, FileCallback onChosen);
+    void launchChooser (const FileRequest& request, int flags, bool useNativeDialog, FilesCallback onChosen);
     void forgetChooser (juce::FileChooser* chooser);
 
     std::vector<std::unique_ptr<juce::FileChooser>> openChoosers;

@@ -70,6 +70,8 @@ namespace
             case Kind::text:         return "text prompt";
             case Kind::openFile:     return "file chooser (open)";
             case Kind::saveFile:     return "file chooser (save)";
+            case Kind::openFiles:    return "file chooser (several files and folders)";
+            case Kind::openFolder:   return "folder chooser";
         }
 
         return "request";
@@ -120,6 +122,11 @@ ScriptedUserChoices& ScriptedUserChoices::cancel()                              
 ScriptedUserChoices& ScriptedUserChoices::typeText (const juce::String& text)       { return addAnswer ({ Answer::Kind::text, 0, text, {} }); }
 ScriptedUserChoices& ScriptedUserChoices::chooseFile (const juce::File& file)       { return addAnswer ({ Answer::Kind::file, 0, {}, file }); }
 
+ScriptedUserChoices& ScriptedUserChoices::chooseFiles (const juce::Array<juce::File>& files)
+{
+    return addAnswer ({ Answer::Kind::files, 0, {}, {}, files });
+}
+
 void ScriptedUserChoices::clearRequests()
 {
     requests.clear();
@@ -148,7 +155,7 @@ std::optional<ScriptedUserChoices::Answer> ScriptedUserChoices::takeAnswer (Requ
 
 void ScriptedUserChoices::noteMismatch (Request& request, const Answer& answer)
 {
-    static const char* const answerNames[] = { "item", "item", "dismiss", "OK", "Yes", "No", "cancel", "text", "file" };
+    static const char* const answerNames[] = { "item", "item", "dismiss", "OK", "Yes", "No", "cancel", "text", "file", "files" };
     juce::String what (answerNames[(int) answer.kind]);
 
     if (answer.kind == Answer::Kind::item)
@@ -419,6 +426,59 @@ void ScriptedUserChoices::answerFileRequest (Request request, FileCallback onCho
         if (onChosen != nullptr)
             onChosen (result);
     });
+}
+
+void ScriptedUserChoices::chooseFilesAndFolders (const FileRequest& fileRequest, FilesCallback onChosen)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    Request request;
+    request.kind = RequestKind::openFiles;
+    request.title = fileRequest.title;
+    request.start = fileRequest.start;
+    request.wildcard = fileRequest.wildcard;
+
+    std::optional<juce::Array<juce::File>> result;
+
+    if (auto answer = takeAnswer (request))
+    {
+        if (answer->kind == Answer::Kind::files)
+            result = answer->files;
+        else if (answer->kind == Answer::Kind::file)
+            result = juce::Array<juce::File> { answer->file };
+        else if (answer->kind != Answer::Kind::cancel)
+            noteMismatch (request, *answer);
+    }
+
+    if (result.has_value())
+    {
+        request.answer = "files";
+
+        for (auto& file : *result)
+            request.answer << " " << file.getFullPathName();
+    }
+    else
+    {
+        request.answer = "cancel";
+    }
+
+    record (std::move (request));
+
+    post ([result, onChosen = std::move (onChosen)]
+    {
+        if (onChosen != nullptr)
+            onChosen (result);
+    });
+}
+
+void ScriptedUserChoices::chooseFolder (const FileRequest& fileRequest, FileCallback onChosen)
+{
+    Request request;
+    request.kind = RequestKind::openFolder;
+    request.title = fileRequest.title;
+    request.start = fileRequest.start;
+    request.folders = true;
+    answerFileRequest (std::move (request), std::move (onChosen));
 }
 
 } // namespace tarq::gui

@@ -37,7 +37,7 @@ namespace tarq::gui
 class ScriptedUserChoices : public UserChoices
 {
 public:
-    enum class RequestKind { menu, message, okCancel, yesNoCancel, text, openFile, saveFile };
+    enum class RequestKind { menu, message, okCancel, yesNoCancel, text, openFile, saveFile, openFiles, openFolder };
 
     /** One item of a recorded menu, sub-menus flattened in order. */
     struct MenuEntry
@@ -102,8 +102,12 @@ public:
     ScriptedUserChoices& cancel();
     /** Types this text into the next text prompt and confirms it. */
     ScriptedUserChoices& typeText (const juce::String& text);
-    /** Picks this file in the next file chooser (open or save). */
+    /** Picks this file in the next file chooser (open or save), or this folder in the next
+        folder chooser; in a chooser of several files it is the one chosen. */
     ScriptedUserChoices& chooseFile (const juce::File& file);
+
+    /** Picks these files and folders, in this order, in the next chooser of several. */
+    ScriptedUserChoices& chooseFiles (const juce::Array<juce::File>& files);
 
     /** The number of scripted answers not used yet. */
     int getNumScriptedAnswersLeft() const noexcept      { return (int) script.size(); }
@@ -138,15 +142,18 @@ public:
                      const juce::String& initialText, TextCallback onAnswer) override;
     void chooseFileToOpen (const FileRequest& request, FileCallback onChosen) override;
     void chooseFileToSave (const FileRequest& request, FileCallback onChosen) override;
+    void chooseFilesAndFolders (const FileRequest& request, FilesCallback onChosen) override;
+    void chooseFolder (const FileRequest& request, FileCallback onChosen) override;
 
 private:
     struct Answer
     {
-        enum class Kind { item, itemText, dismiss, ok, yes, no, cancel, text, file };
+        enum class Kind { item, itemText, dismiss, ok, yes, no, cancel, text, file, files };
         Kind kind;
         int itemId = 0;
         juce::String text;
         juce::File file;
+        juce::Array<juce::File> files = {};
     };
 
     ScriptedUserChoices& addAnswer (Answer answer);

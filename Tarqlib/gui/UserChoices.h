@@ -49,6 +49,10 @@ public:
     /** Receives the chosen file, or nothing when the user cancelled. */
     using FileCallback = std::function<void (std::optional<juce::File> file)>;
 
+    /** Receives the chosen files and folders in the chooser's order, or nothing when the user
+        cancelled. */
+    using FilesCallback = std::function<void (std::optional<juce::Array<juce::File>> files)>;
+
     virtual ~UserChoices() = default;
 
     /** Shows a popup menu where the options place it (a target component or screen area; at the
@@ -83,6 +87,13 @@ public:
 
     /** Lets the user choose a file to save to (it need not exist). */
     virtual void chooseFileToSave (const FileRequest& request, FileCallback onChosen) = 0;
+
+    /** Lets the user choose several existing files and folders at once (the request's title,
+        start folder and wildcard). */
+    virtual void chooseFilesAndFolders (const FileRequest& request, FilesCallback onChosen) = 0;
+
+    /** Lets the user choose one existing folder (the request's title and start folder). */
+    virtual void chooseFolder (const FileRequest& request, FileCallback onChosen) = 0;
 
     /** The service in use: the innermost installed one, else the process-wide production service,
         made on first use and deleted at shutdown. */

@@ -150,6 +150,7 @@ void Results::startSearch (const juce::Array<int>& tags)
     // Each search works on its own copy of the filter: first the running one is superseded
     // (its rows will be dropped), then the results are cleared, then the new one starts.
     const int next = generation.fetch_add (1) + 1;
+    ++searchesStarted;
     clear();
     tagIds = tags;
 

@@ -129,6 +129,9 @@ public:
 
     const juce::SparseSet<int>& getSelectedRows() const noexcept    { return selectedRows; }
     int getCurrentIndex() const noexcept                            { return currentIndex; }
+
+    /** How many searches were started so far (a test's view of the restarts). */
+    int getNumSearchesStarted() const noexcept                      { return searchesStarted; }
     SelectedItems& getSelectedItemSet() noexcept                    { return selectedItems; }
 
     /** The tags of the search that runs or ran last. */
@@ -191,6 +194,7 @@ private:
     juce::SparseSet<int> selectedRows;
 
     std::atomic<int> generation { 0 };
+    int searchesStarted = 0;
     std::atomic<SearchState> state { SearchState::idle };
     juce::String problem;                               // guarded by lock
     std::unique_ptr<SearchWorker> worker;

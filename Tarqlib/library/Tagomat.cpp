@@ -56,6 +56,7 @@ Tagomat::Tagomat (sampler::AudioFilePlayer* playerToUse)
 
     random.addListener (this);
     quality.addListener (this);
+    quality.addInteractionListener (&ratingGesture);
     results.getSelectedItemSet().addChangeListener (this);
     tagGrit.getSelection().addChangeListener (this);
     tagGrit.getQuality().addListener (this);
@@ -80,6 +81,7 @@ Tagomat::~Tagomat()
     tagGrit.getQuality().removeListener (this);
     tagGrit.getSelection().removeChangeListener (this);
     results.getSelectedItemSet().removeChangeListener (this);
+    quality.removeInteractionListener (&ratingGesture);
     quality.removeListener (this);
     random.removeListener (this);
 
@@ -275,10 +277,57 @@ void Tagomat::readXmlAttributes (const juce::XmlElement& element, int restoreMod
         reportMissingFile (stored);
 }
 
+namespace
+{
+    Tagomat::PanelRowMaker& panelRowMaker()
+    {
+        static Tagomat::PanelRowMaker maker;
+        return maker;
+    }
+}
+
+void Tagomat::setPanelRowMaker (PanelRowMaker maker)
+{
+    panelRowMaker() = std::move (maker);
+}
+
 juce::Array<juce::PropertyComponent*> Tagomat::getPropertyComponents()
 {
-    return { new core::ParameterPropertyComp (tagGrit.getCols()),
-             new core::ParameterPropertyComp (tagGrit.getRows()) };
+    juce::Array<juce::PropertyComponent*> rows { new core::ParameterPropertyComp (tagGrit.getCols()),
+                                                 new core::ParameterPropertyComp (tagGrit.getRows()) };
+
+    if (auto& maker = panelRowMaker())
+        maker (*this, rows);
+
+    return rows;
+}
+
+//==============================================================================
+void Tagomat::RatingGesture::mouseDownOnParameter (core::Parameter*, const juce::MouseEvent&)
+{
+    active = true;
+    rated = false;
+    ratingsBefore.clear();
+}
+
+void Tagomat::RatingGesture::mouseUpOnParameter (core::Parameter*, const juce::MouseEvent&)
+{
+    if (! active)
+        return;
+
+    active = false;
+
+    if (! std::exchange (rated, false))
+        return;
+
+    // The items get their ratings from before the press back for a moment, so that a failed
+    // write puts those back.
+    for (auto& [item, before] : ratingsBefore)
+        if (auto* i = item.get())
+            i->setQuality (before);
+
+    ratingsBefore.clear();
+    library.setQuality (library.results.getSelectedItems(), library.quality.getValue());
 }
 
 //==============================================================================
@@ -366,9 +415,25 @@ void Tagomat::parameterChanged (core::Parameter* changed, core::TarqHistory*)
     {
         // The slider follows the current result without rating it; the user's own move rates
         // every selected result.
-        if (! followingSelection)
-            setQuality (results.getSelectedItems(), quality.getValue());
+        if (followingSelection)
+            return;
 
+        if (ratingGesture.active)
+        {
+            // A drag shows the rating on the items at once and writes it when it ends.
+            const auto items = results.getSelectedItems();
+
+            if (! std::exchange (ratingGesture.rated, true))
+                for (auto* item : items)
+                    ratingGesture.ratingsBefore.emplace_back (item, item->getQuality());
+
+            for (auto* item : items)
+                item->setQuality (quality.getValue());
+
+            return;
+        }
+
+        setQuality (results.getSelectedItems(), quality.getValue());
         return;
     }
 

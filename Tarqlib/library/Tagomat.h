@@ -24,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace tarq::library
 {
@@ -164,6 +165,10 @@ public:
         When the write fails the items get their ratings back and the user is told. */
     void setQuality (const juce::Array<TaggedItem*>& items, double newQuality);
 
+    /** Whether the user holds a slider of "quality" pressed: its changes then rate the selected
+        results in memory only, and the release writes the last rating once, on the worker. */
+    bool isRatingGestureActive() const noexcept             { return ratingGesture.active; }
+
     /** The worker that runs the library's long writes. */
     LibraryWorker& getWorker() noexcept                     { return *worker; }
 
@@ -280,8 +285,13 @@ public:
 
     juce::String getPropertySectionName() override          { return "Tagomat"; }
 
-    /** The rows of the tag grid's "cols" and "rows". */
+    /** The rows of the tag grid's "cols" and "rows", then those of the panel row maker. */
     juce::Array<juce::PropertyComponent*> getPropertyComponents() override;
+
+    /** Adds rows that the library's views make ("create DB", "db") after the parameter rows;
+        the views install it. */
+    using PanelRowMaker = std::function<void (Tagomat&, juce::Array<juce::PropertyComponent*>&)>;
+    static void setPanelRowMaker (PanelRowMaker maker);
 
     void filenameComponentChanged (juce::FilenameComponent*) override {}
 
@@ -298,6 +308,19 @@ private:
     void seedDefaultTags();
     void reportMissingFile (const juce::String& path);
     void tellUser (const juce::String& message);
+
+    /** The press on a slider of "quality" that the release ends. */
+    struct RatingGesture : public core::ParameterInteractionListener
+    {
+        explicit RatingGesture (Tagomat& owner) : library (owner) {}
+        void mouseDownOnParameter (core::Parameter*, const juce::MouseEvent&) override;
+        void mouseUpOnParameter (core::Parameter*, const juce::MouseEvent&) override;
+
+        Tagomat& library;
+        bool active = false;
+        bool rated = false;                         // "quality" changed since the press
+        std::vector<std::pair<juce::WeakReference<TaggedItem>, double>> ratingsBefore;  // at the first change
+    };
 
     Results results;
     TagCollection tags;
@@ -319,6 +342,7 @@ private:
     juce::StringArray toldProblems;                 // each problem is told once per file in use
     juce::ChangeBroadcaster importBroadcaster;
     std::map<int, std::shared_ptr<std::atomic<int>>> importProgress;   // job id: files found so far
+    RatingGesture ratingGesture { *this };
     std::unique_ptr<LibraryWorker> worker;          // made after the database, gone first
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Tagomat)

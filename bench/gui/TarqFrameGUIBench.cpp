@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Opening the editor window: construction (toolbar, main component, help bar), a layout at
 // 900 x 556 and the first paint into an image, each reported apart; beside JUCE's generic editor
-// of the same frame (the plain peer), opened, laid out and painted the same way.
+// of the same frame (the plain peer), opened, laid out and painted the same way. Twice: with the
+// instrument as the program starts (the factory kit on all 16 pads, the bus mixer
+// shown, four buses added), and with a small product that has only a preset list.
 // The idle cost of an open editor: the process's CPU time over 10 s on the display without
 // input, in percent of one core; beside an empty window of the same size over the same time.
 
@@ -9,6 +11,9 @@
 #include "Tarqlib/frame/SimpleProduct.h"
 #include "Tarqlib/frame/TarqStudioFrame.h"
 #include "Tarqlib/gui/TarqFrameGUI.h"
+#include "Tarqlib/routing/Bus.h"
+#include "Vrom/VromPadGrid.h"
+#include "Vrom/VromStandalone.h"
 
 #include <benchmark/benchmark.h>
 
@@ -76,6 +81,54 @@ namespace
         state.SetItemsProcessed (state.iterations());
     }
 
+    /** The instrument as a fresh program has it: the factory default (run from the build tree,
+        the repository's factory data). The pads that hold a sound are counted. */
+    struct FullInstrument
+    {
+        explicit FullInstrument (bool bussesVisible)
+        {
+            product = new vrom::VromStandalone (frame);
+            frame.setRateAndBufferSizeDetails (44100.0, 256);
+            frame.prepareToPlay (44100.0, 256);
+            product->setBussesVisible (bussesVisible);
+
+            // The program starts without buses: four, as a kit with its groups has them.
+            for (auto* name : { "Drums", "Cymbals", "Room", "FX" })
+            {
+                auto* bus = new routing::Bus (product->getBusList());
+                bus->setName (name);
+                bus->moveToList (&product->getBusList(), -1, nullptr);
+            }
+
+            for (int i = 0; auto* pad = product->getVromPadGrid().getVromPad (i); ++i)
+                if (pad->getSoundSetups().getNumItems() > 0)
+                    ++padsFilled;
+
+            while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+        }
+
+        ~FullInstrument()   { frame.releaseResources(); }
+
+        frame::TarqStudioFrame frame;
+        vrom::VromStandalone* product = nullptr;
+        int padsFilled = 0;
+    };
+
+    void BM_OpenInstrumentEditor (benchmark::State& state)
+    {
+        FullInstrument instrument (true);
+        openLayOutAndPaint (state, [&instrument] { return instrument.frame.createEditor(); });
+        state.counters["pads_filled"] = instrument.padsFilled;
+        state.counters["busses"] = instrument.product->getBusses().getNumItems();
+    }
+
+    void BM_OpenInstrumentGenericEditor (benchmark::State& state)
+    {
+        FullInstrument instrument (true);
+        openLayOutAndPaint (state, [&instrument] { return new juce::GenericAudioProcessorEditor (instrument.frame); });
+        state.counters["pads_filled"] = instrument.padsFilled;
+    }
+
     void BM_OpenTarqFrameGUI (benchmark::State& state)
     {
         frame::TarqStudioFrame frame;
@@ -124,6 +177,22 @@ namespace
         }
     }
 
+    /** The instrument's editor with the bus mixer hidden, as a new instrument opens. */
+    void BM_IdleInstrumentEditor (benchmark::State& state)
+    {
+        FullInstrument instrument (false);
+
+        for (auto _ : state)
+        {
+            std::unique_ptr<juce::AudioProcessorEditor> editor (instrument.frame.createEditor());
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+            idleCpuPercent (500);
+            state.counters["cpu_percent"] = idleCpuPercent (idleMilliseconds);
+            state.SetIterationTime (idleMilliseconds / 1000.0);
+        }
+    }
+
     void BM_IdleEmptyWindow (benchmark::State& state)
     {
         for (auto _ : state)
@@ -139,7 +208,10 @@ namespace
     }
 }
 
+BENCHMARK (BM_IdleInstrumentEditor)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_IdleTarqFrameGUI)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_IdleEmptyWindow)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_OpenInstrumentEditor)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_OpenInstrumentGenericEditor)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_OpenTarqFrameGUI)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_OpenGenericEditor)->Unit (benchmark::kMillisecond);

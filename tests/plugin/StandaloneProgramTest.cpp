@@ -13,8 +13,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <cstdlib>
+#include <iostream>
 
 namespace
 {
@@ -132,6 +134,34 @@ namespace
             XFlush (display);
         }
 
+        /** A real click of the left button at a point of the window, made by the server's test
+            extension as the user's own would be. False when the display has no test extension. */
+        bool click (Window window, juce::Point<int> position) const
+        {
+            int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+
+            if (! XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor))
+                return false;
+
+            int x = 0, y = 0;
+            Window child = 0;
+            XTranslateCoordinates (display, window, DefaultRootWindow (display), position.x, position.y, &x, &y, &child);
+            XTestFakeMotionEvent (display, -1, x, y, CurrentTime);
+            XSync (display, False);
+            juce::Thread::sleep (200);
+            XTestFakeButtonEvent (display, 1, True, CurrentTime);
+            XSync (display, False);
+            juce::Thread::sleep (100);
+            XTestFakeButtonEvent (display, 1, False, CurrentTime);
+            XSync (display, False);
+            juce::Thread::sleep (200);
+
+            // Away again, so that the next window to open does not find the pointer over it.
+            XTestFakeMotionEvent (display, -1, 1900, 1060, CurrentTime);
+            XSync (display, False);
+            return true;
+        }
+
         Display* display;
     };
 
@@ -190,6 +220,20 @@ namespace
         }
 
         return window;
+    }
+
+    /** The fraction of the pixels of an area that differ between two pictures. */
+    double differingFraction (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+    {
+        area = area.getIntersection (a.getBounds()).getIntersection (b.getBounds());
+        int differing = 0;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    ++differing;
+
+        return area.isEmpty() ? 1.0 : differing / (double) (area.getWidth() * area.getHeight());
     }
 
     /** The settings file in which the program keeps its devices and its last state. */
@@ -420,4 +464,133 @@ TEST (StandaloneProgram, ASecondStartOpensTheEditorAtTheSizeItWasLeftAt)
     const auto output = firstOutput + second.readAllProcessOutput();
     EXPECT_FALSE (output.contains ("ERROR: AddressSanitizer")) << output;
     EXPECT_FALSE (output.contains ("runtime error")) << output;
+}
+
+TEST (StandaloneProgram, ABrowserColumnHiddenBeforeClosingStaysHiddenAfterTheNextStart)
+{
+    const juce::File program (TARQ_STANDALONE_PROGRAM);
+    ASSERT_TRUE (program.existsAsFile()) << TARQ_STANDALONE_PROGRAM;
+    DisplayConnection x;
+    ASSERT_NE (x.display, nullptr) << "no test display";
+
+    juce::TemporaryFile home;
+    ASSERT_TRUE (home.getFile().createDirectory().wasOk());
+    const ScopedEnvironment homeVariable ("HOME", home.getFile().getFullPathName());
+    const ScopedEnvironment noJackServer ("JACK_NO_START_SERVER", "1");
+
+    /** The state the program kept on closing. */
+    const auto keptState = []() -> std::unique_ptr<juce::XmlElement>
+    {
+        juce::PropertiesFile settings (programSettings());
+        juce::MemoryBlock saved;
+
+        if (! saved.fromBase64Encoding (settings.getValue ("filterState")))
+            return {};
+
+        return juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    };
+
+    /** The editor state in the state the program kept on closing. */
+    const auto keptGUIState = [&keptState]() -> std::unique_ptr<juce::XmlElement>
+    {
+        if (auto state = keptState())
+            if (auto* gui = state->getChildByName ("vromguistate"))
+                return std::make_unique<juce::XmlElement> (*gui);
+
+        return {};
+    };
+
+    /** Waits until the picture of the window stops changing, and answers it. */
+    const auto settledPicture = [&x] (Window window)
+    {
+        auto picture = x.capture (window);
+
+        for (int attempt = 0; attempt < 20; ++attempt)
+        {
+            juce::Thread::sleep (250);
+            auto next = x.capture (window);
+
+            if (next.isValid() && picture.isValid()
+                && differingFraction (picture, next, picture.getBounds()) == 0.0)
+                break;
+
+            picture = next;
+        }
+
+        return picture;
+    };
+
+    const auto closeAndRead = [&x] (juce::ChildProcess& child, Window window)
+    {
+        x.requestClose (window);
+        const auto finished = child.waitForProcessToFinish (30000);
+
+        if (! finished)
+            child.kill();
+
+        auto output = child.readAllProcessOutput();
+        EXPECT_TRUE (finished) << output;
+        EXPECT_EQ (child.getExitCode(), 0u) << output;
+        EXPECT_FALSE (output.contains ("JUCE Assertion failure")) << output;
+        EXPECT_FALSE (output.contains ("ERROR: AddressSanitizer")) << output;
+        EXPECT_FALSE (output.contains ("runtime error")) << output;
+    };
+
+    juce::ChildProcess first;
+    juce::String output;
+    const auto window = startProgram (program, first, x, output);
+    ASSERT_NE (window, 0u) << "no window; output:\n" << output;
+    const auto withBrowser = settledPicture (window);
+    closeAndRead (first, window);
+
+    // The window's own bar and notices lie above the editor, whose size the state keeps: the
+    // editor fills the window's bottom, inside an even border.
+    const auto state = keptState();
+    ASSERT_NE (state, nullptr) << "no state kept";
+    const juce::Point<int> editorSize (state->getIntAttribute ("guiw"), state->getIntAttribute ("guih"));
+    ASSERT_GT (editorSize.x, 0);
+    const auto border = (withBrowser.getWidth() - editorSize.x) / 2;
+    const juce::Point<int> editorOrigin (border, withBrowser.getHeight() - border - editorSize.y);
+
+    // The toolbar runs along the editor's top, one row high; the browser's switch is its third
+    // button. The library column lies below it at the left.
+    const auto browserButton = editorOrigin + juce::Point<int> (56 + 14, 14);
+    const auto column = juce::Rectangle<int> (0, 40, 330, 300) + editorOrigin;
+
+    juce::ChildProcess second;
+    const auto clicked = startProgram (program, second, x, output);
+    ASSERT_NE (clicked, 0u) << "no window; output:\n" << output;
+    settledPicture (clicked);
+
+    if (! x.click (clicked, browserButton))
+    {
+        closeAndRead (second, clicked);
+        GTEST_SKIP() << "the test display has no test extension";
+    }
+
+    const auto withoutBrowser = settledPicture (clicked);
+    EXPECT_GT (differingFraction (withBrowser, withoutBrowser, column), 0.05) << "the column did not change";
+    closeAndRead (second, clicked);
+
+    auto kept = keptGUIState();
+    ASSERT_NE (kept, nullptr) << "no editor state kept";
+    EXPECT_EQ (kept->getStringAttribute ("browserVisible"), "0");
+
+    // The next start shows the editor as it was left: no browser column.
+    juce::ChildProcess third;
+    const auto reopened = startProgram (program, third, x, output);
+    ASSERT_NE (reopened, 0u) << "no window; output:\n" << output;
+    const auto afterRestart = settledPicture (reopened);
+    EXPECT_LT (differingFraction (withoutBrowser, afterRestart, column), 0.02);
+    EXPECT_GT (differingFraction (withBrowser, afterRestart, column), 0.05);
+
+    const auto screenshot = juce::File (TARQ_SCREENSHOT_FOLDER).getChildFile ("standalone-browser-hidden.png");
+    screenshot.deleteFile();
+    {
+        juce::FileOutputStream stream (screenshot);
+        ASSERT_TRUE (stream.openedOk());
+        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (afterRestart, stream));
+    }
+
+    closeAndRead (third, reopened);
 }

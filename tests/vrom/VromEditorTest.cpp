@@ -9,6 +9,8 @@
 #include "Tarqlib/frame/SimpleProduct.h"
 #include "Tarqlib/frame/TarqStudioFrame.h"
 #include "Tarqlib/gui/TarqFrameGUI.h"
+#include "Tarqlib/library/Tagomat.h"
+#include "Tarqlib/library/gui/TagomatGUI.h"
 
 #include "frame/PresetTestOwner.h"
 #include "InstrumentTestRig.h"
@@ -24,9 +26,9 @@ using namespace tarq;
 
 namespace
 {
-    /** A small instrument for the editor: four pads, two buses, the switches of the toolbar, and
-        the editor's toolbar and main layout. New instruments show the browser and hide the bus
-        mixer. */
+    /** A small instrument for the editor: four pads, two buses, the switches of the toolbar, a
+        sample library with the product's seven kinds of items, and the editor's toolbar and main
+        layout. New instruments show the browser and hide the bus mixer. */
     class TestInstrument : public frame::SimpleProduct<frame::Preset>,
                            public vrom::InstrumentControls
     {
@@ -43,6 +45,11 @@ namespace
 
             guiState.browserVisible = true;
             guiState.bussesVisible = false;
+
+            library.registerAudioFileTypes();
+            library.addItemType (std::make_unique<library::TaggedVromPad>(), nullptr);
+            library.addItemType (std::make_unique<library::TaggedVromPreset>(), nullptr);
+            library.addItemType (std::make_unique<library::TaggedVromLayerPreset>(), nullptr);
         }
 
         void prepareToPlay (double, int) override {}
@@ -57,6 +64,7 @@ namespace
         core::Parameter* getMidiChannel() override             { return &midiChannel; }
         routing::AudioItemList& getPads() override                   { return pads; }
         routing::AudioItemList& getBusses() override                   { return busses; }
+        library::Tagomat* getLibrary() override                         { return &library; }
 
         void setMidiSelectOn (bool v) override
         {
@@ -78,6 +86,7 @@ namespace
         }
 
         test::TestItemList pads, busses;
+        library::Tagomat library;
         vrom::VromGUIState guiState;
         core::SimpleParameter midiChannel { "midiChannel", 0.0, 16.0, 0.0 };
         bool midiSelect = false;
@@ -219,7 +228,14 @@ TEST_F (VromEditorTest, TheColumnsFillTheMainAreaWithAndWithoutTheBrowser)
     // A new instrument: the browser is shown, the bus mixer hidden, so the right column holds
     // the selected pad's editor alone.
     EXPECT_TRUE (main.getBrowserColumn()->isVisible());
-    EXPECT_EQ (main.getBrowserColumn()->getWidth(), 8 * 24);
+    EXPECT_EQ (main.getBrowserColumn()->getWidth(), 336);
+    EXPECT_EQ (main.getBrowserColumn()->getHeight(), 500);
+
+    // The library's browser: the results keep four rows and the tag grid scrolls.
+    auto* browser = main.getBrowserColumn();
+    EXPECT_GE (browser->getResultArea()->getFileList()->getHeight(), 4 * 24);
+    EXPECT_LT (browser->getSearchArea()->getTagGridViewport().getHeight(),
+               browser->getSearchArea()->getTagGrid().getHeight());
     EXPECT_FALSE (main.getBussesPane()->isVisible());
     auto* padEditor = main.getRightBar()->getPane (0);
     EXPECT_EQ (padEditor->getHeight(), main.getRightBar()->getHeight());

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LibraryViews.h"
 
+#include "DatabaseControls.h"
 #include "ResultListComponent.h"
 #include "TagListComponent.h"
 
 #include "Tarqlib/library/Results.h"
 #include "Tarqlib/library/TagList.h"
+#include "Tarqlib/library/Tagomat.h"
 
 namespace tarq::library
 {
@@ -37,6 +39,13 @@ void installLibraryViews()
 
         delete existing;
         return tag != nullptr ? new TagListComponent (tag) : nullptr;
+    });
+
+    // The database rows of the library's settings: "create DB" and the file in use.
+    Tagomat::setPanelRowMaker ([] (Tagomat& library, juce::Array<juce::PropertyComponent*>& rows)
+    {
+        rows.add (new DBResetButton (&library));
+        rows.add (new FilePropertyComp ("db", &library.getDatabase(), "*.*", {}, "choose file"));
     });
 }
 
