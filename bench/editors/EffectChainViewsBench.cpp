@@ -30,8 +30,9 @@ namespace
     using bench::BenchSource;
     using bench::BenchSourceList;
 
-    /** 16 stereo amps, each with two connections from two sources. */
-    struct Scene
+    /** 16 stereo amps, each with two connections from two sources; deleted with the other
+        objects of the framework, while its message thread still exists. */
+    struct Scene : public juce::DeletedAtShutdown
     {
         Scene()
         {
@@ -68,8 +69,8 @@ namespace
 
     Scene& scene()
     {
-        static Scene s;
-        return s;
+        static auto* s = new Scene();
+        return *s;
     }
 
     void BM_ChainViewConstruction (benchmark::State& state)
