@@ -576,4 +576,19 @@ void VromStandalone::readXmlAttributes (const juce::XmlElement& element, int res
     updateLatency();
 }
 
+void VromStandalone::readFrameStateAttributes (const juce::XmlElement& element)
+{
+    {
+        const core::ScopedRankedLock sl (getFrameLock(), core::LockRank::frame);
+        guiState.restoreFromXml (element, 0, nullptr);
+        overSampler.restoreFromXml (element, 0, nullptr);
+    }
+
+    if (previewNode != nullptr)
+        previewNode->restoreFromXml (element, 0, nullptr);
+
+    updateLatency();
+    getInstrumentBroadcaster().sendChangeMessage();
+}
+
 } // namespace vrom

@@ -128,6 +128,10 @@ public:
         (outside the lock: the audio thread reads nothing of it but the player). */
     void readXmlAttributes (const juce::XmlElement& element, int restoreMode, tarq::core::TarqHistory* history) override;
 
+    /** The window state, the oversampling settings and the library (the preset list carries
+        the instrument itself). */
+    void readFrameStateAttributes (const juce::XmlElement& element) override;
+
     //==============================================================================
     tarq::routing::MultiOverSampler& getOverSampler() noexcept  { return overSampler; }
     VromPadGrid& getVromPadGrid() noexcept                      { return static_cast<VromPadGrid&> (getPadGrid()); }

@@ -144,6 +144,12 @@ public:
     void readXmlAttributes (const juce::XmlElement&, int, core::TarqHistory*) override {}
     void writeXmlAttributes (juce::XmlElement&, int) override {}
 
+    /** Reads back what only the frame's own state holds. With a preset list the state carries
+        the product's presets, and beside them what writeXmlAttributes wrote in mode 0 (window
+        state, machine settings): the frame hands that element here after the presets are
+        restored. The default reads nothing. [message thread] */
+    virtual void readFrameStateAttributes (const juce::XmlElement&) {}
+
     //==============================================================================
     /** The property row that saves the current state as default. */
     class SafeDefaultButton : public juce::ButtonPropertyComponent

@@ -78,6 +78,7 @@ void TarqFrame::restoreStateXml (const juce::XmlElement& element)
     if (auto* presets = product->getPresetList())
     {
         presets->restoreFromXml (element, 0, nullptr);
+        product->readFrameStateAttributes (element);
     }
     else
     {

@@ -351,3 +351,36 @@ TEST (VromStandaloneEditor, TheMiddleColumnShowsThePadGridAndAClickOnAPadSelects
     }
     test::clearDataFolders();
 }
+
+TEST (VromStandaloneEditor, TheFramesStateBringsBackWhatTheWindowShowed)
+{
+    // The preset list carries the instrument; what the window showed travels beside it.
+    test::clearDataFolders();
+    {
+        juce::MemoryBlock block;
+        {
+            vrom::test::Instrument instrument;
+            instrument.product->setBrowserVisible (false);
+            instrument.product->setBussesVisible (true);
+            instrument.frame.getStateInformation (block);
+        }
+
+        vrom::test::Instrument restored;
+        ASSERT_TRUE (restored.product->getGUIState().browserVisible);
+        restored.frame.setStateInformation (block.getData(), (int) block.getSize());
+        test::pumpMessages();
+        EXPECT_FALSE (restored.product->getGUIState().browserVisible);
+        EXPECT_TRUE (restored.product->isBussesVisible());
+
+        auto editor = test::openEditorWindow (restored.frame);
+        ASSERT_NE (editor, nullptr);
+        auto* main = dynamic_cast<vrom::Vrom3ColLayout*> (editor->getMainComponent());
+        auto* bar = dynamic_cast<vrom::VromToolbar*> (editor->getToolbar());
+        ASSERT_NE (main, nullptr);
+        ASSERT_NE (bar, nullptr);
+        EXPECT_FALSE (main->getBrowserColumn()->isVisible());
+        EXPECT_FALSE (bar->getBrowserButton().getToggleState());
+        EXPECT_TRUE (main->getBussesPane()->isVisible());
+    }
+    test::clearDataFolders();
+}
