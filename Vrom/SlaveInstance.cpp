@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SlaveInstance.h"
+#include "PreviewPadGrid.h"
 
 #include "VromPad.h"
 #include "VromStandalone.h"
@@ -72,6 +73,13 @@ void SlaveInstance::previewPreset (std::unique_ptr<frame::Preset> preset)
 {
     if (preset != nullptr)
         new PreviewWorker (*this, std::move (preset), nullptr);
+}
+
+std::unique_ptr<juce::Component> SlaveInstance::createHandlerComponent()
+{
+    ensureInstance();
+    auto* product = getPreviewProduct();
+    return std::make_unique<PreviewPadGrid> (product != nullptr ? &product->getPadGrid() : nullptr, this);
 }
 
 void SlaveInstance::startPreview (VromPad& pad)

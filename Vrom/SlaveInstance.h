@@ -65,7 +65,11 @@ public:
     void previewPreset (std::unique_ptr<tarq::frame::Preset> preset);
 
     /** Previews the pad's own preset. */
-    void startPreview (VromPad& pad);
+    virtual void startPreview (VromPad& pad);
+
+    /** The library's view of the preview instrument: a PreviewPadGrid on its pad grid (the
+        preview instrument is made first), owned by the caller. */
+    std::unique_ptr<juce::Component> createHandlerComponent();
 
     /** Renders the source's preset (a pad) into the writer, which the job owns and completes
         (deletes) before onFinished runs on the message thread: false when the render was

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Vrom3ColLayout.h"
 
+#include "Tarqlib/editors/PadGridGUI.h"
 #include "Tarqlib/frame/TarqFrame.h"
 #include "Tarqlib/gui/AudioItemEditor.h"
 #include "Tarqlib/gui/ContextEditor.h"
@@ -36,68 +37,6 @@ void LibraryBrowserStandIn::resized()
 }
 
 //==============================================================================
-PadGridStandIn::PadGridStandIn (tarq::routing::AudioItemList& padList)
-    : pads (&padList)
-{
-    setComponentID ("PadGrid");
-    padList.addChangeListener (this);
-    rebuild();
-}
-
-PadGridStandIn::~PadGridStandIn()
-{
-    if (auto* p = pads.get())
-        p->removeChangeListener (this);
-}
-
-void PadGridStandIn::changeListenerCallback (juce::ChangeBroadcaster*)
-{
-    rebuild();
-}
-
-void PadGridStandIn::rebuild()
-{
-    buttons.clear();
-    auto* list = pads.get();
-
-    if (list == nullptr)
-        return;
-
-    for (int i = 0; i < list->getNumItems(); ++i)
-    {
-        auto* item = list->getItem (i);
-        auto* named = dynamic_cast<tarq::core::NamedObject*> (item);
-        auto* button = buttons.add (new juce::TextButton (named != nullptr ? named->getName() : juce::String (i + 1)));
-        button->setClickingTogglesState (false);
-        button->setToggleState (list->getSelection().isSelected (item), juce::dontSendNotification);
-
-        juce::WeakReference<tarq::core::ListReadInterface> shown (pads);
-        button->onClick = [shown, i]
-        {
-            if (auto* l = shown.get(); l != nullptr && juce::isPositiveAndBelow (i, l->getNumItems()))
-            {
-                l->getSelection().selectOnly (l->getItem (i));
-                l->sendChangeMessage();
-            }
-        };
-
-        addAndMakeVisible (button);
-    }
-
-    resized();
-}
-
-void PadGridStandIn::resized()
-{
-    // Four pads a row, square as far as the width allows.
-    const auto columns = 4;
-    const auto side = juce::jmax (1, getWidth() / columns);
-
-    for (int i = 0; i < buttons.size(); ++i)
-        buttons[i]->setBounds ((i % columns) * side, (i / columns) * side, side, side);
-}
-
-//==============================================================================
 Vrom3ColLayout::Vrom3ColLayout (InstrumentControls& shown)
     : SimpleStrecher (false, false),
       instrument (&shown)
@@ -114,7 +53,8 @@ Vrom3ColLayout::Vrom3ColLayout (InstrumentControls& shown)
     browser->getResizeBorder().setVisible (false);
 
     auto* frame = shown.getInstrumentProduct().getFrame();
-    auto padGrid = std::make_unique<PadGridStandIn> (shown.getPads());
+    auto padGrid = std::make_unique<tarq::editors::PadGridGUI> (dynamic_cast<tarq::sampler::PadGrid*> (&shown.getPads()));
+    padGrid->setComponentID ("PadGrid");
     auto busses = std::make_unique<tarq::gui::ListAndEditor> (shown.getBusses());
     busses->setIDs ("Busses");
     auto contextEditor = std::make_unique<tarq::gui::ContextEditor> (frame != nullptr ? &frame->getContextEditorManager() : nullptr);

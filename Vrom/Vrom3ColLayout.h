@@ -30,30 +30,6 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LibraryBrowserStandIn)
 };
 
-/** Stands for the pad grid's view until the pad editors bring theirs: one button per pad with
-    its name; a click makes that pad the only selected one. [message thread] */
-class PadGridStandIn : public juce::Component,
-                       public juce::ChangeListener
-{
-public:
-    explicit PadGridStandIn (tarq::routing::AudioItemList& pads);
-    ~PadGridStandIn() override;
-
-    juce::TextButton* getPadButton (int index) const            { return buttons[index]; }
-    int getNumPadButtons() const noexcept                       { return buttons.size(); }
-
-    void changeListenerCallback (juce::ChangeBroadcaster*) override;
-    void resized() override;
-
-private:
-    void rebuild();
-
-    juce::WeakReference<tarq::core::ListReadInterface> pads;
-    juce::OwnedArray<juce::TextButton> buttons;
-
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PadGridStandIn)
-};
-
 /** The instrument editor's main component, in three columns with draggable bars: the library
     browser; the context editor above the pad grid ("MiddleBar"); the selected pad's editor
     above the bus mixer ("RightBar", the mixer "Busses"). The browser and the mixer show as the

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "VromPad.h"
+#include "VromPadGUI.h"
 
 #include "Tarqlib/core/LockRanks.h"
 #include "Tarqlib/core/TarqHistory.h"
@@ -358,6 +359,11 @@ void VromPad::unwatchStrips()
             setup->getLayerBus().removeChangeListener (this);
 
     watchedLayers.clearQuick();
+}
+
+std::unique_ptr<juce::Component> VromPad::createView()
+{
+    return std::make_unique<VromPadGUI> (*this);
 }
 
 void VromPad::refreshSenders()

@@ -64,6 +64,9 @@ public:
     /** A selection the audio thread asked for, then the pad's own pending changes. */
     void deliverPendingChanges() override;
 
+    /** The pad's view in the editor's grid: a VromPadGUI. */
+    std::unique_ptr<juce::Component> createView() override;
+
     /** The strips' send lists show the pad's name and whether it is selected. */
     void refreshSenders();
 

@@ -2,6 +2,7 @@
 #include "VromStandalone.h"
 
 #include "Vrom3ColLayout.h"
+#include "VromAudioFilePlayerGUI.h"
 #include "VromToolbar.h"
 
 #include "FactoryDefaults.h"
@@ -17,6 +18,7 @@
 #include "Tarqlib/routing/dsp/OverSamplingEngine.h"
 
 #include <cmath>
+#include <mutex>
 
 namespace vrom
 {
@@ -49,6 +51,17 @@ VromStandalone::VromStandalone (frame::TarqFrame& frameToUse, bool isPreviewInst
     {
         previewInstance = std::make_unique<SlaveInstance> (*this);
         filePlayer = std::make_unique<sampler::VromAudioFilePlayer> (this);
+
+        // The product's player shows the product's panel.
+        static std::once_flag installed;
+        std::call_once (installed, []
+        {
+            sampler::VromAudioFilePlayer::setProductViewMaker ([] (sampler::VromAudioFilePlayer& player)
+                -> std::unique_ptr<juce::Component>
+            {
+                return std::make_unique<VromAudioFilePlayerGUI> (dynamic_cast<VromStandalone*> (player.getProduct()));
+            });
+        });
     }
 
     // The frame moves blocks through the instrument's ports; the instrument takes no audio in.

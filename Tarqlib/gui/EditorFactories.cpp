@@ -5,6 +5,7 @@
 #include "ParameterSlider.h"
 
 #include "Tarqlib/editors/EffectViews.h"
+#include "Tarqlib/editors/InstrumentViews.h"
 #include "Tarqlib/editors/ModulationViews.h"
 #include "Tarqlib/editors/SampleViews.h"
 #include "Tarqlib/eqgui/EQGraphEditor.h"
@@ -27,6 +28,7 @@ void installEditorFactories()
         editors::installModulationViews();
         editors::installEffectViews();
         editors::installSampleViews();
+        editors::installInstrumentViews();
         eqgui::EQGraphEditor::install();
         library::installLibraryViews();
     });

@@ -172,15 +172,38 @@ void LimitedRepaintTimer::remove (LimitedRepaintComp* component)
 {
     const juce::ScopedLock sl (lock);
     components.removeAllInstancesOf (component);
+    stopWhenIdle();
+}
 
+void LimitedRepaintTimer::addPoller (Poller* poller)
+{
+    pollers.addIfNotAlreadyThere (poller);
+
+    if (! isTimerRunning())
+        startTimer (periodMs);
+}
+
+void LimitedRepaintTimer::removePoller (Poller* poller)
+{
+    const juce::ScopedLock sl (lock);
+    pollers.removeAllInstancesOf (poller);
+    stopWhenIdle();
+}
+
+void LimitedRepaintTimer::stopWhenIdle()
+{
     // Nothing registered: no idle ticks.
-    if (components.isEmpty())
+    if (components.isEmpty() && pollers.isEmpty())
         stopTimer();
 }
 
 void LimitedRepaintTimer::timerCallback()
 {
     ++ticks;
+
+    for (int i = pollers.size(); --i >= 0;)
+        if (i < pollers.size())
+            pollers.getUnchecked (i)->repaintTimerTicked (ticks);
 
     for (int i = components.size(); --i >= 0;)
     {

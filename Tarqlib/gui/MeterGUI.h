@@ -53,12 +53,26 @@ private:
 class LimitedRepaintComp;
 
 /** The one timer from which small animated components repaint, every 41 ms at most. It runs only
-    while components are registered. [message thread] */
+    while components or pollers are registered. [message thread] */
 class LimitedRepaintTimer : public juce::Timer,
                             public juce::DeletedAtShutdown
 {
 public:
     static constexpr int periodMs = 41;
+
+    /** Is called once per tick, before the components step: a view that polls what the audio
+        thread left (one poll for many components) instead of a timer of its own. */
+    class Poller
+    {
+    public:
+        virtual ~Poller() = default;
+        virtual void repaintTimerTicked (int tickCount) = 0;
+    };
+
+    /** Each poller is added once; remove it before it goes. */
+    void addPoller (Poller* poller);
+    void removePoller (Poller* poller);
+    int getNumPollers() const                           { return pollers.size(); }
 
     static LimitedRepaintTimer* getInstance();
     static LimitedRepaintTimer* getInstanceWithoutCreating();
@@ -74,7 +88,10 @@ public:
 private:
     LimitedRepaintTimer() = default;
 
+    void stopWhenIdle();
+
     juce::Array<LimitedRepaintComp*> components;
+    juce::Array<Poller*> pollers;
     juce::CriticalSection lock;
     int ticks = 0;
 

@@ -98,6 +98,15 @@ void ParameterSlider::addParameter (core::Parameter* parameter)
     appendWeakReferenceOnce (parameters, parameter);
 }
 
+void ParameterSlider::removeExtraParameters()
+{
+    auto* primary = primaryParameter.get();
+
+    for (int i = parameters.size(); --i >= 0;)
+        if (parameters.getReference (i).get() != primary || primary == nullptr)
+            parameters.remove (i);
+}
+
 void ParameterSlider::setValueOnAllParameters (double value)
 {
     auto* history = core::HistorySource::findHistory (this);

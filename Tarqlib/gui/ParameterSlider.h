@@ -50,6 +50,9 @@ public:
     /** Binds a further parameter (once); the slider does not follow it. */
     void addParameter (core::Parameter* parameter);
 
+    /** Unbinds every further parameter: the slider drives its primary parameter alone. */
+    void removeExtraParameters();
+
     juce::Array<juce::WeakReference<core::Parameter>> getParameters() const    { return parameters; }
 
     /** Sets the value on every bound parameter with the history above, under the lock above. */

@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MidiStats.h"
 
-#include "Tarqlib/core/LockRanks.h"
+#include <algorithm>
 
 namespace tarq::modulation
 {
 
 MidiStats::MidiStats()
 {
-    pendingMidi.ensureSize (1024);
     reset();
     changed.store (false);
 }
@@ -53,33 +52,45 @@ void MidiStats::deliverPendingChange()
         sendChangeMessage();
 }
 
-void MidiStats::addPendingEvent (const juce::MidiMessage& message)
+bool MidiStats::addPendingEvent (const juce::MidiMessage& message) noexcept
 {
-    const core::ScopedRankedLock sl (pendingLock, core::LockRank::midiQueue);
-    pendingMidi.addEvent (message, juce::jmax (0, (int) message.getTimeStamp()));
+    const int size = message.getRawDataSize();
+
+    if (size <= 0 || size > 3)
+        return false;
+
+    const auto scope = pendingFifo.write (1);
+
+    if (scope.blockSize1 + scope.blockSize2 < 1)
+    {
+        droppedEvents.fetch_add (1, std::memory_order_relaxed);
+        return false;
+    }
+
+    auto& slot = pendingEvents[(size_t) (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)];
+    slot.samplePosition = juce::jmax (0, (int) message.getTimeStamp());
+    slot.numBytes = (uint8_t) size;
+    std::copy (message.getRawData(), message.getRawData() + size, slot.bytes);
+    return true;
 }
 
 void MidiStats::takePendingEvents (juce::MidiBuffer& emptyBuffer) noexcept
 {
-    const core::ScopedRankedTryLock sl (pendingLock, core::LockRank::midiQueue);
+    emptyBuffer.clear();
+    const auto scope = pendingFifo.read (pendingFifo.getNumReady());
 
-    if (sl.isLocked() && ! pendingMidi.isEmpty())
+    scope.forEach ([this, &emptyBuffer] (int index)
     {
-        emptyBuffer.clear();
-        emptyBuffer.swapWith (pendingMidi);
-    }
-}
-
-int MidiStats::getNumPendingEvents() const
-{
-    const core::ScopedRankedLock sl (pendingLock, core::LockRank::midiQueue);
-    return pendingMidi.getNumEvents();
+        const auto& slot = pendingEvents[(size_t) index];
+        emptyBuffer.addEvent (slot.bytes, slot.numBytes, slot.samplePosition);
+    });
 }
 
 //==============================================================================
 void ActivityBroadcaster::noteActivity (float newLevel) noexcept
 {
     level.store (newLevel, std::memory_order_relaxed);
+    triggers.fetch_add (1, std::memory_order_release);
     changed.store (true, std::memory_order_release);
 }
 

@@ -46,15 +46,22 @@ public:
     void deliverPendingChange();
 
     //==============================================================================
-    /** Queues an event for the next block. [message thread] */
-    void addPendingEvent (const juce::MidiMessage& message);
+    /** The events the queue holds at most. */
+    static constexpr int pendingCapacity = 256;
 
-    /** Hands the queued events over by swapping storage with an empty buffer of the caller's
-        (which the caller merges into the block and empties again); nothing moves while the queue
-        is being filled. Allocates nothing. [audio thread] */
+    /** Queues a short event (up to three bytes; longer ones are refused) for the next block at its
+        time stamp as sample position; false (and counted) when the queue is full. Allocates
+        nothing and never waits. [message thread] */
+    bool addPendingEvent (const juce::MidiMessage& message) noexcept;
+
+    /** Empties the caller's buffer and moves the queued events into it, in order. It allocates
+        nothing while the buffer has room for the queue (reserve it beforehand). [audio thread] */
     void takePendingEvents (juce::MidiBuffer& emptyBuffer) noexcept;
 
-    int getNumPendingEvents() const;
+    int getNumPendingEvents() const noexcept        { return pendingFifo.getNumReady(); }
+
+    /** Events refused because the queue was full. [any thread] */
+    int getNumDroppedEvents() const noexcept        { return droppedEvents.load (std::memory_order_relaxed); }
 
 private:
     std::atomic<int> heldCount { 0 };
@@ -62,8 +69,16 @@ private:
     std::array<std::atomic<uint8_t>, 128> velocities {};
     std::atomic<bool> changed { false };
 
-    mutable juce::CriticalSection pendingLock;
-    juce::MidiBuffer pendingMidi;   // guarded by pendingLock
+    struct PendingEvent
+    {
+        int samplePosition = 0;
+        uint8_t bytes[3] {};
+        uint8_t numBytes = 0;
+    };
+
+    juce::AbstractFifo pendingFifo { pendingCapacity };
+    std::array<PendingEvent, (size_t) pendingCapacity> pendingEvents {};   // slots owned by the fifo's sides
+    std::atomic<int> droppedEvents { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiStats)
 };
@@ -75,10 +90,14 @@ class ActivityBroadcaster : public juce::ChangeBroadcaster
 public:
     ActivityBroadcaster() = default;
 
-    /** Stores the level (velocity / 127) and marks a change. [audio thread] */
+    /** Stores the level (velocity / 127), counts the trigger and marks a change. [audio thread] */
     void noteActivity (float level) noexcept;
 
     float getActivityLevel() const noexcept         { return level.load (std::memory_order_relaxed); }
+
+    /** How many times activity was noted: views that poll compare it with what they last saw.
+        [any thread] */
+    std::uint32_t getTriggerCount() const noexcept  { return triggers.load (std::memory_order_acquire); }
 
     /** Posts the change message when activity was noted since the last call. [message thread] */
     void deliverPendingChange();
@@ -86,6 +105,7 @@ public:
 private:
     std::atomic<float> level { 0.0f };
     std::atomic<bool> changed { false };
+    std::atomic<std::uint32_t> triggers { 0 };      // written by the audio thread, polled by views
 };
 
 } // namespace tarq::modulation

@@ -4,6 +4,7 @@
 #include "Tarqlib/core/TarqHistory.h"
 #include "Tarqlib/routing/AudioItem.h"
 #include "Tarqlib/routing/AudioItemList.h"
+#include "Tarqlib/gui/UserChoices.h"
 
 namespace tarq::routing
 {
@@ -58,6 +59,83 @@ const juce::XmlElement* AudioItemClient::getItemElement (const juce::XmlElement&
 AudioItem* AudioItemClient::getItem() const
 {
     return item.get();
+}
+
+void AudioItemClient::addItemsToMenu (juce::PopupMenu& menu, int base) const
+{
+    auto* l = list.get();
+    const int count = l != nullptr ? l->getNumItems() : 0;
+    auto* current = item.get();
+
+    for (int i = count; --i >= 0;)
+        if (auto* entry = l->getAudioItem (i))
+            menu.addItem (base + i + 1, entry->getName(), true, entry == current);
+
+    menu.addSeparator();
+    menu.addItem (base + count + 1, "none", true, current == nullptr);
+    menu.addSeparator();
+    menu.addItem (base + count + 2, "new");
+}
+
+bool AudioItemClient::handleItemMenuResult (int id, core::TarqHistory* history)
+{
+    auto* l = list.get();
+
+    if (l == nullptr)
+        return false;
+
+    const int count = l->getNumItems();
+
+    if (id >= 1 && id <= count)
+    {
+        setItem (l->getAudioItem (id - 1), history);
+        return true;
+    }
+
+    if (id == count + 1)
+    {
+        setItem (nullptr, history);
+        return true;
+    }
+
+    if (id == count + 2)
+    {
+        if (auto* created = dynamic_cast<AudioItem*> (l->addNewItem (history)))
+            setItem (created, history);
+
+        return true;
+    }
+
+    return false;
+}
+
+void AudioItemClient::showItemMenu (HistoryFinder findHistory, const juce::String& transactionName)
+{
+    juce::PopupMenu menu;
+    addItemsToMenu (menu, 0);
+
+    // The count the menu was built with: items added meanwhile must not shift the ids.
+    const int count = getList() != nullptr ? getList()->getNumItems() : 0;
+    juce::WeakReference<AudioItemClient> self (this);
+
+    gui::UserChoices::getCurrent().showMenu (menu, [self, count, findHistory, transactionName] (int id)
+    {
+        auto* client = self.get();
+
+        if (client == nullptr || id <= 0 || id > count + 2 || client->getList() == nullptr
+            || client->getList()->getNumItems() != count)
+            return;
+
+        core::TarqHistory* history = nullptr;
+
+        if (findHistory && ! findHistory (history))
+            return;
+
+        if (history != nullptr && transactionName.isNotEmpty())
+            history->beginNewTransaction (transactionName);
+
+        client->handleItemMenuResult (id, history);
+    });
 }
 
 AudioItemList* AudioItemClient::getList() const

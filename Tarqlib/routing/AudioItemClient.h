@@ -4,6 +4,9 @@
 #include "Tarqlib/core/XmlAble.h"
 
 #include <juce_data_structures/juce_data_structures.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
 
 namespace tarq::routing
 {
@@ -76,6 +79,29 @@ public:
         the preferred default while it lives, else at the list's first item (none in an empty
         list). With an item nothing happens. */
     void selectDefaultItem();
+
+    //==============================================================================
+    /** Called when a menu answers: false cancels the choice (the view that asked has gone);
+        otherwise it sets the undo history to use (null: the change is made without undo). */
+    using HistoryFinder = std::function<bool (core::TarqHistory*& history)>;
+
+    /** Adds one entry per item of the list, from the last to the first, with the id base + index
+        + 1 and the item's name, ticked for the current item; then a separator and "none" (base +
+        count + 1, ticked without an item), a separator and "new" (base + count + 2). */
+    void addItemsToMenu (juce::PopupMenu& menu, int base) const;
+
+    /** Applies an id of the menu (without its base) through the history: 1..count points at
+        item id - 1, count + 1 clears the client, count + 2 lets the list make a new item and
+        points at it. Other ids, and a client without a list, do nothing. Answers whether the
+        id was one of the menu's. */
+    bool handleItemMenuResult (int id, core::TarqHistory* history);
+
+    /** Shows the item menu (base 0) at the mouse through the user-choice service. A real choice
+        is applied in the callback, with the history that findHistory gives at that moment, in a
+        new transaction of that name when the name is not empty. A dismissed menu, an unknown id,
+        a finder that answers false, a list whose items changed or a client that went while the
+        menu was open change nothing. */
+    void showItemMenu (HistoryFinder findHistory, const juce::String& transactionName = {});
 
     /** Lets the list show this client's item as its current one. */
     void showInList();

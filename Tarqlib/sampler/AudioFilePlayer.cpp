@@ -79,6 +79,7 @@ void AudioFilePlayer::startPlayback (juce::int64 startFrame, float gain)
             newest->stop();
 
         playbacks.add (playback.release());
+        publishState();
     }
 
     startTimer (reapIntervalMs);
@@ -170,6 +171,42 @@ void AudioFilePlayer::renderBlock (juce::AudioBuffer<float>& buffer) noexcept
         for (int i = playbacks.size(); --i >= 0;)
             playbacks.getUnchecked (i)->render (buffer, start, count, gain, pitchRatio);
     }
+
+    publishState();
+}
+
+namespace
+{
+    AudioFilePlayer::ViewMaker& playerViewMaker()
+    {
+        static AudioFilePlayer::ViewMaker maker;
+        return maker;
+    }
+}
+
+void AudioFilePlayer::setViewMaker (ViewMaker maker)
+{
+    playerViewMaker() = std::move (maker);
+}
+
+std::unique_ptr<juce::Component> AudioFilePlayer::createUIComponent()
+{
+    if (auto& maker = playerViewMaker())
+        return maker (*this);
+
+    return {};
+}
+
+void AudioFilePlayer::publishState() noexcept
+{
+    bool playing = false;
+
+    for (auto* playback : playbacks)
+        playing = playing || ! playback->isFinished();
+
+    auto* newest = playbacks.getLast();
+    publishedPosition.store (newest != nullptr ? (int) newest->getPlayPosition() : -1, std::memory_order_release);
+    publishedPlaying.store (playing, std::memory_order_release);
 }
 
 void AudioFilePlayer::removeFinishedPlaybacks()
@@ -185,6 +222,7 @@ void AudioFilePlayer::removeFinishedPlaybacks()
                 finished.add (playbacks.removeAndReturn (i));
 
         anyLeft = ! playbacks.isEmpty();
+        publishState();
     }
 
     // Deleted outside the lock: a playback waits for its reading thread.

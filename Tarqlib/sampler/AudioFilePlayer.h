@@ -12,6 +12,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <functional>
 
 namespace tarq::sampler
 {
@@ -64,6 +65,13 @@ public:
     /** The newest playback's next frame in the file, or -1 without one. */
     int getPlayPosition() const;
 
+    /** What the player last published of its playing state, read without its lock (views poll
+        these): whether a playback sounds and the newest playback's frame (-1 without one). The
+        message thread publishes at start, stop and clean-up, the audio thread after each block.
+        [any thread] */
+    bool isPlayingNow() const noexcept                  { return publishedPlaying.load (std::memory_order_acquire); }
+    int getPublishedPlayPosition() const noexcept       { return publishedPosition.load (std::memory_order_acquire); }
+
     /** The loaded data's length when a part is given, else the file's as a reader reports it,
         else 0 (no file, a folder, an unreadable file). */
     int getLengthInSamples() const;
@@ -100,8 +108,12 @@ public:
     /** Plays the item's file from its start. */
     void handle (routing::TaggedItemBase& item) override;
 
-    /** The player's view belongs to the editors; none here. */
-    std::unique_ptr<juce::Component> createUIComponent() override  { return {}; }
+    /** Makes the panel of a player (the editors install it). */
+    using ViewMaker = std::function<std::unique_ptr<juce::Component> (AudioFilePlayer& player)>;
+    static void setViewMaker (ViewMaker maker);
+
+    /** The installed maker's panel, owned by the caller; none without one. */
+    std::unique_ptr<juce::Component> createUIComponent() override;
 
 private:
     void timerCallback() override;
@@ -117,6 +129,11 @@ private:
     juce::OwnedArray<AudioFilePlayerThread> playbacks;  // newest last; guarded by lock
     juce::CriticalSection lock;
     std::atomic<int> skippedBlocks { 0 };
+    std::atomic<bool> publishedPlaying { false };   // written under the lock, read anywhere
+    std::atomic<int> publishedPosition { -1 };      // written under the lock, read anywhere
+
+    /** Publishes the playing state; the caller holds the lock. */
+    void publishState() noexcept;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (AudioFilePlayer)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioFilePlayer)

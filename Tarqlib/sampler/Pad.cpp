@@ -32,6 +32,43 @@ void Pad::leaveGrid()
 }
 
 //==============================================================================
+namespace
+{
+    Pad::ViewMaker& viewMaker()
+    {
+        static Pad::ViewMaker maker;
+        return maker;
+    }
+}
+
+std::unique_ptr<juce::Component> Pad::createView()
+{
+    if (auto& maker = viewMaker())
+        return maker (*this);
+
+    return {};
+}
+
+void Pad::setViewMaker (ViewMaker maker)
+{
+    viewMaker() = std::move (maker);
+}
+
+bool Pad::isLearningKey() const
+{
+    return learn->getValue() != 0.0;
+}
+
+void Pad::setLearningKey (bool shouldLearn)
+{
+    if (shouldLearn == isLearningKey())
+        return;
+
+    learn->setValue (shouldLearn ? 1.0 : 0.0, nullptr);
+    sendChangeMessage();
+}
+
+//==============================================================================
 void Pad::trigger (int velocity, int channel) noexcept
 {
     activityBroadcaster.noteActivity ((float) velocity / 127.0f);
@@ -54,6 +91,7 @@ void Pad::deliverPendingChanges()
     {
         setKey (learned);
         learn->setValue (0.0, nullptr);
+        sendChangeMessage();    // the views stop showing "learn..."
     }
 }
 

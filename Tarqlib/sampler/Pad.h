@@ -8,6 +8,7 @@
 #include "Tarqlib/routing/SSE2TransportBuffer.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace tarq::sampler
@@ -74,6 +75,23 @@ public:
         that sounds through the pad's strip waits a - its own chain, one routed past it
         a + b - its own chain (b is the pad strip's latency). */
     virtual void setLatencyCompensation (int /*a*/, int /*b*/) {}
+
+    //==============================================================================
+    /** Makes the view of a pad in the editor's grid (the editor installs it). */
+    using ViewMaker = std::function<std::unique_ptr<juce::Component> (Pad& pad)>;
+
+    /** The pad's view in the grid, owned by the caller; by default the installed maker's, null
+        without one. [message thread] */
+    virtual std::unique_ptr<juce::Component> createView();
+
+    /** Installs the maker of pad views. [message thread] */
+    static void setViewMaker (ViewMaker maker);
+
+    /** Whether the pad waits for a note to learn its key ("learn" on). */
+    bool isLearningKey() const;
+
+    /** Starts or ends waiting for a key; the pad's change message tells its views. */
+    void setLearningKey (bool shouldLearn);
 
     //==============================================================================
     /** Gives the pad the key in its grid's key map; another pad that held the key is left

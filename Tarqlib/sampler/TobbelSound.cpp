@@ -58,6 +58,40 @@ TobbelSound::TobbelSound (const juce::File& file)
     }
 }
 
+namespace
+{
+    TobbelSound::ViewMaker& soundRowMaker()
+    {
+        static TobbelSound::ViewMaker maker;
+        return maker;
+    }
+
+    TobbelSound::ViewMaker& soundEditorMaker()
+    {
+        static TobbelSound::ViewMaker maker;
+        return maker;
+    }
+}
+
+void TobbelSound::setRowMaker (ViewMaker maker)     { soundRowMaker() = std::move (maker); }
+void TobbelSound::setEditorMaker (ViewMaker maker)  { soundEditorMaker() = std::move (maker); }
+
+std::unique_ptr<juce::Component> TobbelSound::createComponent()
+{
+    if (auto& maker = soundRowMaker())
+        return maker (*this);
+
+    return AudioItem::createComponent();
+}
+
+std::unique_ptr<juce::Component> TobbelSound::createContextEditor()
+{
+    if (auto& maker = soundEditorMaker())
+        return maker (*this);
+
+    return createComponent();
+}
+
 TobbelSound::~TobbelSound()
 {
     renderThread.reset();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <functional>
+
 #include "Tarqlib/sampler/AudioPart.h"
 #include "Tarqlib/sampler/Loop.h"
 #include "Tarqlib/sampler/Marker.h"
@@ -184,6 +186,18 @@ public:
     void readXmlAttributes (const juce::XmlElement& element, int restoreMode, core::TarqHistory* history) override;
 
     juce::String getContextName() const override               { return "sound"; }
+
+    /** Make a sound's row in lists and its editor in the context area (the editors install
+        them). */
+    using ViewMaker = std::function<std::unique_ptr<juce::Component> (TobbelSound& sound)>;
+    static void setRowMaker (ViewMaker maker);
+    static void setEditorMaker (ViewMaker maker);
+
+    /** The installed row maker's row; the audio items' row without one. */
+    std::unique_ptr<juce::Component> createComponent() override;
+
+    /** The installed editor maker's editor; the row without one. */
+    std::unique_ptr<juce::Component> createContextEditor() override;
 
 private:
 

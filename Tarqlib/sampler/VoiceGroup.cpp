@@ -158,6 +158,36 @@ void VoiceGroup::setVoiceLimit (int numVoices)
     sendChangeMessage();
 }
 
+void VoiceGroup::requestVoiceLimit (int numVoices)
+{
+    const int limit = juce::jlimit (1, config::maxVoicesPerGroup, numVoices);
+    voices = limit;
+    pendingLimit.store (limit);
+    sendChangeMessage();
+}
+
+namespace
+{
+    VoiceGroup::RowMaker& rowMaker()
+    {
+        static VoiceGroup::RowMaker maker;
+        return maker;
+    }
+}
+
+void VoiceGroup::setRowMaker (RowMaker maker)
+{
+    rowMaker() = std::move (maker);
+}
+
+std::unique_ptr<juce::Component> VoiceGroup::createComponent()
+{
+    if (auto& maker = rowMaker())
+        return maker (*this);
+
+    return AudioItem::createComponent();
+}
+
 void VoiceGroup::render (int numSamples, int start, const dsp::SamplerTransport& transport, bool last) noexcept
 {
     const core::ScopedRankedTryLock sl (lock, core::LockRank::voiceGroup);
@@ -168,6 +198,22 @@ void VoiceGroup::render (int numSamples, int start, const dsp::SamplerTransport&
         return;
     }
 
+    // What the editor asked for since the last render.
+    if (const int pending = pendingLimit.exchange (-1); pending >= 0 && voiceLimit.load() > 0)
+    {
+        voiceLimit = pending;
+        enforceVoiceLimit();
+    }
+
+    if (stopRequested.exchange (false))
+    {
+        stealCopy.assign (activeVoices.begin(), activeVoices.end());
+
+        for (auto* voice : stealCopy)
+            if (voice->isActive() && ! voice->isStopping())
+                voice->stop();
+    }
+
     if (! groupBuffer.setSizeWithinCapacity (numSamples))
         groupBuffer.setSizeWithinCapacity (groupBuffer.getCapacity());
 
@@ -175,6 +221,8 @@ void VoiceGroup::render (int numSamples, int start, const dsp::SamplerTransport&
 
     for (auto it = renderCopy.rbegin(); it != renderCopy.rend(); ++it)
         (*it)->render (numSamples, start, transport, last);
+
+    activeCount.store ((int) activeVoices.size(), std::memory_order_relaxed);
 }
 
 void VoiceGroup::forgetVoice (dsp::Voice& voice) noexcept

@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace tarq::sampler
@@ -74,6 +75,29 @@ public:
     /** All sound off: every voice that is not fading yet fades out over the group's fade-out
         (one that has not sounded yet ends). [audio thread] */
     void stopAllVoices() noexcept;
+
+    /** Asks for a new voice limit (clamped to 1..maxVoicesPerGroup) without touching what the
+        audio thread walks: the count is stored at once, the limit comes into force at the start
+        of the group's next render, which stops the voices above it. The storage for the voices
+        was made when the group was built, so nothing allocates. [message thread] */
+    void requestVoiceLimit (int numVoices);
+
+    /** The limit asked for that the audio thread has not applied yet, or -1. [any thread] */
+    int getPendingVoiceLimit() const noexcept                   { return pendingLimit.load(); }
+
+    /** Asks the audio thread to stop every voice of the group at the start of its next render.
+        [message thread] */
+    void requestStopAllVoices() noexcept                        { stopRequested.store (true); }
+
+    /** The voices that sounded at the end of the last render (or note). [any thread] */
+    int getActiveVoiceCount() const noexcept                    { return activeCount.load (std::memory_order_relaxed); }
+
+    /** Makes the row view of a voice group in lists (the editor installs it). */
+    using RowMaker = std::function<std::unique_ptr<juce::Component> (VoiceGroup& group)>;
+    static void setRowMaker (RowMaker maker);
+
+    /** The installed row maker's view; the audio items' row without one. */
+    std::unique_ptr<juce::Component> createComponent() override;
 
     /** Renders every voice of the group for one sub-block, the newest first. [audio thread] */
     void render (int numSamples, int start, const dsp::SamplerTransport& transport, bool last) noexcept;
@@ -138,6 +162,9 @@ private:
     double sampleRate = 0.0;
     mutable juce::CriticalSection lock;
     std::atomic<int> skipped { 0 };
+    std::atomic<int> pendingLimit { -1 };       // written by the message thread, taken by the audio thread
+    std::atomic<bool> stopRequested { false };  // set by the message thread, taken by the audio thread
+    std::atomic<int> activeCount { 0 };         // written under the lock, read by views
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (VoiceGroup)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VoiceGroup)

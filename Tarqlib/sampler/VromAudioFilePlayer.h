@@ -15,6 +15,13 @@ class VromAudioFilePlayer : public AudioFilePlayer
 public:
     explicit VromAudioFilePlayer (frame::Product* owningProduct);
 
+    /** Makes the panel of the product's player (the product installs it). */
+    using ProductViewMaker = std::function<std::unique_ptr<juce::Component> (VromAudioFilePlayer& player)>;
+    static void setProductViewMaker (ProductViewMaker maker);
+
+    /** The product's panel from the installed maker, else the player's own. */
+    std::unique_ptr<juce::Component> createUIComponent() override;
+
     /** The product that owns the player, or null once it has gone. */
     frame::Product* getProduct() const                  { return product.get(); }
 

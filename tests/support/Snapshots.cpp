@@ -57,22 +57,37 @@ namespace
         return node;
     }
 
-    /** Every node of the dump by its ID path (the first met of each path). */
-    void indexByPath (const juce::var& node, const juce::String& parentPath, bool isRoot,
-                      std::map<juce::String, juce::var>& index)
+    /** Every node of the dump by its ID path (the first met of each path), and by its full path,
+        in which a component without an ID is named by its class and its index among the siblings
+        of that class ("vrom::VromPadGUI[5]"). */
+    void indexByPath (const juce::var& node, const juce::String& parentPath, const juce::String& parentFullPath,
+                      bool isRoot, int classIndex, std::map<juce::String, juce::var>& index)
     {
         const auto id = node["id"].toString();
         auto path = parentPath;
+        auto fullPath = parentFullPath;
 
-        if (! isRoot && id.isNotEmpty())
+        if (! isRoot)
         {
-            path = parentPath.isEmpty() ? id : parentPath + "/" + id;
-            index.emplace (path, node);
+            const auto own = id.isNotEmpty() ? id : node["class"].toString() + "[" + juce::String (classIndex) + "]";
+            fullPath = parentFullPath.isEmpty() ? own : parentFullPath + "/" + own;
+
+            if (id.isNotEmpty())
+            {
+                path = parentPath.isEmpty() ? id : parentPath + "/" + id;
+                index.emplace (path, node);
+            }
+
+            index.emplace (fullPath, node);
         }
 
         if (auto* children = node["children"].getArray())
+        {
+            std::map<juce::String, int> classCounts;
+
             for (const auto& child : *children)
-                indexByPath (child, path, false, index);
+                indexByPath (child, path, fullPath, false, classCounts[child["class"].toString()]++, index);
+        }
     }
 
     bool sameValue (const juce::var& actual, const juce::var& expected)
@@ -166,7 +181,7 @@ juce::StringArray Snapshots::compare (const juce::var& dump, const juce::var& ex
 {
     juce::StringArray mismatches;
     std::map<juce::String, juce::var> index;
-    indexByPath (dump, {}, true, index);
+    indexByPath (dump, {}, {}, true, 0, index);
 
     auto* components = expectation["components"].getDynamicObject();
 

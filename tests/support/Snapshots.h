@@ -17,7 +17,9 @@ namespace tarq::test
     - checkExpectation: reads an expectation file { "components": { "<ID path>": { field: value } } }
       that names only the components and fields that matter. A component's ID path is the
       component IDs from the root down to it, components without an ID left out, joined by "/"
-      (the first one met wins when two share a path). Numbers compare within 0.005 (an alpha is stored in steps of 1/255); arrays
+      (the first one met wins when two share a path). A component without an ID can also be named
+      by its full path, in which every component without an ID is its class and its index among
+      the siblings of that class: "Grid/vrom::VromPadGUI[5]". Numbers compare within 0.005 (an alpha is stored in steps of 1/255); arrays
       element by element. Each mismatch is one text naming the component and the field; when there
       is any, the PNG and the actual dump are written to the snapshots folder under the name.
     [message thread]

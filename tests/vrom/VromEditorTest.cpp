@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Vrom/Vrom3ColLayout.h"
+#include "Vrom/VromPadGUI.h"
+#include "Tarqlib/editors/PadGridGUI.h"
 #include "Vrom/VromGUIState.h"
 #include "Vrom/VromToolbar.h"
 
@@ -239,20 +241,6 @@ TEST_F (VromEditorTest, TheColumnsFillTheMainAreaWithAndWithoutTheBrowser)
     EXPECT_EQ (main.getRightBar()->getRight(), 900);
 }
 
-TEST_F (VromEditorTest, ThePadGridStandInSelectsPadsForTheRightColumnsEditor)
-{
-    openEditor();
-    auto* grid = dynamic_cast<vrom::PadGridStandIn*> (layout().getMiddleBar()->getPane (1));
-    ASSERT_NE (grid, nullptr);
-    ASSERT_EQ (grid->getNumPadButtons(), 4);
-    EXPECT_EQ (grid->getPadButton (1)->getButtonText(), "Snare");
-
-    test::SyntheticInput::click (*grid->getPadButton (1));
-    test::pumpMessages();
-    EXPECT_EQ (instrument->pads.getSelection().getNumSelected(), 1);
-    EXPECT_TRUE (instrument->pads.getSelection().isSelected (instrument->pads.getItem (1)));
-}
-
 TEST_F (VromEditorTest, PaneSizesSurviveReopeningTheEditorAndTravelInAPreset)
 {
     openEditor();
@@ -304,6 +292,46 @@ TEST (VromStandaloneEditor, TheInstrumentsEditorHasItsToolbarAndLayoutAndANewIns
         EXPECT_TRUE (instrument.product->isBussesVisible());
         EXPECT_TRUE (main->getBussesPane()->isVisible());
         EXPECT_TRUE (test::Snapshots::savePng (*editor, "vrom-standalone-editor").existsAsFile());
+    }
+    test::clearDataFolders();
+}
+
+TEST (VromStandaloneEditor, TheMiddleColumnShowsThePadGridAndAClickOnAPadSelectsIt)
+{
+    test::clearDataFolders();
+    {
+        vrom::test::Instrument instrument;
+        auto editor = test::openEditorWindow (instrument.frame);
+        ASSERT_NE (editor, nullptr);
+        auto* main = dynamic_cast<vrom::Vrom3ColLayout*> (editor->getMainComponent());
+        ASSERT_NE (main, nullptr);
+        auto* grid = dynamic_cast<tarq::editors::PadGridGUI*> (main->getMiddleBar()->getPane (1));
+        ASSERT_NE (grid, nullptr);
+        EXPECT_EQ (grid->getGrid(), &instrument.product->getPadGrid());
+        ASSERT_EQ (grid->getNumViewColumns(), 4);
+
+        const int cellWidth = grid->getWidth() / 4, cellHeight = grid->getHeight() / 4;
+
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r)
+            {
+                auto* view = dynamic_cast<vrom::VromPadGUI*> (grid->getPadView (c, r));
+                ASSERT_NE (view, nullptr);
+                EXPECT_EQ (view->getBounds(), juce::Rectangle<int> (2 + c * cellWidth, 2 + r * cellHeight,
+                                                                    cellWidth - 2, cellHeight - 2));
+            }
+
+        auto* view = grid->getPadView (2, 1);
+        test::SyntheticInput::click (*view, { 40.0f, 4.0f });
+        test::pumpMessages();
+        auto& selection = instrument.product->getPadGrid().getSelection();
+        EXPECT_EQ (selection.getNumSelected(), 1);
+        EXPECT_TRUE (selection.isSelected (instrument.product->getPadGrid().getPadAt (2, 1)));
+
+        instrument.product->getPadGrid().getPadAt (1, 1)->getActivityBroadcaster().noteActivity (1.0f);
+        grid->pollActivity();
+        test::Snapshots::savePng (*editor, "vrom-editor-pad-grid");
+        test::Snapshots::saveDump (*editor, "vrom-editor-pad-grid");
     }
     test::clearDataFolders();
 }
