@@ -285,9 +285,9 @@ TEST (RegionGUI, AHighlightFlashesAndFadesOut)
     auto& region = scene.addRegion (0.2, 0.6);
     auto& band = scene.regionView (0);
 
+    // The change message is delivered by hand: a pump could let the first tick through.
     region.setHighlight (1.0f);
-    region.sendChangeMessage();
-    test::pumpMessages();
+    band.changeListenerCallback (&region);
     EXPECT_FLOAT_EQ (band.getFlashAlpha(), 0.5f);
     EXPECT_TRUE (band.isTimerRunning());
     EXPECT_EQ (band.getTimerInterval(), RegionGUI::flashIntervalMs);

@@ -137,8 +137,7 @@ TEST_F (WaveViewTest, WhileTheFileLoadsTheRestIsVeiledInTheAccentColour)
 
 TEST_F (WaveViewTest, ChannelsShareTheHeightLessTheMarginsAndOnlyTheVisibleStretchIsAskedFor)
 {
-    auto part = test::loadPart (stereo ("long", 44100));
-    test::SpyOverview spy (*part);
+    test::SpyOverview spy (stereo ("long", 44100));
     spy.waitUntilComplete (5000);
 
     AudioLoopGUI whole (&spy);

@@ -13,7 +13,9 @@
 namespace tarq::test
 {
 
-/** An overview that notes every band it is asked to draw, and draws it. */
+/** An overview of a file that notes every band it is asked to draw, and draws it. Its source is
+    set once it is whole: a thread started from the base's constructor would race the derived
+    class's construction. */
 class SpyOverview : public sampler::AudioDataOverviewImage
 {
 public:
@@ -24,7 +26,7 @@ public:
         int channel = 0;
     };
 
-    explicit SpyOverview (sampler::AudioDataPart& part) : AudioDataOverviewImage (part) {}
+    explicit SpyOverview (const juce::File& file)   { setSource (file, nullptr); }
 
     void paintOverview (juce::Graphics& g, int x, int y, int width, int height,
                         double startFraction, double endFraction, int channel) override
