@@ -5,8 +5,10 @@
 //   mid curves each) at 900 x 392;
 // - the analyser window of an EQ's two taps at 1000 x 400, two references per side.
 // Beside each, in the same run, the same curves painted by themselves into an image of the same
-// size without the views ("vsCurvesAlone"). The goal is the EQ's view under 4 ms at order 14,
+// size without the views ("vsCurvesAlone"). Times are the message thread's CPU time. The goal is the EQ's view under 4 ms at order 14,
 // so the default 20 frames a second cost under a tenth of a core.
+
+#include "../eq/EightBellsPeer.h"
 
 #include "Tarqlib/eq/AnalyserReferences.h"
 #include "Tarqlib/eq/EQScenes.h"
@@ -35,9 +37,10 @@ namespace
     constexpr double rate = 44100.0;
     constexpr int blockFrames = 2205;       // 1/20 s: what arrives between two frames at 20 Hz
 
-    double usSince (std::chrono::steady_clock::time_point start)
+    // The message thread's own CPU time: the machine's load does not count.
+    double usSince (double startSeconds)
     {
-        return std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start).count();
+        return (tarq::bench::threadSeconds() - startSeconds) * 1.0e6;
     }
 
     /** Two EQ instances of one reference group, their taps fed with a sine and noise. */
@@ -128,7 +131,7 @@ namespace
             for (int f = 0; f < frames; ++f)
             {
                 pair.push (blockFrames);
-                auto t0 = std::chrono::steady_clock::now();
+                auto t0 = tarq::bench::threadSeconds();
                 {
                     juce::Graphics g (image);
                     view.paintEntireComponent (g, true);
@@ -136,7 +139,7 @@ namespace
                 viewUs += usSince (t0);
 
                 pair.push (blockFrames);
-                t0 = std::chrono::steady_clock::now();
+                t0 = tarq::bench::threadSeconds();
                 {
                     juce::Graphics g (image);
                     for (auto* r : { own, other })
@@ -194,7 +197,7 @@ namespace
             for (int f = 0; f < frames; ++f)
             {
                 pair.push (blockFrames);
-                auto t0 = std::chrono::steady_clock::now();
+                auto t0 = tarq::bench::threadSeconds();
                 {
                     juce::Graphics g (image);
                     window->paintEntireComponent (g, true);
@@ -202,7 +205,7 @@ namespace
                 windowUs += usSince (t0);
 
                 pair.push (blockFrames);
-                t0 = std::chrono::steady_clock::now();
+                t0 = tarq::bench::threadSeconds();
                 {
                     juce::Graphics g (image);
                     for (auto* curves : { &io.getCurves(), &io.getPreCurves() })

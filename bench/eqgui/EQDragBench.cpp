@@ -5,7 +5,8 @@
 // the repaint of the whole editor (strip, grid, analyser curves, response curves, fills and
 // handles) into an image; one block of new frames (1/30 s) reaches the taps before each frame,
 // as while audio plays. Beside it, the same repaint without a drag event ("vsRepaintAlone").
-// Prints the median and the worst frame; the goal is under 8 ms, a quarter of the frame time.
+// Prints the median and the worst frame in the message thread's CPU time; the goal is under 8 ms,
+// a quarter of the frame time. The events go straight to the handle (no window is needed).
 
 #include "../eq/EightBellsPeer.h"
 
@@ -16,7 +17,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -25,20 +25,21 @@ namespace
     constexpr int width = 900, height = 400, frameCount = 60;
     constexpr double rate = 44100.0;
 
-    double msSince (std::chrono::steady_clock::time_point start)
+    // The message thread's own CPU time: the machine's load does not count.
+    double msSince (double startSeconds)
     {
-        return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+        return (tarq::bench::threadSeconds() - startSeconds) * 1.0e3;
     }
 
-    /** A mouse event of the display's own pointer, as the window receives it. */
-    void sendMouse (juce::Component& c, juce::Point<float> position, juce::ModifierKeys mods, juce::int64 time)
+    /** A mouse event of the main pointer for the component, pressed at the press position. */
+    juce::MouseEvent mouseEvent (juce::Component& c, juce::Point<float> position, juce::Point<float> pressedAt, bool dragged)
     {
-        if (auto* peer = c.getPeer())
-        {
-            juce::ModifierKeys::currentModifiers = mods;
-            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, peer->getComponent().getLocalPoint (&c, position),
-                                    mods, juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
-        }
+        const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, left,
+                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                 juce::MouseInputSource::defaultTiltY, &c, &c, juce::Time::getCurrentTime(), pressedAt,
+                                 juce::Time::getCurrentTime(), 1, dragged);
     }
 
     struct Rig
@@ -58,14 +59,7 @@ namespace
             pushBlock (1 << 16);
 
             editor = std::make_unique<tarq::eqgui::EQGraphEditor> (eq);
-            editor->setBounds (40, 40, width, height);
-            editor->addToDesktop (0);
-            editor->setVisible (true);
-        }
-
-        ~Rig()
-        {
-            editor->removeFromDesktop();
+            editor->setBounds (0, 0, width, height);
         }
 
         void pushBlock (int frames)
@@ -107,6 +101,7 @@ namespace
         Rig rig;
         juce::Image image (juce::Image::ARGB, width, height, true);
         auto& dots = rig.editor->getDotPane();
+        rig.repaint (image);
         auto* handle = dots.findHandle (rig.bands[3]);
 
         if (handle == nullptr)
@@ -116,33 +111,32 @@ namespace
         }
 
         std::vector<double> dragMs, aloneMs;
-        const auto start = handle->getBounds().toFloat().getCentre();
-        const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
-        juce::int64 time = juce::Time::currentTimeMillis();
+        const auto start = handle->getLocalBounds().toFloat().getCentre();
+        juce::ignoreUnused (dots);
 
         for (auto _ : state)
         {
             dragMs.clear();
             aloneMs.clear();
-            sendMouse (dots, start, {}, time += 1000);
-            sendMouse (dots, start, left, time);
+            handle->mouseDown (mouseEvent (*handle, start, start, false));
 
             for (int i = 1; i <= frameCount; ++i)
             {
                 rig.pushBlock ((int) (rate / 30.0));
-                const auto t0 = std::chrono::steady_clock::now();
-                sendMouse (dots, start + juce::Point<float> (3.0f * (float) i, (float) (i % 20) - 10.0f), left, time += 33);
+                const auto t0 = tarq::bench::threadSeconds();
+                // Back and forth by up to 30 px from the press, so every frame moves the band.
+                const float dx = 3.0f * (float) (i % 20 < 10 ? i % 10 : 10 - i % 10);
+                handle->mouseDrag (mouseEvent (*handle, start + juce::Point<float> (dx, dx * 0.5f), start, true));
                 rig.repaint (image);
                 dragMs.push_back (msSince (t0));
 
                 rig.pushBlock ((int) (rate / 30.0));
-                const auto t1 = std::chrono::steady_clock::now();
+                const auto t1 = tarq::bench::threadSeconds();
                 rig.repaint (image);
                 aloneMs.push_back (msSince (t1));
             }
 
-            sendMouse (dots, start, {}, time += 33);
-            juce::ModifierKeys::currentModifiers = {};
+            handle->mouseUp (mouseEvent (*handle, start, start, true));
         }
 
         const double m = median (dragMs), alone = median (aloneMs);
