@@ -63,4 +63,9 @@ void VansedFileList::clear()
     sendChangeMessage();
 }
 
+void VansedFileList::showSearchDialog (gui::LayoutSlotProvider* provider)
+{
+    juce::ignoreUnused (provider);
+}
+
 } // namespace tarq::library

@@ -7,6 +7,11 @@
 
 #include <memory>
 
+namespace tarq::gui
+{
+class LayoutSlotProvider;
+}
+
 namespace tarq::library
 {
 
@@ -58,6 +63,11 @@ public:
 
     /** The entries waiting for the holder (there may be several). */
     juce::Array<VansedFile*> getEntriesFor (const FileReciever& holder) const;
+
+    /** Shows the dialog that relocates the missing files in the provider's layout slot, when a
+        provider is given and the list holds entries. Until the library's dialog exists this
+        does nothing. */
+    void showSearchDialog (gui::LayoutSlotProvider* provider);
 
     /** Deletes every entry and sends a change message. */
     void clear();

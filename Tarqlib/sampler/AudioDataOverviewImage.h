@@ -69,12 +69,16 @@ public:
     /** Draws channel `channel` of the span [start, end] (fractions of the source) into the
         rectangle: from the frames where a pixel covers at most 256 of them and they are in
         memory, else from the peaks; "no peak data" without peaks. */
-    void paintOverview (juce::Graphics& g, int x, int y, int width, int height,
+    virtual void paintOverview (juce::Graphics& g, int x, int y, int width, int height,
                         double startFraction, double endFraction, int channel);
 
     /** Source frames per pixel column for a drawing of that width and span, as paintOverview
         draws it (at the frames' resolution when it draws from memory). */
     int getFramesPerColumn (int width, double startFraction, double endFraction) const;
+
+    /** The part whose frames the image summarises, or null (a previewed file's image, or a part
+        that has gone). */
+    AudioDataPart* getPart() const                      { return part.get(); }
 
     /** Whether every peak has been computed (or read from the cache). */
     bool isComplete() const;

@@ -2,6 +2,7 @@
 #include "AudioDataPart.h"
 
 #include "AudioDataClient.h"
+#include "AudioDataOverviewImage.h"
 #include "AudioDataReader.h"
 #include "AudioFileProblems.h"
 #include "AudioFormatManagerEx.h"
@@ -18,8 +19,10 @@ AudioDataPart::AudioDataPart (const juce::File& fileToLoad)
 
 AudioDataPart::~AudioDataPart()
 {
-    // Clients drop their pointers into this part while it is still whole.
+    // Clients drop their pointers into this part while it is still whole; the overview's thread
+    // ends before the part's weak reference goes.
     detachAllClients();
+    overview.reset();
     masterReference.clear();
 }
 
@@ -86,10 +89,25 @@ void AudioDataPart::setLocked (bool shouldBeLocked)
 }
 
 //==============================================================================
+AudioDataOverviewImage* AudioDataPart::getOverviewImage() const
+{
+    const juce::ScopedLock sl (lock);
+    return overview.get();
+}
+
 void AudioDataPart::reload()
 {
     if (file != juce::File() && file.existsAsFile())
+    {
+        {
+            const juce::ScopedLock sl (lock);
+
+            if (overview == nullptr)
+                overview = std::make_unique<AudioDataOverviewImage> (*this);
+        }
+
         load();
+    }
     else if (getBuffer() == nullptr)
         endLoad ("the file does not exist");
 }

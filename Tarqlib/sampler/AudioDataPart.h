@@ -9,6 +9,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <atomic>
+#include <memory>
 
 namespace tarq::sampler
 {
@@ -25,6 +26,8 @@ namespace tarq::sampler
     Threading: loading runs on the requesting thread; getBuffer and the queries take the part's
     lock and may run on any thread but the audio thread; the progress is lock-free.
 */
+class AudioDataOverviewImage;
+
 class AudioDataPart : public Part,
                       public core::Resource
 {
@@ -84,6 +87,11 @@ public:
     int getBitsPerSample() const;
     int getFramesLoaded() const noexcept        { return framesLoaded.load(); }
 
+    /** The waveform overview of the file, made when the part first loads (it summarises the file
+        on its own thread while the frames are decoded, so views show the waveform during the
+        load); null before. It lives as long as the part. */
+    AudioDataOverviewImage* getOverviewImage() const;
+
     /** The published frames, or null before the first complete load. */
     PaddedSampleBuffer::Ptr getBuffer() const;
 
@@ -124,6 +132,7 @@ private:
 
     mutable juce::CriticalSection lock;
     PaddedSampleBuffer::Ptr buffer;             // guarded by lock
+    std::unique_ptr<AudioDataOverviewImage> overview;   // set once, under lock, before clients bind
     int numChannels = 0;                        // guarded by lock, with the buffer
     int lengthInFrames = 0;
     double sampleRate = 0.0;

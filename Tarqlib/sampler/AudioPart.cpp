@@ -67,4 +67,21 @@ void AudioPart::restoreAudioLoopXml (const juce::XmlElement& element)
         restoreClientXml (*client);
 }
 
+//==============================================================================
+LoadFileToSound::LoadFileToSound (const juce::File& file, AudioPart& part)
+    : audioPart (&part), oldFile (part.getPath()), newFile (file)
+{
+}
+
+bool LoadFileToSound::load (const juce::File& file)
+{
+    if (auto* part = audioPart.get())
+    {
+        part->setFile (file, true);
+        return true;
+    }
+
+    return false;
+}
+
 } // namespace tarq::sampler

@@ -4,6 +4,7 @@
 #include "AudioDataClient.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 #include <memory>
 
@@ -84,6 +85,27 @@ private:
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (AudioPart)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioPart)
+};
+
+/** The undoable load of a file into an audio part (an empty file clears it): it keeps the
+    part weakly and the part's path before and after. Both directions answer false once the
+    part has gone. */
+class LoadFileToSound : public juce::UndoableAction
+{
+public:
+    LoadFileToSound (const juce::File& newFile, AudioPart& part);
+
+    bool perform() override     { return load (newFile); }
+    bool undo() override        { return load (oldFile); }
+
+    const juce::File& getOldFile() const noexcept   { return oldFile; }
+    const juce::File& getNewFile() const noexcept   { return newFile; }
+
+private:
+    bool load (const juce::File& file);
+
+    juce::WeakReference<AudioPart> audioPart;
+    const juce::File oldFile, newFile;
 };
 
 } // namespace tarq::sampler

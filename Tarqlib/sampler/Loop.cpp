@@ -102,6 +102,13 @@ void Loop::notifyLoopListeners (double start, double end, juce::Component* origi
             loopListeners.getUnchecked (i)->loopSpanChanged (start, end, originatingView);
 }
 
+void Loop::notifyMarkerReleased (Marker& marker, const juce::MouseEvent& e)
+{
+    for (int i = loopListeners.size(); --i >= 0;)
+        if (i < loopListeners.size())
+            loopListeners.getUnchecked (i)->markerReleased (marker, e);
+}
+
 void Loop::restoreChildren (const juce::XmlElement& element)
 {
     auto number = [] (const juce::XmlElement& child, const char* attribute, double fallback)

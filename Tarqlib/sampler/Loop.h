@@ -21,6 +21,10 @@ public:
     virtual ~LoopListener() = default;
     virtual void loopSpanChanged (double /*start*/, double /*end*/, juce::Component* /*originatingView*/) {}
     virtual void loopPositionChanged (double /*position*/, juce::Component* /*originatingView*/) {}
+
+    /** A view let go of one of the loop's markers after pressing it; the event's component is
+        the marker's view. */
+    virtual void markerReleased (Marker& /*marker*/, const juce::MouseEvent& /*e*/) {}
 };
 
 /** The regions and single markers of one sample that belong together, so that views edit them
@@ -61,6 +65,9 @@ public:
 
     /** Tells every loop listener (the last added first) of a new span from a view. */
     void notifyLoopListeners (double start, double end, juce::Component* originatingView);
+
+    /** Tells every loop listener (the last added first) that a view let go of a marker. */
+    void notifyMarkerReleased (Marker& marker, const juce::MouseEvent& e);
 
     /** Makes a marker for each "marker" child ("position") and a region for each "region" child
         ("start", "length"), in the order of the children, kept within 0 .. 1. */

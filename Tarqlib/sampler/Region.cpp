@@ -191,4 +191,13 @@ std::unique_ptr<juce::XmlElement> Region::createXml (const juce::String& tag) co
     return element;
 }
 
+void Region::setEnabled (bool shouldBeEnabled)
+{
+    if (enabled == shouldBeEnabled)
+        return;
+
+    enabled = shouldBeEnabled;
+    sendChangeMessage();
+}
+
 } // namespace tarq::sampler

@@ -53,6 +53,14 @@ public:
     const EndMarker& getEndMarker() const noexcept      { return end; }
 
     void setName (const juce::String& newName)          { name = newName; }
+
+    /** Whether views let the region be moved; a change sends a change message. */
+    void setEnabled (bool shouldBeEnabled);
+    bool isEnabled() const noexcept                     { return enabled; }
+
+    /** How strongly views flash the region at its next change message (0 to 1; 0: no flash). */
+    void setHighlight (float level) noexcept            { highlight = juce::jlimit (0.0f, 1.0f, level); }
+    float getHighlight() const noexcept                 { return highlight; }
     const juce::String& getName() const noexcept        { return name; }
 
     //==============================================================================
@@ -104,6 +112,8 @@ private:
     juce::WeakReference<Loop> loop;
     juce::WeakReference<Part> part;
     double minimumLengthInFrames = 0.0;
+    float highlight = 0.0f;
+    bool enabled = true;
     int editDepth = 0;
     bool changedInEdit = false;
 

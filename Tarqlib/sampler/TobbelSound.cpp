@@ -15,32 +15,6 @@
 namespace tarq::sampler
 {
 
-/** The undoable load of another file into a sound's audio part. */
-class TobbelSound::LoadFileToSound : public juce::UndoableAction
-{
-public:
-    LoadFileToSound (AudioPart& part, const juce::File& previous, const juce::File& next)
-        : audioPart (&part), oldFile (previous), newFile (next) {}
-
-    bool perform() override     { return load (newFile); }
-    bool undo() override        { return load (oldFile); }
-
-private:
-    bool load (const juce::File& file)
-    {
-        if (auto* part = audioPart.get())
-        {
-            part->setFile (file, true);
-            return true;
-        }
-
-        return false;
-    }
-
-    juce::WeakReference<AudioPart> audioPart;
-    const juce::File oldFile, newFile;
-};
-
 //==============================================================================
 TobbelSound::TobbelSound (const juce::File& file)
     : guiState (std::make_unique<juce::XmlElement> ("guistate"))
@@ -62,6 +36,13 @@ TobbelSound::TobbelSound (const juce::File& file)
 
     range.addClassMessageListener (this);
     loopRegion.addClassMessageListener (this);
+    loop.addLoopListener (this);
+
+    // A drag of these markers ends in one "change region" or "change loop" step of the sound's
+    // own (markerReleased), so their views record none of theirs.
+    for (auto* m : { static_cast<Marker*> (&range.getStartMarker()), static_cast<Marker*> (&range.getEndMarker()),
+                     static_cast<Marker*> (&loopRegion.getStartMarker()), static_cast<Marker*> (&loopRegion.getEndMarker()) })
+        m->disableUndo();
 
     for (auto* parameter : { static_cast<core::Parameter*> (&reversed), static_cast<core::Parameter*> (&modeParameter),
                              static_cast<core::Parameter*> (&crossfade), static_cast<core::Parameter*> (&vinylMarker) })
@@ -120,6 +101,7 @@ TobbelSound::~TobbelSound()
                              static_cast<core::Parameter*> (&crossfade), static_cast<core::Parameter*> (&vinylMarker) })
         parameter->removeListener (this);
 
+    loop.removeLoopListener (this);
     range.removeClassMessageListener (this);
     loopRegion.removeClassMessageListener (this);
     masterReference.clear();
@@ -137,7 +119,7 @@ void TobbelSound::setFile (const juce::File& file, core::TarqHistory* history)
         return;
     }
 
-    auto action = std::make_unique<LoadFileToSound> (audioPart, audioPart.getPath(), file);
+    auto action = std::make_unique<LoadFileToSound> (file, audioPart);
 
     if (history != nullptr)
         history->perform (action.release());
@@ -430,6 +412,12 @@ void TobbelSound::loopSpanChanged (double start, double end, juce::Component* or
                                 originatingView);
 
     (&target == &range ? committedRange : committedLoop).copyFrom (target);
+}
+
+void TobbelSound::markerReleased (Marker& marker, const juce::MouseEvent& e)
+{
+    if (juce::roundToInt (e.getDistanceFromDragStartX()) != 0)
+        markerDragEnded (marker, core::HistorySource::findHistory (e.eventComponent));
 }
 
 void TobbelSound::markerDragEnded (Marker& marker, core::TarqHistory* history)

@@ -170,6 +170,10 @@ public:
         "loop" region while Alt is held), through the history found above the view. */
     void loopSpanChanged (double start, double end, juce::Component* originatingView) override;
 
+    /** A loop view's marker was let go: a drag that moved ends as markerDragEnded with the history
+        above the view. */
+    void markerReleased (Marker& marker, const juce::MouseEvent& e) override;
+
     /** The end of a marker drag that moved: records "change region" (for the range's markers) or
         "change loop" (for the loop's) from the last committed span to the current one. */
     void markerDragEnded (Marker& marker, core::TarqHistory* history);
@@ -196,7 +200,6 @@ public:
     std::unique_ptr<juce::Component> createContextEditor() override;
 
 private:
-    class LoadFileToSound;
 
     void parameterChanged (core::Parameter* parameter, core::TarqHistory* history) override;
     void handleClassMessage (core::ClassMessageBroadcaster* source, int message) override;
