@@ -4,6 +4,7 @@
 #include "AudioFilePlayerGUI.h"
 #include "PadGUI.h"
 #include "SoundListGUI.h"
+#include "TobbelSoundGUI.h"
 #include "VoiceGroupViews.h"
 
 namespace tarq::editors
@@ -24,6 +25,11 @@ void installInstrumentViews()
     sampler::TobbelSound::setRowMaker ([] (sampler::TobbelSound& sound) -> std::unique_ptr<juce::Component>
     {
         return std::make_unique<SoundListGUI> (sound);
+    });
+
+    sampler::TobbelSound::setEditorMaker ([] (sampler::TobbelSound& sound) -> std::unique_ptr<juce::Component>
+    {
+        return std::make_unique<TobbelSoundGUI> (sound);
     });
 
     sampler::VoiceGroup::setRowMaker ([] (sampler::VoiceGroup& group) -> std::unique_ptr<juce::Component>
