@@ -2,6 +2,7 @@
 #include "AnalyserReferences.h"
 
 #include "Tarqlib/eq/StereoAnalyzer.h"
+#include "Tarqlib/eq/ViewMakers.h"
 
 #include "Tarqlib/gui/LiveModifierKeys.h"
 
@@ -10,6 +11,11 @@ namespace tarq::eq
 
 //==============================================================================
 AnalyserReference::AnalyserReference() = default;
+
+std::unique_ptr<juce::Component> AnalyserReference::createComponent()
+{
+    return ViewMaker<AnalyserReference>::make (*this);
+}
 
 AnalyserReference::~AnalyserReference()
 {
@@ -107,6 +113,21 @@ StereoAnalyzerReference::StereoAnalyzerReference()
 StereoAnalyzerReference::~StereoAnalyzerReference()
 {
     switches.removeChangeListener (this);
+    clients.clear();
+}
+
+StereoAnalyzerRenderer& StereoAnalyzerReference::getRenderer()
+{
+    if (renderer == nullptr)
+    {
+        auto* list = getOwnerList();
+        auto* own = list != nullptr ? list->getOwnAnalyser() : nullptr;
+        auto* bound = getAnalyser();
+        renderer = std::make_unique<StereoAnalyzerRenderer> (own != nullptr ? own->getSettings()
+                                                                              : bound != nullptr ? bound->getSettings() : nullptr);
+    }
+
+    return *renderer;
 }
 
 std::vector<std::unique_ptr<AnalyzerClient>> StereoAnalyzerReference::createClients()

@@ -3,6 +3,7 @@
 
 #include "Tarqlib/eq/Analyser.h"
 #include "Tarqlib/eq/ChannelSwitches.h"
+#include "Tarqlib/eq/StereoAnalyzer.h"
 
 #include "Tarqlib/core/ListItem.h"
 #include "Tarqlib/core/NamedObject.h"
@@ -32,8 +33,8 @@ public:
     virtual void setAnalyser (Analyser* analyser);
     Analyser* getAnalyser() const;
 
-    /** The row view; made by the editors. */
-    std::unique_ptr<juce::Component> createComponent() override     { return {}; }
+    /** The row view that the editors installed (ViewMaker<AnalyserReference>); null without one. */
+    std::unique_ptr<juce::Component> createComponent() override;
 
     /** The clients that draw the channels this reference shows; the caller owns them. */
     virtual std::vector<std::unique_ptr<AnalyzerClient>> createClients() = 0;
@@ -90,8 +91,13 @@ public:
 
     ChannelSwitches& getSwitches() noexcept         { return switches; }
 
+    /** What the reference's curves draw from: the newest frames of the referenced analyser,
+        measured with the settings of the list's own analyser. Made on first use. */
+    StereoAnalyzerRenderer& getRenderer();
+
 private:
     ChannelSwitches switches { "ref", false, false };
+    std::unique_ptr<StereoAnalyzerRenderer> renderer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StereoAnalyzerReference)
 };

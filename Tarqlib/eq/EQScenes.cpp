@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "EQScenes.h"
 
+#include "Tarqlib/eq/ViewMakers.h"
+
 #include "Tarqlib/eq/EQInstanceList.h"
 
 #include "Tarqlib/core/LockRanks.h"
@@ -77,6 +79,7 @@ EQScenes::EQScenes()
     lock->setStyleName ("lock");
 
     taps = std::make_unique<zarnoviewIO>();
+    taps->setOwnerColour (this);
     transformer.setSource (this);
     transformer.getOrderParameter().addListener (this);
 
@@ -647,6 +650,31 @@ EQScenes* EQScenes::getShownInstance()
     return this;
 }
 
+namespace
+{
+    /** A property row that shows a view of its own beside its name. */
+    class ComponentPropertyRow : public juce::PropertyComponent
+    {
+    public:
+        ComponentPropertyRow (const juce::String& name, std::unique_ptr<juce::Component> view)
+            : juce::PropertyComponent (name), content (std::move (view))
+        {
+            addAndMakeVisible (*content);
+        }
+
+        void refresh() override {}
+
+        void resized() override
+        {
+            juce::PropertyComponent::resized();
+            content->setBounds (getLookAndFeel().getPropertyComponentContentPosition (*this));
+        }
+
+    private:
+        std::unique_ptr<juce::Component> content;
+    };
+}
+
 juce::Array<juce::PropertyComponent*> EQScenes::getPropertyComponents()
 {
     auto& shown = *getShownInstance();
@@ -659,6 +687,9 @@ juce::Array<juce::PropertyComponent*> EQScenes::getPropertyComponents()
                                                              &shown.invertQWheel, &shown.scene->getInputSaturator().getTypeParameter(),
                                                              &shown.scene->getOutputSaturator().getTypeParameter(), &shown.dotScale })
         rows.add (new core::ParameterPropertyComp (*p));
+
+    if (auto chooser = eq::ViewMaker<EQScenes, ParentRowView>::make (shown))
+        rows.add (new ComponentPropertyRow ("parent", std::move (chooser)));
 
     return rows;
 }

@@ -25,6 +25,10 @@
 namespace tarq::eq
 {
 
+/** The kind of view that shows and chooses an instance's parent (ViewMaker<EQScenes, ParentRowView>):
+    the row "parent" of the instance's property rows. */
+struct ParentRowView;
+
 /** The EQ effect "Ommatavel": one EQ instance in an effect chain. It owns a scene of bands and
     renders it inside the element's render path, taps its input and output for the "pre" and
     "post" analysers, applies the scene's output gain, the "listen" monitor and the instance's

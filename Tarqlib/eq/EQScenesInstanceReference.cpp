@@ -3,6 +3,7 @@
 
 #include "Tarqlib/eq/EQInstanceList.h"
 #include "Tarqlib/eq/EQScenes.h"
+#include "Tarqlib/eq/ViewMakers.h"
 
 namespace tarq::eq
 {
@@ -237,6 +238,14 @@ void EQScenesInstanceReference::readXmlAttributes (const juce::XmlElement& eleme
 
     for (int i = numCurves; --i >= 0;)
         curves[(size_t) i]->getEnabledParameter()->restoreParameterXml (element, restoreMode, history);
+}
+
+std::unique_ptr<juce::Component> EQScenesInstanceReference::createComponent()
+{
+    if (auto view = ViewMaker<EQScenesInstanceReference>::make (*this))
+        return view;
+
+    return AudioItem::createComponent();
 }
 
 } // namespace tarq::eq

@@ -108,6 +108,10 @@ public:
 
     juce::Array<AnalyzerClient*> getGraphClients() override;
 
+    /** The strip that the editors installed (ViewMaker<EQScenesInstanceReference>); else the
+        audio item's row. */
+    std::unique_ptr<juce::Component> createComponent() override;
+
     StereoAnalyzerClientChannel& getCurve (int index)       { return *curves[(size_t) juce::jlimit (0, numCurves - 1, index)]; }
     StereoAnalyzerRenderer& getInputRenderer() noexcept     { return *inputRenderer; }
     StereoAnalyzerRenderer& getOutputRenderer() noexcept    { return *outputRenderer; }

@@ -2,6 +2,7 @@
 #include "StereoAnalyzer.h"
 
 #include "Tarqlib/eq/AnalyserReferences.h"
+#include "Tarqlib/eq/StereoAnalyzerClientChannel.h"
 #include "Tarqlib/eq/dsp/FFTWrapper.h"
 
 #include "Tarqlib/core/LockRanks.h"
@@ -168,9 +169,20 @@ std::unique_ptr<AnalyserReference> StereoAnalyzer::createReference()
     return std::make_unique<StereoAnalyzerReference>();
 }
 
-std::unique_ptr<AnalyzerClient> StereoAnalyzer::createClient (int, AnalyserReference*)
+std::unique_ptr<AnalyzerClient> StereoAnalyzer::createClient (int channel, AnalyserReference* reference)
 {
-    return {};
+    auto* stereo = dynamic_cast<StereoAnalyzerReference*> (reference);
+
+    if (stereo == nullptr || channel < 0 || channel >= getNumChannels())
+        return {};
+
+    // One renderer per reference: every channel's curve of it draws from the same transform.
+    auto& renderer = stereo->getRenderer();
+    renderer.setAnalyzer (this);
+    auto client = std::make_unique<StereoAnalyzerClientChannel> (channel, &renderer, "ref");
+    client->getEnabledParameter()->setValue (1.0);
+    client->setSettings (renderer.getSettings());
+    return client;
 }
 
 juce::Colour StereoAnalyzer::getChannelColour (int index) const

@@ -132,6 +132,10 @@ public:
 
     void newDataAvailable() noexcept override               { newData.store (true, std::memory_order_release); }
 
+    /** Whether frames arrived since the last transform: what a stopped view looks at before it
+        wakes up. [any thread] */
+    bool hasNewData() const noexcept                        { return newData.load (std::memory_order_acquire); }
+
     /** The spectra, transformed again when frames arrived since the last time; zeroed when the
         analyser or the settings are gone; no channels before the first push. */
     const juce::AudioBuffer<float>& getSpectra();

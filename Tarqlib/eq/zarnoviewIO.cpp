@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "zarnoviewIO.h"
 
+#include "Tarqlib/eq/ViewMakers.h"
+
 #include "Tarqlib/core/ParameterPropertyComp.h"
 
 #include <algorithm>
@@ -22,6 +24,11 @@ zarnoview::zarnoview (const juce::String& name, zarnoviewSettings& owner)
     analyser->setNameSource (&owner.getName());
     analyserList->addAnalyser (analyser.get());
     references = std::make_unique<AnalyserReferences> (*analyser, *analyserList, name);
+}
+
+std::unique_ptr<juce::Component> zarnoview::createEditor()
+{
+    return ViewMaker<zarnoview>::make (*this);
 }
 
 zarnoview::~zarnoview()
@@ -130,6 +137,11 @@ zarnoviewIO::zarnoviewIO()
         mid.setValue (1.0);
         mid.setRecalculator (recalculator);
     }
+}
+
+std::unique_ptr<juce::Component> zarnoviewIO::createEditor()
+{
+    return ViewMaker<zarnoviewIO>::make (*this);
 }
 
 zarnoviewIO::~zarnoviewIO()

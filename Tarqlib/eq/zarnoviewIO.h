@@ -56,6 +56,21 @@ public:
 
     juce::String getXmlTagPrefix() const override           { return tapName; }
 
+    /** The tap's window content, from the maker the editors installed (ViewMaker<zarnoview>);
+        null without one. */
+    std::unique_ptr<juce::Component> createEditor();
+
+    /** The coloured object the tap's curves take their colour from (the EQ instance that owns
+        the tap), held weakly; null when none was given or it has gone. */
+    void setOwnerColour (core::SimpleColorableObject* owner)    { ownerColourRef = owner; }
+    core::SimpleColorableObject* getOwnerColour() const
+    {
+        return dynamic_cast<core::SimpleColorableObject*> (ownerColourRef.get());
+    }
+
+    /** The settings the tap's analyser measures with, or null once they are gone. */
+    AnalyserSettings* getSettings() const                   { return settings.get(); }
+
     /** One row: the shared settings' refresh rate. */
     juce::Array<juce::PropertyComponent*> getPropertyComponents() override;
 
@@ -66,6 +81,7 @@ private:
     const juce::String tapName;
     std::unique_ptr<library::ManagedFile> backgroundImage;
     juce::WeakReference<AnalyserSettings> settings;
+    juce::WeakReference<core::ColorableObject> ownerColourRef;
     juce::WeakReference<AnalyzerList> analyserList;
     std::unique_ptr<StereoAnalyzer> analyser;
     std::unique_ptr<AnalyserReferences> references;
@@ -91,8 +107,19 @@ public:
     zarnoview& getInputTap() noexcept                       { return *input; }
     zarnoview& getOutputTap() noexcept                      { return *output; }
 
+    /** Both taps take their curves' colour from the owner (held weakly). */
+    void setOwnerColour (core::SimpleColorableObject* owner)
+    {
+        input->setOwnerColour (owner);
+        output->setOwnerColour (owner);
+    }
+
     /** Both taps for blocks of up to maxBlockFrames, and the rate. */
     void prepare (double sampleRate, int maxBlockFrames);
+
+    /** Both taps' window content, from the maker the editors installed (ViewMaker<zarnoviewIO>);
+        null without one. */
+    std::unique_ptr<juce::Component> createEditor();
 
     /** The analyser settings' rows. */
     juce::Array<juce::PropertyComponent*> getPropertyComponents() override;

@@ -28,6 +28,37 @@ namespace
     juce::WeakReference<eq::EQSceneBand> wheelBand;
     juce::uint32 wheelTime = 0;
 
+    /** An icon of the sheet for a menu entry: the look's icon size, in white. */
+    std::unique_ptr<juce::Drawable> menuIcon (const juce::String& iconId)
+    {
+        auto* icons = gui::SVGIcon::getInstance();
+
+        if (icons == nullptr || iconId.isEmpty())
+            return {};
+
+        const auto* look = gui::TobbelLook::getInstance();
+        return icons->createIcon (iconId, look != nullptr ? look->rowHeight : 24, juce::Colours::white);
+    }
+
+    /** The options of the parameter with ids firstId + 1, ... as fillOptionsMenu makes them, each
+        with its option's icon. */
+    void addOptionsWithIcons (juce::PopupMenu& menu, const core::Parameter& parameter, int firstId)
+    {
+        juce::PopupMenu options;
+        parameter.fillOptionsMenu (options, firstId);
+
+        for (juce::PopupMenu::MenuItemIterator it (options); it.next();)
+        {
+            auto item = it.getItem();
+            const int index = item.itemID - firstId - 1;
+
+            if (auto* option = parameter.getOption (index); option != nullptr && item.itemID > firstId)
+                item.image = menuIcon (option->getIconName());
+
+            menu.addItem (std::move (item));
+        }
+    }
+
     juce::Path shapeIn (juce::Rectangle<float> area, bool square)
     {
         juce::Path p;
@@ -518,16 +549,16 @@ void EQBandGUIGraphic::showMenu()
         bands.emplace_back (b);
 
     juce::PopupMenu menu;
-    menu.addItem (1, "remove");
-    menu.addItem (2, "duplicate");
-    menu.addItem (3, "mirror");
-    menu.addItem (4, "enabled", true, ! b->isMuted());
+    menu.addItem (1, "remove", true, false, menuIcon ("delete"));
+    menu.addItem (2, "duplicate", true, false, menuIcon ("duplicate"));
+    menu.addItem (3, "mirror", true, false, menuIcon ("mirrorY"));
+    menu.addItem (4, "enabled", true, ! b->isMuted(), menuIcon ("power"));
     menu.addSectionHeader ("filter type");
-    b->getTypeParameter().fillOptionsMenu (menu, 100);
+    addOptionsWithIcons (menu, b->getTypeParameter(), 100);
     menu.addSectionHeader ("filter kind");
-    b->getLinearPhaseParameter().fillOptionsMenu (menu, 150);
+    addOptionsWithIcons (menu, b->getLinearPhaseParameter(), 150);
     menu.addSectionHeader ("target channel");
-    b->getChannelParameter().fillOptionsMenu (menu, 200);
+    addOptionsWithIcons (menu, b->getChannelParameter(), 200);
     menu.addSectionHeader ("track");
 
     std::vector<juce::WeakReference<eq::EQScenes>> instances;

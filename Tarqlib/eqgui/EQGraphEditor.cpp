@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "EQGraphEditor.h"
 
+#include "Tarqlib/eqgui/ParentChooser.h"
+#include "Tarqlib/eqgui/zarnoviewUI.h"
+
 #include "Tarqlib/eq/EQScenes.h"
+#include "Tarqlib/eq/ViewMakers.h"
 
 namespace tarq::eqgui
 {
@@ -10,13 +14,20 @@ EQGraphEditor::EQGraphEditor (eq::EQScenes& shown)
     : instance (&shown)
 {
     setComponentID ("EQMainLayout");
+
+    if (auto* own = shown.getChildren().getOrAddReference (shown))
+    {
+        strip = std::make_unique<ReferenceGUI> (*own);
+        curves = std::make_unique<EQSceneReferenceGUI> (*own, &shown.getTaps().getSettings().getSettings());
+        addAndMakeVisible (*strip);
+    }
+
     grid = std::make_unique<GritComp> (&shown.getScene());
-    curves = std::make_unique<CurvesLayer> (shown);
     graph = std::make_unique<EQBandGraph> (shown.getScene(), &shown);
     fills = std::make_unique<EQBandFills> (shown.getChildren().getActiveBandLists(), &shown);
     dots = std::make_unique<EQBandGraphDotPane> (shown.getScene(), &shown);
 
-    for (auto* layer : std::initializer_list<juce::Component*> { grid.get(), curves.get(), graph.get(), fills.get(), dots.get() })
+    for (auto* layer : getLayers())
         addAndMakeVisible (layer);
 
     grid->setInterceptsMouseClicks (false, false);
@@ -34,35 +45,48 @@ void EQGraphEditor::install()
     {
         return std::make_unique<EQGraphEditor> (shown);
     });
+
+    eq::ViewMaker<eq::EQScenesInstanceReference>::install ([] (eq::EQScenesInstanceReference& reference) -> std::unique_ptr<juce::Component>
+    {
+        return std::make_unique<ReferenceGUI> (reference);
+    });
+
+    eq::ViewMaker<eq::AnalyserReference>::install ([] (eq::AnalyserReference& reference) -> std::unique_ptr<juce::Component>
+    {
+        if (auto* stereo = dynamic_cast<eq::StereoAnalyzerReference*> (&reference))
+            return std::make_unique<StereoAnalyzerReferenceUI> (*stereo);
+
+        return std::make_unique<AnalyserReferenceGUI> (reference);
+    });
+
+    eq::ViewMaker<eq::EQScenes, eq::ParentRowView>::install ([] (eq::EQScenes& shown) -> std::unique_ptr<juce::Component>
+    {
+        return std::make_unique<ParentChooser> (shown);
+    });
+
+    zarnoviewUI::install();
 }
 
-EQGraphEditor::CurvesLayer::CurvesLayer (eq::EQScenes& shown)
-    : instance (&shown)
+juce::Array<juce::Component*> EQGraphEditor::getLayers() const
 {
-    setInterceptsMouseClicks (false, false);
-}
+    juce::Array<juce::Component*> layers { grid.get() };
 
-void EQGraphEditor::CurvesLayer::paint (juce::Graphics& g)
-{
-    auto* e = instance.get();
+    if (curves != nullptr)
+        layers.add (curves.get());
 
-    if (e == nullptr)
-        return;
-
-    // The analyser curves of the instance's own reference, under the bands.
-    auto* own = e->getChildren().findReferenceById (e->getId());
-
-    if (own == nullptr)
-        return;
-
-    for (auto* curve : own->getGraphClients())
-        curve->paint (g, getWidth(), getHeight(), own->getColour());
+    layers.add (graph.get(), fills.get(), dots.get());
+    return layers;
 }
 
 void EQGraphEditor::resized()
 {
-    for (auto* layer : std::initializer_list<juce::Component*> { grid.get(), curves.get(), graph.get(), fills.get(), dots.get() })
-        layer->setBounds (getLocalBounds());
+    auto area = getLocalBounds();
+
+    if (strip != nullptr)
+        strip->setBounds (area.removeFromTop (strip->getHeight()));
+
+    for (auto* layer : getLayers())
+        layer->setBounds (area);
 }
 
 void EQGraphEditor::checkQuietViews()
@@ -74,6 +98,9 @@ void EQGraphEditor::checkQuietViews()
     }
 
     fills->checkDynamicStates();
+
+    if (curves != nullptr)
+        curves->wakeIfFramesArrived();
 }
 
 void EQGraphEditor::followShowing()

@@ -100,11 +100,10 @@ void ParameterSlider::addParameter (core::Parameter* parameter)
 
 void ParameterSlider::clearExtraParameters()
 {
-    auto* primary = primaryParameter.get();
+    parameters.clear();
 
-    for (int i = parameters.size(); --i >= 0;)
-        if (parameters.getReference (i).get() != primary || primary == nullptr)
-            parameters.remove (i);
+    if (auto* primary = primaryParameter.get())
+        parameters.add (primary);
 }
 
 void ParameterSlider::setValueOnAllParameters (double value)

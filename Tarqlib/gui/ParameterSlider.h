@@ -50,7 +50,7 @@ public:
     /** Binds a further parameter (once); the slider does not follow it. */
     void addParameter (core::Parameter* parameter);
 
-    /** Unbinds every parameter but the primary one. */
+    /** Lets go of every parameter but the primary one. */
     void clearExtraParameters();
 
     juce::Array<juce::WeakReference<core::Parameter>> getParameters() const    { return parameters; }

@@ -24,6 +24,7 @@ namespace
             entry.hasSubMenu = item.subMenu != nullptr;
             entry.isSeparator = item.isSeparator;
             entry.isSectionHeader = item.isSectionHeader;
+            entry.hasImage = item.image != nullptr;
             entry.customComponent = item.customComponent.get();
             entries.push_back (entry);
 

@@ -49,6 +49,7 @@ public:
         bool hasSubMenu = false;
         bool isSeparator = false;
         bool isSectionHeader = false;
+        bool hasImage = false;      // the entry shows an icon
         /** The item's own component (it holds a colour selector, a slider...); null without
             one, and once the menu that holds it has gone. */
         juce::Component::SafePointer<juce::PopupMenu::CustomComponent> customComponent;

@@ -14,6 +14,7 @@
 #include "Tarqlib/eq/dsp/FFTWrapper.h"
 #include "Tarqlib/eqgui/EQBandEditorGUI.h"
 #include "Tarqlib/eqgui/EQBandListGUI.h"
+#include "Tarqlib/eqgui/EQEditorViews.h"
 #include "Tarqlib/gui/EditorFactories.h"
 #include "Tarqlib/gui/ScriptedUserChoices.h"
 #include "Tarqlib/gui/Translate.h"
@@ -33,6 +34,7 @@ namespace
         {
             eq::FFTWrapper::getInstance()->setPlanningFlags (eq::FFTWrapper::estimatePlanningFlags);
             gui::installEditorFactories();
+            eqgui::installEQEditorViews();
             instance = std::make_unique<eq::EQScenes>();
             instance->getScene().setComputeOnCallingThread (true);
         }

@@ -137,7 +137,13 @@ TEST (EQBandFills, TheTimerStopsWhenNothingMovesAndStartsAgain)
 
     ASSERT_NE (dynamicFill, nullptr);
     EXPECT_TRUE (dynamicFill->isRepainting());
-    pumpMessages (1300);
+    pumpMessages (800);
+    EXPECT_TRUE (dynamicFill->isRepainting());
+
+    // It stops a second after the state last moved (later on a loaded machine, never much sooner).
+    for (int i = 0; i < 60 && dynamicFill->isRepainting(); ++i)
+        pumpMessages (50);
+
     EXPECT_FALSE (dynamicFill->isRepainting());
 
     band.storeDynamicProportion (0.1f);

@@ -365,6 +365,11 @@ TEST_F (DotPaneTest, TheHandleMenu)
             ++types;
 
     EXPECT_EQ (types, 11);
+
+    // Every entry of the band's own shows its icon.
+    for (auto& entry : request.menuItems)
+        if (entry.itemId > 0 && entry.itemId < 1000)
+            EXPECT_TRUE (entry.hasImage) << entry.text;
     EXPECT_TRUE (request.findMenuEntry ("enabled")->isTicked);
     const auto* moveOwn = request.findMenuEntry ("move to > " + instance->getName());
     ASSERT_NE (moveOwn, nullptr);

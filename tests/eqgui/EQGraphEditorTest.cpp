@@ -4,6 +4,8 @@
 // state moved and stops while the editor is not showing.
 
 #include "eq/EqTestHelpers.h"
+#include "eqgui/EQViewFixture.h"
+#include "support/RealInput.h"
 #include "support/TestHelpers.h"
 #include "support/TestHost.h"
 
@@ -31,14 +33,19 @@ TEST (EQGraphEditor, TheInstancesEditorIsTheGraphAndItsCheckWakesMovedFills)
     auto made = std::make_unique<eqgui::EQGraphEditor> (*instance);
     auto* editor = made.get();
 
-    // The layers in their order, each over the whole area.
-    ASSERT_EQ (editor->getNumChildComponents(), 5);
-    EXPECT_EQ (editor->getChildComponent (0), &editor->getGrid());
-    EXPECT_EQ (editor->getChildComponent (1), &editor->getAnalyserCurves());
-    EXPECT_EQ (editor->getChildComponent (2), &editor->getGraph());
-    EXPECT_EQ (editor->getChildComponent (3), &editor->getFills());
-    EXPECT_EQ (editor->getChildComponent (4), &editor->getDotPane());
-    EXPECT_EQ (editor->getDotPane().getBounds(), editor->getLocalBounds());
+    // The master strip over the graph, whose layers in their order cover the rest.
+    ASSERT_EQ (editor->getNumChildComponents(), 6);
+    ASSERT_NE (editor->getMasterStrip(), nullptr);
+    EXPECT_EQ (editor->getChildComponent (0), editor->getMasterStrip());
+    EXPECT_EQ (editor->getMasterStrip()->getReference()->getEQScenes(), instance.get());
+    EXPECT_EQ (editor->getChildComponent (1), &editor->getGrid());
+    EXPECT_EQ (editor->getChildComponent (2), editor->getAnalyserCurves());
+    EXPECT_EQ (editor->getChildComponent (3), &editor->getGraph());
+    EXPECT_EQ (editor->getChildComponent (4), &editor->getFills());
+    EXPECT_EQ (editor->getChildComponent (5), &editor->getDotPane());
+    EXPECT_EQ (editor->getMasterStrip()->getBounds(), juce::Rectangle<int> (0, 0, 900, 38));
+    EXPECT_EQ (editor->getDotPane().getBounds(), juce::Rectangle<int> (0, 38, 900, 362));
+    EXPECT_EQ (editor->getAnalyserCurves()->getBounds(), editor->getDotPane().getBounds());
 
     // Not showing: no check runs.
     EXPECT_FALSE (editor->isChecking());
@@ -71,5 +78,32 @@ TEST (EQGraphEditor, TheInstancesEditorIsTheGraphAndItsCheckWakesMovedFills)
         juce::Graphics g (image);
         editor->paintEntireComponent (g, true);
     }
-    EXPECT_GT (image.getPixelAt (450, 200).getAlpha(), 0);
+    EXPECT_GT (image.getPixelAt (100, 38 + 181).getAlpha(), 0);
+}
+
+TEST (EQGraphEditor, TheAnalyserCurvesWakeWhenFramesArrive)
+{
+    EQViewFixture f;
+    gui::installEditorFactories();
+    auto made = std::make_unique<eqgui::EQGraphEditor> (f.getInstance());
+    auto* editor = made.get();
+    ASSERT_NE (editor->getAnalyserCurves(), nullptr);
+    TestHost host (900, 400);
+    host.show (*editor, { 0, 0, 900, 400 });
+    f.getInstance().getTaps().getSettings().getSettings().getReleaseParameter().setValue (0.0);
+    auto& curves = *editor->getAnalyserCurves();
+
+    // The strip's level meter keeps a timer of its own; its repaints are not the curves'.
+    editor->getMasterStrip()->getMeter()->stopTimer();
+
+    // Settled without frames, the curves stop; the check brings them back with the first block.
+    EXPECT_TRUE (RealInput::waitUntil ([&] { return ! curves.isRepainting(); }, 3000));
+    const int paints = curves.getNumPaints();
+    pumpMessages (300);
+    EXPECT_FALSE (curves.isRepainting());
+    f.pushFrames (512);
+    EXPECT_FALSE (curves.isRepainting());
+    editor->checkQuietViews();
+    EXPECT_TRUE (curves.isRepainting());
+    EXPECT_TRUE (RealInput::waitUntil ([&] { return curves.getNumPaints() > paints; }, 2000));
 }
