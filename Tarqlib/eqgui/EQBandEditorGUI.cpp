@@ -23,8 +23,17 @@ void followShownBandList (gui::AudioItemCompLight& view)
             view.setList (list);
 }
 
-void setBandButtonTooltips (gui::AudioItemComp& view)
+void setCommonBandViewIds (gui::AudioItemComp& view)
 {
+    view.setComponentID ("SelectBandEditor");
+
+    if (auto* label = view.getNameLabel())
+        label->setComponentID ("BandName");
+
+    view.getDeleteButton().setComponentID ("EQBandClearButton");
+    view.getMuteButton().setComponentID ("EQBandMuteButton");
+    view.getSoloButton().setComponentID ("BandSolo");
+
     auto* texts = gui::Translate::getInstance();
 
     if (texts == nullptr)
@@ -85,14 +94,7 @@ EQBandEditorGUI::EQBandEditorGUI (eq::EQSceneBand& b)
         addAndMakeVisible (c);
 
     // The bands' changes and the selection arrive through the row's own listening.
-    setComponentID ("SelectBandEditor");
-
-    if (auto* label = getNameLabel())
-        label->setComponentID ("BandName");
-
-    getDeleteButton().setComponentID ("EQBandClearButton");
-    getMuteButton().setComponentID ("EQBandMuteButton");
-    getSoloButton().setComponentID ("BandSolo");
+    setCommonBandViewIds (*this);
     frequency.setComponentID ("BandFrequency");
     gain.setComponentID ("BandGain");
     width.setComponentID ("BandWidth");
@@ -105,7 +107,6 @@ EQBandEditorGUI::EQBandEditorGUI (eq::EQSceneBand& b)
     dynamicsBypass.setComponentID ("DynamicBypass");
     range.setComponentID ("MakeupGain");
     linearPhase.setComponentID ("LinearPhaseSwitch");
-    setBandButtonTooltips (*this);
 
     const auto u = gui::TobbelLook::getInstance()->rowHeight;
     setSize (4 * u, 5 * u);

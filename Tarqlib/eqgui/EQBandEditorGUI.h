@@ -83,8 +83,9 @@ private:
     own list when there is none. */
 void followShownBandList (gui::AudioItemCompLight& view);
 
-/** The tooltips of a band view's delete, mute and solo buttons from the dictionary. */
-void setBandButtonTooltips (gui::AudioItemComp& view);
+/** The ids a band view and its row parts share ("SelectBandEditor", "BandName", ...), and the
+    tooltips of its delete, mute and solo buttons from the dictionary. */
+void setCommonBandViewIds (gui::AudioItemComp& view);
 
 /** Paints the shade of a muted band and the outline in its instance's colour. */
 void paintBandShadeAndOutline (juce::Graphics& g, juce::Component& view, eq::EQSceneBand& band, float thickness);

@@ -45,14 +45,7 @@ EQBandListGUI::EQBandListGUI (eq::EQSceneBand& b)
     left.addListener (this);
     addAndMakeVisible (chooser);
 
-    setComponentID ("SelectBandEditor");
-
-    if (auto* label = getNameLabel())
-        label->setComponentID ("BandName");
-
-    getDeleteButton().setComponentID ("EQBandClearButton");
-    getMuteButton().setComponentID ("EQBandMuteButton");
-    getSoloButton().setComponentID ("BandSolo");
+    setCommonBandViewIds (*this);
     right.setComponentID ("EQBandMoveNext");
     left.setComponentID ("EQBandMovePrev");
     frequency.setComponentID ("BandFrequency");
@@ -65,7 +58,6 @@ EQBandListGUI::EQBandListGUI (eq::EQSceneBand& b)
     release.setComponentID ("Release");
     dynamicsBypass.setComponentID ("DynamicBypass");
     range.setComponentID ("MakeupGain");
-    setBandButtonTooltips (*this);
 
     const auto u = gui::TobbelLook::getInstance()->rowHeight;
     setSize (6 * u, 6 * u);

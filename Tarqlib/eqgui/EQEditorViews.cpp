@@ -3,6 +3,7 @@
 
 #include "Tarqlib/eqgui/EQBandEditorGUI.h"
 #include "Tarqlib/eqgui/EQBandListGUI.h"
+#include "Tarqlib/eqgui/EQGraphEditor.h"
 #include "Tarqlib/eqgui/EQSceneComp.h"
 #include "Tarqlib/eqgui/EQScenesGUI.h"
 
@@ -15,6 +16,10 @@ namespace tarq::eqgui
 
 void installEQEditorViews()
 {
+    // The reference strips and rows, the analyser views and the tap windows; then the editor
+    // shell in place of the graph editor.
+    EQGraphEditor::install();
+
     eq::EQScenes::setEditorMaker ([] (eq::EQScenes& instance) -> std::unique_ptr<juce::Component>
     {
         return std::make_unique<EQScenesGUI> (instance);

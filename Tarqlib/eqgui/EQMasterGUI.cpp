@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "EQMasterGUI.h"
 
+#include "Tarqlib/eqgui/EQSceneReferenceGUI.h"
+
 #include "Tarqlib/eq/EQInstanceList.h"
 #include "Tarqlib/eq/EQScenes.h"
 #include "Tarqlib/eq/EQScenesInstanceReference.h"
@@ -11,29 +13,9 @@ namespace tarq::eqgui
 
 namespace
 {
-    /** The curves of one reference, drawn transparently with the owner's analyser settings. */
-    class ReferenceCurvesView : public juce::Component
+    std::unique_ptr<juce::Component> createReferenceView (eq::EQScenesInstanceReference& reference, eq::EQScenes& owner)
     {
-    public:
-        explicit ReferenceCurvesView (eq::EQScenesInstanceReference& r) : reference (&r)
-        {
-            setInterceptsMouseClicks (false, false);
-        }
-
-        void paint (juce::Graphics& g) override
-        {
-            if (auto* r = reference.get())
-                for (auto* curve : r->getGraphClients())
-                    curve->paint (g, getWidth(), getHeight(), r->getColour());
-        }
-
-    private:
-        juce::WeakReference<eq::EQScenesInstanceReference> reference;
-    };
-
-    std::unique_ptr<juce::Component> createReferenceView (eq::EQScenesInstanceReference& reference, eq::EQScenes&)
-    {
-        return std::make_unique<ReferenceCurvesView> (reference);
+        return std::make_unique<EQSceneReferenceGUI> (reference, &owner.getTaps().getSettings().getSettings());
     }
 
     eq::EQScene* sceneOf (eq::EQScenes* instance)

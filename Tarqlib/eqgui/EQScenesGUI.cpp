@@ -450,11 +450,9 @@ void EQScenesGUI::openAnalyserWindow()
     }
 
     auto& maker = tapWindowMaker();
+    auto content = maker ? maker (*e) : e->getTaps().createEditor();
 
-    if (! maker)
-        return;
-
-    if (auto content = maker (*e))
+    if (content != nullptr)
         analyserWindow = gui::QuickEditorWindow::open (e, content.release(), this);
 }
 

@@ -166,8 +166,8 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQScenesGUI)
 };
 
-/** What the analyser entry shows: the tap window's content for the instance; the editor
-    installs it. Null: nothing opens. */
+/** What the analyser entry shows in place of the instance's tap window (tests); none: the
+    taps' own window content. */
 using TapWindowMaker = std::function<std::unique_ptr<juce::Component> (eq::EQScenes& effect)>;
 void setTapWindowMaker (TapWindowMaker maker);
 

@@ -207,7 +207,7 @@ namespace
         window.setSize (width, height);
         window.addAndMakeVisible (editor);
         editor.setBounds (window.getLocalBounds());
-        window.addToDesktop (0);
+        window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
         window.setVisible (true);
         pump (1000);
 

@@ -4,6 +4,7 @@
 // enablement and menus, the detector switch, the move buttons and the shade of a muted band.
 
 #include "eq/EqTestHelpers.h"
+#include "modulation/ModulationTestDoubles.h"
 #include "support/SyntheticInput.h"
 #include "support/TestHelpers.h"
 #include "support/TestHost.h"
@@ -13,6 +14,7 @@
 #include "Tarqlib/eq/dsp/FFTWrapper.h"
 #include "Tarqlib/eqgui/EQBandEditorGUI.h"
 #include "Tarqlib/eqgui/EQBandListGUI.h"
+#include "Tarqlib/eqgui/EQEditorViews.h"
 #include "Tarqlib/gui/EditorFactories.h"
 #include "Tarqlib/gui/ScriptedUserChoices.h"
 #include "Tarqlib/gui/Translate.h"
@@ -32,6 +34,7 @@ namespace
         {
             eq::FFTWrapper::getInstance()->setPlanningFlags (eq::FFTWrapper::estimatePlanningFlags);
             gui::installEditorFactories();
+            eqgui::installEQEditorViews();
             instance = std::make_unique<eq::EQScenes>();
             instance->getScene().setComputeOnCallingThread (true);
         }
@@ -330,6 +333,47 @@ TEST_F (BandViewTest, TheBandpassDetectorIsOneStep)
     history().redo();
     EXPECT_EQ (band.getDetectorBand() != nullptr, ! hadDetector);
     EXPECT_TRUE (choices.getProblems().isEmpty());
+}
+
+TEST_F (BandViewTest, TheDynamicsSlidersModulationEntriesReachTheirTargets)
+{
+    gui::ScriptedUserChoices choices;
+    gui::ScopedUserChoices scope (choices);
+    TestContext context;
+    context.lfos.add ("lfo1");
+    auto& band = add();
+    auto* threshold = eqgui::getThresholdParameter (band);
+    ASSERT_NE (threshold, nullptr);
+    threshold->assign (context.info);
+    band.getRatioParameter().assign (context.info);
+    auto& editor = show<eqgui::EQBandEditorGUI> (band, { 0, 0, 900, 48 });
+
+    // Ratio: target index 0; threshold: -1 (beside "bandpass detector").
+    struct Case { const char* name; gui::ParameterSlider* slider; core::Parameter* target; int index; };
+    const Case cases[] = {
+        { "ratio", &editor.getRatioSlider(), &band.getRatioParameter(), 0 },
+        { "threshold", &editor.getThresholdSlider(), threshold, -1 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto before = context.connections.getNumConnections();
+        choices.chooseItem ("lfo1");
+
+        if (c.slider == &editor.getRatioSlider())
+            editor.getRatioSlider().showMenu (c.slider);
+        else
+            editor.getThresholdSlider().showMenu (c.slider);
+
+        choices.deliverPendingAnswers();
+        ASSERT_EQ (context.connections.getNumConnections(), before + 1);
+        auto* made = context.connections.getConnection (context.connections.getNumConnections() - 1);
+        EXPECT_EQ (made->getTarget(), static_cast<modulation::ModulationTarget*> (c.target));
+        EXPECT_EQ (made->getTargetIndex(), c.index);
+    }
+
+    EXPECT_TRUE (choices.getProblems().isEmpty()) << choices.getProblems().joinIntoString ("; ");
 }
 
 TEST_F (BandViewTest, AGoneBandIsNeitherPaintedNorEdited)

@@ -85,9 +85,8 @@ TEST (EQGraphEditor, TheAnalyserCurvesWakeWhenFramesArrive)
 {
     EQViewFixture f;
     gui::installEditorFactories();
-    auto made = f.getInstance().createContextEditor();
-    auto* editor = dynamic_cast<eqgui::EQGraphEditor*> (made.get());
-    ASSERT_NE (editor, nullptr);
+    auto made = std::make_unique<eqgui::EQGraphEditor> (f.getInstance());
+    auto* editor = made.get();
     ASSERT_NE (editor->getAnalyserCurves(), nullptr);
     TestHost host (900, 400);
     host.show (*editor, { 0, 0, 900, 400 });

@@ -17,6 +17,7 @@
 #include "Tarqlib/eqgui/EQScenesGUI.h"
 #include "Tarqlib/editors/MultiFXEditorII.h"
 #include "Tarqlib/gui/AudioItemEditor.h"
+#include "Tarqlib/eqgui/EQEditorViews.h"
 #include "Tarqlib/gui/EditorFactories.h"
 #include "Tarqlib/gui/QuickEditorWindow.h"
 #include "Tarqlib/gui/ScriptedUserChoices.h"
@@ -59,6 +60,7 @@ namespace
         {
             eq::FFTWrapper::getInstance()->setPlanningFlags (eq::FFTWrapper::estimatePlanningFlags);
             gui::installEditorFactories();
+            eqgui::installEQEditorViews();
             instance = make();
             settle();
         }
