@@ -472,7 +472,7 @@ TEST_F (PartViewTest, OnlyTheViewOfAPartWithAMissingFileAsksForTheDialogOnce)
 
     // Another change of the list, and changes of the views' parents, ask for nothing more.
     sampler::AudioPart unrelated;
-    list.add (std::make_unique<library::VansedFile> (unrelated));
+    list.add (std::make_unique<library::VansedFile> (&unrelated, fileNamed ("elsewhere.wav")));
     host.removeChildComponent (view.get());
     host.show (*view, { 10, 10, 300, 100 });
     test::pumpMessages();
