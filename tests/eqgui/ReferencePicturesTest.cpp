@@ -71,14 +71,30 @@ TEST (ReferencePictures, StripsInTheirColourStatesAndTheCurveMenu)
     // The curve button's real menu, found among the desktop's windows while it is open.
     gui::JuceUserChoices realMenus;
     gui::ScopedUserChoices scope (realMenus);
-    SyntheticInput::click (*master.getCurveButton(), juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
-    pumpMessages (400);
     juce::Component* menuWindow = nullptr;
 
-    for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
-        if (auto* w = juce::Desktop::getInstance().getComponent (i); w != nullptr && w != &host && w->isShowing()
-              && Snapshots::classNameOf (*w).containsIgnoreCase ("menu"))
-            menuWindow = w;
+    const auto findMenu = [&host]() -> juce::Component*
+    {
+        for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
+            if (auto* w = juce::Desktop::getInstance().getComponent (i); w != nullptr && w != &host && w->isShowing()
+                  && Snapshots::classNameOf (*w).containsIgnoreCase ("menu"))
+                return w;
+
+        return nullptr;
+    };
+
+    // Other test programs share the display: a window of theirs taking the focus closes a real
+    // menu, so the click is tried again until the menu stays up.
+    for (int attempt = 0; attempt < 5 && menuWindow == nullptr; ++attempt)
+    {
+        SyntheticInput::click (*master.getCurveButton(), juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+
+        for (int wait = 0; wait < 20 && menuWindow == nullptr; ++wait)
+        {
+            pumpMessages (50);
+            menuWindow = findMenu();
+        }
+    }
 
     ASSERT_NE (menuWindow, nullptr);
     EXPECT_GE (menuWindow->getWidth(), 5 * 24);
