@@ -119,13 +119,21 @@ void AudioFilePlayer::startPlayback (juce::int64 startFrame, float gain, bool fa
 
 void AudioFilePlayer::stopPlayback()
 {
-    const juce::ScopedLock sl (lock);
+    bool stopped = false;
 
-    if (! playbacks.empty())
     {
-        playbacks.back()->stop();
-        sendChangeMessage();
+        const juce::ScopedLock sl (lock);
+
+        if (! playbacks.empty())
+        {
+            playbacks.back()->stop();
+            stopped = true;
+        }
     }
+
+    // Posting the message allocates: not while the audio thread may be trying the lock.
+    if (stopped)
+        sendChangeMessage();
 }
 
 bool AudioFilePlayer::isPlaying() const

@@ -47,8 +47,7 @@ namespace
         {
             const auto folder = bench::getBenchFolder().getChildFile ("browser");
             folder.deleteRecursively();
-            setenv ("TARQ_USER_DIR", folder.getChildFile ("user").getFullPathName().toRawUTF8(), 1);
-            setenv ("TARQ_FACTORY_DIR", folder.getChildFile ("factory").getFullPathName().toRawUTF8(), 1);
+            bench::useDataFoldersIn (folder);
             juce::LookAndFeel::setDefaultLookAndFeel (gui::TobbelLook::getInstance());
             gui::installEditorFactories();
 

@@ -52,8 +52,7 @@ print(time.perf_counter() - start, rows)
         Fixture()
         {
             const auto folder = tarq::bench::getBenchFolder();
-            setenv ("TARQ_USER_DIR", folder.getChildFile ("user").getFullPathName().toRawUTF8(), 1);
-            setenv ("TARQ_FACTORY_DIR", folder.getChildFile ("factory").getFullPathName().toRawUTF8(), 1);
+            tarq::bench::useDataFoldersIn (folder);
             tarq::sampler::AudioFormatManagerEx::registerBasicFormats();
 
             tree = folder.getChildFile ("tree");

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <map>
 
 namespace tarq::bench
@@ -93,6 +94,12 @@ juce::File getBenchFolder()
 {
     static BenchFolder folder;
     return folder.folder;
+}
+
+void useDataFoldersIn (const juce::File& folder)
+{
+    setenv ("TARQ_USER_DIR", folder.getChildFile ("user").getFullPathName().toRawUTF8(), 1);
+    setenv ("TARQ_FACTORY_DIR", folder.getChildFile ("factory").getFullPathName().toRawUTF8(), 1);
 }
 
 juce::File getGeneratedLibrary (int numFiles)

@@ -17,6 +17,9 @@ juce::File getGeneratedLibrary (int numFiles);
 /** The benchmark's temporary folder. */
 juce::File getBenchFolder();
 
+/** Points the user and factory data folders at "user" and "factory" inside the folder. */
+void useDataFoldersIn (const juce::File& folder);
+
 /** The mean time of one call in seconds, over enough calls to last about a tenth of a second
     (at least minCalls). */
 double secondsPerCall (const std::function<void()>& call, int minCalls = 20);

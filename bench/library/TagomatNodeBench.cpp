@@ -51,8 +51,7 @@ namespace
         FourPreviews()
         {
             const auto folder = tarq::bench::getBenchFolder();
-            setenv ("TARQ_USER_DIR", folder.getChildFile ("user").getFullPathName().toRawUTF8(), 1);
-            setenv ("TARQ_FACTORY_DIR", folder.getChildFile ("factory").getFullPathName().toRawUTF8(), 1);
+            tarq::bench::useDataFoldersIn (folder);
 
             node = std::make_unique<tarq::library::TagomatNode>();
             node->prepareToPlay (rate, 512);

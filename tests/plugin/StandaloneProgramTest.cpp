@@ -407,25 +407,6 @@ TEST (StandaloneProgram, ASecondStartOpensTheEditorAtTheSizeItWasLeftAt)
     const ScopedEnvironment homeVariable ("HOME", home.getFile().getFullPathName());
     const ScopedEnvironment noJackServer ("JACK_NO_START_SERVER", "1");
 
-    /** Starts the program and answers its window (0 when none came up in time). */
-    const auto start = [&x, &program] (juce::ChildProcess& child) -> Window
-    {
-        if (! child.start (juce::StringArray (program.getFullPathName()),
-                           juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-            return 0;
-
-        Window window = 0;
-        const auto deadline = juce::Time::getMillisecondCounter() + 60000;
-
-        while (window == 0 && child.isRunning() && juce::Time::getMillisecondCounter() < deadline)
-        {
-            juce::Thread::sleep (100);
-            window = x.findWindow ("Vrom");
-        }
-
-        return window;
-    };
-
     const auto sizeOf = [&x] (Window window)
     {
         XWindowAttributes attributes;
@@ -434,8 +415,9 @@ TEST (StandaloneProgram, ASecondStartOpensTheEditorAtTheSizeItWasLeftAt)
     };
 
     juce::ChildProcess first;
-    const auto window = start (first);
-    ASSERT_NE (window, 0u) << first.readAllProcessOutput();
+    juce::String startOutput;
+    const auto window = startProgram (program, first, x, startOutput);
+    ASSERT_NE (window, 0u) << startOutput;
     juce::Thread::sleep (1000);
     const auto opened = sizeOf (window);
 
@@ -455,8 +437,8 @@ TEST (StandaloneProgram, ASecondStartOpensTheEditorAtTheSizeItWasLeftAt)
     EXPECT_EQ (first.getExitCode(), 0u) << firstOutput;
 
     juce::ChildProcess second;
-    const auto reopened = start (second);
-    ASSERT_NE (reopened, 0u) << second.readAllProcessOutput();
+    const auto reopened = startProgram (program, second, x, startOutput);
+    ASSERT_NE (reopened, 0u) << startOutput;
     juce::Thread::sleep (1000);
     EXPECT_EQ (sizeOf (reopened), resized);
     x.requestClose (reopened);
