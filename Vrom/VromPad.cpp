@@ -3,6 +3,7 @@
 #include "VromPadGUI.h"
 
 #include "Tarqlib/core/LockRanks.h"
+#include "Tarqlib/editors/VromPadEditor.h"
 #include "Tarqlib/core/TarqHistory.h"
 #include "Tarqlib/frame/PresetListBase.h"
 #include "Tarqlib/frame/Product.h"
@@ -77,6 +78,9 @@ VromPad::VromPad (sampler::SamplerInstrument& instrumentToUse)
     watchStrips();
 
     voiceGroup->selectDefaultItem();
+
+    auto* frame = instrumentToUse.getFrame();
+    contextStack = std::make_unique<gui::ContextEditorManagerScene> (frame != nullptr ? &frame->getContextEditorManager() : nullptr);
 }
 
 VromPad::~VromPad()
@@ -364,6 +368,12 @@ void VromPad::unwatchStrips()
 std::unique_ptr<juce::Component> VromPad::createView()
 {
     return std::make_unique<VromPadGUI> (*this);
+}
+
+std::unique_ptr<juce::Component> VromPad::createContextEditor()
+{
+    return std::make_unique<editors::VromPadEditor> (editors::VromPadEditor::Parts {
+        *this, *setups, *bus, *voiceGroup, presets, contextStack.get() });
 }
 
 void VromPad::refreshSenders()

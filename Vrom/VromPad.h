@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Tarqlib/frame/PresetList.h"
+#include "Tarqlib/gui/ContextEditorManager.h"
 #include "Tarqlib/routing/AudioItemClientTyped.h"
 #include "Tarqlib/routing/Bus.h"
 #include "Tarqlib/sampler/Pad.h"
@@ -66,6 +67,14 @@ public:
 
     /** The pad's view in the editor's grid: a VromPadGUI. */
     std::unique_ptr<juce::Component> createView() override;
+
+    /** The pad's editor (a VromPadEditor), in the editor window's pad pane and in the context
+        area alike. */
+    std::unique_ptr<juce::Component> createContextEditor() override;
+    std::unique_ptr<juce::Component> createEditor() override    { return createContextEditor(); }
+
+    /** The pad's scene of the context area: what was last shown for this pad. */
+    tarq::gui::ContextEditorManagerScene& getContextStack() noexcept { return *contextStack; }
 
     /** The strips' send lists show the pad's name and whether it is selected. */
     void refreshSenders();
@@ -155,6 +164,7 @@ private:
     std::unique_ptr<tarq::routing::Bus> bus;
     std::unique_ptr<tarq::sampler::PlayParameters> playParameters;
     juce::Array<juce::WeakReference<tarq::sampler::SoundSetup>> watchedLayers;   // their strips
+    std::unique_ptr<tarq::gui::ContextEditorManagerScene> contextStack;
 
     // Written on the message thread, read by the audio thread.
     std::atomic<tarq::sampler::VoiceGroup*> groupForAudio { nullptr };

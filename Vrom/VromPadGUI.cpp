@@ -108,8 +108,22 @@ void VromPadGUI::changeListenerCallback (juce::ChangeBroadcaster* source)
 
 void VromPadGUI::mouseDown (const juce::MouseEvent& e)
 {
+    // The context area shows what was last shown for this pad: its own scene becomes the
+    // active one (with the pad's editor on it the first time).
     if (auto* p = vromPad.get())
-        static_cast<gui::ContextEditorSource&> (*p).mouseDown (this);
+    {
+        auto& stack = p->getContextStack();
+
+        if (stack.getManager() == nullptr)
+            static_cast<gui::ContextEditorSource&> (*p).mouseDown (this);
+        else
+        {
+            if (stack.isEmpty())
+                static_cast<gui::ContextEditorSource&> (*p).pushToStack (&stack);
+
+            stack.makeActive();
+        }
+    }
 
     PadGUI::mouseDown (e);
 }

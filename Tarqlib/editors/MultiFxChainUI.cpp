@@ -83,7 +83,7 @@ int MultiFxChainUI::getContentHeight() const
 {
     const auto h = gui::TobbelLook::getInstance()->rowHeight;
     auto* content = rows->getContent();
-    const auto rowsHeight = content != nullptr ? content->getHeight() : rows->getHeight();
+    const auto rowsHeight = content != nullptr && rows->getMaxHeight() == 0 ? content->getHeight() : rows->getHeight();
     return h + rowsHeight + (sources->isVisible() ? sources->getHeight() : 0);
 }
 
@@ -156,10 +156,11 @@ void MultiFxChainUI::changeListenerCallback (juce::ChangeBroadcaster*)
 
 void MultiFxChainUI::childSizeChanged (juce::Component& component)
 {
-    // The rows' content grew or shrank: a content-sized view gives its viewport the new height.
+    // The rows' content grew or shrank: a content-sized view gives its viewport the new height,
+    // unless the viewport follows its content itself (up to its own cap).
     if (&component == rows->getContent())
     {
-        if (maxHeight != 0 && rows->getHeight() != component.getHeight())
+        if (maxHeight != 0 && rows->getMaxHeight() == 0 && rows->getHeight() != component.getHeight())
             rows->setSize (rows->getWidth(), component.getHeight());
 
         return;
@@ -261,7 +262,8 @@ void MultiFxChainUI::resized()
         titleButton.setBounds ({});
 
     auto* content = rows->getContent();
-    const auto ownRowsHeight = maxHeight != 0 && content != nullptr ? content->getHeight() : rows->getHeight();
+    const auto ownRowsHeight = maxHeight != 0 && rows->getMaxHeight() == 0 && content != nullptr ? content->getHeight()
+                                                                                                  : rows->getHeight();
 
     if (sources->isVisible())
     {

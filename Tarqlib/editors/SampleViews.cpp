@@ -2,8 +2,10 @@
 #include "SampleViews.h"
 
 #include "SamplerSoundSourceProviderUI.h"
+#include "SoundSetupLayerEditor.h"
 
 #include "Tarqlib/sampler/SamplerSoundSourceProvider.h"
+#include "Tarqlib/sampler/SoundSetup.h"
 
 namespace tarq::editors
 {
@@ -14,6 +16,11 @@ void installSampleViews()
         -> std::unique_ptr<juce::Component>
     {
         return std::make_unique<SamplerSoundSourceProviderUI> (provider);
+    });
+
+    sampler::SoundSetup::setRowMaker ([] (sampler::SoundSetup& layer) -> std::unique_ptr<juce::Component>
+    {
+        return std::make_unique<SoundSetupLayerEditor> (layer);
     });
 }
 

@@ -5,7 +5,8 @@ namespace tarq::editors
 {
 
 /** Makes the sampler's objects build their views with these editors: a layer's sample source
-    its strip (SamplerSoundSourceProviderUI). Called once, from where the editor's other
+    its strip (SamplerSoundSourceProviderUI), a layer its row in
+    the pad editor (SoundSetupLayerEditor). Called once, from where the editor's other
     factories are installed. [message thread] */
 void installSampleViews();
 

@@ -209,6 +209,28 @@ void SoundSetup::aboutToBeTrashed (core::TarqHistory* history)
     }
 }
 
+namespace
+{
+    SoundSetup::ViewMaker& layerRowMaker()
+    {
+        static SoundSetup::ViewMaker maker;
+        return maker;
+    }
+}
+
+void SoundSetup::setRowMaker (ViewMaker maker)
+{
+    layerRowMaker() = std::move (maker);
+}
+
+std::unique_ptr<juce::Component> SoundSetup::createComponent()
+{
+    if (auto& maker = layerRowMaker())
+        return maker (*this);
+
+    return routing::AudioItem::createComponent();
+}
+
 void SoundSetup::setName (const juce::String& newName, bool force)
 {
     routing::AudioItem::setName (newName, force);

@@ -14,6 +14,7 @@
 #include "Tarqlib/routing/NodePort.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace tarq::modulation
@@ -126,6 +127,15 @@ public:
     /** Renames the output port too. */
     void setName (const juce::String& newName, bool force) override;
     using routing::AudioItem::setName;
+
+    /** Makes the row of a layer in its pad's list (the editor installs it). */
+    using ViewMaker = std::function<std::unique_ptr<juce::Component> (SoundSetup& layer)>;
+
+    /** Installs the maker of layer rows. [message thread] */
+    static void setRowMaker (ViewMaker maker);
+
+    /** The installed maker's row; the audio items' row without one. */
+    std::unique_ptr<juce::Component> createComponent() override;
 
     //==============================================================================
     /** Whether the files are exactly one that a registered format reads. */
