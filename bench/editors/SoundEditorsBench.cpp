@@ -102,10 +102,9 @@ namespace
 
         ~Fixture()
         {
+            // After main: the message thread has gone, so nothing is pumped here.
             thumbnail.clear();
             sound.reset();
-            player.setFile ({});
-            pump();
             folder.deleteRecursively();
         }
 
@@ -244,10 +243,16 @@ namespace
         state.counters["vsThumbnail"] = perRun / peer;
     }
 
+    /** The peer on its own, at the strip's size: its "ms" shows how far the peer's figure
+        moves between runs on a busy machine. */
     void BM_ThumbnailDrawChannels (benchmark::State& state)
     {
-        timeRuns (state, [] { thumbnailDraw (stripWidth, stripHeight); },
-                  [] { thumbnailDraw (stripWidth, stripHeight); }, "vsThumbnail");
+        double total = 0.0;
+
+        for (auto _ : state)
+            total += seconds ([] { thumbnailDraw (stripWidth, stripHeight); });
+
+        state.counters["ms"] = total / (double) state.iterations() * 1.0e3;
     }
 }
 
