@@ -20,6 +20,8 @@
 #include "Tarqlib/sampler/AudioFormatManagerEx.h"
 #include "Tarqlib/sampler/TobbelSound.h"
 
+#include "support/GeneratedAudio.h"
+
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <benchmark/benchmark.h>
@@ -60,19 +62,7 @@ namespace
             folder.createDirectory();
             file = folder.getChildFile ("ten minutes.wav");
 
-            juce::AudioBuffer<float> memory (2, frames);
-            juce::Random random (11);
-
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < frames; ++i)
-                    memory.setSample (c, i, (float) (0.4 * std::sin (0.0017 * i * (c + 1)) + 0.1 * (random.nextFloat() - 0.5)));
-
-            {
-                auto stream = file.createOutputStream();
-                std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (stream.get(), rate, 2, 16, {}, 0));
-                stream.release();
-                writer->writeFromAudioSampleBuffer (memory, 0, frames);
-            }
+            bench::writeWav (file, bench::makeStereoTone (frames, 0.0017, 11), rate);
 
             player.prepare (rate, 512);
             player.setFile (file);

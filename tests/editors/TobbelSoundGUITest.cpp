@@ -8,6 +8,7 @@
 #include "Tarqlib/gui/TarqFrameGUI.h"
 #include "Tarqlib/gui/TobbelLook.h"
 #include "Tarqlib/sampler/AudioDataPart.h"
+#include "Tarqlib/sampler/AudioFormatManagerEx.h"
 #include "Tarqlib/sampler/SoundList.h"
 #include "Tarqlib/sampler/SoundSetup.h"
 
@@ -28,6 +29,7 @@ namespace
     {
         SoundRig()
         {
+            sampler::AudioFormatManagerEx::registerBasicFormats();
             empty = new sampler::TobbelSound();
             empty->moveToList (&sounds, -1, nullptr);
 
