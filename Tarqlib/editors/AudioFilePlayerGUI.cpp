@@ -221,12 +221,20 @@ void AudioFilePlayerGUI::tick()
         stopTimer();
 }
 
-void AudioFilePlayerGUI::selectedFileChanged (const juce::File& file)
+void AudioFilePlayerGUI::selectedFileChanged (const juce::File& chosen)
 {
     auto* p = player.get();
 
     if (p == nullptr)
         return;
+
+    // JUCE's browser keeps naming the last suitable file while a folder is highlighted in a
+    // file chooser: what the user clicked is the highlighted entry.
+    auto file = chosen;
+
+    if (auto* browser = findParentComponentOfClass<juce::FileBrowserComponent>())
+        if (const auto highlighted = browser->getHighlightedFile(); highlighted != juce::File())
+            file = highlighted;
 
     // Folders and files that no registered format reads are not previewed.
     if (! file.existsAsFile() || ! sampler::AudioFormatManagerEx::getInstance()->hasFormatFor (file))

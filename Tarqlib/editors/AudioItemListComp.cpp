@@ -274,30 +274,34 @@ int AudioItemListComp::getKeepCount() const
     return 0;
 }
 
-bool AudioItemListComp::removeSelectedItems()
+juce::Array<juce::WeakReference<core::ListItem>> AudioItemListComp::getItemsToRemove() const
 {
+    juce::Array<juce::WeakReference<core::ListItem>> doomed;
     auto* l = list.get();
 
     if (l == nullptr)
-        return false;
+        return doomed;
 
-    juce::Array<juce::WeakReference<core::ListItem>> doomed;
-    const auto& selected = l->getSelection().getItemArray();
-
-    for (auto* item : selected)
+    for (auto* item : l->getSelection().getItemArray())
         if (item != nullptr && item->isRemovable() && item->getList() == l)
             doomed.add (item);
 
-    const int removable = juce::jmin (doomed.size(), l->getNumItems() - getKeepCount());
+    doomed.resize (juce::jlimit (0, doomed.size(), l->getNumItems() - getKeepCount()));
+    return doomed;
+}
 
-    if (removable <= 0)
+bool AudioItemListComp::removeSelectedItems()
+{
+    const auto doomed = getItemsToRemove();
+
+    if (doomed.isEmpty())
         return false;
 
     auto* history = core::HistorySource::beginNewTransaction ("remove items", this);
 
-    for (int i = 0; i < removable; ++i)
-        if (auto* item = doomed.getReference (i).get())
-            item->moveToTrash (history);
+    for (auto& item : doomed)
+        if (auto* i = item.get())
+            i->moveToTrash (history);
 
     return true;
 }
@@ -314,6 +318,12 @@ void AudioItemListComp::getCommandInfo (juce::CommandID commandId, juce::Applica
     if (commandId == selectAllCommand || commandId == removeCommand)
     {
         fillCommandInfo (commandId, result);
+
+        // With nothing of its own to remove the list lets the key go to the editor around it:
+        // JUCE hands a key's command to the first target that reports it active.
+        if (commandId == removeCommand)
+            result.setActive (! getItemsToRemove().isEmpty());
+
         return;
     }
 

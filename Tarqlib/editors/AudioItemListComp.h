@@ -66,6 +66,9 @@ public:
         answers whether anything went. */
     bool removeSelectedItems();
 
+    /** What "remove" would take: the selected removable items, down to the keep count. */
+    juce::Array<juce::WeakReference<core::ListItem>> getItemsToRemove() const;
+
     void selectAllItems();
 
     void buttonClicked (juce::Button* button) override;

@@ -109,6 +109,8 @@ void TobbelSoundGUI::unbind()
 
     zoomer.setZoomed (nullptr);
     chainList.setList (nullptr);
+    presetBar.reset();
+    renderProgress.reset();
     restorePending = false;
 
     if (controls != nullptr)
@@ -150,6 +152,8 @@ void TobbelSoundGUI::setSound (sampler::TobbelSound* newSound)
 
     newSound->getEffectChain().addChangeListener (this);
     chainList.setList (&newSound->getEffectChain());
+    presetBar = std::make_unique<gui::PresetListGUI> (newSound->getPresetList());
+    renderProgress = std::make_unique<fx::MultiFxRenderThreadProgressComp> (newSound->getRenderThread());
     nameLabel.setText (newSound->getName(), juce::dontSendNotification);
     soundChanged();
 
@@ -211,8 +215,9 @@ void TobbelSoundGUI::changeListenerCallback (juce::ChangeBroadcaster* source)
     if (source == &s->getEffectChain())
     {
         const bool hasEffects = s->getEffectChain().getNumItems() > 0;
+        const int listWidth = chainList.getWidth();
 
-        if (hasEffects != chainShown)
+        if ((hasEffects && listWidth < 100) || (! hasEffects && listWidth > 100))
         {
             chainShown = hasEffects;
             resized();

@@ -5,8 +5,10 @@
 #include "ClassicParametersEditor.h"
 #include "TobbelLoopGUI.h"
 
+#include "Tarqlib/fx/MultiFxRenderThread.h"
 #include "Tarqlib/gui/DropTargets.h"
 #include "Tarqlib/gui/ParameterSlider.h"
+#include "Tarqlib/gui/PresetListGUI.h"
 #include "Tarqlib/gui/ZoomerViewPort.h"
 #include "Tarqlib/sampler/TobbelSound.h"
 
@@ -18,7 +20,11 @@ namespace tarq::editors
     "keytrack" switches key tracking as one undo step. The zoom and scroll position live in the
     sound's "guistate": stored before the view leaves the zoomer, read at every binding. Over a
     sound without audio it says "no sample loaded". It refuses effects; audio files dropped on
-    the wave view load into the sound. Holds the sound weakly. [message thread] */
+    the wave view load into the sound. Holds the sound weakly.
+
+    The sound's preset bar, its effect chain's list and the progress of its chain's render are
+    kept bound to the sound, for the editor around this one to place; they are not children of
+    this editor. [message thread] */
 class TobbelSoundGUI : public juce::Component,
                        public juce::Button::Listener,
                        public juce::ChangeListener,
@@ -40,6 +46,15 @@ public:
     juce::TextButton& getKeytrackButton() noexcept              { return keytrackButton; }
     juce::Label& getNameLabel() noexcept                        { return nameLabel; }
     AudioItemListComp& getChainList() noexcept                  { return chainList; }
+
+    /** The bound sound's preset bar and render progress (null while unbound); not children. */
+    gui::PresetListGUI* getPresetBar() const                    { return presetBar.get(); }
+    fx::MultiFxRenderThreadProgressComp* getRenderProgress() const { return renderProgress.get(); }
+
+    /** Whether the chain had effects when the chain list's width last called for a new layout:
+        a non-empty chain while the list is under 100 pixels wide, or an empty one while it is
+        over 100. */
+    bool isChainShown() const noexcept                          { return chainShown; }
 
     /** Whether the bound sound has audio loaded. */
     bool hasAudio() const;
@@ -74,6 +89,8 @@ private:
     juce::TextButton keytrackButton { "keytrack" };
     juce::Label nameLabel;
     AudioItemListComp chainList { nullptr, false };     // kept bound; not a child
+    std::unique_ptr<gui::PresetListGUI> presetBar;                      // kept bound; not a child
+    std::unique_ptr<fx::MultiFxRenderThreadProgressComp> renderProgress;  // kept bound; not a child
     bool chainShown = false;
     bool restorePending = false;    // the stored zoom waits for the view to settle
 

@@ -117,20 +117,26 @@ void MultiFxRenderThread::run()
 
 //==============================================================================
 MultiFxRenderThreadProgressComp::MultiFxRenderThreadProgressComp (MultiFxRenderThread& threadToShow)
-    : thread (threadToShow)
+    : thread (&threadToShow)
 {
-    thread.addChangeListener (this);
+    threadToShow.addChangeListener (this);
 }
 
 MultiFxRenderThreadProgressComp::~MultiFxRenderThreadProgressComp()
 {
-    thread.removeChangeListener (this);
+    if (auto* t = thread.get())
+        t->removeChangeListener (this);
 }
 
 void MultiFxRenderThreadProgressComp::paint (juce::Graphics& g)
 {
+    auto* t = thread.get();
+
+    if (t == nullptr)
+        return;
+
     const auto w = getWidth(), h = getHeight();
-    const auto fraction = thread.getProgress();
+    const auto fraction = t->getProgress();
 
     if (w >= h)
         g.fillRect (0, 0, (int) (w * fraction), h);

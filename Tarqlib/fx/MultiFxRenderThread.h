@@ -84,11 +84,13 @@ private:
     std::atomic<double> progress { 0.0 };
     std::atomic<int> completedRuns { 0 };
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MultiFxRenderThread)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MultiFxRenderThread)
 };
 
 /** A bar that grows with a render's progress: across when it is wider than high, upwards
-    otherwise, in the current colour. [message thread] */
+    otherwise, in the current colour. It holds the thread weakly and draws nothing once the
+    thread has gone (its sound was deleted first). [message thread] */
 class MultiFxRenderThreadProgressComp : public juce::Component,
                                         private juce::ChangeListener
 {
@@ -98,10 +100,12 @@ public:
 
     void paint (juce::Graphics&) override;
 
+    MultiFxRenderThread* getThread() const              { return thread.get(); }
+
 private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override     { repaint(); }
 
-    MultiFxRenderThread& thread;
+    juce::WeakReference<MultiFxRenderThread> thread;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MultiFxRenderThreadProgressComp)
 };

@@ -11,6 +11,8 @@
 #include "Tarqlib/sampler/AudioDataPart.h"
 #include "Tarqlib/sampler/AudioFormatManagerEx.h"
 
+#include "support/GeneratedAudio.h"
+
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <benchmark/benchmark.h>
@@ -35,19 +37,7 @@ namespace
             folder.createDirectory();
             file = folder.getChildFile ("ten minutes.wav");
 
-            juce::AudioBuffer<float> memory (2, frames);
-            juce::Random random (7);
-
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < frames; ++i)
-                    memory.setSample (c, i, (float) (0.4 * std::sin (0.0021 * i * (c + 1)) + 0.1 * (random.nextFloat() - 0.5)));
-
-            {
-                auto stream = file.createOutputStream();
-                std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (stream.get(), rate, 2, 16, {}, 0));
-                stream.release();
-                writer->writeFromAudioSampleBuffer (memory, 0, frames);
-            }
+            tarq::bench::writeWav (file, tarq::bench::makeStereoTone (frames, 0.0021, 7), rate);
 
             part = std::make_unique<tarq::sampler::AudioDataPart> (file);
             part->reload();

@@ -8,6 +8,8 @@
 #include "Tarqlib/sampler/AudioDataOverviewImage.h"
 #include "Tarqlib/sampler/AudioFormatManagerEx.h"
 
+#include "support/GeneratedAudio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -29,17 +31,8 @@ namespace
             folder.createDirectory();
             file = folder.getChildFile ("ten minutes.wav");
 
-            memory.setSize (2, frames);
-            juce::Random random (11);
-
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < frames; ++i)
-                    memory.setSample (c, i, (float) (0.4 * std::sin (0.0021 * i * (c + 1)) + 0.1 * (random.nextFloat() - 0.5)));
-
-            auto stream = file.createOutputStream();
-            std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (stream.get(), rate, 2, 16, {}, 0));
-            stream.release();
-            writer->writeFromAudioSampleBuffer (memory, 0, frames);
+            memory = tarq::bench::makeStereoTone (frames, 0.0021, 11);
+            tarq::bench::writeWav (file, memory, rate);
         }
 
         ~Fixture()      { folder.deleteRecursively(); }

@@ -3,7 +3,9 @@
 
 #include "Tarqlib/gui/DragAndDrop.h"
 #include "Tarqlib/gui/ScriptedUserChoices.h"
+#include "Tarqlib/gui/TobbelLook.h"
 #include "Vrom/VromAudioFilePlayerGUI.h"
+#include "Vrom/VromStandalone.h"
 
 #include "support/Snapshots.h"
 #include "support/SyntheticInput.h"
@@ -49,6 +51,71 @@ namespace
         juce::File file;
         test::TestHost host { 500, 300 };
         AudioFilePlayerGUI panel { &player };
+    };
+
+    /** Starts the panel's player at the frame, renders two blocks so that the position is
+        published, and lets the strip take one step. */
+    void playFrom (AudioFilePlayerGUI& panel, sampler::AudioFilePlayer& player, juce::int64 frame)
+    {
+        player.getOverviewImage().waitUntilComplete (5000);
+        test::pumpMessages();
+        panel.play (frame);
+        juce::AudioBuffer<float> buffer (2, 512);
+
+        for (int i = 0; i < 200 && player.getPublishedPlayPosition() <= frame; ++i)
+        {
+            player.renderBlock (buffer);
+            test::pumpMessages (2);
+        }
+
+        panel.getOverview().tick();
+        test::pumpMessages();
+    }
+
+    /** The column of the strip's play line in a picture of the panel: the first x of the
+        accent colour on the strip's middle row, or -1. */
+    int lineColumnIn (AudioFilePlayerGUI& panel)
+    {
+        auto& strip = panel.getOverview();
+        const auto image = panel.createComponentSnapshot (panel.getLocalBounds(), false);
+        const int y = strip.getBounds().getCentreY();
+
+        for (int x = strip.getX(); x < strip.getRight(); ++x)
+            if (image.getPixelAt (x, y) == juce::Colour (0xff6c96c4))
+                return x;
+
+        return -1;
+    }
+
+    /** A file browser as JUCE's file chooser shows it, with the panel as its preview. */
+    struct Browser
+    {
+        Browser (const juce::File& folder, juce::FilePreviewComponent& preview)
+            : browser (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                       folder, nullptr, &preview)
+        {
+            host.show (browser, { 0, 0, 600, 400 });
+        }
+
+        /** Selects the file in the browser's list, once the list has read the folder. */
+        bool select (const juce::File& file)
+        {
+            auto* list = browser.getDisplayComponent();
+
+            for (int i = 0; i < 200; ++i)
+            {
+                list->setSelectedFile (file);
+                test::pumpMessages (10);
+
+                if (browser.getHighlightedFile() == file)
+                    return true;
+            }
+
+            return false;
+        }
+
+        test::TestHost host { 700, 500 };
+        juce::FileBrowserComponent browser;
     };
 }
 
@@ -150,6 +217,76 @@ TEST (AudioFilePlayerGUI, ADragCarriesTheFileOrNothing)
         else
             EXPECT_TRUE (files.isEmpty());
     }
+}
+
+TEST (AudioFilePlayerGUI, InAFileBrowserSelectingAWavPlaysItAndAFolderStops)
+{
+    sampler::AudioFilePlayer player;
+    player.prepare (44100.0, 512);
+    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tarq-preview-browser");
+    folder.deleteRecursively();
+    folder.getChildFile ("sub folder").createDirectory();
+    const auto wav = vrom::test::writeStepWav ("player2.wav", 44100.0, 88200, 0.5f, 2);
+    const auto inFolder = folder.getChildFile ("preview.wav");
+    ASSERT_TRUE (wav.copyFileTo (inFolder));
+
+    AudioFilePlayerGUI panel (&player);
+    Browser browser (folder, panel);
+    ASSERT_EQ (panel.getParentComponent(), &browser.browser);
+
+    ASSERT_TRUE (browser.select (inFolder));
+    EXPECT_EQ (player.getFile(), inFolder);
+    EXPECT_TRUE (player.isPlayingNow());
+    EXPECT_EQ (player.getPublishedPlayPosition(), 0);
+
+    ASSERT_TRUE (browser.select (folder.getChildFile ("sub folder")));
+    ASSERT_NE (player.getNewestPlayback(), nullptr);
+    EXPECT_TRUE (player.getNewestPlayback()->isStopping());
+    EXPECT_EQ (player.getFile(), inFolder);
+
+    browser.host.removeChildComponent (&browser.browser);
+    folder.deleteRecursively();
+}
+
+TEST (AudioFilePlayerGUI, BothPanelsDuringPlaybackAtFiveSeconds)
+{
+    // The player's panel: the line half way along the strip.
+    {
+        PlayerRig rig;
+        rig.panel.setBounds (0, 0, 400, 100);
+        playFrom (rig.panel, rig.player, 220500);
+        EXPECT_TRUE (rig.panel.getPlayButton().getToggleState());
+        EXPECT_NEAR (lineColumnIn (rig.panel), 200, 1);
+
+        const auto mismatches = test::Snapshots::checkExpectation (
+            rig.panel, juce::File (TARQ_GUI_EXPECTED_DIR).getChildFile ("file-player.json"), "file-player-mismatch");
+        EXPECT_TRUE (mismatches.isEmpty()) << mismatches.joinIntoString ("\n");
+        test::Snapshots::savePng (rig.panel, "file-player-at-5s");
+        test::Snapshots::saveDump (rig.panel, "file-player-at-5s");
+        rig.player.stopPlayback();
+    }
+
+    // The product's panel on its own preview player.
+    vrom::test::Instrument instrument;
+    auto* player = instrument.product->getFilePlayer();
+    ASSERT_NE (player, nullptr);
+    player->setFile (vrom::test::writeStepWav ("player10.wav", 44100.0, 441000, 0.5f, 2));
+    auto component = player->createUIComponent();
+    auto* panel = dynamic_cast<vrom::VromAudioFilePlayerGUI*> (component.get());
+    ASSERT_NE (panel, nullptr);
+    test::TestHost host (500, 300);
+    host.show (*panel, { 0, 0, 400, 100 });
+    test::pumpMessages();
+    playFrom (*panel, *player, 220500);
+    EXPECT_NEAR (lineColumnIn (*panel), 200, 1);
+
+    const auto mismatches = test::Snapshots::checkExpectation (
+        *panel, juce::File (TARQ_GUI_EXPECTED_DIR).getChildFile ("vrom-file-player.json"), "vrom-file-player-mismatch");
+    EXPECT_TRUE (mismatches.isEmpty()) << mismatches.joinIntoString ("\n");
+    test::Snapshots::savePng (*panel, "vrom-file-player-at-5s");
+    test::Snapshots::saveDump (*panel, "vrom-file-player-at-5s");
+    player->stopPlayback();
+    test::pumpMessages();
 }
 
 TEST (AudioFilePlayerGUI, AsAChoosersPreviewItPlaysReadableFilesAndStopsForOthers)

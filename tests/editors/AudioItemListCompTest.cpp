@@ -68,6 +68,11 @@ TEST (AudioItemListComp, AVerticalListFitsItsContentWithTheAddButtonFirst)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ (rig.comp->getRow (i)->getBounds(), juce::Rectangle<int> (8, 24 + 30 * i, 192, 30)) << i;
 
+    const auto mismatches = test::Snapshots::checkExpectation (
+        *rig.comp, juce::File (TARQ_GUI_EXPECTED_DIR).getChildFile ("item-list-vertical.json"), "item-list-vertical-mismatch");
+    EXPECT_TRUE (mismatches.isEmpty()) << mismatches.joinIntoString ("\n");
+    test::Snapshots::saveDump (*rig.comp, "item-list-vertical");
+
     // The same items: the same rows.
     auto* first = rig.comp->getRow (0);
     rig.items.sendChangeMessage();
@@ -129,6 +134,14 @@ TEST (AudioItemListComp, PagingButtonsShowWhileRowsAreOutOfReach)
     EXPECT_EQ (rig.comp->getScrollOffset(), 100);
     EXPECT_TRUE (rig.comp->getBackButton().isVisible());
 
+    // Paging back past the start stops at 0, where "back" hides again.
+    rig.comp->setScrollOffset (40);
+    rig.comp->getBackButton().triggerClick();
+    test::pumpMessages();
+    EXPECT_EQ (rig.comp->getScrollOffset(), 0);
+    EXPECT_FALSE (rig.comp->getBackButton().isVisible());
+    EXPECT_TRUE (rig.comp->getForwardButton().isVisible());
+
     // At the end: "forward" hides once the last row ends inside.
     rig.comp->setScrollOffset (10000);
     EXPECT_EQ (rig.comp->getScrollOffset(), 324 - 100);
@@ -181,6 +194,45 @@ TEST (AudioItemListComp, AddAndRemoveAreOneStepEach)
     rig.items.getSelection().selectOnly (rig.items.getItem (0));
     EXPECT_FALSE (rig.comp->perform (info));
     EXPECT_EQ (rig.items.getNumItems(), 5);
+}
+
+TEST (AudioItemListComp, OneDeleteInANestedListLeavesTheOuterListAlone)
+{
+    // An outer list (the editor's pads or layers) with an inner list (a chain) inside it.
+    ListRig outer (5);
+    DropList innerItems;
+
+    for (int i = 0; i < 5; ++i)
+        innerItems.add ("inner " + juce::String (i));
+
+    AudioItemListComp inner (&innerItems, false);
+    outer.comp->addAndMakeVisible (inner);
+    inner.setBounds (0, 0, 200, inner.getHeight());
+
+    outer.items.getSelection().selectOnly (outer.items.getItem (0));
+    outer.items.getSelection().addToSelection (outer.items.getItem (4));
+    innerItems.getSelection().selectOnly (innerItems.getItem (1));
+    innerItems.getSelection().addToSelection (innerItems.getItem (2));
+
+    // A key's command as JUCE dispatches it (asynchronously, to the first active target), from
+    // the focused inner list: the inner list consumes it.
+    juce::ApplicationCommandManager commands;
+    commands.registerAllCommandsForTarget (&inner);
+    commands.setFirstCommandTarget (&inner);
+    ASSERT_TRUE (commands.invokeDirectly (AudioItemListComp::removeCommand, true));
+    test::pumpMessages();
+    EXPECT_EQ (innerItems.getNumItems(), 3);
+    EXPECT_EQ (outer.items.getNumItems(), 5);
+    EXPECT_EQ (outer.host.history.getUndoDescription(), "remove items");
+
+    // With nothing selected inside, the same key goes on to the list around it.
+    ASSERT_TRUE (commands.invokeDirectly (AudioItemListComp::removeCommand, true));
+    test::pumpMessages();
+    EXPECT_EQ (innerItems.getNumItems(), 3);
+    EXPECT_EQ (outer.items.getNumItems(), 3);
+    commands.setFirstCommandTarget (nullptr);
+
+    outer.comp->removeChildComponent (&inner);
 }
 
 TEST (AudioItemListComp, SelectAllAndTheCommandList)

@@ -5,6 +5,7 @@
 #include "Tarqlib/gui/ScriptedUserChoices.h"
 #include "Tarqlib/sampler/SoundList.h"
 
+#include "support/Snapshots.h"
 #include "support/SyntheticInput.h"
 #include "support/TestHelpers.h"
 #include "support/TestHost.h"
@@ -50,6 +51,11 @@ TEST (SoundListGUI, TheRowMadeByTheSoundLaysOutNameHandleMuteAndSolo)
     EXPECT_EQ (rig.row->getMuteButton().getBounds(), juce::Rectangle<int> (60, 0, 20, 20));
     EXPECT_EQ (rig.row->getSoloButton().getBounds(), juce::Rectangle<int> (80, 0, 20, 20));
     EXPECT_EQ (rig.row->getHandle().getButtonText(), ">");
+
+    const auto mismatches = test::Snapshots::checkExpectation (
+        *rig.row, juce::File (TARQ_GUI_EXPECTED_DIR).getChildFile ("sound-row.json"), "sound-row-mismatch");
+    EXPECT_TRUE (mismatches.isEmpty()) << mismatches.joinIntoString ("\n");
+    test::Snapshots::saveDump (*rig.row, "sound-row");
 }
 
 TEST (SoundListGUI, AReleaseKeepsWhatThePressSelectedAndOpensNoMenu)

@@ -2,11 +2,17 @@
 #include "Tarqlib/editors/TobbelSoundGUI.h"
 
 #include "Tarqlib/fx/StereoAmp.h"
+#include "Tarqlib/gui/ContextEditorManager.h"
 #include "Tarqlib/gui/DragAndDrop.h"
 #include "Tarqlib/gui/ScriptedUserChoices.h"
+#include "Tarqlib/gui/TarqFrameGUI.h"
 #include "Tarqlib/gui/TobbelLook.h"
+#include "Tarqlib/sampler/AudioDataPart.h"
+#include "Tarqlib/sampler/AudioFormatManagerEx.h"
 #include "Tarqlib/sampler/SoundList.h"
+#include "Tarqlib/sampler/SoundSetup.h"
 
+#include "frame/PresetTestOwner.h"
 #include "support/Snapshots.h"
 #include "support/TestHelpers.h"
 #include "support/TestHost.h"
@@ -23,6 +29,7 @@ namespace
     {
         SoundRig()
         {
+            sampler::AudioFormatManagerEx::registerBasicFormats();
             empty = new sampler::TobbelSound();
             empty->moveToList (&sounds, -1, nullptr);
 
@@ -40,6 +47,50 @@ namespace
         sampler::TobbelSound* loaded = nullptr;
         test::TestHost host { 800, 400 };
     };
+
+    /** Waits until the editor's sound has its audio (it loads in the background). */
+    bool waitForAudio (TobbelSoundGUI& editor)
+    {
+        for (int i = 0; i < 100 && ! editor.hasAudio(); ++i)
+            test::pumpMessages (50);
+
+        return editor.hasAudio();
+    }
+
+    juce::Component* findById (juce::Component& root, const juce::String& id)
+    {
+        if (root.getComponentID() == id)
+            return &root;
+
+        for (auto* child : root.getChildren())
+            if (auto* found = findById (*child, id))
+                return found;
+
+        return nullptr;
+    }
+
+    template <typename Type>
+    Type* findParentOfType (juce::Component& c)
+    {
+        for (auto* p = c.getParentComponent(); p != nullptr; p = p->getParentComponent())
+            if (auto* t = dynamic_cast<Type*> (p))
+                return t;
+
+        return nullptr;
+    }
+
+    /** Adds an effect to the sound's chain and delivers the chain's change message. */
+    void addEffect (sampler::TobbelSound& sound)
+    {
+        (new fx::StereoAmp())->moveToList (&sound.getEffectChain(), -1, nullptr);
+        test::pumpMessages();
+    }
+
+    void removeEffects (sampler::TobbelSound& sound)
+    {
+        sound.getEffectChain().removeItems (nullptr);
+        test::pumpMessages();
+    }
 }
 
 TEST (TobbelSoundGUI, TheZoomerAboveAndTheRowOfControlsBelow)
@@ -143,11 +194,214 @@ TEST (TobbelSoundGUI, ASoundDeletedBeforeItsEditorLeavesNothingBehind)
     SoundRig rig;
     auto editor = std::make_unique<TobbelSoundGUI> (*rig.empty);
     rig.host.show (*editor, { 0, 0, 700, 300 });
+    auto* progress = editor->getRenderProgress();
+    ASSERT_NE (progress, nullptr);
+    rig.host.show (*progress, { 0, 300, 700, 10 });
+
     auto* sound = rig.empty;
     rig.sounds.removeItem (sound);
     delete sound;
     EXPECT_EQ (editor->getSound(), nullptr);
+    EXPECT_EQ (editor->getPresetBar()->getPresetList(), nullptr);
+    EXPECT_EQ (progress->getThread(), nullptr);
+
+    // What outlives the sound draws its empty state and goes without touching it.
+    editor->repaint();
+    progress->repaint();
+    test::pumpMessages();
+    const auto image = progress->createComponentSnapshot (progress->getLocalBounds(), false);
+    EXPECT_EQ (image.getPixelAt (350, 5).getAlpha(), 0);
     editor.reset();
+}
+
+TEST (TobbelSoundGUI, ThePresetBarChainListAndRenderProgressFollowTheBoundSound)
+{
+    SoundRig rig;
+    TobbelSoundGUI editor (*rig.empty);
+    rig.host.show (editor, { 0, 0, 700, 300 });
+
+    for (auto* s : { rig.empty, rig.loaded, rig.empty })
+    {
+        SCOPED_TRACE (s == rig.empty ? "without audio" : "with audio");
+        editor.setSound (s);
+        ASSERT_NE (editor.getPresetBar(), nullptr);
+        ASSERT_NE (editor.getRenderProgress(), nullptr);
+        EXPECT_EQ (editor.getPresetBar()->getPresetList(), &s->getPresetList());
+        EXPECT_EQ (editor.getRenderProgress()->getThread(), &s->getRenderThread());
+        EXPECT_EQ (editor.getChainList().getList(), &s->getEffectChain());
+
+        // Bound, but for the editor around this one to place.
+        EXPECT_EQ (editor.getPresetBar()->getParentComponent(), nullptr);
+        EXPECT_EQ (editor.getRenderProgress()->getParentComponent(), nullptr);
+        EXPECT_EQ (editor.getChainList().getParentComponent(), nullptr);
+    }
+
+    // The progress of the loaded sound's chain render, once placed: across, in the current colour.
+    editor.setSound (rig.loaded);
+    auto* progress = editor.getRenderProgress();
+    rig.host.show (*progress, { 0, 300, 200, 10 });
+    EXPECT_EQ (progress->createComponentSnapshot (progress->getLocalBounds(), false).getPixelAt (100, 5).getAlpha(), 0);
+
+    addEffect (*rig.loaded);
+
+    for (int i = 0; i < 200 && rig.loaded->getRenderThread().getCompletedRuns() == 0; ++i)
+        test::pumpMessages (10);
+
+    ASSERT_GT (rig.loaded->getRenderThread().getCompletedRuns(), 0);
+    EXPECT_DOUBLE_EQ (rig.loaded->getRenderThread().getProgress(), 1.0);
+    const auto full = progress->createComponentSnapshot (progress->getLocalBounds(), false);
+    EXPECT_GT (full.getPixelAt (5, 5).getAlpha(), 0);
+    EXPECT_GT (full.getPixelAt (195, 5).getAlpha(), 0);
+
+    // Unbound: nothing is kept.
+    editor.setSound (nullptr);
+    EXPECT_EQ (editor.getPresetBar(), nullptr);
+    EXPECT_EQ (editor.getRenderProgress(), nullptr);
+    EXPECT_EQ (editor.getChainList().getList(), nullptr);
+    removeEffects (*rig.loaded);
+}
+
+TEST (TobbelSoundGUI, TheChainListsWidthDecidesWhenAChainChangeLaysTheEditorOut)
+{
+    SoundRig rig;
+    TobbelSoundGUI editor (*rig.empty);
+    rig.host.show (editor, { 0, 0, 700, 300 });
+    auto& list = editor.getChainList();
+    ASSERT_FALSE (editor.isChainShown());
+
+    // Each step: the chain list's width, whether the chain then has effects, what is recorded.
+    struct Step { const char* name; int listWidth; bool withEffects; bool shown; };
+    const Step steps[] = {
+        { "effects in a narrow list", 0, true, true },
+        { "emptied in a wide list", 150, false, false },
+        { "effects in a wide list: no new layout", 150, true, false },
+        { "more effects in a narrow list", 50, true, true },
+        { "emptied in a narrow list: no new layout", 50, false, true },
+        { "emptied at exactly 100: no new layout", 100, false, true },
+    };
+
+    for (auto& step : steps)
+    {
+        SCOPED_TRACE (step.name);
+        list.setSize (step.listWidth, 24);
+
+        if (step.withEffects)
+            addEffect (*rig.empty);
+        else
+            removeEffects (*rig.empty);
+
+        EXPECT_EQ (editor.isChainShown(), step.shown);
+        EXPECT_EQ (editor.getZoomer().getBounds(), juce::Rectangle<int> (0, 0, 700, 276));
+    }
+}
+
+TEST (TobbelSoundGUI, AudioFilesDroppedOnItsWaveViewLoadIntoTheSound)
+{
+    SoundRig rig;
+    TobbelSoundGUI editor (*rig.empty);
+    rig.host.show (editor, { 0, 0, 700, 300 });
+    auto& audioView = editor.getLoopView()->getAudioView();
+    auto* payload = gui::GrandvoTreeItemDragAndDropComponent::getInstance();
+    ASSERT_NE (payload, nullptr);
+    const auto wav = vrom::test::writeStepWav ("dropped.wav", 44100.0, 4410, 0.5f, 2);
+
+    {
+        const juce::ScopedLock sl (payload->lock);
+        payload->clear();
+        payload->addFile (wav.getFullPathName());
+    }
+
+    ASSERT_TRUE (audioView.isInterestedInItems (*payload));
+    audioView.itemsDropped (10, 10, *payload);
+    payload->clear();
+    ASSERT_TRUE (waitForAudio (editor));
+    EXPECT_EQ (rig.empty->getAudioPart().getAudioData()->getNumChannels(), 2);
+    EXPECT_EQ (rig.host.history.getUndoDescription(), "load sample");
+
+    // Over its audio the editor draws no frame.
+    test::pumpMessages();
+    editor.repaint();
+    const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), false);
+    EXPECT_NE (image.getPixelAt (0, 100), gui::TobbelLook::getInstance()->textColour);
+}
+
+TEST (TobbelSoundGUI, TheLayoutMatchesItsExpectationFile)
+{
+    SoundRig rig;
+    TobbelSoundGUI editor (*rig.loaded);
+    rig.host.show (editor, { 0, 0, 700, 300 });
+    ASSERT_TRUE (waitForAudio (editor));
+    test::pumpMessages();
+
+    const auto mismatches = test::Snapshots::checkExpectation (
+        editor, juce::File (TARQ_GUI_EXPECTED_DIR).getChildFile ("sound-editor.json"), "sound-editor-mismatch");
+    EXPECT_TRUE (mismatches.isEmpty()) << mismatches.joinIntoString ("\n");
+    test::Snapshots::saveDump (editor, "sound-editor");
+}
+
+TEST (TobbelSoundGUI, TheInstrumentsContextAreaShowsTheSoundsEditorWithItsWave)
+{
+    test::clearDataFolders();
+    gui::ScriptedUserChoices choices;
+    gui::ScopedUserChoices scope (choices);
+    vrom::test::Instrument instrument;
+
+    for (int i = 0; i < 3; ++i)
+        instrument.addLayer (instrument.pad (i), vrom::test::writeStepWav ("editorpad" + juce::String (i) + ".wav", 44100.0, 22050, 0.5f, 2));
+
+    auto editor = test::openEditorWindow (instrument.frame);
+    ASSERT_NE (editor, nullptr);
+
+    auto* setup = dynamic_cast<sampler::SoundSetup*> (instrument.pad (0).getSoundSetups().getItem (0));
+    ASSERT_NE (setup, nullptr);
+    auto* sound = setup->getProvider().getSound();
+    ASSERT_NE (sound, nullptr);
+
+    // The pad's scene with its first sound on top.
+    gui::ContextEditorManagerScene padScene (&instrument.frame.getContextEditorManager());
+    padScene.push (sound);
+    padScene.makeActive();
+    test::pumpMessages (100);
+
+    auto* wave = findById (*editor, "WaveView");
+    ASSERT_NE (wave, nullptr) << "the sound's wave is in the context area";
+    auto* soundEditor = findParentOfType<TobbelSoundGUI> (*wave);
+    ASSERT_NE (soundEditor, nullptr);
+    EXPECT_EQ (soundEditor->getSound(), sound);
+    EXPECT_TRUE (wave->isShowing());
+    EXPECT_TRUE (waitForAudio (*soundEditor));
+
+    // The dump holds the wave view at its rectangle in the editor.
+    const auto area = editor->getLocalArea (wave, wave->getLocalBounds());
+    const auto dump = test::Snapshots::dumpTree (*editor);
+    std::function<const juce::var*(const juce::var&)> findWave = [&] (const juce::var& node) -> const juce::var*
+    {
+        if (node["id"].toString() == "WaveView")
+            return &node;
+
+        if (auto* children = node["children"].getArray())
+            for (auto& child : *children)
+                if (auto* found = findWave (child))
+                    return found;
+
+        return nullptr;
+    };
+
+    auto* node = findWave (dump);
+    ASSERT_NE (node, nullptr);
+    auto* bounds = (*node)["bounds"].getArray();
+    ASSERT_NE (bounds, nullptr);
+    ASSERT_EQ (bounds->size(), 4);
+    EXPECT_EQ (juce::Rectangle<int> ((int) (*bounds)[0], (int) (*bounds)[1], (int) (*bounds)[2], (int) (*bounds)[3]), area);
+    EXPECT_GT (area.getWidth(), 100);
+
+    test::Snapshots::savePng (*editor, "vrom-editor-sound-editor");
+    test::Snapshots::saveDump (*editor, "vrom-editor-sound-editor");
+    padScene.remove (sound);
+    test::pumpMessages();
+
+    for (auto& r : choices.getRequests())
+        ADD_FAILURE() << r.title << ": " << r.text;
 }
 
 TEST (TobbelSoundGUI, TheEditorRefusesEffects)
