@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The EQ editor beside a rendering thread: while audio runs through the instance (dynamic band,
+// analyser taps), the editor paints, its quiet-repaint check looks at the audio-driven states,
+// a handle is dragged, a band made by double-click and removed again, and a parameter moved.
+// Run under ThreadSanitizer by the script's second stage.
+
+#include "eqgui/EQViewFixture.h"
+#include "support/SyntheticInput.h"
+#include "support/TestHelpers.h"
+#include "support/TestHost.h"
+
+#include "Tarqlib/eq/EQScenes.h"
+#include "Tarqlib/eqgui/EQEditorViews.h"
+#include "Tarqlib/eqgui/EQScenesGUI.h"
+#include "Tarqlib/gui/EditorFactories.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace tarq;
+using namespace tarq::test;
+
+TEST (EQEditorThreads, TheEditorPaintsAndEditsWhileAudioRuns)
+{
+    gui::installEditorFactories();
+    eqgui::installEQEditorViews();
+    EQViewFixture fixture;
+    fixture.addTypicalBands();
+
+    TestHost host (900, 700);
+    auto shell = std::make_unique<eqgui::EQScenesGUI> (fixture.getInstance());
+    host.show (*shell, { 0, 0, 900, 700 });
+    shell->getBandListHolder()->setVisible (true);
+    shell->resized();
+    pumpMessages (30);
+
+    auto* master = shell->getMasterPane();
+    ASSERT_NE (master, nullptr);
+    auto* dots = master->getGraphs().getDotPane();
+    ASSERT_NE (dots, nullptr);
+
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+
+    // The fixture's own generator, used by this thread alone from here on.
+    std::thread audio ([&]
+    {
+        while (running.load())
+        {
+            fixture.pushFrames (256);
+            ++blocks;
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    });
+
+    juce::Image frame (juce::Image::ARGB, 900, 700, true);
+    auto* dragged = fixture.getScene().getTypedItem (0);
+    auto* handle = dots->findHandle (dragged);
+    ASSERT_NE (handle, nullptr);
+    const auto start = SyntheticInput::centreOf (*handle);
+    SyntheticInput::press (*handle, start);
+
+    for (int i = 1; i <= 16; ++i)
+    {
+        SyntheticInput::drag (*handle, start + juce::Point<float> (4.0f * (float) i, (float) (i % 5)));
+        fixture.getScene().getTypedItem (1)->getGainParameter().setValue (-6.0 + (double) (i % 7));
+        shell->checkQuietViews();
+        {
+            juce::Graphics g (frame);
+            shell->paintEntireComponent (g, true);
+        }
+        pumpMessages (5);
+    }
+
+    SyntheticInput::release (*handle, start + juce::Point<float> (64.0f, 0.0f));
+    EXPECT_EQ (host.history.getUndoDescription(), "drag band");
+
+    // A band made in the graph and removed again, while audio runs.
+    const int before = fixture.getScene().getNumItems();
+    auto& areas = dots->getAddAreaPane();
+    SyntheticInput::doubleClick (areas, { 450.0f, 150.0f });
+    pumpMessages (20);
+    ASSERT_EQ (fixture.getScene().getNumItems(), before + 1);
+    auto* added = fixture.getScene().getTypedItem (before);
+
+    for (int i = 0; i < 4; ++i)
+    {
+        shell->checkQuietViews();
+        pumpMessages (20);
+    }
+
+    auto* addedHandle = dots->findHandle (added);
+    ASSERT_NE (addedHandle, nullptr);
+    SyntheticInput::doubleClick (*addedHandle, SyntheticInput::centreOf (*addedHandle));
+    pumpMessages (20);
+    EXPECT_EQ (fixture.getScene().getNumItems(), before);
+    EXPECT_EQ (host.history.getUndoDescription(), "remove");
+
+    {
+        juce::Graphics g (frame);
+        shell->paintEntireComponent (g, true);
+    }
+
+    running = false;
+    audio.join();
+    EXPECT_GT (blocks.load(), 0);
+    shell.reset();
+}
