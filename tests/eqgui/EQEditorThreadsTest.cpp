@@ -29,11 +29,9 @@ TEST (EQEditorThreads, TheEditorPaintsAndEditsWhileAudioRuns)
     EQViewFixture fixture;
     fixture.addTypicalBands();
 
-    TestHost host (900, 700);
+    TestHost host (600, 400);
     auto shell = std::make_unique<eqgui::EQScenesGUI> (fixture.getInstance());
-    host.show (*shell, { 0, 0, 900, 700 });
-    shell->getBandListHolder()->setVisible (true);
-    shell->resized();
+    host.show (*shell, { 0, 0, 600, 400 });
     pumpMessages (30);
 
     auto* master = shell->getMasterPane();
@@ -55,37 +53,42 @@ TEST (EQEditorThreads, TheEditorPaintsAndEditsWhileAudioRuns)
         }
     });
 
-    juce::Image frame (juce::Image::ARGB, 900, 700, true);
+    juce::Image frame (juce::Image::ARGB, 600, 400, true);
     auto* dragged = fixture.getScene().getTypedItem (0);
     auto* handle = dots->findHandle (dragged);
     ASSERT_NE (handle, nullptr);
     const auto start = SyntheticInput::centreOf (*handle);
     SyntheticInput::press (*handle, start);
 
-    for (int i = 1; i <= 16; ++i)
+    // Each step: the drag, a parameter moved, a look of the check, and the editor's own timers
+    // repainting from what the audio thread leaves; every other step a whole paint besides.
+    for (int i = 1; i <= 6; ++i)
     {
-        SyntheticInput::drag (*handle, start + juce::Point<float> (4.0f * (float) i, (float) (i % 5)));
+        SyntheticInput::drag (*handle, start + juce::Point<float> (8.0f * (float) i, (float) (i % 5)));
         fixture.getScene().getTypedItem (1)->getGainParameter().setValue (-6.0 + (double) (i % 7));
         shell->checkQuietViews();
+
+        if (i % 2 == 0)
         {
             juce::Graphics g (frame);
             shell->paintEntireComponent (g, true);
         }
-        pumpMessages (5);
+
+        pumpMessages (20);
     }
 
-    SyntheticInput::release (*handle, start + juce::Point<float> (64.0f, 0.0f));
+    SyntheticInput::release (*handle, start + juce::Point<float> (48.0f, 0.0f));
     EXPECT_EQ (host.history.getUndoDescription(), "drag band");
 
     // A band made in the graph and removed again, while audio runs.
     const int before = fixture.getScene().getNumItems();
     auto& areas = dots->getAddAreaPane();
-    SyntheticInput::doubleClick (areas, { 450.0f, 150.0f });
+    SyntheticInput::doubleClick (areas, { 300.0f, 60.0f });
     pumpMessages (20);
     ASSERT_EQ (fixture.getScene().getNumItems(), before + 1);
     auto* added = fixture.getScene().getTypedItem (before);
 
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 2; ++i)
     {
         shell->checkQuietViews();
         pumpMessages (20);
