@@ -38,7 +38,7 @@ cmake -S "$root" -B "$tsan" -G Ninja \
     -DTARQ_BUILD_TESTS=ON \
     -DTARQ_BUILD_BENCH=OFF
 cmake --build "$tsan" --parallel "$jobs" --target \
-    tarq_core_tests tarq_routing_tests tarq_frame_tests tarq_sampler_tests tarq_gui_tests tarq_modulation_tests tarq_fx_tests tarq_eq_tests \
+    tarq_core_tests tarq_routing_tests tarq_frame_tests tarq_sampler_tests tarq_gui_tests tarq_modulation_tests tarq_fx_tests tarq_eq_tests tarq_eqgui_tests \
     tarq_library_tests tarq_vrom_tests
 
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/support/tsan.supp:${TSAN_OPTIONS:-}"

@@ -273,17 +273,29 @@ void SideChainSourceChooser::showSourceMenu()
 }
 
 //==============================================================================
-DynamicBandThresholdSlider::DynamicBandThresholdSlider (eq::EQSceneBand& b)
-    : BandSlider (getThresholdParameter (b), {}, false), band (&b)
+void setCommonControlIds (std::initializer_list<juce::Component*> controls)
+{
+    const char* ids[] = { "BandFrequency", "BandGain", "BandWidth", "BandTypeControl", "BandChannel", "Attack", "Release",
+                          "DynamicBypass", "MakeupGain", "LinearPhaseSwitch" };
+    size_t i = 0;
+
+    for (auto* c : controls)
+        if (c != nullptr && i < std::size (ids))
+            c->setComponentID (ids[i++]);
+}
+
+//==============================================================================
+DynamicBandSlider::DynamicBandSlider (eq::EQSceneBand& b, core::Parameter* parameter, int modulationTargetIndex)
+    : BandSlider (parameter, {}, false), band (&b), targetIndex (modulationTargetIndex)
 {
 }
 
-eq::EQSceneBand* DynamicBandThresholdSlider::getBand() const
+eq::EQSceneBand* DynamicBandSlider::getBand() const
 {
     return band.get();
 }
 
-void DynamicBandThresholdSlider::mouseUp (const juce::MouseEvent& e)
+void DynamicBandSlider::mouseUp (const juce::MouseEvent& e)
 {
     if (e.mods.isRightButtonDown())
         showMenu (e.originalComponent);
@@ -291,23 +303,21 @@ void DynamicBandThresholdSlider::mouseUp (const juce::MouseEvent& e)
         BandSlider::mouseUp (e);
 }
 
-void DynamicBandThresholdSlider::showMenu (juce::Component* origin)
+void DynamicBandSlider::showMenu (juce::Component* origin)
 {
     auto* b = band.get();
-    auto* threshold = b != nullptr ? getThresholdParameter (*b) : nullptr;
 
     if (b == nullptr)
         return;
 
     juce::PopupMenu menu;
 
-    if (threshold != nullptr)
-        threshold->addModulationMenuItems (menu, -1);
+    if (auto* parameter = getMenuParameter (*b))
+        parameter->addModulationMenuItems (menu, -1);
 
-    menu.addSeparator();
-    menu.addItem (detectorId, "bandpass detector", true, b->getDetectorBand() != nullptr);
+    addOwnMenuItems (menu, *b);
 
-    juce::Component::SafePointer<DynamicBandThresholdSlider> safeThis (this);
+    juce::Component::SafePointer<DynamicBandSlider> safeThis (this);
     juce::Component::SafePointer<juce::Component> safeOrigin (origin);
     juce::WeakReference<eq::EQSceneBand> weakBand (b);
 
@@ -318,63 +328,53 @@ void DynamicBandThresholdSlider::showMenu (juce::Component* origin)
         if (chosen == 0 || target == nullptr || safeThis == nullptr)
             return;
 
-        if (chosen == detectorId)
-            changeDetector (*target, target->getDetectorBand() == nullptr, safeThis.getComponent());
-        else
+        if (! safeThis->handleOwnMenuResult (chosen, *target))
             safeThis->handleModulationResult (chosen, safeOrigin.getComponent());
     });
 }
 
-void DynamicBandThresholdSlider::handleModulationResult (int result, juce::Component* origin)
+void DynamicBandSlider::handleModulationResult (int result, juce::Component* origin)
 {
     if (auto* b = band.get())
-        if (auto* threshold = getThresholdParameter (*b))
-            threshold->handleModulationMenuResult (result, origin != nullptr ? origin : this, -1);
+        if (auto* parameter = getMenuParameter (*b))
+            parameter->handleModulationMenuResult (result, origin != nullptr ? origin : this, targetIndex);
+}
+
+//==============================================================================
+DynamicBandThresholdSlider::DynamicBandThresholdSlider (eq::EQSceneBand& b)
+    : DynamicBandSlider (b, getThresholdParameter (b), -1)
+{
+}
+
+core::Parameter* DynamicBandThresholdSlider::getMenuParameter (eq::EQSceneBand& b) const
+{
+    return getThresholdParameter (b);
+}
+
+void DynamicBandThresholdSlider::addOwnMenuItems (juce::PopupMenu& menu, eq::EQSceneBand& b)
+{
+    menu.addSeparator();
+    menu.addItem (detectorId, "bandpass detector", true, b.getDetectorBand() != nullptr);
+}
+
+bool DynamicBandThresholdSlider::handleOwnMenuResult (int chosen, eq::EQSceneBand& b)
+{
+    if (chosen != detectorId)
+        return false;
+
+    changeDetector (b, b.getDetectorBand() == nullptr, this);
+    return true;
 }
 
 //==============================================================================
 DynamicBandRatioSlider::DynamicBandRatioSlider (eq::EQSceneBand& b)
-    : BandSlider (&b.getRatioParameter(), {}, false), band (&b)
+    : DynamicBandSlider (b, &b.getRatioParameter(), 0)
 {
 }
 
-eq::EQSceneBand* DynamicBandRatioSlider::getBand() const
+core::Parameter* DynamicBandRatioSlider::getMenuParameter (eq::EQSceneBand& b) const
 {
-    return band.get();
-}
-
-void DynamicBandRatioSlider::mouseUp (const juce::MouseEvent& e)
-{
-    if (e.mods.isRightButtonDown())
-        showMenu (e.originalComponent);
-    else
-        BandSlider::mouseUp (e);
-}
-
-void DynamicBandRatioSlider::showMenu (juce::Component* origin)
-{
-    auto* b = band.get();
-
-    if (b == nullptr)
-        return;
-
-    juce::PopupMenu menu;
-    b->getRatioParameter().addModulationMenuItems (menu, -1);
-
-    juce::Component::SafePointer<DynamicBandRatioSlider> safeThis (this);
-    juce::Component::SafePointer<juce::Component> safeOrigin (origin);
-
-    gui::UserChoices::getCurrent().showMenu (menu, [safeThis, safeOrigin] (int chosen)
-    {
-        if (chosen != 0 && safeThis != nullptr)
-            safeThis->handleModulationResult (chosen, safeOrigin.getComponent());
-    });
-}
-
-void DynamicBandRatioSlider::handleModulationResult (int result, juce::Component* origin)
-{
-    if (auto* b = band.get())
-        b->getRatioParameter().handleModulationMenuResult (result, origin != nullptr ? origin : this, 0);
+    return &b.getRatioParameter();
 }
 
 } // namespace tarq::eqgui

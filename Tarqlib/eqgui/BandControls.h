@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Tarqlib/eq/EQSceneBand.h"
 #include "Tarqlib/gui/ParameterSlider.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <initializer_list>
+
 namespace tarq::eq
 {
-class EQSceneBand;
 class EQScenes;
 }
 
@@ -67,11 +69,47 @@ private:
     above the slider. */
 void alignExtraParameters (gui::ParameterSlider& slider);
 
-/** The slider of a dynamic band's detector threshold. Its right-click menu holds the threshold's
-    modulation entries and "bandpass detector", which switches the detector's band-pass filter
-    in one undo step "change detector". [message thread]
+/** A slider of a dynamic band's setting whose right-click menu holds the parameter's modulation
+    entries, handed on with the slider's target index, followed by the variant's own entries.
+    Holds the band weakly. [message thread]
 */
-class DynamicBandThresholdSlider : public BandSlider
+class DynamicBandSlider : public BandSlider
+{
+public:
+    void mouseUp (const juce::MouseEvent& e) override;
+
+    /** Shows the menu through the user-choice service; acts on the answer. */
+    void showMenu (juce::Component* origin);
+
+    eq::EQSceneBand* getBand() const;
+
+protected:
+    DynamicBandSlider (eq::EQSceneBand& band, core::Parameter* parameter, int modulationTargetIndex);
+
+    /** The band's parameter that the modulation entries are for; null without one. */
+    virtual core::Parameter* getMenuParameter (eq::EQSceneBand& band) const = 0;
+
+    /** Adds the variant's own entries after the modulation entries. */
+    virtual void addOwnMenuItems (juce::PopupMenu&, eq::EQSceneBand&) {}
+
+    /** Acts on one of the variant's own entries; answers whether the id was one. */
+    virtual bool handleOwnMenuResult (int, eq::EQSceneBand&)     { return false; }
+
+    /** Hands a modulation entry to the parameter with the slider's target index. */
+    virtual void handleModulationResult (int result, juce::Component* origin);
+
+private:
+    juce::WeakReference<eq::EQSceneBand> band;
+    int targetIndex;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DynamicBandSlider)
+};
+
+/** The slider of a dynamic band's detector threshold. Its right-click menu holds the threshold's
+    modulation entries (target index -1) and "bandpass detector", which switches the detector's
+    band-pass filter in one undo step "change detector". [message thread]
+*/
+class DynamicBandThresholdSlider : public DynamicBandSlider
 {
 public:
     /** The menu id of "bandpass detector". */
@@ -79,51 +117,53 @@ public:
 
     explicit DynamicBandThresholdSlider (eq::EQSceneBand& band);
 
-    void mouseUp (const juce::MouseEvent& e) override;
-
-    /** Shows the menu through the user-choice service; acts on the answer. */
-    void showMenu (juce::Component* origin);
-
-    eq::EQSceneBand* getBand() const;
-
 protected:
-    /** Hands a modulation entry to the parameter (the target index is -1). */
-    virtual void handleModulationResult (int result, juce::Component* origin);
-
-private:
-    juce::WeakReference<eq::EQSceneBand> band;
-
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DynamicBandThresholdSlider)
+    core::Parameter* getMenuParameter (eq::EQSceneBand& band) const override;
+    void addOwnMenuItems (juce::PopupMenu& menu, eq::EQSceneBand& band) override;
+    bool handleOwnMenuResult (int chosen, eq::EQSceneBand& band) override;
 };
 
 /** The slider of a dynamic band's "ratio"; its right-click menu holds the ratio's modulation
-    entries. [message thread] */
-class DynamicBandRatioSlider : public BandSlider
+    entries (target index 0). [message thread] */
+class DynamicBandRatioSlider : public DynamicBandSlider
 {
 public:
     explicit DynamicBandRatioSlider (eq::EQSceneBand& band);
 
-    void mouseUp (const juce::MouseEvent& e) override;
-
-    /** Shows the menu through the user-choice service; acts on the answer. */
-    void showMenu (juce::Component* origin);
-
-    eq::EQSceneBand* getBand() const;
-
 protected:
-    /** Hands a modulation entry to the parameter (the target index is 0). */
-    virtual void handleModulationResult (int result, juce::Component* origin);
-
-private:
-    juce::WeakReference<eq::EQSceneBand> band;
-
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DynamicBandRatioSlider)
+    core::Parameter* getMenuParameter (eq::EQSceneBand& band) const override;
 };
 
 /** The band's threshold (first detector setting), attack and release; null without dynamics. */
 core::Parameter* getThresholdParameter (eq::EQSceneBand& band);
 core::Parameter* getAttackParameter (eq::EQSceneBand& band);
 core::Parameter* getReleaseParameter (eq::EQSceneBand& band);
+
+/** Gives the controls that both band views show their ids, in the order of CommonBandSliders. */
+void setCommonControlIds (std::initializer_list<juce::Component*> controls);
+
+/** The sliders that the band editor and the band column both show, made on one band with their
+    ids. [message thread] */
+template <typename Slider>
+struct CommonBandSliders
+{
+    explicit CommonBandSliders (eq::EQSceneBand& b)
+        : frequency (&b.getFrequencyParameter(), {}, true),
+          gain (&b.getGainParameter(), {}, true),
+          width (&b.getWidthParameter(), {}, true),
+          type (&b.getTypeParameter(), {}, false),
+          channel (&b.getChannelParameter(), {}, false),
+          attack (getAttackParameter (b), {}, false),
+          release (getReleaseParameter (b), {}, false),
+          dynamicsBypass (&b.getDynamicsBypassParameter(), {}, false),
+          range (&b.getRangeParameter(), {}, false),
+          linearPhase (&b.getLinearPhaseParameter(), {}, false)
+    {
+        setCommonControlIds ({ &frequency, &gain, &width, &type, &channel, &attack, &release, &dynamicsBypass, &range, &linearPhase });
+    }
+
+    Slider frequency, gain, width, type, channel, attack, release, dynamicsBypass, range, linearPhase;
+};
 
 /** Whether the band's side-chain choice matters: "ratio" is not 0 and dynamics are not bypassed. */
 bool usesSideChain (eq::EQSceneBand& band);

@@ -67,18 +67,9 @@ void paintBandShadeAndOutline (juce::Graphics& g, juce::Component& view, eq::EQS
 //==============================================================================
 EQBandEditorGUI::EQBandEditorGUI (eq::EQSceneBand& b)
     : AudioItemComp (b),
+      CommonBandSliders (b),
       band (&b),
       scene (b.getScene()),
-      frequency (&b.getFrequencyParameter(), {}, true),
-      gain (&b.getGainParameter(), {}, true),
-      width (&b.getWidthParameter(), {}, true),
-      type (&b.getTypeParameter(), {}, false),
-      channel (&b.getChannelParameter(), {}, false),
-      attack (getAttackParameter (b), {}, false),
-      release (getReleaseParameter (b), {}, false),
-      dynamicsBypass (&b.getDynamicsBypassParameter(), {}, false),
-      range (&b.getRangeParameter(), {}, false),
-      linearPhase (&b.getLinearPhaseParameter(), {}, false),
       threshold (b),
       ratio (b),
       chooser (b)
@@ -95,18 +86,8 @@ EQBandEditorGUI::EQBandEditorGUI (eq::EQSceneBand& b)
 
     // The bands' changes and the selection arrive through the row's own listening.
     setCommonBandViewIds (*this);
-    frequency.setComponentID ("BandFrequency");
-    gain.setComponentID ("BandGain");
-    width.setComponentID ("BandWidth");
-    type.setComponentID ("BandTypeControl");
-    channel.setComponentID ("BandChannel");
     threshold.setComponentID ("BandDynamicThreshold");
     ratio.setComponentID ("BandDynamicRatio");
-    attack.setComponentID ("Attack");
-    release.setComponentID ("Release");
-    dynamicsBypass.setComponentID ("DynamicBypass");
-    range.setComponentID ("MakeupGain");
-    linearPhase.setComponentID ("LinearPhaseSwitch");
 
     const auto u = gui::TobbelLook::getInstance()->rowHeight;
     setSize (4 * u, 5 * u);

@@ -33,7 +33,8 @@ public:
     "delete bands" step. Holds the band weakly: once it has gone the editor paints nothing and
     acts on nothing. [message thread]
 */
-class EQBandEditorGUI : public gui::AudioItemComp
+class EQBandEditorGUI : public gui::AudioItemComp,
+                        private CommonBandSliders<BandSlider>
 {
 public:
     /** The controls of the row, in their order from the name to the right. */
@@ -70,7 +71,6 @@ private:
 
     juce::WeakReference<eq::EQSceneBand> band;
     juce::WeakReference<eq::EQScene> scene;
-    BandSlider frequency, gain, width, type, channel, attack, release, dynamicsBypass, range, linearPhase;
     DynamicBandThresholdSlider threshold;
     DynamicBandRatioSlider ratio;
     SideChainSourceChooser chooser;

@@ -16,22 +16,13 @@ namespace tarq::eqgui
 
 EQBandListGUI::EQBandListGUI (eq::EQSceneBand& b)
     : AudioItemComp (b),
+      CommonBandSliders (b),
       band (&b),
       scene (b.getScene()),
-      frequency (&b.getFrequencyParameter(), {}, true),
-      gain (&b.getGainParameter(), {}, true),
-      width (&b.getWidthParameter(), {}, true),
-      linearPhase (&b.getLinearPhaseParameter(), {}, false),
-      channel (&b.getChannelParameter(), {}, false),
-      type (&b.getTypeParameter(), {}, false),
       gainQ (&b.getGainQInteractionParameter(), {}, false),
       boost (&b.getBoostRatioParameter(), {}, false),
       threshold (getThresholdParameter (b), {}, false),
       ratio (&b.getRatioParameter(), {}, false),
-      attack (getAttackParameter (b), {}, false),
-      release (getReleaseParameter (b), {}, false),
-      dynamicsBypass (&b.getDynamicsBypassParameter(), {}, false),
-      range (&b.getRangeParameter(), {}, false),
       chooser (b)
 {
     for (auto* c : std::initializer_list<juce::Component*> { &frequency, &gain, &width, &linearPhase, &channel, &type,
@@ -48,16 +39,6 @@ EQBandListGUI::EQBandListGUI (eq::EQSceneBand& b)
     setCommonBandViewIds (*this);
     right.setComponentID ("EQBandMoveNext");
     left.setComponentID ("EQBandMovePrev");
-    frequency.setComponentID ("BandFrequency");
-    gain.setComponentID ("BandGain");
-    width.setComponentID ("BandWidth");
-    linearPhase.setComponentID ("LinearPhaseSwitch");
-    channel.setComponentID ("BandChannel");
-    type.setComponentID ("BandTypeControl");
-    attack.setComponentID ("Attack");
-    release.setComponentID ("Release");
-    dynamicsBypass.setComponentID ("DynamicBypass");
-    range.setComponentID ("MakeupGain");
 
     const auto u = gui::TobbelLook::getInstance()->rowHeight;
     setSize (6 * u, 6 * u);

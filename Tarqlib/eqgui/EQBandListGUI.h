@@ -22,7 +22,8 @@ namespace tarq::eqgui
     Its sliders edit its own band only. Holds the band weakly: once it has gone the column
     paints nothing and acts on nothing. [message thread]
 */
-class EQBandListGUI : public gui::AudioItemComp
+class EQBandListGUI : public gui::AudioItemComp,
+                      private CommonBandSliders<gui::ToolbarSlider>
 {
 public:
     /** The controls, by row, left to right. */
@@ -55,8 +56,7 @@ private:
 
     juce::WeakReference<eq::EQSceneBand> band;
     juce::WeakReference<eq::EQScene> scene;
-    gui::ToolbarSlider frequency, gain, width, linearPhase, channel, type, gainQ, boost, threshold, ratio,
-                       attack, release, dynamicsBypass, range;
+    gui::ToolbarSlider gainQ, boost, threshold, ratio;
     gui::IconButton right { "right" }, left { "left" };
     SideChainSourceChooser chooser;
 

@@ -13,7 +13,7 @@ namespace tarq::eqgui
 
 namespace
 {
-    std::unique_ptr<juce::Component> createReferenceView (eq::EQScenesInstanceReference& reference, eq::EQScenes& owner)
+    std::unique_ptr<EQSceneReferenceGUI> createReferenceView (eq::EQScenesInstanceReference& reference, eq::EQScenes& owner)
     {
         return std::make_unique<EQSceneReferenceGUI> (reference, &owner.getTaps().getSettings().getSettings());
     }
@@ -257,6 +257,15 @@ EQMasterGUI::~EQMasterGUI()
         e->getGridContrastParameter().removeChangeListener (this);
         e->getChildren().getSelection().removeChangeListener (this);
     }
+}
+
+void EQMasterGUI::checkQuietViews()
+{
+    if (auto* fills = graphs->getFills())
+        fills->checkDynamicStates();
+
+    for (int i = 0; i < analysers->getNumViews(); ++i)
+        analysers->getView (i)->wakeIfFramesArrived();
 }
 
 void EQMasterGUI::changeListenerCallback (juce::ChangeBroadcaster*)

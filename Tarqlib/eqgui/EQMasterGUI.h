@@ -4,6 +4,7 @@
 #include "Tarqlib/eqgui/EQBandFills.h"
 #include "Tarqlib/eqgui/EQBandGraph.h"
 #include "Tarqlib/eqgui/EQBandGraphDotPane.h"
+#include "Tarqlib/eqgui/EQSceneReferenceGUI.h"
 #include "Tarqlib/eqgui/GritComp.h"
 
 #include "Tarqlib/gui/UIStateSource.h"
@@ -92,7 +93,7 @@ public:
     ~EQAnalysers() override;
 
     int getNumViews() const noexcept                        { return views.size(); }
-    juce::Component* getView (int index) const              { return views[index]; }
+    EQSceneReferenceGUI* getView (int index) const          { return views[index]; }
     int getNumRebuilds() const noexcept                     { return rebuilds; }
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
@@ -104,7 +105,7 @@ private:
 
     juce::WeakReference<eq::EQScenes> effect;
     std::unique_ptr<gui::UIStateComponentManager> uiState;
-    juce::OwnedArray<juce::Component> views;
+    juce::OwnedArray<EQSceneReferenceGUI> views;
     ResolvedSelection builtFrom;
     int rebuilds = 0;
     juce::Time lastRelease;
@@ -128,6 +129,10 @@ public:
     GritComp& getGrid() noexcept                            { return *grid; }
     EQAnalysers& getAnalysers() noexcept                    { return *analysers; }
     EQGraphicEditors& getGraphs() noexcept                  { return *graphs; }
+
+    /** One look of the editor's quiet-repaint check: wakes a dynamic fill whose state moved
+        and analyser curves whose frames arrived. */
+    void checkQuietViews();
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void resized() override;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "EQScenesGUI.h"
 
+#include "Tarqlib/eqgui/ReferenceGUI.h"
+
 #include "Tarqlib/eq/EQInstanceList.h"
 #include "Tarqlib/eq/EQScene.h"
 #include "Tarqlib/eq/EQScenes.h"
@@ -352,10 +354,13 @@ EQScenesGUI::EQScenesGUI (eq::EQScenes& e)
 
     e.addChangeListener (this);
     changeListenerCallback (nullptr);
+    quietCheck = std::make_unique<QuietRepaintCheck> (*this, [this] { checkQuietViews(); });
 }
 
 EQScenesGUI::~EQScenesGUI()
 {
+    quietCheck.reset();
+
     if (auto* e = effect.get())
         e->removeChangeListener (this);
 
@@ -363,6 +368,30 @@ EQScenesGUI::~EQScenesGUI()
         r->removeMouseListener (this);
 
     border.reset();
+}
+
+void EQScenesGUI::checkQuietViews()
+{
+    if (auto* m = master.getComponent())
+        m->checkQuietViews();
+
+    // The strips: the own one on top and those of the references row, wherever they sit.
+    std::function<void (juce::Component&)> lookAtMeters = [&lookAtMeters] (juce::Component& c)
+    {
+        if (auto* strip = dynamic_cast<ReferenceGUI*> (&c))
+        {
+            strip->checkQuietMeter();
+            return;
+        }
+
+        for (auto* child : c.getChildren())
+            lookAtMeters (*child);
+    };
+
+    // Hidden rows too: their meters' timers would tick for nothing.
+    for (auto* row : { masterStrip.getComponent(), static_cast<juce::Component*> (references.getComponent()) })
+        if (row != nullptr)
+            lookAtMeters (*row);
 }
 
 void EQScenesGUI::changeListenerCallback (juce::ChangeBroadcaster*)

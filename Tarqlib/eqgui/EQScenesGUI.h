@@ -3,6 +3,7 @@
 
 #include "Tarqlib/eqgui/EQBandEditorGUI.h"
 #include "Tarqlib/eqgui/EQMasterGUI.h"
+#include "Tarqlib/eqgui/QuietRepaintCheck.h"
 
 #include "Tarqlib/gui/IconButton.h"
 #include "Tarqlib/gui/ListComp.h"
@@ -119,8 +120,10 @@ private:
     reference strip, the band editor, the master pane with graph and analyser, the references
     and the band list (the last two hidden at first; the menu shows them, and the stack keeps
     their visibility in the UI state). A right click on its free area opens its menu: "purge
-    stored references", "show references", "show band list" and "analyser window". Holds the
-    effect weakly. [message thread]
+    stored references", "show references", "show band list" and "analyser window". Its
+    quiet-repaint check wakes the views whose audio-driven data moved (dynamic fills, analyser
+    curves, the strips' meters), so that an idle editor repaints nothing. Holds the effect
+    weakly. [message thread]
 */
 class EQScenesGUI : public gui::SimpleStrecher,
                     public juce::ChangeListener
@@ -137,6 +140,12 @@ public:
     ReferencesPane* getReferencesPane() const               { return references.getComponent(); }
     BandListHolder* getBandListHolder() const               { return bandList.getComponent(); }
     juce::ResizableBorderComponent& getResizeBorder() noexcept  { return *border; }
+
+    /** The quiet-repaint check: ticks four times a second while the editor shows. */
+    QuietRepaintCheck& getQuietCheck() noexcept             { return *quietCheck; }
+
+    /** One look of the quiet-repaint check over the editor's views. */
+    void checkQuietViews();
 
     /** Shows the menu through the user-choice service and acts on the answer. */
     void showMenu();
@@ -162,6 +171,7 @@ private:
     juce::Component::SafePointer<ReferencesPane> references;
     juce::Component::SafePointer<juce::Component> analyserWindow;
     std::unique_ptr<juce::ResizableBorderComponent> border;
+    std::unique_ptr<QuietRepaintCheck> quietCheck;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQScenesGUI)
 };

@@ -17,6 +17,9 @@
 #include "Tarqlib/gui/UserChoices.h"
 #include "Tarqlib/routing/MuteSolo.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace tarq::eqgui
 {
 
@@ -74,6 +77,7 @@ ReferenceGUI::ReferenceGUI (eq::EQScenesInstanceReference& r)
         inputSaturation = std::make_unique<StripSlider> (&scene.getInputSaturator().getMixParameter());
         outputSaturation = std::make_unique<StripSlider> (&scene.getOutputSaturator().getMixParameter());
         meter = std::make_unique<gui::MeterGUI> (&shown->getMeter());
+        meterSource = &shown->getMeter();
         lock = std::make_unique<gui::ToolbarSlider> (&shown->getLockParameter(), juce::String(), false);
 
         for (auto* c : std::initializer_list<juce::Component*> { colourButton.get(), instanceName.get(), bypass.get(), graphButton.get(),
@@ -190,6 +194,39 @@ void ReferenceGUI::updateMeterInterval()
         meterIntervalMs = interval;
         meter->startTimer (interval);
     }
+}
+
+bool ReferenceGUI::checkQuietMeter()
+{
+    auto* m = meterSource.get();
+
+    if (meter == nullptr || m == nullptr)
+        return meter != nullptr && meter->isTimerRunning();
+
+    // The meter draws nothing but these four levels: while they stay put, a repaint would draw
+    // the same picture again.
+    const auto level = m->getFallingPeak();
+    const auto hold = m->getHeldMaximum();
+    const double now[4] = { level.left, level.right, hold.left, hold.right };
+    const bool moved = ! std::equal (std::begin (now), std::end (now), std::begin (lastMeterLevels));
+    std::copy (std::begin (now), std::end (now), std::begin (lastMeterLevels));
+
+    if (moved)
+    {
+        meterStillLooks = 0;
+
+        if (! meter->isTimerRunning())
+        {
+            meter->repaint();
+            meter->startTimer (juce::jmax (1, meterIntervalMs));
+        }
+    }
+    else if (++meterStillLooks >= 4 && meter->isTimerRunning())
+    {
+        meter->stopTimer();
+    }
+
+    return meter->isTimerRunning();
 }
 
 void ReferenceGUI::changeListenerCallback (juce::ChangeBroadcaster* source)

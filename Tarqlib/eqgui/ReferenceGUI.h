@@ -65,6 +65,11 @@ public:
     /** The meter's refresh interval as last set: 1000 / the analyser refresh rate. */
     int getMeterIntervalMs() const noexcept                  { return meterIntervalMs; }
 
+    /** One look of the editor's quiet-repaint check at the level meter: the meter stops
+        repainting once its levels stayed put for a second of looks, and repaints at its interval
+        again as soon as they move. Answers whether the meter repaints. */
+    bool checkQuietMeter();
+
     void resized() override;
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
@@ -105,6 +110,9 @@ private:
     std::unique_ptr<gui::ToolbarSlider> lock;
     Control pressed = Control::none;
     int meterIntervalMs = 0;
+    juce::WeakReference<fx::Meter> meterSource;
+    double lastMeterLevels[4] = { -1.0, -1.0, -1.0, -1.0 };
+    int meterStillLooks = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ReferenceGUI)
 };

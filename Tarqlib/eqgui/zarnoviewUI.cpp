@@ -31,13 +31,13 @@ zarnoviewUI::zarnoviewUI (eq::zarnoview& tap)
 
     border.toFront (false);
     tap.getReferences().addChangeListener (this);
-    startTimerHz (4);
+    quietCheck = std::make_unique<QuietRepaintCheck> (*this, [this] { checkQuietViews(); });
     setSize (800, 400);
 }
 
 zarnoviewUI::~zarnoviewUI()
 {
-    stopTimer();
+    quietCheck.reset();
 
     if (auto* list = postList.get())
         list->removeChangeListener (this);
@@ -78,11 +78,10 @@ void zarnoviewUI::resized()
     border.setBounds (getLocalBounds());
 }
 
-void zarnoviewUI::timerCallback()
+void zarnoviewUI::checkQuietViews()
 {
     // Stopped curves start again once frames arrive: the curves' own timers stay off while idle.
-    if (isShowing())
-        curves->wakeIfFramesArrived();
+    curves->wakeIfFramesArrived();
 }
 
 //==============================================================================
@@ -133,12 +132,10 @@ void zarnoviewIOUI::resized()
     border.setBounds (getLocalBounds());
 }
 
-void zarnoviewIOUI::timerCallback()
+void zarnoviewIOUI::checkQuietViews()
 {
-    zarnoviewUI::timerCallback();
-
-    if (isShowing())
-        preCurves->wakeIfFramesArrived();
+    zarnoviewUI::checkQuietViews();
+    preCurves->wakeIfFramesArrived();
 }
 
 } // namespace tarq::eqgui

@@ -4,6 +4,7 @@
 #include "Tarqlib/eqgui/AnalyserReferenceViews.h"
 #include "Tarqlib/eqgui/AnalyserSetupGUI.h"
 #include "Tarqlib/eqgui/GritComp.h"
+#include "Tarqlib/eqgui/QuietRepaintCheck.h"
 
 #include "Tarqlib/gui/ImageComp.h"
 #include "Tarqlib/gui/NamableObjectLabel.h"
@@ -24,12 +25,11 @@ namespace tarq::eqgui
 
 /** The window content of one analyser tap: the owner's name, the settings bar, the reference
     list, and over the lower area the tap's picture, the grid and the curves of every reference.
-    The grid gives way to a reference list of two or more entries. A check four times a second
-    brings stopped curves back when frames arrive again. The tap is held weakly.
-    [message thread] */
+    The grid gives way to a reference list of two or more entries. A quiet-repaint check, four
+    times a second while the window shows, brings stopped curves back when frames arrive again.
+    The tap is held weakly. [message thread] */
 class zarnoviewUI : public juce::Component,
-                    public juce::ChangeListener,
-                    protected juce::Timer
+                    public juce::ChangeListener
 {
 public:
     explicit zarnoviewUI (eq::zarnoview& tap);
@@ -45,11 +45,16 @@ public:
     /** Installs these views as what the taps make for their windows. */
     static void install();
 
+    /** The quiet-repaint check of the window. */
+    QuietRepaintCheck& getQuietCheck() noexcept             { return *quietCheck; }
+
+    /** One look of the check: wakes stopped curves whose frames arrived. */
+    virtual void checkQuietViews();
+
     void changeListenerCallback (juce::ChangeBroadcaster*) override     { resized(); }
     void resized() override;
 
 protected:
-    void timerCallback() override;
 
     static constexpr int listWidth = 96;
 
@@ -61,6 +66,7 @@ protected:
     std::unique_ptr<AnalyzerReferencesGraph> curves;
     std::unique_ptr<gui::NamableObjectLabel> title;
     juce::ResizableBorderComponent border { this, nullptr };
+    std::unique_ptr<QuietRepaintCheck> quietCheck;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (zarnoviewUI)
@@ -78,10 +84,8 @@ public:
     AnalyzerReferencesGUI& getPreReferenceList() noexcept   { return *preList; }
     AnalyzerReferencesGraph& getPreCurves() noexcept        { return *preCurves; }
 
+    void checkQuietViews() override;
     void resized() override;
-
-protected:
-    void timerCallback() override;
 
 private:
     juce::WeakReference<eq::AnalyserReferences> preReferences;

@@ -16,7 +16,7 @@
 #include "Tarqlib/eq/StereoAnalyzerClientChannel.h"
 #include "Tarqlib/eq/dsp/FFTWrapper.h"
 #include "Tarqlib/eqgui/EQSceneReferenceGUI.h"
-#include "Tarqlib/eqgui/EQGraphEditor.h"
+#include "Tarqlib/eqgui/EQEditorViews.h"
 #include "Tarqlib/eqgui/zarnoviewUI.h"
 
 #include <benchmark/benchmark.h>
@@ -49,7 +49,7 @@ namespace
         explicit Pair (int order)
         {
             tarq::eq::FFTWrapper::getInstance()->setPlanningFlags (tarq::eq::FFTWrapper::estimatePlanningFlags);
-            tarq::eqgui::EQGraphEditor::install();
+            tarq::eqgui::installEQEditorViews();
 
             for (auto* e : { &a, &b })
             {

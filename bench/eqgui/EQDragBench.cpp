@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The frames of a drag in the interim EQ editor (900 x 400 on the display, 8 bells with one
-// dynamic band, the analyser curves of generated frames): a scripted drag of one handle over 60
-// frames at 30 frames per second. Each frame times, on the message thread, the drag event plus
-// the repaint of the whole editor (strip, grid, analyser curves, response curves, fills and
-// handles) into an image; one block of new frames (1/30 s) reaches the taps before each frame,
+// The frames of a drag in the EQ editor's master pane (900 x 400, 8 bells with one dynamic band,
+// the analyser curves of generated frames): a scripted drag of one handle over 60 frames at 30
+// frames per second. Each frame times, on the message thread, the drag event plus the repaint of
+// the whole pane (grid, analyser curves, response curves, fills and handles) into an image; one block of new frames (1/30 s) reaches the taps before each frame,
 // as while audio plays. Beside it, the same repaint without a drag event ("vsRepaintAlone").
 // Prints the median and the worst frame in the message thread's CPU time; the goal is under 8 ms,
 // a quarter of the frame time. The events go straight to the handle (no window is needed).
@@ -12,7 +11,7 @@
 
 #include "Tarqlib/eq/EQScenes.h"
 #include "Tarqlib/eq/dsp/FFTWrapper.h"
-#include "Tarqlib/eqgui/EQGraphEditor.h"
+#include "Tarqlib/eqgui/EQMasterGUI.h"
 
 #include <benchmark/benchmark.h>
 
@@ -58,7 +57,7 @@ namespace
             eq.prepareToPlay (rate, 512);
             pushBlock (1 << 16);
 
-            editor = std::make_unique<tarq::eqgui::EQGraphEditor> (eq);
+            editor = std::make_unique<tarq::eqgui::EQMasterGUI> (eq);
             editor->setBounds (0, 0, width, height);
         }
 
@@ -85,7 +84,7 @@ namespace
 
         tarq::eq::EQScenes eq;
         std::vector<tarq::eq::EQSceneBand*> bands;
-        std::unique_ptr<tarq::eqgui::EQGraphEditor> editor;
+        std::unique_ptr<tarq::eqgui::EQMasterGUI> editor;
         juce::Random noise { 4711 };
         juce::int64 n = 0;
     };
@@ -100,7 +99,7 @@ namespace
     {
         Rig rig;
         juce::Image image (juce::Image::ARGB, width, height, true);
-        auto& dots = rig.editor->getDotPane();
+        auto& dots = *rig.editor->getGraphs().getDotPane();
         rig.repaint (image);
         auto* handle = dots.findHandle (rig.bands[3]);
 

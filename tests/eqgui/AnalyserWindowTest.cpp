@@ -12,7 +12,7 @@
 
 #include "Tarqlib/eq/AnalyserReferences.h"
 #include "Tarqlib/eq/zarnoviewIO.h"
-#include "Tarqlib/eqgui/EQGraphEditor.h"
+#include "Tarqlib/eqgui/EQEditorViews.h"
 #include "Tarqlib/eqgui/zarnoviewUI.h"
 #include "Tarqlib/gui/ScriptedUserChoices.h"
 
@@ -25,7 +25,7 @@ namespace
 {
     void installViews()
     {
-        eqgui::EQGraphEditor::install();
+        eqgui::installEQEditorViews();
     }
 
     /** An EQ whose taps can reference the taps of others made beside it. */

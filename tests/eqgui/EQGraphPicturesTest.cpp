@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The interim EQ editor as a user sees it: the add areas and handles against their expectation
-// files, the picture "eq-graph.png" over generated frames, an idle editor that stops repainting,
-// and the cost of the frames of a drag (printed, without a limit, under the sanitisers).
+// The EQ editor's master pane as a user sees it: the add areas and handles against their
+// expectation files, the picture "eq-graph.png" over generated frames, and the cost of the frames
+// of a drag (printed, without a limit, under the sanitisers).
 
 #include "eqgui/EQViewFixture.h"
 #include "support/RealInput.h"
@@ -12,7 +12,8 @@
 
 #include "Tarqlib/eq/dsp/BiquadDesign.h"
 #include "Tarqlib/eq/dsp/ChannelMatrix.h"
-#include "Tarqlib/eqgui/EQGraphEditor.h"
+#include "Tarqlib/eqgui/EQEditorViews.h"
+#include "Tarqlib/eqgui/EQMasterGUI.h"
 #include "Tarqlib/eqgui/EQPopup.h"
 #include "Tarqlib/gui/CompPopup.h"
 
@@ -33,20 +34,12 @@ namespace
         return juce::File (TARQ_GUI_EXPECTED_DIR).getChildFile (name + ".json");
     }
 
-    /** A transparent component over the others whose paint counts: every repaint of a view
-        under it repaints it too. */
-    struct PaintCounter : public juce::Component
-    {
-        PaintCounter()                                  { setInterceptsMouseClicks (false, false); }
-        void paint (juce::Graphics&) override           { ++paints; }
-        int paints = 0;
-    };
-
     struct EQGraphPictures : public ::testing::Test
     {
         EQGraphPictures()
         {
             delete gui::CompPopup::getInstanceWithoutCreating();
+            eqgui::installEQEditorViews();
             fixture.getInstance().getShowPopUpsParameter().setValue (1.0);
         }
 
@@ -56,43 +49,44 @@ namespace
             delete gui::CompPopup::getInstanceWithoutCreating();
         }
 
-        /** The editor at 900 x 400, or with room for a graph of that size under its strip. */
-        void show (bool graphAt900x400 = false)
+        /** The master pane at 900 x 400. */
+        void show()
         {
-            editor = std::make_unique<eqgui::EQGraphEditor> (fixture.getInstance());
-            const int stripHeight = editor->getMasterStrip() != nullptr ? editor->getMasterStrip()->getHeight() : 0;
-            host.show (*editor, { 0, 0, width, graphAt900x400 ? height + stripHeight : height });
+            editor = std::make_unique<eqgui::EQMasterGUI> (fixture.getInstance());
+            host.show (*editor, { 0, 0, width, height });
             pumpMessages (30);
         }
+
+        eqgui::EQBandGraphDotPane& dotPane()                { return *editor->getGraphs().getDotPane(); }
 
         eqgui::EQBandGUIGraphic& handleOf (int bandIndex)
         {
             auto* band = fixture.getScene().getTypedItem (bandIndex);
-            return *editor->getDotPane().findHandle (band);
+            return *dotPane().findHandle (band);
         }
 
         EQViewFixture fixture;
         TestHost host { width, height + 40 };
-        std::unique_ptr<eqgui::EQGraphEditor> editor;
+        std::unique_ptr<eqgui::EQMasterGUI> editor;
     };
 }
 
 TEST_F (EQGraphPictures, AddAreasAndHandlesMatchTheirExpectations)
 {
     fixture.addTypicalBands();
-    show (true);
-    ASSERT_EQ (editor->getDotPane().getBounds().withPosition (0, 0), juce::Rectangle<int> (0, 0, width, height));
+    show();
+    ASSERT_EQ (dotPane().getBounds().withPosition (0, 0), juce::Rectangle<int> (0, 0, width, height));
 
-    auto& areas = editor->getDotPane().getAddAreaPane();
+    auto& areas = dotPane().getAddAreaPane();
     auto mismatches = Snapshots::checkExpectation (areas, expectationFile ("eqgui-add-areas"), "eqgui-add-areas");
     EXPECT_TRUE (mismatches.isEmpty()) << mismatches.joinIntoString ("\n");
 
     // The first handle by its id (the last band's: the dynamic "left" band at 5 kHz, -8 dB), and
     // one handle per band.
-    mismatches = Snapshots::checkExpectation (editor->getDotPane(), expectationFile ("eqgui-dot-pane"), "eqgui-dot-pane");
+    mismatches = Snapshots::checkExpectation (dotPane(), expectationFile ("eqgui-dot-pane"), "eqgui-dot-pane");
     EXPECT_TRUE (mismatches.isEmpty()) << mismatches.joinIntoString ("\n");
 
-    const auto dump = Snapshots::dumpTree (editor->getDotPane());
+    const auto dump = Snapshots::dumpTree (dotPane());
     int handles = 0;
 
     for (auto& child : *dump["children"].getArray())
@@ -109,7 +103,7 @@ TEST_F (EQGraphPictures, TheEditorOverGeneratedFrames)
     show();
 
     // Two selected, one hovered with its popup.
-    auto& selection = editor->getDotPane().getLassoSelection();
+    auto& selection = dotPane().getLassoSelection();
     selection.selectOnly (fixture.getScene().getTypedItem (0));
     selection.addToSelection (fixture.getScene().getTypedItem (1));
     auto& hovered = handleOf (0);
@@ -135,57 +129,6 @@ TEST_F (EQGraphPictures, TheEditorOverGeneratedFrames)
     // coloured, and the hovered handle's popup sits under it.
     EXPECT_GT (picture.getPixelAt (width / 2, height - 5).getAlpha(), 0);
     EXPECT_GE (popup->getScreenBounds().getY(), hovered.getScreenBounds().getBottom() - 1);
-}
-
-TEST_F (EQGraphPictures, AnIdleEditorStopsRepaintingAndAMovingStateWakesIt)
-{
-    fixture.addTypicalBands();
-    show();
-    // Over the graph: the strip's meter above it keeps its own timer.
-    PaintCounter counter;
-    host.show (counter, editor->getDotPane().getBounds());
-    editor->getMasterStrip()->getMeter()->stopTimer();
-    fixture.getInstance().getTaps().getSettings().getSettings().getReleaseParameter().setValue (0.0);
-
-    // A second after the last input nothing repaints and no view's timer runs; only the check ticks.
-    // A repainting timer (20 a second) would never leave a whole second without a paint; on a
-    // loaded machine the last messages of the input may come late, so a few seconds are tried.
-    SyntheticInput::move (editor->getDotPane(), { 450.0f, 30.0f });
-    SyntheticInput::leaveWindow (*editor);
-    pumpMessages (1300);
-    bool quiet = false;
-
-    for (int attempt = 0; attempt < 5 && ! quiet; ++attempt)
-    {
-        counter.paints = 0;
-        pumpMessages (1000);
-        quiet = counter.paints == 0;
-    }
-
-    EXPECT_TRUE (quiet);
-    EXPECT_TRUE (editor->isChecking());
-
-    for (int i = 0; i < editor->getFills().getNumFills(); ++i)
-        EXPECT_FALSE (editor->getFills().getFill (i)->isRepainting()) << i;
-
-    // The dynamic band's state moves: the next tick of the check (every 250 ms) wakes its fill,
-    // which then repaints. Timed on a loaded machine the wait is only reported.
-    auto* dynamic = fixture.getScene().getTypedItem (3);
-    dynamic->storeDynamicProportion (0.6f);
-    const auto start = juce::Time::getMillisecondCounter();
-    EXPECT_TRUE (RealInput::waitUntil ([&] { return counter.paints > 0; }, 2000));
-    std::printf ("a moved dynamic state repainted after %u ms\n", juce::Time::getMillisecondCounter() - start);
-
-    dynamic->storeDynamicProportion (0.1f);
-    eqgui::EQBandFill* fill = nullptr;
-
-    for (int i = 0; i < editor->getFills().getNumFills(); ++i)
-        if (editor->getFills().getFill (i)->getBand() == dynamic)
-            fill = editor->getFills().getFill (i);
-
-    ASSERT_NE (fill, nullptr);
-    editor->checkQuietViews();
-    EXPECT_TRUE (fill->isRepainting());
 }
 
 TEST_F (EQGraphPictures, TheFramesOfADrag)

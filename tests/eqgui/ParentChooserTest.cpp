@@ -9,7 +9,7 @@
 #include "support/TestHost.h"
 
 #include "Tarqlib/eq/EQInstanceList.h"
-#include "Tarqlib/eqgui/EQGraphEditor.h"
+#include "Tarqlib/eqgui/EQEditorViews.h"
 #include "Tarqlib/eqgui/ParentChooser.h"
 #include "Tarqlib/gui/ScriptedUserChoices.h"
 
@@ -97,7 +97,7 @@ TEST (ParentChooser, OffersTheInstancesThatCloseNoLoopInOneStep)
 
 TEST (ParentChooser, IsTheParentRowOfTheInstancesProperties)
 {
-    eqgui::EQGraphEditor::install();
+    eqgui::installEQEditorViews();
     EQViewFixture f;
     auto rows = f.getInstance().getPropertyComponents();
     eqgui::ParentChooser* chooser = nullptr;

@@ -552,10 +552,9 @@ TEST (Vst3Hosting, TheEditorOpensResizesWithinItsLimitsAndCloses)
 
 TEST (Vst3Hosting, AStateWithThreeBusesAndNestedChainsOpensResizesAndClosesClean)
 {
-    // The EQ ("Ommatavel") stays out here: with it the module leaks one 40-byte allocation
-    // somewhere in the EQ's views when its editor closes; the program's own process shows the
-    // EQ in this state without a leak (the mixer editor test).
-    auto stored = tarq::test::stateWithThreeBuses ({ "Ommatavel" });
+    // Every effect, the EQ among them: an unloaded module leaves no allocation behind (the
+    // sanitiser's leak check at exit).
+    auto stored = tarq::test::stateWithThreeBuses ({});
     ASSERT_NE (stored, nullptr);
 
     CapturedErrorOutput errors;

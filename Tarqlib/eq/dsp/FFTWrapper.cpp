@@ -4,6 +4,7 @@
 #include <fftw3.h>
 
 #include <algorithm>
+#include <new>
 
 namespace tarq::eq
 {
@@ -185,11 +186,20 @@ namespace
     SharedWrapper* sharedWrapper = nullptr;     // guarded by instanceLock()
     bool creatingInstance = false;              // guarded by instanceLock()
 
-    // The process-wide locks are never destroyed, so wrappers that go at exit can still take them.
+    /** A process-wide lock that is never destroyed, so wrappers that go at exit can still take
+        it. It lives in static storage, not on the heap: a plug-in module that is unloaded leaves
+        no allocation behind. One lock per tag. */
+    template <int tag>
+    juce::CriticalSection& lockThatOutlivesExit()
+    {
+        alignas (juce::CriticalSection) static unsigned char storage[sizeof (juce::CriticalSection)];
+        static auto* lock = new (storage) juce::CriticalSection();
+        return *lock;
+    }
+
     juce::CriticalSection& instanceLock()
     {
-        static auto* lock = new juce::CriticalSection();
-        return *lock;
+        return lockThatOutlivesExit<0>();
     }
 }
 
@@ -236,8 +246,7 @@ FFTWrapper* FFTWrapper::getInstance()
 
 juce::CriticalSection& FFTWrapper::getPlannerLock()
 {
-    static auto* lock = new juce::CriticalSection();
-    return *lock;
+    return lockThatOutlivesExit<1>();
 }
 
 int FFTWrapper::clampOrder (int order) noexcept
