@@ -77,6 +77,9 @@ public:
 
     /** Lets setValue() accept values outside the range. */
     void disableClamping()                              { clampToRange = false; }
+
+    /** Makes setValue() limit values to the range again (the default). */
+    void enableClamping()                               { clampToRange = true; }
     bool isClampingToRange() const noexcept             { return clampToRange; }
 
     //==============================================================================

@@ -11,10 +11,13 @@ namespace tarq::editors
 
 FlexibleEnvelopeGUI::FlexibleEnvelopeGUI (modulation::FlexibleEnvelope& e)
     : envelope (&e),
-      loopEditor (e.getLoop())
+      loopEditor (e.getLoop()),
+      ruler (&e.getLoop())
 {
     loopEditor.setComponentID ("EnvelopeLoop");
+    ruler.setComponentID ("ruler");
     addAndMakeVisible (loopEditor);
+    addAndMakeVisible (ruler);
     e.addChangeListener (this);
     changeListenerCallback (&e);
 }
@@ -33,6 +36,7 @@ modulation::FlexibleEnvelope* FlexibleEnvelopeGUI::getEnvelope() const
 void FlexibleEnvelopeGUI::resized()
 {
     loopEditor.setBounds (0, 0, getWidth(), nonNegative (getHeight() - rulerHeight));
+    ruler.setBounds (0, loopEditor.getBottom(), getWidth(), getHeight() - loopEditor.getBottom());
 }
 
 void FlexibleEnvelopeGUI::changeListenerCallback (juce::ChangeBroadcaster*)

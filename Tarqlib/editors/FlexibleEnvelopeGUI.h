@@ -2,6 +2,7 @@
 #pragma once
 
 #include "AutomationLoopGUI.h"
+#include "TimeRulerGUI.h"
 
 #include "Tarqlib/gui/Zoomer.h"
 
@@ -13,8 +14,8 @@ class FlexibleEnvelope;
 namespace tarq::editors
 {
 
-/** The graph of a flexible envelope: the node and curve editor of its loop over a 10-pixel strip
-    for the time ruler, with the sustain span (filled between the sustain start and end, with a
+/** The graph of a flexible envelope: the node and curve editor of its loop over the 10-pixel time
+    ruler of the loop's beats (labelled in seconds, with the loop's "snap" switch), with the sustain span (filled between the sustain start and end, with a
     line at each), the level line of aligned sustain edges, and the release fading out to the
     right edge drawn over it. It zooms in time only (up to 200 times), and the user's zoom and
     offset stay through node and segment edits. Holds the envelope weakly and runs no timer.
@@ -32,6 +33,7 @@ public:
     modulation::FlexibleEnvelope* getEnvelope() const;
     gui::Zoomed& getZoomed() noexcept                       { return zoomed; }
     AutomationLoopGUI& getLoopEditor() noexcept             { return loopEditor; }
+    TimeRulerGUI& getRuler() noexcept                       { return ruler; }
 
     void resized() override;
     void paintOverChildren (juce::Graphics& g) override;
@@ -41,6 +43,7 @@ private:
     juce::WeakReference<modulation::FlexibleEnvelope> envelope;
     gui::Zoomed zoomed { *this };
     AutomationLoopGUI loopEditor;
+    TimeRulerGUI ruler;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FlexibleEnvelopeGUI)
 };

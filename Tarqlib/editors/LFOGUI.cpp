@@ -13,7 +13,8 @@ LFOGUI::LFOGUI (modulation::LFO& l)
     : lfo (&l),
       mapEditor (l.getShape()),
       freq (&l.getFreqParameter(), {}, false),
-      tempo (&l.getTempoParameter(), {}, false)
+      tempo (&l.getTempoParameter(), {}, false),
+      loopStrip (&l.getLoop())
 {
     tempo.setComponentID ("tempo");
     freq.setComponentID ("freq");

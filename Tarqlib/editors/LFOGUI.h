@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "LoopGUI.h"
 #include "MapEditorII.h"
 
 #include "Tarqlib/gui/ParameterSlider.h"
@@ -14,7 +15,8 @@ namespace tarq::editors
 {
 
 /** The full editor of an LFO: "tempo" and "freq" side by side, the wave shape's map editor, and a
-    20-pixel strip at the bottom for the loop with the "phase" marker. A press anywhere in the
+    20-pixel loop strip at the bottom whose "phase" handle shows and drags the LFO's phase (only
+    the handle takes presses). A press anywhere in the
     wave editor also shows the LFO in the context area (which keeps this editor when the LFO is
     already shown). Holds the LFO weakly. [message thread] */
 class LFOGUI : public juce::Component
@@ -29,7 +31,7 @@ public:
     MapEditorII& getMapEditor() noexcept                    { return mapEditor; }
     gui::ParameterSlider& getTempoSlider() noexcept         { return tempo; }
     gui::ToolbarSlider& getFreqSlider() noexcept            { return freq; }
-    juce::Component& getLoopStrip() noexcept                { return loopStrip; }
+    LoopGUI& getLoopStrip() noexcept                        { return loopStrip; }
 
     void resized() override;
 
@@ -41,7 +43,7 @@ private:
     MapEditorII mapEditor;
     gui::ToolbarSlider freq;
     gui::ParameterSlider tempo;
-    juce::Component loopStrip;
+    LoopGUI loopStrip;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LFOGUI)
 };

@@ -11,13 +11,23 @@
 namespace tarq::editors
 {
 
+namespace
+{
+    /** A marker whose stored name is empty (the LFO's phase) shows its display text. */
+    juce::String labelOf (const sampler::Marker& m)
+    {
+        const auto name = m.getName();
+        return name.isNotEmpty() ? name : m.getDisplayText();
+    }
+}
+
 MarkerGUI::MarkerGUI (sampler::Marker* markerToShow, int offset)
     : marker (markerToShow), lineOffset (offset)
 {
     if (markerToShow != nullptr)
     {
         markerToShow->addChangeListener (this);
-        setComponentID (markerToShow->getName());
+        setComponentID (labelOf (*markerToShow));
     }
 
     setRepaintsOnMouseActivity (true);
@@ -69,7 +79,7 @@ void MarkerGUI::changeListenerCallback (juce::ChangeBroadcaster*)
 
     updateVisibility();
     updatePosition();
-    setComponentID (m->getName());
+    setComponentID (labelOf (*m));
 }
 
 //==============================================================================
@@ -140,7 +150,7 @@ void MarkerGUI::paint (juce::Graphics& g)
     g.fillRect (lineOffset, 0, 1, getHeight());
     g.fillRect (0, getHeight() - getWidth(), getWidth(), getWidth());
 
-    const auto label = m->getName();
+    const auto label = labelOf (*m);
 
     if (label.isNotEmpty())
         look.drawFittedText (g, label, juce::Rectangle<float> (0.0f, (float) getHeight() - 10.0f, (float) getWidth(), 10.0f),

@@ -259,7 +259,7 @@ void AutomationLoop::rescaleNodeTimes()
     if (! (newLength > oldLength))
         return;
 
-    length = newLength;
+    setLength (newLength);
     const double factor = 1.0 / (newLength / oldLength);
 
     for (int i = 0; i < getNumNodes(); ++i)
@@ -268,6 +268,15 @@ void AutomationLoop::rescaleNodeTimes()
         node->setPosition ((node->getTime() - first) * factor, false);
         node->sendChangeMessage();
     }
+}
+
+void AutomationLoop::setLength (double newLength)
+{
+    if (newLength == length)
+        return;
+
+    length = newLength;
+    sendChangeMessage();
 }
 
 void AutomationLoop::renderCurve (double* table, int steps) const
@@ -415,7 +424,7 @@ void AutomationLoop::readXmlAttributes (const juce::XmlElement& element, int, co
         const double stored = readStoredNumber (element, "length", length);
 
         if (stored > 0.0)
-            length = stored;
+            setLength (stored);
     }
 
     selection.deselectAll();

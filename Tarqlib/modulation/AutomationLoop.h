@@ -3,6 +3,7 @@
 
 #include "Tarqlib/core/SimpleParameter.h"
 #include "Tarqlib/core/XmlAbleList.h"
+#include "Tarqlib/sampler/Sequence.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -153,10 +154,15 @@ private:
     Times are fractions of the loop's length, which only grows (rescaleNodeTimes(), on release of
     a dragged node while growOnRelease is set).
 
+    The loop is a Sequence: its length counts beats of its tempo (120 bpm until its owner sets
+    another), so a time ruler can show it, and the ruler's "snap" switch is the sequence's. Every
+    change of the length sends the loop's change message.
+
     Threading: [message thread] only. The audio thread never reads a loop: it reads what an owner
     rendered from it.
 */
-class AutomationLoop : public core::XmlAbleList<AutomationNode>,
+class AutomationLoop : public sampler::Sequence,
+                       public core::XmlAbleList<AutomationNode>,
                        private juce::AsyncUpdater,
                        private juce::ChangeListener
 {
@@ -189,9 +195,15 @@ public:
     int getNumNodes() const                             { return getNumItems(); }
     AutomationNode* getNode (int index) const           { return dynamic_cast<AutomationNode*> (getItem (index)); }
 
-    /** The span that time 1.0 stands for, in the owner's unit ("length"). */
-    double getLength() const noexcept                   { return length; }
-    void setLength (double newLength)                   { length = newLength; }
+    /** The span that time 1.0 stands for, in the owner's unit ("length"): beats for a
+        flexible envelope. */
+    double getLength() const noexcept override          { return length; }
+
+    /** Sends the change message when the length changed. */
+    void setLength (double newLength);
+
+    /** A loop is placed in no arrangement. */
+    std::unique_ptr<juce::Component> createPlacement() override    { return {}; }
 
     /** 0: no limit. */
     void setMaximumNodeCount (int count) noexcept       { maximumNodeCount = count; }

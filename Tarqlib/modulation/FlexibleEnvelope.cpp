@@ -226,7 +226,7 @@ FlexibleEnvelope::FlexibleEnvelope (EnvelopeList* list)
     ModulationNode::setPolyphonic (true);
     setVoiceConstantCapable (true);
     loop.setMaximumNodeCount (maxSegments);
-    loop.setLength (tempoBpm / 60.0);
+    loop.setLength (getTempo() / 60.0);
     loop.addLoopListener (this);
     presets.addListener (this);
     presets.setPresetSource (this);
@@ -431,6 +431,7 @@ void FlexibleEnvelope::prepareToPlay (double newSampleRate, int blockSize)
 {
     stepSamples = juce::jmax (1, (int) (newSampleRate / 1000.0));
     sampleRate = newSampleRate;
+    loop.getTempo().setSampleRate (newSampleRate);
     ModulationSource::prepareToPlay (newSampleRate, blockSize);
     loopChanged();
 }

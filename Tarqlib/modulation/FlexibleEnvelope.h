@@ -146,7 +146,8 @@ public:
 
     int getStepSamples() const noexcept                 { return stepSamples; }
     double getSampleRate() const noexcept               { return sampleRate; }
-    double getTempo() const noexcept                    { return tempoBpm; }
+    /** The bpm of the loop's own tempo, which gives its beats their seconds. */
+    double getTempo() const noexcept                    { return loop.getTempo().getBpm(); }
 
     /** Whether any connection is registered; read by clients. [any thread] */
     bool hasConnections() const noexcept                { return numConnections.load (std::memory_order_relaxed) > 0; }
@@ -234,7 +235,6 @@ private:
     bool alignSustainEdges = true;
     int stepSamples = 64;
     double sampleRate = 0.0;
-    double tempoBpm = 120.0;
     bool destroying = false;
     std::atomic<int> numConnections { 0 };
     juce::Array<EnvelopeSegmentInfo> segmentTable;     // swapped in under the render lock

@@ -58,6 +58,11 @@ LFO::LFO()
     for (const auto& option : tempoOptions)
         tempo.addOption (option.text, option.cyclesPerQuarterNote);
 
+    // The marker keeps the plain parameter's range checks: a stored or typed phase stays in
+    // 0..1, as the handle does.
+    phase.enableClamping();
+    phase.setDisplayText ("phase");
+    loop.addMarker (&phase);
     phase.setStyleName ("phase");
     ModulationNode::setPolyphonic (true);
     setVoiceConstantCapable (true);

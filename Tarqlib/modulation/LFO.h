@@ -8,6 +8,8 @@
 #include "VeloMap.h"
 
 #include "Tarqlib/core/SimpleParameter.h"
+#include "Tarqlib/sampler/Loop.h"
+#include "Tarqlib/sampler/Marker.h"
 
 #include <array>
 #include <atomic>
@@ -51,6 +53,10 @@ private:
     by 10^-"freq", a phase that follows the song position shifted by "phase", and a wave drawn as
     512 values in a velocity map (a sine at first), output as -1..+1.
 
+    The phase is the marker of a loop that only views use, so a loop view shows it as the "phase"
+    handle and drags it; the marker is the parameter itself (stored with an empty name). The
+    loop takes no part in rendering and is not stored.
+
     Its shared output, computed per piece from the song position, feeds the monophonic and the
     voice-constant connections; every voice may hold a client that runs the wave from the voice's
     own clock for the polyphonic connections.
@@ -86,6 +92,10 @@ public:
     core::SimpleParameter& getFreqParameter() noexcept      { return freq; }
     core::SimpleParameter& getTempoParameter() noexcept     { return tempo; }
     core::SimpleParameter& getPhaseParameter() noexcept     { return phase; }
+    sampler::Marker& getPhaseMarker() noexcept              { return phase; }
+
+    /** The loop that holds the phase marker, for loop views. */
+    sampler::Loop& getLoop() noexcept                       { return loop; }
     VeloMap& getShape() noexcept                            { return shape; }
 
     /** The period multiplier 10^-freq. */
@@ -139,7 +149,8 @@ private:
 
     core::SimpleParameter freq { "freq", -1.0, 1.0, 0.0 };
     core::SimpleParameter tempo { "tempo", 1.0 / 512.0, 16.0, 1.0 };
-    core::SimpleParameter phase { {}, 0.0, 1.0, 0.0 };
+    sampler::Loop loop;
+    sampler::Marker phase;                      // after the loop: it leaves the loop first
     VeloMap shape { "lfo", tableSize, 1.0 };
     std::atomic<double> rateFactor { 1.0 };
     double sampleRate = 44100.0;

@@ -13,6 +13,7 @@
 #include "Tarqlib/gui/TobbelLook.h"
 #include "Tarqlib/modulation/FlexibleEnvelope.h"
 #include "Tarqlib/modulation/LFO.h"
+#include "Tarqlib/sampler/Sequence.h"
 
 #include "editors/ModulationViewsTestRig.h"
 #include "support/Snapshots.h"
@@ -286,6 +287,54 @@ TEST (LFOGUI, KeepsItsStripAtTheBottomAndNoNegativeHeights)
         EXPECT_GE (c->getHeight(), 0) << c->getComponentID();
 }
 
+TEST (LFOGUI, TheLoopStripShowsAndDragsThePhaseMarker)
+{
+    test::TestHost host { 500, 400 };
+    modulation::LFO lfo;
+    lfo.getPhaseParameter().setValue (0.25);
+    editors::LFOGUI editor (lfo);
+    host.show (editor, { 0, 0, 400, 300 });
+    test::pumpMessages();
+
+    auto& strip = editor.getLoopStrip();
+    EXPECT_EQ (strip.getLoop(), &lfo.getLoop());
+    bool clicksOnStrip = true, clicksOnChildren = false;
+    strip.getInterceptsMouseClicks (clicksOnStrip, clicksOnChildren);
+    EXPECT_FALSE (clicksOnStrip);
+    EXPECT_TRUE (clicksOnChildren);
+    ASSERT_EQ (strip.getMarkerViews().size(), 1);
+    auto* handle = strip.getMarkerViews()[0];
+    EXPECT_EQ (handle->getMarker(), &lfo.getPhaseMarker());
+    EXPECT_EQ (handle->getComponentID(), "phase");
+
+    // The handle's line stands at (width - 1) x phase, and follows the parameter.
+    EXPECT_EQ (handle->getBounds(), Rect (100, 0, 10, 20));
+    lfo.getPhaseParameter().setValue (0.75);
+    test::pumpMessages();
+    EXPECT_EQ (handle->getX(), 299);
+
+    // Dragging the handle moves the phase by the pixels over the strip's width, as one step.
+    host.history.clearUndoHistory();
+    // One drag step: the handle follows the pointer, so the release is where the handle now is.
+    SyntheticInput::press (*handle, { 2.0f, 10.0f });
+    SyntheticInput::drag (*handle, { 2.0f - 39.9f, 10.0f });
+    SyntheticInput::release (*handle, { 2.0f, 10.0f });
+    test::pumpMessages();
+    EXPECT_NEAR (lfo.getPhaseParameter().getValue(), 0.65, 1e-9);
+    EXPECT_EQ (strip.getMarkerViews()[0], handle);
+    EXPECT_EQ (host.history.getUndoDescription(), "marker change");
+    host.history.undo();
+    test::pumpMessages();
+    EXPECT_EQ (lfo.getPhaseParameter().getValue(), 0.75);
+    EXPECT_EQ (handle->getX(), 299);
+    EXPECT_FALSE (host.history.canUndo());
+
+    const auto mismatches = test::Snapshots::checkExpectation (editor, test::expectationFile ("editors-lfo-editor"), "editors-lfo-editor");
+    EXPECT_TRUE (mismatches.isEmpty()) << mismatches.joinIntoString ("\n");
+    test::Snapshots::savePng (editor, "editors-lfo-editor");
+    test::Snapshots::saveDump (editor, "editors-lfo-editor");
+}
+
 TEST (LFOGUI, APressInTheWaveShowsTheLFOOnceAndADrawingIsOneStep)
 {
     test::TestHost host { 500, 400 };
@@ -357,6 +406,56 @@ TEST (FlexibleEnvelopeGUI, DrawsTheSustainSpanAndTheReleaseFade)
     }
 }
 
+TEST (FlexibleEnvelopeGUI, RulesTheLoopsBeatsAlongItsBottomEdge)
+{
+    test::TestHost host;
+    auto envelope = makeEnvelope ({ { 0.25, 0.5 }, { 0.75, 0.2 } });
+    editors::FlexibleEnvelopeGUI graph (*envelope);
+    host.show (graph, { 0, 0, 400, 200 });
+    test::pumpMessages();
+
+    auto& ruler = graph.getRuler();
+    EXPECT_EQ (ruler.getBounds(), Rect (0, 190, 400, 10));
+    EXPECT_EQ (ruler.getSequence(), static_cast<sampler::Sequence*> (&envelope->getLoop()));
+
+    // Two beats at 120 bpm over 400 pixels: beats at 0 and 200 ("0.0", "0.5" seconds) full
+    // height, quarter beats in the lower half, sixteenths in the lower third.
+    const auto ticksAt = [] (double beats, int width)
+    {
+        juce::Array<int> beatsX;
+        for (const auto& t : editors::TimeRulerGUI::computeTicks (beats, 120.0, width, 10))
+            if (t.level == 1)
+                beatsX.add (t.x);
+        return beatsX;
+    };
+    EXPECT_EQ (ticksAt (envelope->getLoop().getLength(), 400), (juce::Array<int> { 0, 200 }));
+
+    juce::Image image (juce::Image::ARGB, 400, 10, true);
+    {
+        juce::Graphics g (image);
+        ruler.paintEntireComponent (g, true);
+    }
+
+    const auto lit = [&] (int x, int y) { return image.getPixelAt (x, y).getAlpha() > 100; };
+    EXPECT_TRUE (lit (200, 0));
+    EXPECT_TRUE (lit (200, 9));
+    EXPECT_FALSE (lit (100, 2));
+    EXPECT_TRUE (lit (100, 7));
+    EXPECT_FALSE (lit (125, 5));
+    EXPECT_TRUE (lit (125, 9));
+    EXPECT_FALSE (lit (160, 9));
+
+    // A longer loop (nodes dragged out) redraws the ruler with more beats.
+    envelope->getLoop().setLength (4.0);
+    test::pumpMessages();
+    juce::Image longer (juce::Image::ARGB, 400, 10, true);
+    {
+        juce::Graphics g (longer);
+        ruler.paintEntireComponent (g, true);
+    }
+    EXPECT_GT (longer.getPixelAt (100, 0).getAlpha(), 100);
+}
+
 TEST (FlexibleEnvelopeGUIZ, LaysOutTheBarAndTheStretcherAndKeepsTheZoom)
 {
     test::TestHost host { 700, 500 };
@@ -392,4 +491,31 @@ TEST (FlexibleEnvelopeGUIZ, LaysOutTheBarAndTheStretcherAndKeepsTheZoom)
     test::pumpMessages();
     EXPECT_FLOAT_EQ (zoomed.getXzoom(), 4.0f);
     EXPECT_FLOAT_EQ (zoomed.getXoff(), offset);
+}
+
+TEST (FlexibleEnvelopeGUIZ, ShowsSustainReleaseAndASelectedNodeOverTheRuler)
+{
+    test::TestHost host { 700, 400 };
+    auto envelope = makeEnvelope ({ { 0.2, 0.1 }, { 0.4, 0.3 }, { 0.6, 0.3 }, { 0.8, 1.0 } });
+    envelope->getSegment (1)->setSustainStart (true);
+    envelope->getSegment (3)->setSustainEnd (true);
+    envelope->getSegment (4)->setRelease (true);
+    envelope->getLoop().getNodeSelection().selectOnly (envelope->getSegment (2));
+    test::pumpMessages();
+
+    auto made = static_cast<gui::ContextEditorSource&> (*envelope).createContextEditor();
+    auto* editor = dynamic_cast<editors::FlexibleEnvelopeGUIZ*> (made.get());
+    ASSERT_NE (editor, nullptr);
+    host.show (*editor, { 0, 0, 600, 300 });
+    test::pumpMessages();
+
+    auto& graph = editor->getGraph();
+    EXPECT_EQ (graph.getRuler().getHeight(), 10);
+    EXPECT_EQ (graph.getRuler().getBottom(), graph.getHeight());
+    EXPECT_EQ (graph.getLoopEditor().getBottom(), graph.getRuler().getY());
+
+    const auto mismatches = test::Snapshots::checkExpectation (*editor, test::expectationFile ("editors-envelope-editor"), "editors-envelope-editor");
+    EXPECT_TRUE (mismatches.isEmpty()) << mismatches.joinIntoString ("\n");
+    test::Snapshots::savePng (*editor, "editors-envelope-editor");
+    test::Snapshots::saveDump (*editor, "editors-envelope-editor");
 }

@@ -13,6 +13,7 @@
 #include "Tarqlib/modulation/ModulationConnection.h"
 #include "Tarqlib/modulation/ModulationFill.h"
 #include "Tarqlib/modulation/ModulationList.h"
+#include "Tarqlib/sampler/Sequence.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,52 @@ TEST (FlexibleEnvelope, ANewEnvelopeHasOneFixedPointAndSegmentsTimedByLoopAndTem
 
     loop.addNode (0.5f, 0.9f, false, nullptr);
     EXPECT_EQ (e.getSegment (3)->getName(), "segment 4");
+}
+
+TEST (FlexibleEnvelope, ItsLoopIsASequenceOfBeatsWhoseTempoTimesTheSegments)
+{
+    EnvelopeRig rig;
+    auto& e = *rig.envelope;
+    sampler::Sequence& sequence = e.getLoop();
+    EXPECT_EQ (sequence.getLength(), 2.0);
+    EXPECT_EQ (sequence.getTempo().getBpm(), 120.0);
+    EXPECT_EQ (sequence.getLengthInSeconds(), 1.0);
+    EXPECT_TRUE (sequence.isSnapping());
+    EXPECT_EQ (sequence.getTempo().getSampleRate(), rate);
+    EXPECT_EQ (sequence.getTempo().getSamplesPerBeat(), rate / 2.0);
+
+    // The ruler repaints on the loop's change messages: a new length sends one, the same none.
+    ChangeCounter changes (sequence);
+    e.getLoop().setLength (4.0);
+    EXPECT_EQ (changes.pumpAndCount(), 1);
+    e.getLoop().setLength (4.0);
+    EXPECT_EQ (changes.pumpAndCount(), 1);
+
+    // Four beats at 60 bpm: the loop lasts four seconds, and a segment spanning half of it two.
+    e.getLoop().addNode (0.5f, 0.25f, false, nullptr);
+    e.getLoop().addNode (0.5f, 0.75f, false, nullptr);
+    sequence.getTempo().setBpm (60.0);
+    e.loopChanged();
+    EXPECT_EQ (e.getTempo(), 60.0);
+    EXPECT_EQ (sequence.getLengthInSeconds(), 4.0);
+    EXPECT_FLOAT_EQ (e.getSegment (1)->getLengthSeconds(), 2.0f);
+    EXPECT_EQ (e.getSegment (1)->getBaseLengthSamples(), 88200);
+
+    // The stored form is the loop's "length" and the segments, as before: the sequence's snap
+    // switch and its tempo are display and session settings, not part of the envelope.
+    juce::XmlElement parent ("p");
+    e.addToXml (parent, 0);
+    auto* element = parent.getFirstChildElement();
+    EXPECT_EQ (element->getStringAttribute ("length"), "4");
+    EXPECT_FALSE (element->hasAttribute ("snap"));
+    EXPECT_FALSE (element->hasAttribute ("bpm"));
+
+    EnvelopeRig other;
+    auto* read = dynamic_cast<FlexibleEnvelope*> (other.envelopes.createSourceFromXml (*juce::parseXML (element->toString()), nullptr));
+    ASSERT_NE (read, nullptr);
+    EXPECT_EQ (static_cast<sampler::Sequence&> (read->getLoop()).getLength(), 4.0);
+    ASSERT_EQ (read->getNumSegments(), 3);
+    EXPECT_EQ (read->getSegment (2)->getTime(), e.getSegment (2)->getTime());
 }
 
 TEST (FlexibleEnvelope, ARisingSegmentRampsToItsPointAndHolds)

@@ -9,6 +9,7 @@
 #include "Tarqlib/modulation/ModulationConnection.h"
 #include "Tarqlib/modulation/ModulationFill.h"
 #include "Tarqlib/modulation/ModulationList.h"
+#include "Tarqlib/sampler/Marker.h"
 
 #include <gtest/gtest.h>
 
@@ -267,4 +268,87 @@ TEST (LFO, IsStoredWithItsParametersAndShape)
     EXPECT_EQ (other.lfos.createSourceFromXml (juce::XmlElement ("flexibleenvelope"), nullptr), nullptr);
     EXPECT_EQ (other.lfos.getFactory().getName(), "lfo");
     EXPECT_EQ (other.lfos.getName(), "lfos");
+}
+
+TEST (LFO, ThePhaseIsTheMarkerOfItsLoopAndKeepsItsRange)
+{
+    LFORig rig;
+    auto& lfo = *rig.lfo;
+    auto& marker = lfo.getPhaseMarker();
+    EXPECT_EQ (static_cast<core::SimpleParameter*> (&marker), &lfo.getPhaseParameter());
+    EXPECT_EQ (lfo.getLoop().getMarkers(), juce::Array<sampler::Marker*> { &marker });
+    EXPECT_EQ (marker.getLoop(), &lfo.getLoop());
+    EXPECT_EQ (marker.getName(), "");
+    EXPECT_EQ (marker.getDisplayText(), "phase");
+    EXPECT_EQ (marker.getStyleName(), "phase");
+
+    // Moving the marker is moving the phase: a quarter cycle makes a table step at song
+    // position 0 read the top of the default sine.
+    rig.connect();
+    pumpMessages();
+    EXPECT_TRUE (marker.setPosition (0.25, true));
+    EXPECT_EQ (lfo.getPhaseParameter().getValue(), 0.25);
+    EXPECT_NEAR (rig.render (1, 0.0, 120.0).front(), 1.0, 1e-6);
+
+    struct Case { double asked, kept; };
+    for (auto c : { Case { 1.5, 1.0 }, Case { -0.3, 0.0 }, Case { 0.6, 0.6 } })
+    {
+        SCOPED_TRACE (c.asked);
+        lfo.getPhaseParameter().setValue (c.asked);
+        EXPECT_EQ (marker.getPosition(), c.kept);
+        marker.setPosition (0.5, false);
+        marker.setPosition (c.asked, true);
+        EXPECT_EQ (marker.getPosition(), c.kept);
+    }
+}
+
+TEST (LFO, ReadsTheStoredFormOfEarlierVersionsAndWritesTheSameForm)
+{
+    // An element as earlier versions wrote it: the shape, then "freq", "tempo" and the phase
+    // with an empty name. The shape element is taken from a drawn LFO, the rest is written out.
+    LFORig drawn;
+    drawn.lfo->getShape().applyDrawnShape (VeloMap::DrawnShape::rect, nullptr);
+    juce::XmlElement drawnParent ("p");
+    drawn.lfo->addToXml (drawnParent, 0);
+    auto old = juce::parseXML ("<lfo type=\"lfo\" id=\"00112233445566778899aabbccddeeff\">"
+                               "<parameter name=\"freq\" value=\"-0.5\"/>"
+                               "<parameter name=\"tempo\" value=\"2\"/>"
+                               "<parameter name=\"\" value=\"0.375\"/></lfo>");
+    ASSERT_NE (old, nullptr);
+    old->insertChildElement (new juce::XmlElement (*drawnParent.getFirstChildElement()->getChildElement (0)), 0);
+
+    LFORig rig;
+    auto* read = dynamic_cast<LFO*> (rig.lfos.createSourceFromXml (*old, nullptr));
+    ASSERT_NE (read, nullptr);
+    EXPECT_EQ (read->getFreqParameter().getValue(), -0.5);
+    EXPECT_EQ (read->getTempoParameter().getValue(), 2.0);
+    EXPECT_EQ (read->getPhaseMarker().getPosition(), 0.375);
+    EXPECT_EQ (read->getTableValue (300), 1.0);
+
+    // Written again, the element has the same children in the same form (nodes get fresh ids,
+    // parameters an empty "modulations"), and reads back.
+    juce::XmlElement parent ("p");
+    read->addToXml (parent, 0);
+    auto* written = parent.getFirstChildElement();
+    ASSERT_EQ (written->getNumChildElements(), old->getNumChildElements());
+
+    for (int i = 0; i < old->getNumChildElements(); ++i)
+    {
+        SCOPED_TRACE (i);
+        const auto* w = written->getChildElement (i);
+        const auto* o = old->getChildElement (i);
+        EXPECT_EQ (w->getTagName(), o->getTagName());
+
+        for (const auto* attribute : { "name", "value", "mode" })
+        {
+            EXPECT_EQ (w->hasAttribute (attribute), o->hasAttribute (attribute)) << attribute;
+            EXPECT_EQ (w->getStringAttribute (attribute), o->getStringAttribute (attribute)) << attribute;
+        }
+    }
+
+    LFORig again;
+    auto* reread = dynamic_cast<LFO*> (again.lfos.createSourceFromXml (*juce::parseXML (written->toString()), nullptr));
+    ASSERT_NE (reread, nullptr);
+    EXPECT_EQ (reread->getPhaseMarker().getPosition(), 0.375);
+    EXPECT_EQ (reread->getTempoParameter().getValue(), 2.0);
 }

@@ -180,6 +180,8 @@ TEST (ModulationSourcesThreads, EditsWhileRenderingNeitherCrashNorCorruptValuesN
                                                         : modulation::VeloMap::DrawnShape::sine, &history);
         lfo->getShape().update();
         lfo->getFreqParameter().setValue ((round % 5) * 0.2 - 0.4);
+        lfo->getPhaseMarker().setPosition ((round % 8) * 0.125, true);
+        envelope->getLoop().setLength (2.0 + (round % 3));
 
         auto* extra = rig.resources.getEnvelopes().createSource (0, nullptr, &editor.widget);
         rig.targets[round % 4]->connectTo (extra, 0, &history);
