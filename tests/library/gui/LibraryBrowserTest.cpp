@@ -21,6 +21,7 @@ using test::LibraryTest;
 using test::RawDatabase;
 using test::settle;
 using test::SyntheticInput;
+using test::pumpUntil;
 
 namespace
 {
@@ -78,22 +79,6 @@ namespace
         ~CommitCounter()        { SQLLiteConnection::setCommitHook (nullptr); }
         std::atomic<int> commits { 0 };
     };
-
-    /** Pumps the message queue until the condition holds or the time is up. */
-    bool pumpUntil (std::function<bool()> condition, int timeoutMs = 2000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-
-            test::pumpMessages (2);
-        }
-
-        return true;
-    }
 
     void typeCharacter (juce::TextEditor& box, juce::juce_wchar c)
     {

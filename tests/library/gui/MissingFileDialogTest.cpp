@@ -14,7 +14,6 @@
 #include "support/TestHelpers.h"
 #include "support/TestHost.h"
 
-#include <time.h>
 #include <unistd.h>
 
 using namespace tarq;
@@ -23,6 +22,7 @@ using test::LibraryTest;
 using test::RawDatabase;
 using test::settle;
 using test::SyntheticInput;
+using test::pumpUntil;
 
 namespace
 {
@@ -53,20 +53,8 @@ namespace
         return dynamic_cast<VansedFileDialog*> (missingFiles().getShownDialog());
     }
 
-    bool pumpUntil (std::function<bool()> condition, int timeoutMs = 10000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-
-            test::pumpMessages (2);
-        }
-
-        return true;
-    }
+    // Searches and closings are waited for this long at most.
+    constexpr int waitMs = 10000;
 
     /** The dialog in a host of its own, as the list shows it (the host's "product" slot is
         900 by 500). */
@@ -112,7 +100,7 @@ namespace
     void search (VansedFileDialog& dialog)
     {
         SyntheticInput::click (dialog.getSearchButton());
-        ASSERT_TRUE (pumpUntil ([&] { return ! dialog.getSearch().isSearching(); }));
+        ASSERT_TRUE (pumpUntil ([&] { return ! dialog.getSearch().isSearching(); }, waitMs));
         test::pumpMessages (5);
     }
 
@@ -210,7 +198,7 @@ TEST_F (LibraryTest, ThreeMissingFilesAddedOneAfterAnotherOpenOneDialogInTheEdit
     // "cancel" forgets them; the dialog closes after the click, through the slot.
     SyntheticInput::click (shownDialog()->getCancelButton());
     EXPECT_EQ (missingFiles().size(), 0);
-    ASSERT_TRUE (pumpUntil ([] { return missingFiles().getShownDialog() == nullptr; }));
+    ASSERT_TRUE (pumpUntil ([] { return missingFiles().getShownDialog() == nullptr; }, waitMs));
     EXPECT_TRUE (holder.received.isEmpty());
 
     // The list's next filling opens it again.
@@ -314,7 +302,7 @@ TEST_F (LibraryTest, StopCancelsTheSearchAndOkDuringASearchStopsItFirst)
     EXPECT_TRUE (dialog.getSearch().isSearching());
     EXPECT_EQ (dialog.getSearchButton().getButtonText(), "stop");
     SyntheticInput::click (dialog.getSearchButton());
-    ASSERT_TRUE (pumpUntil ([&] { return ! dialog.getSearch().isSearching(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return ! dialog.getSearch().isSearching(); }, waitMs));
     EXPECT_EQ (dialog.getSearchButton().getButtonText(), "search");
 
     // A stopped search hands back nothing, even what it had found.
@@ -324,7 +312,7 @@ TEST_F (LibraryTest, StopCancelsTheSearchAndOkDuringASearchStopsItFirst)
     SyntheticInput::click (dialog.getSearchButton());
     ASSERT_TRUE (dialog.getSearch().isSearching());
     SyntheticInput::click (dialog.getOkButton());
-    ASSERT_TRUE (pumpUntil ([] { return missingFiles().getShownDialog() == nullptr; }));
+    ASSERT_TRUE (pumpUntil ([] { return missingFiles().getShownDialog() == nullptr; }, waitMs));
     EXPECT_EQ (missingFiles().size(), 0);
     EXPECT_TRUE (holder.received.isEmpty());
 }
@@ -345,29 +333,7 @@ TEST_F (LibraryTest, TheMessageLoopKeepsTurningDuringASearchOfTenThousandFolders
     auto* entry = missingFiles().addMissing (holder, getScratchFolder().getChildFile ("gone/kick.wav"));
     auto& dialog = shown.open();
 
-    // The longest the message thread was busy between two ticks of a 1-ms timer, on the
-    // thread's own clock, so that a busy machine's scheduling does not count.
-    struct Watchdog : juce::Timer
-    {
-        static double threadMs()
-        {
-            timespec now {};
-            clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-            return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
-        }
-
-        void timerCallback() override
-        {
-            const auto now = threadMs();
-
-            if (last > 0.0)
-                largestGapMs = juce::jmax (largestGapMs, now - last);
-
-            last = now;
-        }
-
-        double last = 0.0, largestGapMs = 0.0;
-    } watchdog;
+    test::MessageLoopWatchdog watchdog;
 
     watchdog.startTimer (1);
     search (dialog);
@@ -421,7 +387,7 @@ TEST_F (LibraryTest, OkHandsBackOnlyTheChangedEntriesAndSearchesOnceCancelKeepsE
 
         EXPECT_EQ (resolved, 2);
         SyntheticInput::click (dialog.getCancelButton());
-        ASSERT_TRUE (pumpUntil ([] { return missingFiles().getShownDialog() == nullptr; }));
+        ASSERT_TRUE (pumpUntil ([] { return missingFiles().getShownDialog() == nullptr; }, waitMs));
         settle (library);
         EXPECT_EQ (raw.queryInt ("SELECT count(*) FROM data WHERE path LIKE ?", { gone.getFullPathName() + "%" }), 3);
     }
@@ -434,7 +400,7 @@ TEST_F (LibraryTest, OkHandsBackOnlyTheChangedEntriesAndSearchesOnceCancelKeepsE
         const auto searchesBefore = library.getResults().getNumSearchesStarted();
         SyntheticInput::click (dialog.getOkButton());
         EXPECT_EQ (library.getResults().getNumSearchesStarted(), searchesBefore + 1);
-        ASSERT_TRUE (pumpUntil ([] { return missingFiles().getShownDialog() == nullptr; }));
+        ASSERT_TRUE (pumpUntil ([] { return missingFiles().getShownDialog() == nullptr; }, waitMs));
         settle (library);
     }
 
@@ -473,7 +439,7 @@ TEST_F (LibraryTest, AnEntryWhoseItemARestartDeletedIsSkippedAndClosingAfterOkIs
     EXPECT_EQ (missingFiles().getEntry (0)->getTarget(), nullptr);
 
     SyntheticInput::click (dialog.getOkButton());
-    ASSERT_TRUE (pumpUntil ([] { return missingFiles().getShownDialog() == nullptr; }));
+    ASSERT_TRUE (pumpUntil ([] { return missingFiles().getShownDialog() == nullptr; }, waitMs));
     settle (library);
     EXPECT_EQ (raw.queryInt ("SELECT count(*) FROM data WHERE path=?", { gone.getFullPathName() }), 1);
 }
@@ -533,6 +499,6 @@ TEST_F (LibraryTest, TheDialogsRowsAndFoldersAskThroughTheServiceAndTheFoldersAr
 
     // "ok" hands it to the holder.
     SyntheticInput::click (dialog.getOkButton());
-    ASSERT_TRUE (pumpUntil ([] { return missingFiles().getShownDialog() == nullptr; }));
+    ASSERT_TRUE (pumpUntil ([] { return missingFiles().getShownDialog() == nullptr; }, waitMs));
     EXPECT_EQ (holder.received, juce::Array<juce::File> ({ replacement }));
 }
