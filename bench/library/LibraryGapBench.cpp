@@ -99,6 +99,7 @@ namespace
         {
             const auto folder = bench::getBenchFolder().getChildFile ("gaps");
             folder.deleteRecursively();
+            folder.createDirectory();
             bench::useDataFoldersIn (folder);
             juce::LookAndFeel::setDefaultLookAndFeel (gui::TobbelLook::getInstance());
             gui::installEditorFactories();
@@ -135,10 +136,19 @@ namespace
         std::unique_ptr<library::Tagomat> library;
     };
 
+    std::unique_ptr<Fixture>& fixtureHolder()
+    {
+        static std::unique_ptr<Fixture> f;
+        return f;
+    }
+
+    /** Made on first use; the last benchmark deletes it while the message manager lives. */
     Fixture& fixture()
     {
-        static Fixture f;
-        return f;
+        if (fixtureHolder() == nullptr)
+            fixtureHolder() = std::make_unique<Fixture>();
+
+        return *fixtureHolder();
     }
 
     double idleGapMs = -1.0;
@@ -189,10 +199,10 @@ namespace
     void BM_RatingAllResultsBySliderDrag (benchmark::State& state)
     {
         auto& f = fixture();
-        library::TagomatGUI browser (f.library.get());
-        browser.setBounds (0, 0, 336, 500);
+        auto browser = std::make_unique<library::TagomatGUI> (f.library.get());
+        browser->setBounds (0, 0, 336, 500);
         auto& results = f.library->getResults();
-        auto& slider = browser.getResultArea()->getRatingSlider();
+        auto& slider = browser->getResultArea()->getRatingSlider();
         Watchdog watchdog;
         double seconds = 0.0;
 
@@ -225,6 +235,9 @@ namespace
 
         if (idleGapMs > 0.0)
             state.counters["gapRatio"] = watchdog.largestGapMs / idleGapMs;
+
+        browser.reset();
+        fixtureHolder().reset();
     }
 }
 
