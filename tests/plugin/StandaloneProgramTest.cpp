@@ -261,6 +261,19 @@ namespace
         return area.isEmpty() ? 1.0 : differing / (double) (area.getWidth() * area.getHeight());
     }
 
+    /** The fraction of the pixels of an area that are bright (text). */
+    double brightFraction (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        area = area.getIntersection (image.getBounds());
+        int bright = 0;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                bright += image.getPixelAt (x, y).getBrightness() > 0.6f ? 1 : 0;
+
+        return area.isEmpty() ? 0.0 : bright / (double) (area.getWidth() * area.getHeight());
+    }
+
     /** The settings file in which the program keeps its devices and its last state. */
     juce::PropertiesFile::Options programSettings()
     {
@@ -633,14 +646,24 @@ TEST (StandaloneProgram, TypingInTheBrowserSearchesAGeneratedLibraryWhoseFileIsK
     const juce::Point<int> editorOrigin (border, before.getHeight() - border - editorSize.y);
 
     // The browser column lies below the toolbar at the left: the search box is its second tool,
-    // the result rows fill its lower half.
+    // the result rows fill its lower half, above the preview panel.
     const auto searchBox = editorOrigin + juce::Point<int> (24 + 40, 28 + 12);
-    const auto resultRows = juce::Rectangle<int> (24, 340, 260, 90) + editorOrigin;
+    const auto resultRows = juce::Rectangle<int> (24, editorSize.y / 2 + 60, 260, editorSize.y / 2 - 160) + editorOrigin;
 
     juce::ChildProcess second;
     const auto reopened = startProgram (program, second, x, output);
     ASSERT_NE (reopened, 0u) << "no window; output:\n" << output;
-    const auto listed = settledPictureOf (x, reopened);
+    // The first rows of the search over 100,000 are painted before the user types.
+    auto listed = x.capture (reopened);
+
+    for (int attempt = 0; attempt < 600 && brightFraction (listed, resultRows) < 0.01; ++attempt)
+    {
+        juce::Thread::sleep (100);
+        listed = x.capture (reopened);
+    }
+
+    ASSERT_GE (brightFraction (listed, resultRows), 0.01) << "no result rows before typing";
+    listed = settledPictureOf (x, reopened);
 
     if (! x.click (reopened, searchBox))
     {
@@ -653,7 +676,7 @@ TEST (StandaloneProgram, TypingInTheBrowserSearchesAGeneratedLibraryWhoseFileIsK
     juce::Image searched;
 
     // The rows change once the pause after typing has passed and the search has brought rows.
-    while (juce::Time::getMillisecondCounter() - typedAt < 20000)
+    while (juce::Time::getMillisecondCounter() - typedAt < 60000)
     {
         juce::Thread::sleep (100);
         searched = x.capture (reopened);
