@@ -458,6 +458,14 @@ std::unique_ptr<juce::Component> VromStandalone::createToolbar()
     return std::make_unique<VromToolbar> (*this);
 }
 
+void VromStandalone::addToPropertyPanel (juce::PropertyPanel& panel)
+{
+    SimpleProduct<VromPreset>::addToPropertyPanel (panel);
+
+    if (auto* library = getLibrary())
+        library->addToPropertyPanel (panel);
+}
+
 juce::ChangeBroadcaster& VromStandalone::getInstrumentBroadcaster()
 {
     return static_cast<tarq::sampler::SamplerInstrumentModule&> (*this);

@@ -139,6 +139,9 @@ public:
     SlaveInstance* getPreviewInstance() const noexcept          { return previewInstance.get(); }
     tarq::sampler::VromAudioFilePlayer* getFilePlayer() const noexcept  { return filePlayer; }
 
+    /** The product's settings, then the library's section "Tagomat" (not in a preview instance). */
+    void addToPropertyPanel (juce::PropertyPanel& panel) override;
+
     /** The library (of the preview node), or null in a preview instance. */
     tarq::library::Tagomat* getLibrary() override               { return previewNode.get(); }
 

@@ -145,8 +145,54 @@ void Results::supersedeSearch()
     state.store (SearchState::idle);
 }
 
+namespace
+{
+    int restartBatchDepth = 0;
+    juce::Array<juce::WeakReference<Results>>& heldRestarts()
+    {
+        static juce::Array<juce::WeakReference<Results>> held;
+        return held;
+    }
+}
+
+Results::RestartBatch::RestartBatch()
+{
+    ++restartBatchDepth;
+}
+
+Results::RestartBatch::~RestartBatch()
+{
+    if (--restartBatchDepth > 0)
+        return;
+
+    auto held = std::move (heldRestarts());
+    heldRestarts().clear();
+
+    for (auto& weak : held)
+    {
+        if (auto* results = weak.get())
+        {
+            results->isRestartHeld = false;
+            results->startSearch (results->heldTagIds);
+        }
+    }
+}
+
 void Results::startSearch (const juce::Array<int>& tags)
 {
+    if (restartBatchDepth > 0)
+    {
+        heldTagIds = tags;
+
+        if (! isRestartHeld)
+        {
+            isRestartHeld = true;
+            heldRestarts().add (this);
+        }
+
+        return;
+    }
+
     // Each search works on its own copy of the filter: first the running one is superseded
     // (its rows will be dropped), then the results are cleared, then the new one starts.
     const int next = generation.fetch_add (1) + 1;

@@ -93,6 +93,19 @@ public:
     /** Searches again with these tags and the library's filter (the text is not used). */
     void restartWith (const juce::Array<int>& tagIds, const juce::String& text);
 
+    /** While one lives, the restarts of every library's results are held back; each results
+        asked to restart meanwhile searches once, with the last tags asked for, when the
+        outermost batch ends (a confirmation that relocates many items searches once, not once
+        per item). [message thread] */
+    class RestartBatch
+    {
+    public:
+        RestartBatch();
+        ~RestartBatch();
+
+        JUCE_DECLARE_NON_COPYABLE (RestartBatch)
+    };
+
     /** Supersedes the running search (its rows will be dropped) without starting another. */
     void supersedeSearch();
 
@@ -195,6 +208,8 @@ private:
 
     std::atomic<int> generation { 0 };
     int searchesStarted = 0;
+    bool isRestartHeld = false;                         // asked to restart inside a RestartBatch
+    juce::Array<int> heldTagIds;
     std::atomic<SearchState> state { SearchState::idle };
     juce::String problem;                               // guarded by lock
     std::unique_ptr<SearchWorker> worker;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "VansedFile.h"
 
+#include "Results.h"
+
 #include "Tarqlib/core/ProductInfo.h"
 #include "Tarqlib/core/XmlTools.h"
 #include "Tarqlib/gui/LayoutSlotProvider.h"
@@ -34,7 +36,10 @@ namespace
         return factory;
     }
 
-    constexpr int dialogWidth = 400, dialogHeight = 600, dialogMargin = 200;
+    constexpr int dialogWidth = 400, dialogHeight = 600, dialogMargin = 20;
+
+    // The main area of the editor window, where its dialogs show.
+    constexpr const char* editorSlotName = "product";
 }
 
 //==============================================================================
@@ -164,6 +169,7 @@ void VansedFileList::clear()
 VansedFileList::Confirmation VansedFileList::confirm()
 {
     Confirmation outcome;
+    const Results::RestartBatch oneSearchAfterwards;
 
     // A target that takes its file may add or look up entries: walk a copy of weak references.
     juce::Array<juce::WeakReference<VansedFile>> walk;
@@ -283,11 +289,31 @@ bool VansedFileList::showSearchDialog (gui::LayoutSlotProvider* provider)
     if (dialog == nullptr)
         return false;
 
+    auto* shown = dialog.get();
     dialog->setSize (dialogWidth, dialogHeight);
-    shownDialog = dialog.get();
-    provider->showInSlot (std::move (dialog), this, {},
-                          juce::BorderSize<int> (dialogMargin, dialogMargin, dialogMargin, dialogMargin));
-    return shownDialog != nullptr;
+    shownDialog = shown;
+
+    if (provider->hasSlot (editorSlotName))
+        provider->showInNamedSlot (std::move (dialog), this, editorSlotName);
+    else
+        provider->showInSlot (std::move (dialog), this);
+
+    if (shownDialog == nullptr)
+        return false;
+
+    // Sized once its slot is known; the backdrop keeps it centred.
+    auto& backdrop = provider->getBackdrop();
+    shown->setSize (getDialogBoundsIn (backdrop.getLocalBounds()).getWidth(),
+                    getDialogBoundsIn (backdrop.getLocalBounds()).getHeight());
+    backdrop.resized();
+    return true;
+}
+
+juce::Rectangle<int> VansedFileList::getDialogBoundsIn (juce::Rectangle<int> area)
+{
+    const auto width = juce::jlimit (1, dialogWidth, area.getWidth() - 2 * dialogMargin);
+    const auto height = juce::jlimit (1, dialogHeight, area.getHeight() - 2 * dialogMargin);
+    return juce::Rectangle<int> (width, height).withCentre (area.getCentre());
 }
 
 juce::Component* VansedFileList::refreshComponentForRow (int row, bool, juce::Component* existing)

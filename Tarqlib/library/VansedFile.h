@@ -121,7 +121,9 @@ public:
     };
 
     /** The dialog's "ok": every entry hands its proposal to its target (relocate()), from the
-        first to the last; then the list is cleared. */
+        first to the last, so only the entries whose proposal changed and names an existing file
+        reach their targets; then the list is cleared. The library searches again once, after
+        the last entry, however many items took a file. */
     Confirmation confirm();
 
     //==============================================================================
@@ -155,10 +157,15 @@ public:
     using RowFactory = std::function<std::unique_ptr<juce::Component> (VansedFile&)>;
     static void setRowFactory (RowFactory factory);
 
-    /** Shows the dialog, 400 by 600, in the provider's slot with margins of 200, when a provider
-        is given, the list holds entries, a dialog factory is installed and no dialog of the
-        list is showing already. Answers whether a dialog was shown now. */
+    /** Shows the dialog in the provider's slot (the editor's main area when the provider has
+        one, else the provider's whole area), centred, 400 by 600 or the area less 20 pixels at
+        each edge where that is smaller. Only when a provider is given, the list holds entries,
+        a dialog factory is installed and no dialog of the list is showing already. Answers
+        whether a dialog was shown now. */
     bool showSearchDialog (gui::LayoutSlotProvider* provider);
+
+    /** The dialog's size in an area of that size (see showSearchDialog()). */
+    static juce::Rectangle<int> getDialogBoundsIn (juce::Rectangle<int> area);
 
     /** The dialog shown by showSearchDialog() while it lives, else null. */
     juce::Component* getShownDialog() const             { return shownDialog.getComponent(); }

@@ -632,3 +632,42 @@ TEST (TaggedItems, AreEqualWhenTheFileSystemSaysTheirPathsNameOneFile)
     EXPECT_EQ (kick == otherCase, ! juce::File::areFileNamesCaseSensitive());
     EXPECT_TRUE (juce::File::areFileNamesCaseSensitive());      // on Linux two files differ in case
 }
+
+TEST_F (LibraryTest, RestartsInsideABatchSearchOnceWithTheLastTagsWhenTheOutermostEnds)
+{
+    Tagomat first, second;
+    settle (first);
+    settle (second);
+    auto& a = first.getResults();
+    auto& b = second.getResults();
+    const auto aBefore = a.getNumSearchesStarted(), bBefore = b.getNumSearchesStarted();
+
+    {
+        const Results::RestartBatch outer;
+        a.restartSearch();
+        {
+            const Results::RestartBatch inner;
+            a.restartWith ({ 1 }, {});
+            b.restartSearch();
+        }
+        EXPECT_EQ (a.getNumSearchesStarted(), aBefore);     // held until the outermost batch ends
+        a.restartWith ({ 2 }, {});
+    }
+
+    EXPECT_EQ (a.getNumSearchesStarted(), aBefore + 1);
+    EXPECT_EQ (b.getNumSearchesStarted(), bBefore + 1);
+    EXPECT_EQ (a.getTagIds(), juce::Array<int> ({ 2 }));
+    settle (first);
+    settle (second);
+
+    // Outside a batch every restart searches; a results that went meanwhile is skipped.
+    a.restartSearch();
+    EXPECT_EQ (a.getNumSearchesStarted(), aBefore + 2);
+    {
+        auto third = std::make_unique<Tagomat>();
+        const Results::RestartBatch batch;
+        third->getResults().restartSearch();
+        third.reset();
+    }
+    settle (first);
+}

@@ -5,6 +5,7 @@
 #include "Tarqlib/core/XmlTools.h"
 #include "Tarqlib/gui/LayoutSlotProvider.h"
 #include "Tarqlib/library/ManagedFile.h"
+#include "Tarqlib/library/MissingFileSearch.h"
 #include "Tarqlib/library/VansedFile.h"
 
 #include "support/TestHelpers.h"
@@ -396,4 +397,70 @@ TEST (ManagedFile, IsAReplaceableFileThatAnnouncesEverySetting)
     holder.setFile (picture);
     EXPECT_EQ (changes.pumpAndCount(), 2);
     EXPECT_EQ (holder.getFile(), picture);
+}
+
+//==============================================================================
+namespace
+{
+    /** The folder search's own thread, started, stopped and deleted from the message thread. */
+    class MissingFileSearchThreads : public LibraryTest {};
+}
+
+TEST_F (MissingFileSearchThreads, StopRestartAndGoWhileTheyRun)
+{
+    // Folders of ten, three levels: 1,111 folders, a file "hit.wav" in the deepest of them.
+    const auto root = getScratchFolder().getChildFile ("tree");
+
+    for (int i = 0; i < 10; ++i)
+        for (int j = 0; j < 10; ++j)
+            for (int k = 0; k < 10; ++k)
+                root.getChildFile (juce::String (i)).getChildFile (juce::String (j)).getChildFile (juce::String (k)).createDirectory();
+
+    const auto hit = root.getChildFile ("9/9/9/hit.wav");
+    hit.replaceWithText ("x");
+
+    for (int round = 0; round < 20; ++round)
+    {
+        SCOPED_TRACE (round);
+        MissingFileSearch search;
+        int finished = 0;
+        bool wasStopped = false;
+        MissingFileSearch::Found found;
+
+        ASSERT_TRUE (search.start ({ "hit.wav" }, { root }, true, [&] (const MissingFileSearch::Found& f, bool cancelled)
+        {
+            ++finished;
+            wasStopped = cancelled;
+            found = f;
+        }));
+        EXPECT_FALSE (search.start ({ "hit.wav" }, { root }, true, {}));
+
+        if (round % 3 == 1)
+        {
+            // Gone while its thread walks: nothing is told afterwards.
+            continue;
+        }
+
+        if (round % 3 == 2)
+            search.cancel();
+
+        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+
+        while (search.isSearching() && juce::Time::getMillisecondCounter() < deadline)
+            test::pumpMessages (2);
+
+        ASSERT_EQ (finished, 1);
+        EXPECT_EQ (wasStopped, round % 3 == 2);
+
+        if (wasStopped)
+        {
+            EXPECT_TRUE (found.empty());
+        }
+        else
+        {
+            ASSERT_EQ (found.count ("hit.wav"), 1u);
+            EXPECT_EQ (found["hit.wav"], juce::Array<juce::File> ({ hit }));
+            EXPECT_EQ (search.getNumFoldersSearched(), 1 + 10 + 100 + 1000);
+        }
+    }
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Starts the standalone program on the test display, as a user would, with no audio device.
 
+#include "plugin/GeneratedLibrary.h"
 #include "plugin/ModulatedChainState.h"
 
 #include "support/TestHelpers.h"
@@ -162,6 +163,30 @@ namespace
             return true;
         }
 
+        /** Real key presses of the text's characters (letters, digits and spaces) into the
+            window that has the keyboard focus. False without a test extension. */
+        bool type (const juce::String& text) const
+        {
+            int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+
+            if (! XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor))
+                return false;
+
+            for (auto c : text)
+            {
+                const auto name = c == ' ' ? juce::String ("space") : juce::String::charToString (c);
+                const auto code = XKeysymToKeycode (display, XStringToKeysym (name.toRawUTF8()));
+                XTestFakeKeyEvent (display, code, True, CurrentTime);
+                XSync (display, False);
+                juce::Thread::sleep (30);
+                XTestFakeKeyEvent (display, code, False, CurrentTime);
+                XSync (display, False);
+                juce::Thread::sleep (50);
+            }
+
+            return true;
+        }
+
         Display* display;
     };
 
@@ -236,6 +261,19 @@ namespace
         return area.isEmpty() ? 1.0 : differing / (double) (area.getWidth() * area.getHeight());
     }
 
+    /** The fraction of the pixels of an area that are bright (text). */
+    double brightFraction (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        area = area.getIntersection (image.getBounds());
+        int bright = 0;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                bright += image.getPixelAt (x, y).getBrightness() > 0.6f ? 1 : 0;
+
+        return area.isEmpty() ? 0.0 : bright / (double) (area.getWidth() * area.getHeight());
+    }
+
     /** The settings file in which the program keeps its devices and its last state. */
     juce::PropertiesFile::Options programSettings()
     {
@@ -244,6 +282,55 @@ namespace
         options.filenameSuffix = ".settings";
         options.folderName = "~/.config";
         return options;
+    }
+
+    /** The state the program kept on closing. */
+    std::unique_ptr<juce::XmlElement> keptState()
+    {
+        juce::PropertiesFile settings (programSettings());
+        juce::MemoryBlock saved;
+
+        if (! saved.fromBase64Encoding (settings.getValue ("filterState")))
+            return {};
+
+        return juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    }
+
+    /** Waits until the picture of the window stops changing, and answers it. */
+    juce::Image settledPictureOf (DisplayConnection& x, Window window)
+    {
+        auto picture = x.capture (window);
+
+        for (int attempt = 0; attempt < 20; ++attempt)
+        {
+            juce::Thread::sleep (250);
+            auto next = x.capture (window);
+
+            if (next.isValid() && picture.isValid()
+                && differingFraction (picture, next, picture.getBounds()) == 0.0)
+                break;
+
+            picture = next;
+        }
+
+        return picture;
+    }
+
+    /** Closes the program's window and checks that it ended cleanly. */
+    void closeAndReadOutput (DisplayConnection& x, juce::ChildProcess& child, Window window)
+    {
+        x.requestClose (window);
+        const auto finished = child.waitForProcessToFinish (30000);
+
+        if (! finished)
+            child.kill();
+
+        auto output = child.readAllProcessOutput();
+        EXPECT_TRUE (finished) << output;
+        EXPECT_EQ (child.getExitCode(), 0u) << output;
+        EXPECT_FALSE (output.contains ("JUCE Assertion failure")) << output;
+        EXPECT_FALSE (output.contains ("ERROR: AddressSanitizer")) << output;
+        EXPECT_FALSE (output.contains ("runtime error")) << output;
     }
 }
 
@@ -460,20 +547,8 @@ TEST (StandaloneProgram, ABrowserColumnHiddenBeforeClosingStaysHiddenAfterTheNex
     const ScopedEnvironment homeVariable ("HOME", home.getFile().getFullPathName());
     const ScopedEnvironment noJackServer ("JACK_NO_START_SERVER", "1");
 
-    /** The state the program kept on closing. */
-    const auto keptState = []() -> std::unique_ptr<juce::XmlElement>
-    {
-        juce::PropertiesFile settings (programSettings());
-        juce::MemoryBlock saved;
-
-        if (! saved.fromBase64Encoding (settings.getValue ("filterState")))
-            return {};
-
-        return juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
-    };
-
     /** The editor state in the state the program kept on closing. */
-    const auto keptGUIState = [&keptState]() -> std::unique_ptr<juce::XmlElement>
+    const auto keptGUIState = []() -> std::unique_ptr<juce::XmlElement>
     {
         if (auto state = keptState())
             if (auto* gui = state->getChildByName ("vromguistate"))
@@ -482,48 +557,12 @@ TEST (StandaloneProgram, ABrowserColumnHiddenBeforeClosingStaysHiddenAfterTheNex
         return {};
     };
 
-    /** Waits until the picture of the window stops changing, and answers it. */
-    const auto settledPicture = [&x] (Window window)
-    {
-        auto picture = x.capture (window);
-
-        for (int attempt = 0; attempt < 20; ++attempt)
-        {
-            juce::Thread::sleep (250);
-            auto next = x.capture (window);
-
-            if (next.isValid() && picture.isValid()
-                && differingFraction (picture, next, picture.getBounds()) == 0.0)
-                break;
-
-            picture = next;
-        }
-
-        return picture;
-    };
-
-    const auto closeAndRead = [&x] (juce::ChildProcess& child, Window window)
-    {
-        x.requestClose (window);
-        const auto finished = child.waitForProcessToFinish (30000);
-
-        if (! finished)
-            child.kill();
-
-        auto output = child.readAllProcessOutput();
-        EXPECT_TRUE (finished) << output;
-        EXPECT_EQ (child.getExitCode(), 0u) << output;
-        EXPECT_FALSE (output.contains ("JUCE Assertion failure")) << output;
-        EXPECT_FALSE (output.contains ("ERROR: AddressSanitizer")) << output;
-        EXPECT_FALSE (output.contains ("runtime error")) << output;
-    };
-
     juce::ChildProcess first;
     juce::String output;
     const auto window = startProgram (program, first, x, output);
     ASSERT_NE (window, 0u) << "no window; output:\n" << output;
-    const auto withBrowser = settledPicture (window);
-    closeAndRead (first, window);
+    const auto withBrowser = settledPictureOf (x, window);
+    closeAndReadOutput (x, first, window);
 
     // The window's own bar and notices lie above the editor, whose size the state keeps: the
     // editor fills the window's bottom, inside an even border.
@@ -542,17 +581,17 @@ TEST (StandaloneProgram, ABrowserColumnHiddenBeforeClosingStaysHiddenAfterTheNex
     juce::ChildProcess second;
     const auto clicked = startProgram (program, second, x, output);
     ASSERT_NE (clicked, 0u) << "no window; output:\n" << output;
-    settledPicture (clicked);
+    settledPictureOf (x, clicked);
 
     if (! x.click (clicked, browserButton))
     {
-        closeAndRead (second, clicked);
+        closeAndReadOutput (x, second, clicked);
         GTEST_SKIP() << "the test display has no test extension";
     }
 
-    const auto withoutBrowser = settledPicture (clicked);
+    const auto withoutBrowser = settledPictureOf (x, clicked);
     EXPECT_GT (differingFraction (withBrowser, withoutBrowser, column), 0.05) << "the column did not change";
-    closeAndRead (second, clicked);
+    closeAndReadOutput (x, second, clicked);
 
     auto kept = keptGUIState();
     ASSERT_NE (kept, nullptr) << "no editor state kept";
@@ -562,7 +601,7 @@ TEST (StandaloneProgram, ABrowserColumnHiddenBeforeClosingStaysHiddenAfterTheNex
     juce::ChildProcess third;
     const auto reopened = startProgram (program, third, x, output);
     ASSERT_NE (reopened, 0u) << "no window; output:\n" << output;
-    const auto afterRestart = settledPicture (reopened);
+    const auto afterRestart = settledPictureOf (x, reopened);
     EXPECT_LT (differingFraction (withoutBrowser, afterRestart, column), 0.02);
     EXPECT_GT (differingFraction (withBrowser, afterRestart, column), 0.05);
 
@@ -574,5 +613,93 @@ TEST (StandaloneProgram, ABrowserColumnHiddenBeforeClosingStaysHiddenAfterTheNex
         EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (afterRestart, stream));
     }
 
-    closeAndRead (third, reopened);
+    closeAndReadOutput (x, third, reopened);
+}
+
+TEST (StandaloneProgram, TypingInTheBrowserSearchesAGeneratedLibraryWhoseFileIsKeptAcrossAStart)
+{
+    const juce::File program (TARQ_STANDALONE_PROGRAM);
+    ASSERT_TRUE (program.existsAsFile()) << TARQ_STANDALONE_PROGRAM;
+    DisplayConnection x;
+    ASSERT_NE (x.display, nullptr) << "no test display";
+
+    juce::TemporaryFile home;
+    ASSERT_TRUE (home.getFile().createDirectory().wasOk());
+    const ScopedEnvironment homeVariable ("HOME", home.getFile().getFullPathName());
+    const ScopedEnvironment noJackServer ("JACK_NO_START_SERVER", "1");
+    const auto database = tarq::test::writeGeneratedLibrary (100000);
+
+    // A first start learns where the editor lies in the window and keeps the state.
+    juce::ChildProcess first;
+    juce::String output;
+    const auto window = startProgram (program, first, x, output);
+    ASSERT_NE (window, 0u) << "no window; output:\n" << output;
+    const auto before = settledPictureOf (x, window);
+    closeAndReadOutput (x, first, window);
+
+    const auto state = keptState();
+    ASSERT_NE (state, nullptr) << "no state kept";
+    EXPECT_TRUE (state->toString().contains (database.getFullPathName())) << "the library's file is not kept";
+    const juce::Point<int> editorSize (state->getIntAttribute ("guiw"), state->getIntAttribute ("guih"));
+    ASSERT_GT (editorSize.x, 0);
+    const auto border = (before.getWidth() - editorSize.x) / 2;
+    const juce::Point<int> editorOrigin (border, before.getHeight() - border - editorSize.y);
+
+    // The browser column lies below the toolbar at the left: the search box is its second tool,
+    // the result rows fill its lower half, above the preview panel.
+    const auto searchBox = editorOrigin + juce::Point<int> (24 + 40, 28 + 12);
+    const auto resultRows = juce::Rectangle<int> (24, editorSize.y / 2 + 60, 260, editorSize.y / 2 - 160) + editorOrigin;
+
+    juce::ChildProcess second;
+    const auto reopened = startProgram (program, second, x, output);
+    ASSERT_NE (reopened, 0u) << "no window; output:\n" << output;
+    // The first rows of the search over 100,000 are painted before the user types.
+    auto listed = x.capture (reopened);
+
+    for (int attempt = 0; attempt < 600 && brightFraction (listed, resultRows) < 0.01; ++attempt)
+    {
+        juce::Thread::sleep (100);
+        listed = x.capture (reopened);
+    }
+
+    ASSERT_GE (brightFraction (listed, resultRows), 0.01) << "no result rows before typing";
+    listed = settledPictureOf (x, reopened);
+
+    if (! x.click (reopened, searchBox))
+    {
+        closeAndReadOutput (x, second, reopened);
+        GTEST_SKIP() << "the test display has no test extension";
+    }
+
+    const auto typedAt = juce::Time::getMillisecondCounter();
+    ASSERT_TRUE (x.type ("kick 99"));
+    juce::Image searched;
+
+    // The rows change once the pause after typing has passed and the search has brought rows.
+    while (juce::Time::getMillisecondCounter() - typedAt < 60000)
+    {
+        juce::Thread::sleep (100);
+        searched = x.capture (reopened);
+
+        if (searched.isValid() && differingFraction (listed, searched, resultRows) > 0.02)
+            break;
+    }
+
+    std::cout << "rows changed " << (juce::Time::getMillisecondCounter() - typedAt) << " ms after the first key" << std::endl;
+    EXPECT_GT (differingFraction (listed, searched, resultRows), 0.02) << "the result rows did not change";
+    searched = settledPictureOf (x, reopened);
+
+    const auto screenshot = juce::File (TARQ_SCREENSHOT_FOLDER).getChildFile ("standalone-library-search.png");
+    screenshot.deleteFile();
+    {
+        juce::FileOutputStream stream (screenshot);
+        ASSERT_TRUE (stream.openedOk());
+        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (searched, stream));
+    }
+
+    closeAndReadOutput (x, second, reopened);
+    const auto kept = keptState();
+    ASSERT_NE (kept, nullptr);
+    EXPECT_TRUE (kept->toString().contains (database.getFullPathName())) << "the library's file is not kept";
+    tarq::test::getTestUserFolder().getChildFile ("Tagomat").deleteRecursively();
 }

@@ -4,6 +4,7 @@
 #include "support/TestHelpers.h"
 #include "../vrom/InstrumentTestRig.h"
 
+#include "plugin/GeneratedLibrary.h"
 #include "plugin/MixerState.h"
 #include "plugin/ModulatedChainState.h"
 
@@ -12,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -589,4 +593,117 @@ TEST (Vst3Hosting, AStateWithThreeBusesAndNestedChainsOpensResizesAndClosesClean
     const auto reported = pluginReports (errors);
     EXPECT_FALSE (reported.contains ("JUCE Assertion failure")) << reported;
     EXPECT_FALSE (reported.contains ("Leaked objects")) << reported;
+}
+
+namespace
+{
+    /** The pixels of a window of ours on the test display, read back from the display. */
+    juce::Image captureWindow (juce::Component& window)
+    {
+        auto* display = XOpenDisplay (nullptr);
+        auto* peer = window.getPeer();
+
+        if (display == nullptr || peer == nullptr)
+            return {};
+
+        const auto handle = (::Window) (juce::pointer_sized_uint) peer->getNativeHandle();
+        XWindowAttributes attributes;
+        XGetWindowAttributes (display, handle, &attributes);
+        auto* pixels = XGetImage (display, handle, 0, 0, (unsigned int) attributes.width,
+                                  (unsigned int) attributes.height, AllPlanes, ZPixmap);
+        juce::Image image;
+
+        if (pixels != nullptr)
+        {
+            image = juce::Image (juce::Image::RGB, attributes.width, attributes.height, false);
+
+            for (int y = 0; y < attributes.height; ++y)
+                for (int x = 0; x < attributes.width; ++x)
+                {
+                    const auto value = XGetPixel (pixels, x, y);
+                    image.setPixelAt (x, y, juce::Colour ((juce::uint8) ((value >> 16) & 0xff),
+                                                          (juce::uint8) ((value >> 8) & 0xff), (juce::uint8) (value & 0xff)));
+                }
+
+            XDestroyImage (pixels);
+        }
+
+        XCloseDisplay (display);
+        return image;
+    }
+
+    int brightPixels (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        int bright = 0;
+        area = area.getIntersection (image.getBounds());
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                bright += image.getPixelAt (x, y).getBrightness() > 0.6f ? 1 : 0;
+
+        return bright;
+    }
+}
+
+TEST (Vst3Hosting, TheEditorsBrowserListsAGeneratedLibraryAndTheInstanceGoesCleanly)
+{
+    tarq::test::writeGeneratedLibrary (100000);
+    CapturedErrorOutput errors;
+    juce::VST3PluginFormat format;
+    auto description = describeModule (format);
+    ASSERT_NE (description, nullptr);
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*description, 44100.0, 512, error);
+    ASSERT_NE (instance, nullptr) << error;
+
+    // The library the instance uses is the generated one.
+    auto state = pluginStateElement (*instance);
+    ASSERT_NE (state, nullptr);
+    EXPECT_TRUE (state->toString().contains ("default.db")) << "no database in the state";
+
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditor());
+        ASSERT_NE (editor, nullptr);
+        juce::Component window;
+        window.setBounds (40, 40, editor->getWidth(), editor->getHeight());
+        window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        window.setVisible (true);
+        window.addAndMakeVisible (*editor);
+
+        // The first rows of the search over 100,000 arrive and are painted in the lower half of
+        // the browser column (the tools and the tag grid lie above them).
+        juce::Image picture;
+        const auto resultRows = juce::Rectangle<int> (24, editor->getHeight() / 2, 260, editor->getHeight() / 2 - 40);
+
+        for (int attempt = 0; attempt < 100; ++attempt)
+        {
+            tarq::test::pumpMessages (100);
+            picture = captureWindow (window);
+
+            if (brightPixels (picture, resultRows) > 100)
+                break;
+        }
+
+        ASSERT_TRUE (picture.isValid());
+        EXPECT_GT (brightPixels (picture, resultRows), 100) << "no result rows in the browser column";
+
+        const auto screenshot = juce::File (TARQ_SCREENSHOT_FOLDER).getChildFile ("vst3-library-browser.png");
+        screenshot.deleteFile();
+        {
+            juce::FileOutputStream stream (screenshot);
+            ASSERT_TRUE (stream.openedOk());
+            EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, stream));
+        }
+
+        editor.reset();
+        tarq::test::pumpMessages (50);
+    }
+
+    instance.reset();
+    tarq::test::pumpMessages (50);
+
+    const auto reported = pluginReports (errors);
+    EXPECT_FALSE (reported.contains ("JUCE Assertion failure")) << reported;
+    EXPECT_FALSE (reported.contains ("Leaked objects")) << reported;
+    tarq::test::getTestUserFolder().getChildFile ("Tagomat").deleteRecursively();
 }

@@ -4,10 +4,12 @@
 #include "DatabaseControls.h"
 #include "ResultListComponent.h"
 #include "TagListComponent.h"
+#include "VansedFileDialog.h"
 
 #include "Tarqlib/library/Results.h"
 #include "Tarqlib/library/TagList.h"
 #include "Tarqlib/library/Tagomat.h"
+#include "Tarqlib/library/VansedFile.h"
 
 namespace tarq::library
 {
@@ -46,6 +48,17 @@ void installLibraryViews()
     {
         rows.add (new DBResetButton (&library));
         rows.add (new FilePropertyComp ("db", &library.getDatabase(), "*.*", {}, "choose file"));
+    });
+
+    // The missing-file dialog and its rows.
+    VansedFileList::setDialogFactory ([] (VansedFileList& list) -> std::unique_ptr<juce::Component>
+    {
+        return std::make_unique<VansedFileDialog> (&list, list.getSearchPath());
+    });
+
+    VansedFileList::setRowFactory ([] (VansedFile& entry) -> std::unique_ptr<juce::Component>
+    {
+        return std::make_unique<VansedFileComponent> (&entry);
     });
 }
 

@@ -2,6 +2,7 @@
 #include "TagomatGUI.h"
 
 #include "Tarqlib/library/Tagomat.h"
+#include "Tarqlib/library/VansedFile.h"
 
 #include "Tarqlib/gui/TobbelLook.h"
 
@@ -56,11 +57,15 @@ TagomatGUI::TagomatGUI (Tagomat* owner)
     previewHolder = holder.get();
     addComponent (std::move (holder), 3.0 * h, 3.0 * h, 3.0 * h, false, true);
 
+    VansedFileList::getInstance()->addChangeListener (this);
     updatePreview();
 }
 
 TagomatGUI::~TagomatGUI()
 {
+    if (auto* missing = VansedFileList::getInstanceWithoutCreating())
+        missing->removeChangeListener (this);
+
     if (auto* l = library.get())
     {
         l->removeChangeListener (this);
@@ -108,8 +113,14 @@ void TagomatGUI::resized()
     resizeBorder.toFront (false);
 }
 
-void TagomatGUI::changeListenerCallback (juce::ChangeBroadcaster*)
+void TagomatGUI::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
+    if (auto* missing = VansedFileList::getInstanceWithoutCreating(); missing != nullptr && source == missing)
+    {
+        offerMissingFileDialog();
+        return;
+    }
+
     // Rows, counts and filters change nothing of the layout: only the holder may need a panel.
     updatePreview();
 }
@@ -162,6 +173,24 @@ void TagomatGUI::updatePreview()
     shownItemId = id;
     shownItemType = type;
     ++previewRebuilds;
+}
+
+void TagomatGUI::offerMissingFileDialog()
+{
+    auto* missing = VansedFileList::getInstanceWithoutCreating();
+
+    if (missing == nullptr)
+        return;
+
+    // Only the list's filling asks for the dialog: more entries while it shows join it.
+    const bool hasFilled = missingFilesSeen == 0 && missing->size() > 0;
+    missingFilesSeen = missing->size();
+
+    if (! hasFilled)
+        return;
+
+    auto* provider = LayoutSlotProvider::findFor (getParentComponent());
+    missing->showSearchDialog (provider != nullptr ? provider : static_cast<LayoutSlotProvider*> (this));
 }
 
 void TagomatGUI::updateSearchRowSizes()

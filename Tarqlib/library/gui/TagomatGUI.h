@@ -29,7 +29,9 @@ namespace detail
     area and the holder "TagomatPreview" of the current result's panel, stacked, with bars
     between them. The search area is as high as its grid wants and gives way, down to four tag
     rows, so that the result list keeps four rows; the holder is three rows high. Its overlays
-    (the missing-file dialog) show in its slots, kept by the library's layout store.
+    (the missing-file dialog) show in its slots, kept by the library's layout store; the
+    missing-file dialog opens in the slots of the provider above the browser (the editor's)
+    when there is one, once each time the list of missing files fills.
 
     The holder shows the panel of the result at the results' anchor row and is made anew only
     when another item comes to that row; batches of rows and counts leave it alone, as does an
@@ -68,6 +70,7 @@ private:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void updatePreview();
     void updateSearchRowSizes();
+    void offerMissingFileDialog();
 
     juce::WeakReference<Tagomat> library;
     juce::ResizableBorderComponent resizeBorder { this, nullptr };
@@ -77,6 +80,7 @@ private:
     int shownItemId = -1;
     juce::String shownItemType;
     int previewRebuilds = 0;
+    int missingFilesSeen = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TagomatGUI)
 };

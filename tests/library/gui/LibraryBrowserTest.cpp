@@ -21,10 +21,23 @@ using test::LibraryTest;
 using test::RawDatabase;
 using test::settle;
 using test::SyntheticInput;
+using test::pumpUntil;
 
 namespace
 {
     constexpr int h = 24;
+
+    /** Previews like the counter and makes a panel for the holder, counting the panels made. */
+    struct PanelMaker : test::PreviewCounter
+    {
+        std::unique_ptr<juce::Component> createHandlerComponent() override
+        {
+            ++made;
+            return std::make_unique<juce::Label> ("panel", "panel " + juce::String (made));
+        }
+
+        int made = 0;
+    };
 
     /** A library with the seven kinds and rows 1 ... count of WAV files that exist. */
     struct BrowsedLibrary
@@ -55,7 +68,7 @@ namespace
             settle (library);
         }
 
-        test::PreviewCounter previews;
+        PanelMaker previews;
         Tagomat library;
     };
 
@@ -66,22 +79,6 @@ namespace
         ~CommitCounter()        { SQLLiteConnection::setCommitHook (nullptr); }
         std::atomic<int> commits { 0 };
     };
-
-    /** Pumps the message queue until the condition holds or the time is up. */
-    bool pumpUntil (std::function<bool()> condition, int timeoutMs = 2000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-
-            test::pumpMessages (2);
-        }
-
-        return true;
-    }
 
     void typeCharacter (juce::TextEditor& box, juce::juce_wchar c)
     {
@@ -368,4 +365,52 @@ TEST_F (LibraryTest, AddFilesImportsTheChosenFilesAndFoldersAndACancelAddsNothin
     auto& results = browsed.library.getResults();
     EXPECT_EQ (results.getNumRows(), 5);
     EXPECT_EQ (results.getSelectedItems().size(), 5);
+}
+
+TEST_F (LibraryTest, TheHolderShowsTheCurrentItemsPanelAndMakesItAnewOnlyForAnotherItem)
+{
+    test::TestHost host (400, 700);
+    BrowsedLibrary browsed (30, getScratchFolder());
+    TagomatGUI browser (&browsed.library);
+    host.show (browser, { 0, 0, 336, 680 });
+    test::pumpMessages (10);
+    auto& results = browsed.library.getResults();
+    EXPECT_EQ (browser.getPreviewComponent(), nullptr);
+
+    // Selecting a row shows its item's panel at the holder's size.
+    results.clickRow (2, {});
+    test::pumpMessages (10);
+    juce::Component::SafePointer<juce::Component> first (browser.getPreviewComponent());
+    ASSERT_NE (first.getComponent(), nullptr);
+    EXPECT_EQ (first->getBounds(), browser.getPreviewHolder()->getLocalBounds());
+    const int made = browsed.previews.made;
+
+    // Messages of the results, the library and the grid, a count pass, and a new search (whose
+    // anchor is -1 until a row is chosen) keep the same panel object.
+    results.sendChangeMessage();
+    browsed.library.sendChangeMessage();
+    browsed.library.getTagGrit().sendChangeMessage();
+    browsed.library.getTagGrit().updateCounts (0);
+    test::pumpMessages (10);
+    results.restartSearch();
+    settle (browsed.library);
+    EXPECT_EQ (browser.getPreviewComponent(), first.getComponent());
+    EXPECT_EQ (browsed.previews.made, made);
+
+    // The same item at the anchor after the new search keeps it too.
+    results.clickRow (2, {});
+    test::pumpMessages (10);
+    EXPECT_EQ (browser.getPreviewComponent(), first.getComponent());
+    EXPECT_EQ (browsed.previews.made, made);
+
+    // Another row replaces it; an emptied selection keeps the new one.
+    results.clickRow (5, {});
+    test::pumpMessages (10);
+    EXPECT_EQ (first.getComponent(), nullptr);
+    EXPECT_EQ (browsed.previews.made, made + 1);
+    juce::Component::SafePointer<juce::Component> second (browser.getPreviewComponent());
+    ASSERT_NE (second.getComponent(), nullptr);
+    results.selectedRowsChanged (-1);
+    test::pumpMessages (10);
+    EXPECT_EQ (browser.getPreviewComponent(), second.getComponent());
 }

@@ -399,29 +399,7 @@ TEST_F (LibraryTest, AFolderDroppedOnTheListIsImportedWithoutHoldingTheMessageTh
     FileList list (results);
     host.show (list, { 0, 0, 336, 300 });
 
-    // The longest the message thread was busy between two ticks of a 1-ms timer while the
-    // import runs, on the thread's own clock, so that a busy machine's scheduling does not count.
-    struct Watchdog : juce::Timer
-    {
-        static double threadMs()
-        {
-            timespec now {};
-            clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-            return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
-        }
-
-        void timerCallback() override
-        {
-            const auto now = threadMs();
-
-            if (last > 0.0)
-                largestGapMs = juce::jmax (largestGapMs, now - last);
-
-            last = now;
-        }
-
-        double last = 0.0, largestGapMs = 0.0;
-    } watchdog;
+    test::MessageLoopWatchdog watchdog;
 
     watchdog.startTimer (1);
     list.filesDropped ({ folder.getFullPathName() }, 10, 10);

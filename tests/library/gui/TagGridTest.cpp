@@ -3,7 +3,7 @@
 
 #include "Tarqlib/gui/DragAndDrop.h"
 #include "Tarqlib/gui/TobbelLook.h"
-#include "Tarqlib/library/gui/LibraryColumn.h"
+#include "Tarqlib/library/gui/TagomatGUI.h"
 #include "Tarqlib/library/gui/TagGritGUI.h"
 #include "Tarqlib/library/gui/TagListComponent.h"
 #include "Tarqlib/library/gui/TagListGUI.h"
@@ -386,11 +386,11 @@ TEST_F (LibraryTest, DropsOnATagStoreItemsAndImportFilesAndATagOnItselfIsRefused
     payload.clear();
 }
 
-TEST_F (LibraryTest, TheInterimColumnShowsFiltersGridAndResults)
+TEST_F (LibraryTest, TheBrowserShowsFiltersGridAndResults)
 {
     test::TestHost host (400, 560);
     GridLibrary grid;
-    LibraryColumn column (grid.library);
+    TagomatGUI column (&grid.library);
     EXPECT_EQ (column.getPreferredWidth(), 336);
     host.show (column, { 0, 0, column.getPreferredWidth(), 500 });
     grid.library.getTagGrit().getSelection().selectOnly (1);
@@ -398,18 +398,19 @@ TEST_F (LibraryTest, TheInterimColumnShowsFiltersGridAndResults)
     grid.library.getResults().clickRow (1, {});
     test::pumpMessages (10);
 
-    EXPECT_EQ (column.getTypeFilters().getBounds(), juce::Rectangle<int> (0, 0, 336, 48));
-    EXPECT_EQ (column.getTagGrid().getBounds(), juce::Rectangle<int> (0, 48, 336, 360));
-    EXPECT_EQ (column.getFileList().getBounds(), juce::Rectangle<int> (0, 408, 336, 92));
-    EXPECT_EQ (column.getFileList().getNumRows(), 12);
+    auto& search = *column.getSearchArea();
+    auto& fileList = *column.getResultArea()->getFileList();
+    EXPECT_EQ (search.getTypeFilters().getBounds(), juce::Rectangle<int> (0, 24, 336, 48));
+    EXPECT_EQ (search.getTagGrid().getHeight(), 360);
+    EXPECT_EQ (fileList.getNumRows(), 12);
     test::Snapshots::savePng (column, "library-results");
     test::Snapshots::saveDump (column, "library-results");
 
     // A cell during a drag, with its highlight.
     auto& payload = *gui::GrandvoTreeItemDragAndDropComponent::getInstance();
     payload.clear();
-    auto* kick = grid.cellOf (column.getTagGrid(), "kick");
-    auto* snare = grid.cellOf (column.getTagGrid(), "snare");
+    auto* kick = grid.cellOf (search.getTagGrid(), "kick");
+    auto* snare = grid.cellOf (search.getTagGrid(), "snare");
     payload.addItem (*kick->getTag());
     const juce::DragAndDropTarget::SourceDetails details (juce::var (gui::DragDescriptions::payload), &payload, { 50, 12 });
     host.dragOperationStarted (details);
