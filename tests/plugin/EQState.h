@@ -5,11 +5,9 @@
 // the first with one band of the default kind, the bus selected and the mixer shown. Made by the
 // program's own classes in the test's process, for the deliverables to restore.
 
+#include "plugin/MixerState.h"
+
 #include "Tarqlib/eq/EQScenes.h"
-#include "Tarqlib/frame/TarqStudioFrame.h"
-#include "Tarqlib/fx/MultiFXChainElemtentManager.h"
-#include "Tarqlib/routing/BusList.h"
-#include "Vrom/VromStandalone.h"
 
 namespace tarq::test
 {
@@ -24,18 +22,8 @@ inline std::unique_ptr<juce::XmlElement> stateWithTwoEQs()
     if (registry == nullptr)
         return nullptr;
 
-    while (buses.getNumItems() < 1)
-    {
-        const juce::XmlElement busDescription ("bus");
-        auto bus = buses.createItem (&busDescription);
-        auto* added = bus.get();
-        added->moveToList (&buses, -1, nullptr);
-
-        if (added->getList() != &buses)
-            return nullptr;
-
-        bus.release();
-    }
+    if (! addBusesUpTo (buses, 1))
+        return nullptr;
 
     auto* bus = buses.getTypedItem (0);
     bus->setName ("eq bus");

@@ -169,6 +169,20 @@ namespace
         return reported.joinIntoString ("\n");
     }
 
+    /** The host's window at (40, 40) of the test display, 1300 x 800, holding the plug-in's
+        editor at its top left, shown, with the messages of its opening delivered. */
+    struct HostWindow : public juce::Component
+    {
+        explicit HostWindow (juce::AudioProcessorEditor& editor)
+        {
+            setBounds (40, 40, 1300, 800);
+            addToDesktop (juce::ComponentPeer::windowIsTemporary);
+            setVisible (true);
+            addAndMakeVisible (editor);
+            tarq::test::pumpMessages (300);
+        }
+    };
+
     /** Waits until the plug-in's state says "bypassed" as expected (the plug-in applies host
         values on its own message thread). */
     bool waitForBypassed (juce::AudioPluginInstance& instance, bool expected)
@@ -579,12 +593,7 @@ TEST (Vst3Hosting, AStateWithThreeBusesAndNestedChainsOpensResizesAndClosesClean
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditor());
         ASSERT_NE (editor, nullptr);
-        juce::Component window;
-        window.setBounds (40, 40, 1300, 800);
-        window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
-        window.setVisible (true);
-        window.addAndMakeVisible (*editor);
-        tarq::test::pumpMessages (300);
+        const HostWindow window (*editor);
 
         // The plug-in's own window lies inside the host's: its views are checked in the
         // program's own process (the mixer editor test); here it opens, resizes and closes clean.
@@ -836,12 +845,7 @@ TEST (Vst3Hosting, TheEQEditorOfABusChainTakesRealClicksAndDrags)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditor());
         ASSERT_NE (editor, nullptr);
-        juce::Component window;
-        window.setBounds (40, 40, 1300, 800);
-        window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
-        window.setVisible (true);
-        window.addAndMakeVisible (*editor);
-        tarq::test::pumpMessages (300);
+        const HostWindow window (*editor);
         editor->setSize (size.x, size.y);
         tarq::test::pumpMessages (300);
         tarq::test::RealInput::parkPointer();
