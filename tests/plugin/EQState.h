@@ -48,12 +48,7 @@ inline std::unique_ptr<juce::XmlElement> stateWithTwoEQs()
         bus->addElement (std::move (made));
     }
 
-    buses.selectItem (bus);
-    product->setBussesVisible (true);
-
-    juce::MemoryBlock block;
-    studio.getStateInformation (block);
-    return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    return storedWithBusShown (studio, *product, *bus);
 }
 
 } // namespace tarq::test

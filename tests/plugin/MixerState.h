@@ -37,6 +37,18 @@ inline bool addBusesUpTo (routing::BusList& buses, int count)
     return true;
 }
 
+/** The frame's state with the mixer shown and the bus selected in it. */
+inline std::unique_ptr<juce::XmlElement> storedWithBusShown (frame::TarqStudioFrame& studio, vrom::VromStandalone& product,
+                                                             routing::Bus& selected)
+{
+    product.getBusList().selectItem (&selected);
+    product.setBussesVisible (true);
+
+    juce::MemoryBlock block;
+    studio.getStateInformation (block);
+    return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+}
+
 /** The types named are left out of the first bus. */
 inline std::unique_ptr<juce::XmlElement> stateWithThreeBuses (const juce::StringArray& typesLeftOut = {})
 {
@@ -93,12 +105,7 @@ inline std::unique_ptr<juce::XmlElement> stateWithThreeBuses (const juce::String
     second->addElement (std::move (made));
 
     third->setTargetBus (first, nullptr);
-    buses.selectItem (first);
-    product->setBussesVisible (true);
-
-    juce::MemoryBlock block;
-    studio.getStateInformation (block);
-    return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    return storedWithBusShown (studio, *product, *first);
 }
 
 } // namespace tarq::test
