@@ -360,6 +360,9 @@ void EQSceneBand::recalculate (core::Parameter* changed)
 
     if (sampleRate > 0.0)
         updateButterworthTarget();
+
+    static std::atomic<unsigned> designs { 0 };
+    responseVersion.store (++designs);
 }
 
 void EQSceneBand::updateEnabledFlags()

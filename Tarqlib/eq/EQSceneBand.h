@@ -136,6 +136,11 @@ public:
         audible and dynamic, plus the range for a dynamic band. */
     double getResponseDb (double position, bool withDynamics) const;
 
+    /** A number that changes whenever the band's design is made again (any parameter change or
+        a new rate), unique over all bands: views that keep a band's response sampled compare it
+        to know when to sample again. */
+    unsigned getResponseVersion() const noexcept            { return responseVersion.load(); }
+
     //==============================================================================
     /** Creates (excluded, band pass, prepared at the band's rate) or deletes the detector band;
         the swap happens under the scene's lock. */
@@ -275,6 +280,7 @@ private:
 
     // The audio side, sized in preparation.
     routing::SSE2Buffer wet, envelope, detector;
+    std::atomic<unsigned> responseVersion { 0 };
     std::atomic<float> dynamicProportion { 1.0f };  // written by the audio thread, shown by editors
     routing::LatencyDelayLine dryDelay, sideChainDelay;     // swapped under the scene's lock
     BandFilterState filterState;

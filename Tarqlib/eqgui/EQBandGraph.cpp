@@ -5,6 +5,9 @@
 
 #include "Tarqlib/eq/EQScenes.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace tarq::eqgui
 {
 
@@ -58,11 +61,14 @@ void EQBandGraph::channelPass (int channel, bool dynamic, std::vector<float>& su
         return;
 
     const auto h = (float) height;
-    const double last = (double) (width - 1);
 
     for (auto* band : bands)
+    {
+        const auto& db = responseOf (*band, width);
+
         for (int x = 0; x < width; ++x)
-            sums[(size_t) x] += h * (float) (s->gainToY (band->getResponseDb (x / last, false)) - 0.5);
+            sums[(size_t) x] += h * (float) (s->gainToY (db[(size_t) x]) - 0.5);
+    }
 
     if (! dynamic)
     {
@@ -85,9 +91,45 @@ void EQBandGraph::channelPass (int channel, bool dynamic, std::vector<float>& su
         curve.y[(size_t) x] = 0.5f * h + sums[(size_t) x];
 }
 
+const std::vector<double>& EQBandGraph::responseOf (eq::EQSceneBand& band, int width)
+{
+    auto entry = std::find_if (responses.begin(), responses.end(), [&band] (const auto& r) { return r.band == &band; });
+
+    if (entry == responses.end())
+    {
+        responses.emplace_back();
+        entry = std::prev (responses.end());
+        entry->band = &band;
+        entry->version = band.getResponseVersion() + 1;
+    }
+
+    auto& r = *entry;
+    r.used = true;
+    const auto version = band.getResponseVersion();
+    const bool dynamic = band.isDynamic();
+    const double rangeDb = band.getRangeParameter().getValue();
+
+    if (r.version != version || r.dynamic != dynamic || r.rangeDb != rangeDb || r.db.size() != (size_t) width)
+    {
+        r.version = version;
+        r.dynamic = dynamic;
+        r.rangeDb = rangeDb;
+        r.db.resize ((size_t) width);
+        const double last = (double) (width - 1);
+
+        for (int x = 0; x < width; ++x)
+            r.db[(size_t) x] = band.getResponseDb (x / last, false);
+    }
+
+    return r.db;
+}
+
 const std::vector<EQBandGraph::Curve>& EQBandGraph::computeCurves (int width, int height)
 {
     used = 0;
+
+    for (auto& r : responses)
+        r.used = false;
 
     if (scene.get() != nullptr && width > 1 && height > 1)
     {
@@ -100,6 +142,10 @@ const std::vector<EQBandGraph::Curve>& EQBandGraph::computeCurves (int width, in
             channelPass (channel, false, channelSums, width, height);
         }
     }
+
+    // Bands that took no part have gone or are hidden: their samples go too.
+    responses.erase (std::remove_if (responses.begin(), responses.end(), [] (const auto& r) { return ! r.used; }),
+                     responses.end());
 
     curves.resize (used);
     return curves;

@@ -56,7 +56,20 @@ public:
     void changeListenerCallback (juce::ChangeBroadcaster*) override     { repaint(); }
 
 private:
+    /** One band's static response per column, kept while its design, its dynamics and the
+        width stay as they were. */
+    struct SampledResponse
+    {
+        const eq::EQSceneBand* band = nullptr;
+        unsigned version = 0;
+        bool dynamic = false;
+        double rangeDb = 0.0;
+        bool used = false;
+        std::vector<double> db;
+    };
+
     void channelPass (int channel, bool dynamic, std::vector<float>& sums, int width, int height);
+    const std::vector<double>& responseOf (eq::EQSceneBand& band, int width);
     bool matches (const eq::EQSceneBand& band, int channel, bool dynamic) const;
     juce::Colour colourOf (int channel) const;
     void listen (bool start);
@@ -68,6 +81,7 @@ private:
     std::vector<float> allSums, channelSums, dynamicSums;
     juce::Array<eq::EQSceneBand*> staticBands, dynamicBands;
     juce::Path line, dashed;
+    std::vector<SampledResponse> responses;
     size_t used = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQBandGraph)

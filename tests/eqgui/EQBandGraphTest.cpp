@@ -157,3 +157,48 @@ TEST (EQBandGraph, ChannelsGainRangeDynamicsAndTheView)
         EXPECT_TRUE (graph.computeCurves (width, height).empty());
     }
 }
+
+TEST (EQBandGraph, KeptResponsesFollowEveryChangeAtOnce)
+{
+    // The graph keeps each band's sampled response between paints: a change of a parameter, of
+    // the rate or of the dynamics, read before any message arrives, draws what a new graph draws.
+    Graph g;
+    auto& peak = g.add (eq::peak, 1000.0, 9.0);
+    auto& shelf = g.add (eq::lowShelf, 200.0, -6.0, eq::leftChannel);
+
+    const auto same = [&g] (const char* what)
+    {
+        eqgui::EQBandGraph fresh (g.scene(), g.instance.get());
+        const auto kept = g.curves();
+        const auto& made = fresh.computeCurves (width, height);
+        ASSERT_EQ (kept.size(), made.size()) << what;
+
+        for (size_t i = 0; i < kept.size(); ++i)
+            EXPECT_EQ (kept[i].y, made[i].y) << what << ", curve " << i;
+    };
+
+    same ("at first");
+    const auto before = find (g.curves(), eq::allChannels, false)->y;
+
+    peak.getGainParameter().setValue (peak.getGainParameter().getValue() * 0.5);
+    same ("gain");
+    EXPECT_NE (find (g.curves(), eq::allChannels, false)->y, before);
+
+    peak.getFrequencyParameter().setValue (peak.getFrequencyParameter().getValue() * 0.8);
+    same ("frequency");
+    shelf.getTypeParameter().setValue (eq::peak);
+    same ("type");
+    g.instance->prepareToPlay (96000.0, 512);
+    same ("rate");
+    shelf.getRatioParameter().setValue (0.5);
+    shelf.getRangeParameter().setValue (3.0);
+    same ("dynamics and range");
+
+    // A band that goes takes its samples with it; one made later starts afresh.
+    peak.moveToList (nullptr, -1, nullptr);
+    std::unique_ptr<eq::EQSceneBand> removed (&peak);
+    same ("removed");
+    removed.reset();
+    g.add (eq::highPass, 80.0, 0.0);
+    same ("added");
+}

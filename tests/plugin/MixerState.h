@@ -17,6 +17,38 @@
 namespace tarq::test
 {
 
+/** Adds buses to the list until it holds the count; false when one could not join. */
+inline bool addBusesUpTo (routing::BusList& buses, int count)
+{
+    while (buses.getNumItems() < count)
+    {
+        // Made from an element, so that no effect menu is offered.
+        const juce::XmlElement busDescription ("bus");
+        auto bus = buses.createItem (&busDescription);
+        auto* added = bus.get();
+        added->moveToList (&buses, -1, nullptr);
+
+        if (added->getList() != &buses)
+            return false;
+
+        bus.release();
+    }
+
+    return true;
+}
+
+/** The frame's state with the mixer shown and the bus selected in it. */
+inline std::unique_ptr<juce::XmlElement> storedWithBusShown (frame::TarqStudioFrame& studio, vrom::VromStandalone& product,
+                                                             routing::Bus& selected)
+{
+    product.getBusList().selectItem (&selected);
+    product.setBussesVisible (true);
+
+    juce::MemoryBlock block;
+    studio.getStateInformation (block);
+    return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+}
+
 /** The types named are left out of the first bus. */
 inline std::unique_ptr<juce::XmlElement> stateWithThreeBuses (const juce::StringArray& typesLeftOut = {})
 {
@@ -35,19 +67,8 @@ inline std::unique_ptr<juce::XmlElement> stateWithThreeBuses (const juce::String
         return registry->createFromXml (description);
     };
 
-    while (buses.getNumItems() < 3)
-    {
-        // Made from an element, so that no effect menu is offered.
-        const juce::XmlElement busDescription ("bus");
-        auto bus = buses.createItem (&busDescription);
-        auto* added = bus.get();
-        added->moveToList (&buses, -1, nullptr);
-
-        if (added->getList() != &buses)
-            return nullptr;
-
-        bus.release();
-    }
+    if (! addBusesUpTo (buses, 3))
+        return nullptr;
 
     auto* first = buses.getTypedItem (0);
     auto* second = buses.getTypedItem (1);
@@ -84,12 +105,7 @@ inline std::unique_ptr<juce::XmlElement> stateWithThreeBuses (const juce::String
     second->addElement (std::move (made));
 
     third->setTargetBus (first, nullptr);
-    buses.selectItem (first);
-    product->setBussesVisible (true);
-
-    juce::MemoryBlock block;
-    studio.getStateInformation (block);
-    return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    return storedWithBusShown (studio, *product, *first);
 }
 
 } // namespace tarq::test

@@ -2,11 +2,21 @@
 // Loads the built VST3 module as a host would, through JUCE's own VST3 hosting.
 
 #include "support/TestHelpers.h"
+#include "support/TestHost.h"
+#include "support/RealInput.h"
+#include "support/SyntheticInput.h"
+#include "frame/PresetTestOwner.h"
+#include "Tarqlib/gui/TarqFrameGUI.h"
+#include "Tarqlib/editors/BusGUI.h"
+#include "Tarqlib/editors/MultiFXChainElemtGUI.h"
+#include "Tarqlib/eqgui/EQBandGraphDotPane.h"
+#include "Tarqlib/eqgui/EQScenesGUI.h"
 #include "../vrom/InstrumentTestRig.h"
 
 #include "plugin/GeneratedLibrary.h"
 #include "plugin/MixerState.h"
 #include "plugin/ModulatedChainState.h"
+#include "plugin/EQState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -159,6 +169,20 @@ namespace
 
         return reported.joinIntoString ("\n");
     }
+
+    /** The host's window at (40, 40) of the test display, 1300 x 800, holding the plug-in's
+        editor at its top left, shown, with the messages of its opening delivered. */
+    struct HostWindow : public juce::Component
+    {
+        explicit HostWindow (juce::AudioProcessorEditor& editor)
+        {
+            setBounds (40, 40, 1300, 800);
+            addToDesktop (juce::ComponentPeer::windowIsTemporary);
+            setVisible (true);
+            addAndMakeVisible (editor);
+            tarq::test::pumpMessages (300);
+        }
+    };
 
     /** Waits until the plug-in's state says "bypassed" as expected (the plug-in applies host
         values on its own message thread). */
@@ -570,12 +594,7 @@ TEST (Vst3Hosting, AStateWithThreeBusesAndNestedChainsOpensResizesAndClosesClean
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditor());
         ASSERT_NE (editor, nullptr);
-        juce::Component window;
-        window.setBounds (40, 40, 1300, 800);
-        window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
-        window.setVisible (true);
-        window.addAndMakeVisible (*editor);
-        tarq::test::pumpMessages (300);
+        const HostWindow window (*editor);
 
         // The plug-in's own window lies inside the host's: its views are checked in the
         // program's own process (the mixer editor test); here it opens, resizes and closes clean.
@@ -589,6 +608,308 @@ TEST (Vst3Hosting, AStateWithThreeBusesAndNestedChainsOpensResizesAndClosesClean
 
     instance.reset();
     tarq::test::pumpMessages (50);
+
+    const auto reported = pluginReports (errors);
+    EXPECT_FALSE (reported.contains ("JUCE Assertion failure")) << reported;
+    EXPECT_FALSE (reported.contains ("Leaked objects")) << reported;
+}
+
+namespace
+{
+    /** The bands of the EQ of that name in the plug-in's state (the first copy of it), each with
+        its frequency parameter's value. */
+    std::vector<double> bandFrequencies (const juce::XmlElement& state, const juce::String& eqName)
+    {
+        std::vector<double> found;
+        std::function<const juce::XmlElement* (const juce::XmlElement&)> findEQ = [&] (const juce::XmlElement& e) -> const juce::XmlElement*
+        {
+            if (e.hasTagName ("eqscenes") && e.getStringAttribute ("name") == eqName)
+                return &e;
+
+            for (auto* child : e.getChildIterator())
+                if (auto* hit = findEQ (*child))
+                    return hit;
+
+            return nullptr;
+        };
+
+        std::function<void (const juce::XmlElement&)> collect = [&] (const juce::XmlElement& e)
+        {
+            for (auto* child : e.getChildIterator())
+            {
+                if (child->hasTagName ("eqsceneband"))
+                {
+                    double hz = 0.0;
+                    std::function<void (const juce::XmlElement&)> freqOf = [&] (const juce::XmlElement& b)
+                    {
+                        for (auto* p : b.getChildIterator())
+                        {
+                            if (hz == 0.0 && p->hasTagName ("parameter") && p->getStringAttribute ("name") == "freq")
+                                hz = p->getDoubleAttribute ("value");
+                            else if (! p->hasTagName ("eqsceneband"))
+                                freqOf (*p);
+                        }
+                    };
+                    freqOf (*child);
+                    found.push_back (hz);
+                }
+                else
+                {
+                    collect (*child);
+                }
+            }
+        };
+
+        if (auto* eq = findEQ (state))
+            collect (*eq);
+
+        return found;
+    }
+
+    juce::Component* findComponent (juce::Component& root, std::function<bool (juce::Component&)> matches)
+    {
+        if (matches (root) && root.isShowing())
+            return &root;
+
+        for (auto* child : root.getChildren())
+            if (auto* hit = findComponent (*child, matches))
+                return hit;
+
+        return nullptr;
+    }
+
+    /** The test's own copy of the plug-in's editor, made from the same state at the same size:
+        what the hosted copy shows lies at the same place, so this copy tells where to click
+        (the module's views lie in a framework copy of their own, out of the test's reach). Each
+        real action on the hosted editor is done to this copy too, by synthesised events. */
+    struct MirroredEditor
+    {
+        explicit MirroredEditor (const juce::XmlElement& state, juce::Point<int> size)
+        {
+            juce::MemoryBlock block;
+            juce::AudioProcessor::copyXmlToBinary (state, block);
+            instrument.frame.setStateInformation (block.getData(), (int) block.getSize());
+            tarq::test::pumpMessages (100);
+            editor = tarq::test::openEditorWindow (instrument.frame);
+            editor->setSize (size.x, size.y);
+            tarq::test::pumpMessages (100);
+        }
+
+        juce::Point<int> at (juce::Component& c, juce::Point<float> local) const
+        {
+            return editor->getLocalPoint (&c, local).roundToInt();
+        }
+
+        juce::Component* find (std::function<bool (juce::Component&)> matches) const
+        {
+            return findComponent (*editor, std::move (matches));
+        }
+
+        vrom::test::Instrument instrument;
+        std::unique_ptr<tarq::gui::TarqFrameGUI> editor;
+    };
+
+    template <class T>
+    bool isA (juce::Component& c)     { return dynamic_cast<T*> (&c) != nullptr; }
+
+    void realClick (juce::Component& on, juce::Point<int> at)
+    {
+        tarq::test::RealInput::moveTo (on, at);
+        tarq::test::RealInput::pressButton();
+        tarq::test::RealInput::releaseButton();
+    }
+
+    /** The screen's pixels over the component. */
+    juce::Image screenOver (juce::Component& c)
+    {
+        auto* display = XOpenDisplay (nullptr);
+
+        if (display == nullptr)
+            return {};
+
+        const auto area = c.getScreenBounds();
+        auto* pixels = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(), (unsigned int) area.getWidth(),
+                                  (unsigned int) area.getHeight(), AllPlanes, ZPixmap);
+        juce::Image image;
+
+        if (pixels != nullptr)
+        {
+            image = juce::Image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+
+            for (int y = 0; y < area.getHeight(); ++y)
+                for (int x = 0; x < area.getWidth(); ++x)
+                {
+                    const auto value = XGetPixel (pixels, x, y);
+                    image.setPixelAt (x, y, juce::Colour ((juce::uint8) ((value >> 16) & 0xff), (juce::uint8) ((value >> 8) & 0xff),
+                                                          (juce::uint8) (value & 0xff)));
+                }
+
+            XDestroyImage (pixels);
+        }
+
+        XCloseDisplay (display);
+        return image;
+    }
+
+    void saveScreenshot (const juce::Image& image, const juce::String& name)
+    {
+        const auto file = juce::File (TARQ_SCREENSHOT_FOLDER).getChildFile (name + ".png");
+        file.deleteFile();
+        juce::FileOutputStream stream (file);
+
+        if (stream.openedOk())
+            juce::PNGImageFormat().writeImageToStream (image, stream);
+    }
+}
+
+TEST (Vst3Hosting, TheEQEditorOfABusChainTakesRealClicksAndDrags)
+{
+    if (! tarq::test::RealInput::isAvailable())
+        GTEST_SKIP() << "the test display has no test extension";
+
+    tarq::test::clearDataFolders();
+    auto stored = tarq::test::stateWithTwoEQs();
+    ASSERT_NE (stored, nullptr);
+    ASSERT_EQ (bandFrequencies (*stored, "first eq").size(), 1u);
+    const juce::Point<int> size (1200, 700);
+
+    // Where to click, found in the test's own copy, acted on there first by synthesised events.
+    juce::Point<int> stripAt, rowAt, barFrom, barTo, addAt, handleFrom, handleTo, undoAt;
+    {
+        MirroredEditor mirror (*stored, size);
+        auto* strip = mirror.find (isA<tarq::editors::BusGUI>);
+        ASSERT_NE (strip, nullptr);
+        stripAt = mirror.at (*strip, { 30.0f, 10.0f });
+        tarq::test::SyntheticInput::click (*strip, { 30.0f, 10.0f });
+        tarq::test::pumpMessages (200);
+
+        auto* row = mirror.find ([] (juce::Component& c)
+        {
+            auto* r = dynamic_cast<tarq::editors::MultiFXChainElemtGUI*> (&c);
+            return r != nullptr && r->getEffect() != nullptr && r->getEffect()->getName() == "first eq";
+        });
+        ASSERT_NE (row, nullptr);
+        rowAt = mirror.at (*row, { 26.0f, 12.0f });
+        tarq::test::SyntheticInput::click (*row, { 26.0f, 12.0f });
+        tarq::test::pumpMessages (300);
+        ASSERT_NE (mirror.find (isA<tarq::eqgui::EQScenesGUI>), nullptr);
+
+        // The context area made taller by its bar, so that the graph has room.
+        auto* middle = mirror.find ([] (juce::Component& c) { return c.getComponentID() == "MiddleBar"; });
+        ASSERT_NE (middle, nullptr);
+        juce::Component* bar = nullptr;
+
+        for (auto* child : middle->getChildren())
+            if (bar == nullptr && isA<juce::StretchableLayoutResizerBar> (*child))
+                bar = child;
+
+        ASSERT_NE (bar, nullptr);
+        const auto barCentre = bar->getLocalBounds().getCentre().toFloat();
+        barFrom = mirror.at (*bar, barCentre);
+        barTo = mirror.at (*bar, barCentre + juce::Point<float> (0.0f, 400.0f));
+        tarq::test::SyntheticInput::dragFromTo (*bar, barCentre, barCentre + juce::Point<float> (0.0f, 400.0f));
+        tarq::test::pumpMessages (300);
+
+        auto* dots = dynamic_cast<tarq::eqgui::EQBandGraphDotPane*> (mirror.find (isA<tarq::eqgui::EQBandGraphDotPane>));
+        ASSERT_NE (dots, nullptr);
+        ASSERT_GT (dots->getHeight(), 200);
+        const juce::Point<float> inGraph ((float) dots->getWidth() * 0.6f, (float) dots->getHeight() * 0.4f);
+        addAt = mirror.at (*dots, inGraph);
+        tarq::test::SyntheticInput::doubleClick (dots->getAddAreaPane(), inGraph);
+        tarq::test::pumpMessages (300);
+
+        tarq::eqgui::EQBandGUIGraphic* handle = nullptr;
+
+        for (auto* child : dots->getChildren())
+            if (auto* h = dynamic_cast<tarq::eqgui::EQBandGUIGraphic*> (child); h != nullptr && h->isVisible())
+                if (h->getBounds().contains (inGraph.roundToInt()))
+                    handle = h;
+
+        ASSERT_NE (handle, nullptr);
+        const auto handleCentre = handle->getLocalBounds().getCentre().toFloat();
+        handleFrom = mirror.at (*handle, handleCentre);
+        handleTo = mirror.at (*handle, handleCentre + juce::Point<float> (120.0f, 0.0f));
+
+        auto* undo = mirror.find ([] (juce::Component& c) { return c.getComponentID() == "UndoButton"; });
+        ASSERT_NE (undo, nullptr);
+        undoAt = mirror.at (*undo, undo->getLocalBounds().getCentre().toFloat());
+        mirror.editor.reset();
+        tarq::test::pumpMessages (100);
+    }
+
+    CapturedErrorOutput errors;
+    juce::VST3PluginFormat format;
+    juce::String error;
+    auto instance = instanceWithState (format, *stored, error);
+    ASSERT_NE (instance, nullptr) << error;
+
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditor());
+        ASSERT_NE (editor, nullptr);
+        const HostWindow window (*editor);
+        editor->setSize (size.x, size.y);
+        tarq::test::pumpMessages (300);
+        tarq::test::RealInput::parkPointer();
+
+        // The bus's strip, then the first EQ's row in its chain: the EQ editor shows; its bar
+        // dragged down gives the graph room.
+        realClick (*editor, stripAt);
+        tarq::test::pumpMessages (200);
+        realClick (*editor, rowAt);
+        tarq::test::pumpMessages (300);
+        tarq::test::RealInput::dragFromTo (*editor, barFrom, *editor, barTo);
+        tarq::test::RealInput::parkPointer();
+        tarq::test::pumpMessages (500);
+        saveScreenshot (screenOver (*editor), "vst3-eq-editor");
+
+        // A real double click in the graph's centre area adds a band there.
+        tarq::test::RealInput::moveTo (*editor, addAt);
+
+        for (int click = 0; click < 2; ++click)
+        {
+            tarq::test::RealInput::pressButton();
+            tarq::test::RealInput::releaseButton();
+        }
+
+        tarq::test::pumpMessages (300);
+        auto state = pluginStateElement (*instance);
+        ASSERT_NE (state, nullptr);
+        const auto added = bandFrequencies (*state, "first eq");
+        ASSERT_EQ (added.size(), 2u);
+
+        // A real drag of the new band's handle moves its frequency up.
+        tarq::test::RealInput::dragFromTo (*editor, handleFrom, *editor, handleTo);
+        tarq::test::pumpMessages (300);
+        state = pluginStateElement (*instance);
+        ASSERT_NE (state, nullptr);
+        const auto dragged = bandFrequencies (*state, "first eq");
+        ASSERT_EQ (dragged.size(), 2u);
+        EXPECT_EQ (dragged[0], added[0]);
+        EXPECT_GT (dragged[1], added[1] * 1.5) << "the handle's drag did not move the band";
+
+        // The history panel's undo takes the drag back, then the added band.
+        realClick (*editor, undoAt);
+        tarq::test::pumpMessages (200);
+        state = pluginStateElement (*instance);
+        ASSERT_NE (state, nullptr);
+        const auto undone = bandFrequencies (*state, "first eq");
+        ASSERT_EQ (undone.size(), 2u);
+        EXPECT_NEAR (undone[1], added[1], added[1] * 1.0e-6);
+
+        realClick (*editor, undoAt);
+        tarq::test::pumpMessages (200);
+        state = pluginStateElement (*instance);
+        ASSERT_NE (state, nullptr);
+        EXPECT_EQ (bandFrequencies (*state, "first eq").size(), 1u);
+        tarq::test::RealInput::parkPointer();
+
+        editor.reset();
+        tarq::test::pumpMessages (50);
+    }
+
+    instance.reset();
+    tarq::test::pumpMessages (50);
+    tarq::test::clearDataFolders();
 
     const auto reported = pluginReports (errors);
     EXPECT_FALSE (reported.contains ("JUCE Assertion failure")) << reported;
