@@ -665,6 +665,33 @@ namespace
         return found;
     }
 
+    /** The value of the scene's own parameter of that name (not a band's) in the EQ of that
+        name (the first copy of it); -1 when there is none. */
+    double sceneParameter (const juce::XmlElement& state, const juce::String& eqName, const juce::String& name)
+    {
+        std::function<const juce::XmlElement* (const juce::XmlElement&, bool)> search = [&] (const juce::XmlElement& e, bool inEQ) -> const juce::XmlElement*
+        {
+            for (auto* child : e.getChildIterator())
+            {
+                if (inEQ && child->hasTagName ("parameter") && child->getStringAttribute ("name") == name)
+                    return child;
+
+                if (child->hasTagName ("eqsceneband"))
+                    continue;
+
+                const bool isEQ = child->hasTagName ("eqscenes") && child->getStringAttribute ("name") == eqName;
+
+                if (auto* hit = search (*child, inEQ || isEQ))
+                    return hit;
+            }
+
+            return nullptr;
+        };
+
+        auto* found = search (state, false);
+        return found != nullptr ? found->getDoubleAttribute ("value") : -1.0;
+    }
+
     juce::Component* findComponent (juce::Component& root, std::function<bool (juce::Component&)> matches)
     {
         if (matches (root) && root.isShowing())
@@ -773,7 +800,7 @@ TEST (Vst3Hosting, TheEQEditorOfABusChainTakesRealClicksAndDrags)
     const juce::Point<int> size (1200, 700);
 
     // Where to click, found in the test's own copy, acted on there first by synthesised events.
-    juce::Point<int> stripAt, rowAt, barFrom, barTo, addAt, handleFrom, handleTo, undoAt;
+    juce::Point<int> stripAt, rowAt, barFrom, barTo, addAt, handleFrom, handleTo, undoAt, bypassAt;
     {
         MirroredEditor mirror (*stored, size);
         auto* strip = mirror.find (isA<tarq::editors::BusGUI>);
@@ -832,6 +859,12 @@ TEST (Vst3Hosting, TheEQEditorOfABusChainTakesRealClicksAndDrags)
         auto* undo = mirror.find ([] (juce::Component& c) { return c.getComponentID() == "UndoButton"; });
         ASSERT_NE (undo, nullptr);
         undoAt = mirror.at (*undo, undo->getLocalBounds().getCentre().toFloat());
+
+        auto* masterStrip = mirror.find ([] (juce::Component& c) { return c.getComponentID() == "EQMasterUI"; });
+        ASSERT_NE (masterStrip, nullptr);
+        auto* bypass = findComponent (*masterStrip, [] (juce::Component& c) { return c.getComponentID() == "Bypass"; });
+        ASSERT_NE (bypass, nullptr);
+        bypassAt = mirror.at (*bypass, bypass->getLocalBounds().getCentre().toFloat());
         mirror.editor.reset();
         tarq::test::pumpMessages (100);
     }
@@ -900,6 +933,21 @@ TEST (Vst3Hosting, TheEQEditorOfABusChainTakesRealClicksAndDrags)
         state = pluginStateElement (*instance);
         ASSERT_NE (state, nullptr);
         EXPECT_EQ (bandFrequencies (*state, "first eq").size(), 1u);
+
+        // The master strip's bypass control: a real click turns the scene off, the history
+        // panel's undo on again.
+        const auto powered = sceneParameter (*state, "first eq", "bypass");
+        ASSERT_GE (powered, 0.0);
+        realClick (*editor, bypassAt);
+        tarq::test::pumpMessages (200);
+        state = pluginStateElement (*instance);
+        ASSERT_NE (state, nullptr);
+        EXPECT_NE (sceneParameter (*state, "first eq", "bypass"), powered);
+        realClick (*editor, undoAt);
+        tarq::test::pumpMessages (200);
+        state = pluginStateElement (*instance);
+        ASSERT_NE (state, nullptr);
+        EXPECT_EQ (sceneParameter (*state, "first eq", "bypass"), powered);
         tarq::test::RealInput::parkPointer();
 
         editor.reset();
