@@ -25,6 +25,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#undef KeyPress     // an X event type, and the name of JUCE's key class
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -800,7 +801,7 @@ TEST (Vst3Hosting, TheEQEditorOfABusChainTakesRealClicksAndDrags)
     const juce::Point<int> size (1200, 700);
 
     // Where to click, found in the test's own copy, acted on there first by synthesised events.
-    juce::Point<int> stripAt, rowAt, barFrom, barTo, addAt, handleFrom, handleTo, undoAt, bypassAt;
+    juce::Point<int> stripAt, rowAt, barFrom, barTo, addAt, handleFrom, handleTo, undoAt, bypassAt, curveAt, leftAt;
     {
         MirroredEditor mirror (*stored, size);
         auto* strip = mirror.find (isA<tarq::editors::BusGUI>);
@@ -865,6 +866,24 @@ TEST (Vst3Hosting, TheEQEditorOfABusChainTakesRealClicksAndDrags)
         auto* bypass = findComponent (*masterStrip, [] (juce::Component& c) { return c.getComponentID() == "Bypass"; });
         ASSERT_NE (bypass, nullptr);
         bypassAt = mirror.at (*bypass, bypass->getLocalBounds().getCentre().toFloat());
+
+        // The curve button's menu, a real popup of the test's own copy: where its "left" switch shows.
+        auto* curveButton = findComponent (*masterStrip, [] (juce::Component& c) { return c.getComponentID() == "EQCurveSettins"; });
+        ASSERT_NE (curveButton, nullptr);
+        const auto curveCentre = curveButton->getLocalBounds().getCentre().toFloat();
+        curveAt = mirror.at (*curveButton, curveCentre);
+        tarq::test::SyntheticInput::click (*curveButton, curveCentre, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+        tarq::test::pumpMessages (300);
+        juce::Component* left = nullptr;
+
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents() && left == nullptr; ++i)
+            if (auto* shown = juce::Desktop::getInstance().getComponent (i); shown != nullptr && shown->isShowing())
+                left = findComponent (*shown, [] (juce::Component& c) { return c.getComponentID() == "left"; });
+
+        ASSERT_NE (left, nullptr) << "the curve menu shows no switcher";
+        leftAt = mirror.editor->getLocalPoint (nullptr, left->getScreenBounds().getCentre());
+        juce::PopupMenu::dismissAllActiveMenus();
+        tarq::test::pumpMessages (200);
         mirror.editor.reset();
         tarq::test::pumpMessages (100);
     }
@@ -948,6 +967,22 @@ TEST (Vst3Hosting, TheEQEditorOfABusChainTakesRealClicksAndDrags)
         state = pluginStateElement (*instance);
         ASSERT_NE (state, nullptr);
         EXPECT_EQ (sceneParameter (*state, "first eq", "bypass"), powered);
+
+        // A real right click on the strip's curve button opens its menu; a real click on the
+        // menu's "left" switch turns the scene's left view switch off.
+        ASSERT_EQ (sceneParameter (*state, "first eq", "viewleft"), 1.0);
+        tarq::test::RealInput::moveTo (*editor, curveAt);
+        tarq::test::RealInput::pressButton (3);
+        tarq::test::RealInput::releaseButton (3);
+        tarq::test::pumpMessages (400);
+        saveScreenshot (screenOver (*editor), "vst3-eq-curve-menu");
+        realClick (*editor, leftAt);
+        tarq::test::pumpMessages (200);
+        state = pluginStateElement (*instance);
+        ASSERT_NE (state, nullptr);
+        EXPECT_EQ (sceneParameter (*state, "first eq", "viewleft"), 0.0);
+        tarq::test::RealInput::typeKey (juce::KeyPress (juce::KeyPress::escapeKey));
+        tarq::test::pumpMessages (200);
         tarq::test::RealInput::parkPointer();
 
         editor.reset();
