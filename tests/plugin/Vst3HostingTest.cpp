@@ -26,6 +26,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#undef KeyPress     // an X event type, and the name of JUCE's key class
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -666,6 +667,33 @@ namespace
         return found;
     }
 
+    /** The value of the scene's own parameter of that name (not a band's) in the EQ of that
+        name (the first copy of it); -1 when there is none. */
+    double sceneParameter (const juce::XmlElement& state, const juce::String& eqName, const juce::String& name)
+    {
+        std::function<const juce::XmlElement* (const juce::XmlElement&, bool)> search = [&] (const juce::XmlElement& e, bool inEQ) -> const juce::XmlElement*
+        {
+            for (auto* child : e.getChildIterator())
+            {
+                if (inEQ && child->hasTagName ("parameter") && child->getStringAttribute ("name") == name)
+                    return child;
+
+                if (child->hasTagName ("eqsceneband"))
+                    continue;
+
+                const bool isEQ = child->hasTagName ("eqscenes") && child->getStringAttribute ("name") == eqName;
+
+                if (auto* hit = search (*child, inEQ || isEQ))
+                    return hit;
+            }
+
+            return nullptr;
+        };
+
+        auto* found = search (state, false);
+        return found != nullptr ? found->getDoubleAttribute ("value") : -1.0;
+    }
+
     juce::Component* findComponent (juce::Component& root, std::function<bool (juce::Component&)> matches)
     {
         if (matches (root) && root.isShowing())
@@ -774,7 +802,7 @@ TEST (Vst3Hosting, TheEQEditorOfABusChainTakesRealClicksAndDrags)
     const juce::Point<int> size (1200, 700);
 
     // Where to click, found in the test's own copy, acted on there first by synthesised events.
-    juce::Point<int> stripAt, rowAt, barFrom, barTo, addAt, handleFrom, handleTo, undoAt;
+    juce::Point<int> stripAt, rowAt, barFrom, barTo, addAt, handleFrom, handleTo, undoAt, bypassAt, curveAt, leftAt;
     {
         MirroredEditor mirror (*stored, size);
         auto* strip = mirror.find (isA<tarq::editors::BusGUI>);
@@ -833,6 +861,30 @@ TEST (Vst3Hosting, TheEQEditorOfABusChainTakesRealClicksAndDrags)
         auto* undo = mirror.find ([] (juce::Component& c) { return c.getComponentID() == "UndoButton"; });
         ASSERT_NE (undo, nullptr);
         undoAt = mirror.at (*undo, undo->getLocalBounds().getCentre().toFloat());
+
+        auto* masterStrip = mirror.find ([] (juce::Component& c) { return c.getComponentID() == "EQMasterUI"; });
+        ASSERT_NE (masterStrip, nullptr);
+        auto* bypass = findComponent (*masterStrip, [] (juce::Component& c) { return c.getComponentID() == "Bypass"; });
+        ASSERT_NE (bypass, nullptr);
+        bypassAt = mirror.at (*bypass, bypass->getLocalBounds().getCentre().toFloat());
+
+        // The curve button's menu, a real popup of the test's own copy: where its "left" switch shows.
+        auto* curveButton = findComponent (*masterStrip, [] (juce::Component& c) { return c.getComponentID() == "EQCurveSettins"; });
+        ASSERT_NE (curveButton, nullptr);
+        const auto curveCentre = curveButton->getLocalBounds().getCentre().toFloat();
+        curveAt = mirror.at (*curveButton, curveCentre);
+        tarq::test::SyntheticInput::click (*curveButton, curveCentre, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+        tarq::test::pumpMessages (300);
+        juce::Component* left = nullptr;
+
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents() && left == nullptr; ++i)
+            if (auto* shown = juce::Desktop::getInstance().getComponent (i); shown != nullptr && shown->isShowing())
+                left = findComponent (*shown, [] (juce::Component& c) { return c.getComponentID() == "left"; });
+
+        ASSERT_NE (left, nullptr) << "the curve menu shows no switcher";
+        leftAt = mirror.editor->getLocalPoint (nullptr, left->getScreenBounds().getCentre());
+        juce::PopupMenu::dismissAllActiveMenus();
+        tarq::test::pumpMessages (200);
         mirror.editor.reset();
         tarq::test::pumpMessages (100);
     }
@@ -901,6 +953,37 @@ TEST (Vst3Hosting, TheEQEditorOfABusChainTakesRealClicksAndDrags)
         state = pluginStateElement (*instance);
         ASSERT_NE (state, nullptr);
         EXPECT_EQ (bandFrequencies (*state, "first eq").size(), 1u);
+
+        // The master strip's bypass control: a real click turns the scene off, the history
+        // panel's undo on again.
+        const auto powered = sceneParameter (*state, "first eq", "bypass");
+        ASSERT_GE (powered, 0.0);
+        realClick (*editor, bypassAt);
+        tarq::test::pumpMessages (200);
+        state = pluginStateElement (*instance);
+        ASSERT_NE (state, nullptr);
+        EXPECT_NE (sceneParameter (*state, "first eq", "bypass"), powered);
+        realClick (*editor, undoAt);
+        tarq::test::pumpMessages (200);
+        state = pluginStateElement (*instance);
+        ASSERT_NE (state, nullptr);
+        EXPECT_EQ (sceneParameter (*state, "first eq", "bypass"), powered);
+
+        // A real right click on the strip's curve button opens its menu; a real click on the
+        // menu's "left" switch turns the scene's left view switch off.
+        ASSERT_EQ (sceneParameter (*state, "first eq", "viewleft"), 1.0);
+        tarq::test::RealInput::moveTo (*editor, curveAt);
+        tarq::test::RealInput::pressButton (3);
+        tarq::test::RealInput::releaseButton (3);
+        tarq::test::pumpMessages (400);
+        saveScreenshot (screenOver (*editor), "vst3-eq-curve-menu");
+        realClick (*editor, leftAt);
+        tarq::test::pumpMessages (200);
+        state = pluginStateElement (*instance);
+        ASSERT_NE (state, nullptr);
+        EXPECT_EQ (sceneParameter (*state, "first eq", "viewleft"), 0.0);
+        tarq::test::RealInput::typeKey (juce::KeyPress (juce::KeyPress::escapeKey));
+        tarq::test::pumpMessages (200);
         tarq::test::RealInput::parkPointer();
 
         editor.reset();
