@@ -3,7 +3,9 @@
 // layers of a generated sample, the buses, one pad selected (its editor shows both layers) and
 // one layer selected (its sound's editor in the context area). Construction, the first layout
 // and the first paint into a 900 x 556 image are timed apart; the same three steps on a fresh
-// instrument (16 pads, no layers) are the peer, so the figures read as a ratio.
+// instrument (16 pads, no layers) are the peer, so the figures read as a ratio. The idle run
+// keeps the editor open on the desktop for ten seconds without input and reports the process's
+// CPU time over that span as a share of one core, beside the same span without an editor.
 
 #include "Tarqlib/frame/TarqStudioFrame.h"
 #include "Tarqlib/gui/EditorFactories.h"
@@ -19,6 +21,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+
+#include <time.h>
 
 using namespace tarq;
 
@@ -152,9 +156,49 @@ namespace
         state.counters["total_ms"] = (construction + layout + paint) / n;
     }
 
+    double processCpuSeconds()
+    {
+        timespec t {};
+        clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
+        return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
+    }
+
+    /** The process's CPU time over ten seconds of the message loop, in percent of one core. */
+    void idle (benchmark::State& state, bool withEditor)
+    {
+        Instrument instrument (true);
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
+
+        if (withEditor)
+        {
+            editor.reset (instrument.frame.createEditor());
+            editor->setBounds (40, 40, 900, 556);
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+            pump (1000);     // opened, painted, the sound's wave loaded
+        }
+
+        double percent = 0;
+
+        for (auto _ : state)
+        {
+            const auto cpuStart = processCpuSeconds();
+            const auto start = Clock::now();
+            pump (10000);
+            const auto wall = msSince (start) / 1000.0;
+            percent = 100.0 * (processCpuSeconds() - cpuStart) / wall;
+        }
+
+        state.counters["cpu_percent_of_one_core"] = percent;
+    }
+
     void BM_EditorOnTheFullInstrument (benchmark::State& state)   { openEditor (state, true); }
+    void BM_IdleEditorOnTheFullInstrument (benchmark::State& state)   { idle (state, true); }
+    void BM_IdleWithoutEditor (benchmark::State& state)               { idle (state, false); }
     void BM_EditorOnAFreshInstrument (benchmark::State& state)    { openEditor (state, false); }
 }
 
 BENCHMARK (BM_EditorOnTheFullInstrument)->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (BM_EditorOnAFreshInstrument)->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (BM_IdleEditorOnTheFullInstrument)->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (BM_IdleWithoutEditor)->Unit (benchmark::kMillisecond)->Iterations (1);

@@ -4,6 +4,7 @@
 #include "support/TestHelpers.h"
 #include "../vrom/InstrumentTestRig.h"
 
+#include "plugin/KitWithTwoLayers.h"
 #include "plugin/MixerState.h"
 #include "plugin/ModulatedChainState.h"
 
@@ -12,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -590,4 +594,123 @@ TEST (Vst3Hosting, AStateWithThreeBusesAndNestedChainsOpensResizesAndClosesClean
     const auto reported = pluginReports (errors);
     EXPECT_FALSE (reported.contains ("JUCE Assertion failure")) << reported;
     EXPECT_FALSE (reported.contains ("Leaked objects")) << reported;
+}
+
+namespace
+{
+    /** What the test display shows of a window of this process, its embedded plug-in window
+        included. */
+    juce::Image captureWindow (juce::Component& window)
+    {
+        auto* peer = window.getPeer();
+        auto* display = XOpenDisplay (nullptr);
+        juce::Image image;
+
+        if (peer != nullptr && display != nullptr)
+        {
+            const auto handle = (::Window) (juce::pointer_sized_uint) peer->getNativeHandle();
+            XWindowAttributes attributes;
+            XGetWindowAttributes (display, handle, &attributes);
+
+            if (auto* pixels = XGetImage (display, handle, 0, 0, (unsigned int) attributes.width,
+                                          (unsigned int) attributes.height, AllPlanes, ZPixmap))
+            {
+                image = juce::Image (juce::Image::RGB, attributes.width, attributes.height, false);
+
+                for (int y = 0; y < attributes.height; ++y)
+                    for (int x = 0; x < attributes.width; ++x)
+                    {
+                        const auto value = XGetPixel (pixels, x, y);
+                        image.setPixelAt (x, y, juce::Colour ((juce::uint8) ((value >> 16) & 0xff), (juce::uint8) ((value >> 8) & 0xff),
+                                                              (juce::uint8) (value & 0xff)));
+                    }
+
+                XDestroyImage (pixels);
+            }
+        }
+
+        if (display != nullptr)
+            XCloseDisplay (display);
+
+        return image;
+    }
+
+    void saveArtefact (const juce::Image& image, const juce::String& name)
+    {
+        const auto file = juce::File (TARQ_SCREENSHOT_FOLDER).getChildFile (name + ".png");
+        file.deleteFile();
+        juce::FileOutputStream stream (file);
+
+        if (stream.openedOk() && image.isValid())
+            juce::PNGImageFormat().writeImageToStream (image, stream);
+    }
+}
+
+TEST (Vst3Hosting, TheFullEditorWithTheKitAndALayerOpenShowsItselfResizesAndClosesClean)
+{
+    const auto factoryDefaults = tarq::test::getTestFactoryFolder().getChildFile ("Vrom");
+    factoryDefaults.deleteRecursively();
+    ASSERT_TRUE (juce::File (TARQ_REPOSITORY_FACTORY_DIR).getChildFile ("Vrom").copyDirectoryTo (factoryDefaults));
+
+    CapturedErrorOutput errors;
+    juce::VST3PluginFormat format;
+    std::unique_ptr<juce::XmlElement> stored;
+    {
+        auto description = describeModule (format);
+        ASSERT_NE (description, nullptr);
+        juce::String error;
+        auto fresh = format.createInstanceFromDescription (*description, 44100.0, 512, error);
+        ASSERT_NE (fresh, nullptr) << error;
+        tarq::test::pumpMessages (100);
+        stored = pluginStateElement (*fresh);
+    }
+    ASSERT_NE (stored, nullptr);
+
+    // Pad 1 (the kick on note 36) gets a second layer and is the selected pad.
+    ASSERT_GE (tarq::test::addSecondLayerAndSelect (*stored, 36), 0) << "the kit is loaded";
+
+    juce::String error;
+    auto instance = instanceWithState (format, *stored, error);
+    ASSERT_NE (instance, nullptr) << error;
+
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditor());
+        ASSERT_NE (editor, nullptr);
+        juce::Component window;
+        window.setBounds (40, 40, 1300, 800);
+        window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        window.setVisible (true);
+        window.addAndMakeVisible (*editor);
+        tarq::test::pumpMessages (800);
+
+        const auto opened = captureWindow (window);
+        EXPECT_TRUE (opened.isValid());
+        saveArtefact (opened, "vst3-full-editor");
+
+        // The plug-in's views live in the module; the state it keeps stands beside the picture.
+        if (auto state = pluginStateElement (*instance))
+        {
+            EXPECT_EQ (tarq::test::countLayers (*state, 36), 2);
+            state->writeTo (juce::File (TARQ_SCREENSHOT_FOLDER).getChildFile ("vst3-full-editor-state.xml"));
+        }
+
+        editor->setSize (1200, 700);
+        tarq::test::pumpMessages (300);
+        EXPECT_EQ (editor->getWidth(), 1200);
+        EXPECT_EQ (editor->getHeight(), 700);
+        saveArtefact (captureWindow (window), "vst3-full-editor-1200x700");
+        editor->setSize (900, 556);
+        tarq::test::pumpMessages (300);
+        editor.reset();
+        tarq::test::pumpMessages (50);
+    }
+
+    instance.reset();
+    tarq::test::pumpMessages (50);
+    factoryDefaults.deleteRecursively();
+
+    const auto reported = pluginReports (errors);
+    EXPECT_FALSE (reported.contains ("JUCE Assertion failure")) << reported;
+    EXPECT_FALSE (reported.contains ("Leaked objects")) << reported;
+    EXPECT_FALSE (reported.contains ("ERROR: AddressSanitizer")) << reported;
 }
