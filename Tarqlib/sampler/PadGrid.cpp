@@ -348,8 +348,8 @@ void PadGrid::writeXmlAttributes (juce::XmlElement& element, int restoreMode)
             if (auto* pad = getPadAt (c, r))
                 pad->addToXml (element, restoreMode);
 
-    // The instrument's own state remembers which pad the editor showed.
-    if (restoreMode == 0 && getSelection().getNumSelected() > 0)
+    // The instrument's state and its kits (flags 0 and 2) remember which pad the editor showed.
+    if ((restoreMode == 0 || restoreMode == 2) && getSelection().getNumSelected() > 0)
         if (auto* selected = dynamic_cast<Pad*> (getSelection().getSelectedItem (0)); selected != nullptr && selected->getColumn() >= 0)
             element.setAttribute ("selected", selected->getColumn() * getNumRows() + selected->getRow());
 }
@@ -372,7 +372,7 @@ void PadGrid::readXmlAttributes (const juce::XmlElement& element, int restoreMod
                 pad->readXmlAttributes (*child, restoreMode, history);
     }
 
-    if (restoreMode == 0 && element.hasAttribute ("selected") && getNumRows() > 0)
+    if ((restoreMode == 0 || restoreMode == 2) && element.hasAttribute ("selected") && getNumRows() > 0)
     {
         const int index = element.getIntAttribute ("selected", -1);
 

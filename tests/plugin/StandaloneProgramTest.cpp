@@ -605,16 +605,22 @@ TEST (StandaloneProgram, TheFullEditorWithTheKitAndALayerOpenComesBackAsItWasLef
         return juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
     };
 
-    // Once two pictures in a row agree (a loading wave view has settled).
+    // Once the window shows something and two pictures in a row agree (a loading wave view has
+    // settled).
     const auto settled = [&x] (Window window)
     {
+        const auto drawn = [] (const juce::Image& p)
+        {
+            return p.isValid() && p.getPixelAt (p.getWidth() / 2, p.getHeight() / 2) != p.getPixelAt (5, 5);
+        };
+
         auto picture = x.capture (window);
 
-        for (int attempt = 0; attempt < 24; ++attempt)
+        for (int attempt = 0; attempt < 60; ++attempt)
         {
             juce::Thread::sleep (250);
             auto next = x.capture (window);
-            const bool same = next.isValid() && picture.isValid() && differingFraction (picture, next, picture.getBounds()) == 0.0;
+            const bool same = drawn (next) && drawn (picture) && differingFraction (picture, next, picture.getBounds()) == 0.0;
             picture = next;
 
             if (same)

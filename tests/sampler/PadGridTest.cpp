@@ -210,7 +210,7 @@ TEST (PadGrid, TheGridsElementRoundTripsAndOneWithoutColumnsRestoresNoPad)
     EXPECT_TRUE (other.grid.getPadAt (1, 0)->isMuted());
     EXPECT_EQ (other.grid.getNumItems(), 16);       // nothing goes
 
-    // The selected pad comes back with the instrument's own state, not with a preset.
+    // The selected pad comes back with the instrument's state and its kits, not with a pad preset.
     g.grid.getSelection().selectOnly (g.grid.getPadAt (1, 1));
     juce::XmlElement withSelection ("parent"), preset ("parent");
     g.grid.addToXml (withSelection, 0);
