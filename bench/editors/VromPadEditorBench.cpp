@@ -24,6 +24,12 @@
 
 #include <time.h>
 
+namespace juce
+{
+    // JUCE's own pump of the message queue (runDispatchLoopUntil needs modal loops, which are off).
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
 using namespace tarq;
 
 namespace
@@ -51,9 +57,19 @@ namespace
         return target;
     }
 
+    /** Delivers the waiting messages for the time given, looking again every 5 ms (the idle
+        runs measure this loop beside the editor's own work, with and without the editor). */
     void pump (int ms)
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+
+        do
+        {
+            while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+            juce::Thread::sleep (5);
+        } while (juce::Time::getMillisecondCounter() < end);
+
+        while (juce::dispatchNextMessageOnSystemQueue (true)) {}
     }
 
     /** A frame with the instrument; the full one has 128 pads of two layers each. */
@@ -131,7 +147,7 @@ namespace
             start = Clock::now();
             editor->setBounds (0, 0, 901, 557);
             editor->setBounds (0, 0, 900, 556);
-            pump (1);      // the selection's and the views' own messages
+            while (juce::dispatchNextMessageOnSystemQueue (true)) {}    // the views' own messages
             layout += msSince (start);
 
             start = Clock::now();
