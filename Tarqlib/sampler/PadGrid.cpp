@@ -348,9 +348,11 @@ void PadGrid::writeXmlAttributes (juce::XmlElement& element, int restoreMode)
             if (auto* pad = getPadAt (c, r))
                 pad->addToXml (element, restoreMode);
 
-    // The instrument's state and its kits (flags 0 and 2) remember which pad the editor showed.
+    // The instrument's state and its kits (flags 0 and 2) remember which pad the editor showed,
+    // when it is another than the last one, which a grid selects when it is made.
     if ((restoreMode == 0 || restoreMode == 2) && getSelection().getNumSelected() > 0)
-        if (auto* selected = dynamic_cast<Pad*> (getSelection().getSelectedItem (0)); selected != nullptr && selected->getColumn() >= 0)
+        if (auto* selected = dynamic_cast<Pad*> (getSelection().getSelectedItem (0));
+            selected != nullptr && selected->getColumn() >= 0 && selected != getLastItem())
             element.setAttribute ("selected", selected->getColumn() * getNumRows() + selected->getRow());
 }
 

@@ -221,6 +221,12 @@ TEST (PadGrid, TheGridsElementRoundTripsAndOneWithoutColumnsRestoresNoPad)
     ASSERT_EQ (other.grid.getSelection().getNumSelected(), 1);
     EXPECT_EQ (other.grid.getSelection().getSelectedItem (0), other.grid.getPadAt (1, 1));
 
+    // The last pad, which a new grid selects anyway, is not written.
+    g.grid.getSelection().selectOnly (g.grid.getLastItem());
+    juce::XmlElement withLast ("parent");
+    g.grid.addToXml (withLast, 0);
+    EXPECT_FALSE (withLast.getFirstChildElement()->hasAttribute ("selected"));
+
     Grid bare;
     bare.grid.getPadAt (0, 0)->setKey (45);
     bare.grid.readXmlAttributes (*juce::parseXML ("<padgrid rows=\"4\"><pad key=\"1\"/></padgrid>"), 0, nullptr);
