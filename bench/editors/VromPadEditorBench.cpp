@@ -22,6 +22,8 @@
 
 #include <chrono>
 
+#include <X11/Xlib.h>
+
 #include <time.h>
 
 namespace juce
@@ -31,6 +33,14 @@ namespace juce
 }
 
 using namespace tarq;
+
+namespace
+{
+    // JUCE sets window properties with atoms that only a window manager makes; on a bare test
+    // display X reports them, and Xlib's default handler would end the process.
+    int ignoreXError (Display*, XErrorEvent*)     { return 0; }
+    const bool xErrorsIgnored = (XSetErrorHandler (ignoreXError), true);
+}
 
 namespace
 {
@@ -57,16 +67,16 @@ namespace
         return target;
     }
 
-    /** Delivers the waiting messages for the time given, looking again every 5 ms (the idle
+    /** Delivers the waiting messages for the time given, looking again every step (the idle
         runs measure this loop beside the editor's own work, with and without the editor). */
-    void pump (int ms)
+    void pump (int ms, int stepMs = 5)
     {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
 
         do
         {
             while (juce::dispatchNextMessageOnSystemQueue (true)) {}
-            juce::Thread::sleep (5);
+            juce::Thread::sleep (stepMs);
         } while (juce::Time::getMillisecondCounter() < end);
 
         while (juce::dispatchNextMessageOnSystemQueue (true)) {}
@@ -200,7 +210,7 @@ namespace
         {
             const auto cpuStart = processCpuSeconds();
             const auto start = Clock::now();
-            pump (10000);
+            pump (10000, 20);
             const auto wall = msSince (start) / 1000.0;
             percent = 100.0 * (processCpuSeconds() - cpuStart) / wall;
         }
