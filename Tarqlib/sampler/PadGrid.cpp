@@ -347,6 +347,13 @@ void PadGrid::writeXmlAttributes (juce::XmlElement& element, int restoreMode)
         for (int r = 0; r < getNumRows(); ++r)
             if (auto* pad = getPadAt (c, r))
                 pad->addToXml (element, restoreMode);
+
+    // The instrument's state and its kits (flags 0 and 2) remember which pad the editor showed,
+    // when it is another than the last one, which a grid selects when it is made.
+    if ((restoreMode == 0 || restoreMode == 2) && getSelection().getNumSelected() > 0)
+        if (auto* selected = dynamic_cast<Pad*> (getSelection().getSelectedItem (0));
+            selected != nullptr && selected->getColumn() >= 0 && selected != getLastItem())
+            element.setAttribute ("selected", selected->getColumn() * getNumRows() + selected->getRow());
 }
 
 void PadGrid::readXmlAttributes (const juce::XmlElement& element, int restoreMode, core::TarqHistory* history)
@@ -365,6 +372,14 @@ void PadGrid::readXmlAttributes (const juce::XmlElement& element, int restoreMod
         for (int r = 0; r < getNumRows() && child != nullptr; ++r, child = child->getNextElement())
             if (auto* pad = getPadAt (c, r))
                 pad->readXmlAttributes (*child, restoreMode, history);
+    }
+
+    if ((restoreMode == 0 || restoreMode == 2) && element.hasAttribute ("selected") && getNumRows() > 0)
+    {
+        const int index = element.getIntAttribute ("selected", -1);
+
+        if (auto* pad = index >= 0 ? getPadAt (index / getNumRows(), index % getNumRows()) : nullptr)
+            getSelection().selectOnly (pad);
     }
 
     sendChangeMessage();

@@ -3,7 +3,9 @@
 // layers of a generated sample, the buses, one pad selected (its editor shows both layers) and
 // one layer selected (its sound's editor in the context area). Construction, the first layout
 // and the first paint into a 900 x 556 image are timed apart; the same three steps on a fresh
-// instrument (16 pads, no layers) are the peer, so the figures read as a ratio.
+// instrument (16 pads, no layers) are the peer, so the figures read as a ratio. The idle run
+// keeps the editor open on the desktop for ten seconds without input and reports the process's
+// CPU time over that span as a share of one core, beside the same span without an editor.
 
 #include "Tarqlib/frame/TarqStudioFrame.h"
 #include "Tarqlib/gui/EditorFactories.h"
@@ -20,7 +22,25 @@
 
 #include <chrono>
 
+#include <X11/Xlib.h>
+
+#include <time.h>
+
+namespace juce
+{
+    // JUCE's own pump of the message queue (runDispatchLoopUntil needs modal loops, which are off).
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
 using namespace tarq;
+
+namespace
+{
+    // JUCE sets window properties with atoms that only a window manager makes; on a bare test
+    // display X reports them, and Xlib's default handler would end the process.
+    int ignoreXError (Display*, XErrorEvent*)     { return 0; }
+    const bool xErrorsIgnored = (XSetErrorHandler (ignoreXError), true);
+}
 
 namespace
 {
@@ -47,9 +67,19 @@ namespace
         return target;
     }
 
-    void pump (int ms)
+    /** Delivers the waiting messages for the time given, looking again every step (the idle
+        runs measure this loop beside the editor's own work, with and without the editor). */
+    void pump (int ms, int stepMs = 5)
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+
+        do
+        {
+            while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+            juce::Thread::sleep (stepMs);
+        } while (juce::Time::getMillisecondCounter() < end);
+
+        while (juce::dispatchNextMessageOnSystemQueue (true)) {}
     }
 
     /** A frame with the instrument; the full one has 128 pads of two layers each. */
@@ -127,7 +157,7 @@ namespace
             start = Clock::now();
             editor->setBounds (0, 0, 901, 557);
             editor->setBounds (0, 0, 900, 556);
-            pump (1);      // the selection's and the views' own messages
+            while (juce::dispatchNextMessageOnSystemQueue (true)) {}    // the views' own messages
             layout += msSince (start);
 
             start = Clock::now();
@@ -152,9 +182,49 @@ namespace
         state.counters["total_ms"] = (construction + layout + paint) / n;
     }
 
+    double processCpuSeconds()
+    {
+        timespec t {};
+        clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
+        return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
+    }
+
+    /** The process's CPU time over ten seconds of the message loop, in percent of one core. */
+    void idle (benchmark::State& state, bool withEditor)
+    {
+        Instrument instrument (true);
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
+
+        if (withEditor)
+        {
+            editor.reset (instrument.frame.createEditor());
+            editor->setBounds (40, 40, 900, 556);
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+            pump (1000);     // opened, painted, the sound's wave loaded
+        }
+
+        double percent = 0;
+
+        for (auto _ : state)
+        {
+            const auto cpuStart = processCpuSeconds();
+            const auto start = Clock::now();
+            pump (10000, 20);
+            const auto wall = msSince (start) / 1000.0;
+            percent = 100.0 * (processCpuSeconds() - cpuStart) / wall;
+        }
+
+        state.counters["cpu_percent_of_one_core"] = percent;
+    }
+
     void BM_EditorOnTheFullInstrument (benchmark::State& state)   { openEditor (state, true); }
+    void BM_IdleEditorOnTheFullInstrument (benchmark::State& state)   { idle (state, true); }
+    void BM_IdleWithoutEditor (benchmark::State& state)               { idle (state, false); }
     void BM_EditorOnAFreshInstrument (benchmark::State& state)    { openEditor (state, false); }
 }
 
 BENCHMARK (BM_EditorOnTheFullInstrument)->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (BM_EditorOnAFreshInstrument)->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (BM_IdleEditorOnTheFullInstrument)->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (BM_IdleWithoutEditor)->Unit (benchmark::kMillisecond)->Iterations (1);

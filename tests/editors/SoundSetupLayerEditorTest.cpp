@@ -411,3 +411,48 @@ TEST (SoundSetupLayerEditor, AGrowingChainChangesTheHeightOnceAndTheListLaysOutO
     EXPECT_GT (row->getHeight(), before);
     EXPECT_EQ (row->getHeight(), row->getWantedHeight());
 }
+
+TEST (SoundSetupLayerEditor, UndoingTheSoundsLoadThenClickingTheStripIsHarmless)
+{
+    LayerRig rig;
+    auto row = rig.makeRow (*rig.first);
+    rig.host.show (*row, { 0, 0, 400, 60 });
+    auto& history = rig.host.history;
+    auto& strip = dynamic_cast<editors::SamplerSoundSourceProviderUI&> (row->getSourceStrip());
+    auto* before = rig.first->getProvider().getSound();
+
+    // A dropped file makes a new sound: a new wave view; undone, the sound goes to the trash.
+    const auto dropped = vrom::test::writeStepWav ("dropped.wav", 44100.0, 3000, 0.5f);
+    ASSERT_TRUE (rig.first->dropFiles (juce::StringArray (dropped.getFullPathName()), &history));
+    test::pumpMessages (50);
+    auto* added = rig.first->getProvider().getSound();
+    ASSERT_NE (added, before);
+    ASSERT_NE (strip.getWaveView(), nullptr);
+    EXPECT_EQ (strip.getWaveView()->getPart(), &added->getAudioPart());
+
+    history.undo();
+    test::pumpMessages (50);
+    history.clearUndoHistory();     // the trash lets the sound go
+    test::pumpMessages (50);
+
+    for (auto mods : { juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier) })
+        if (auto* wave = strip.getWaveView())
+            SyntheticInput::click (*wave, { 20.0f, 10.0f }, mods);
+
+    test::pumpMessages (50);
+    row->repaint();
+    test::Snapshots::savePng (*row, "editors-layer-after-undo");
+
+    // A layer without a sound: no wave view, the strip's own colours.
+    auto* bare = new sampler::SoundSetup (*rig.instrument.product);
+    bare->moveToList (&rig.layers(), -1, nullptr);
+    auto bareRow = rig.makeRow (*bare);
+    rig.host.show (*bareRow, { 0, 100, 400, 60 });
+    auto& bareStrip = dynamic_cast<editors::SamplerSoundSourceProviderUI&> (bareRow->getSourceStrip());
+    EXPECT_EQ (bareStrip.getWaveView(), nullptr);
+    const auto& look = *gui::TobbelLook::getInstance();
+    const auto stripColour = look.darkColour.interpolatedWith (look.lightColour, 0.5f);
+    EXPECT_LT (distance (pixelOf (bareStrip, 150, 18), stripColour), 0.06f) << pixelOf (bareStrip, 150, 18).toString();
+    SyntheticInput::click (bareStrip, { 150.0f, 18.0f });
+    test::pumpMessages();
+}

@@ -5,6 +5,7 @@
 #include "plugin/ModulatedChainState.h"
 
 #include "support/TestHelpers.h"
+#include "plugin/KitWithTwoLayers.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -18,6 +19,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <functional>
 
 namespace
 {
@@ -702,4 +704,129 @@ TEST (StandaloneProgram, TypingInTheBrowserSearchesAGeneratedLibraryWhoseFileIsK
     ASSERT_NE (kept, nullptr);
     EXPECT_TRUE (kept->toString().contains (database.getFullPathName())) << "the library's file is not kept";
     tarq::test::getTestUserFolder().getChildFile ("Tagomat").deleteRecursively();
+}
+
+
+TEST (StandaloneProgram, TheFullEditorWithTheKitAndALayerOpenComesBackAsItWasLeft)
+{
+    const juce::File program (TARQ_STANDALONE_PROGRAM);
+    ASSERT_TRUE (program.existsAsFile()) << TARQ_STANDALONE_PROGRAM;
+    DisplayConnection x;
+    ASSERT_NE (x.display, nullptr) << "no test display";
+
+    juce::TemporaryFile home;
+    ASSERT_TRUE (home.getFile().createDirectory().wasOk());
+    const ScopedEnvironment homeVariable ("HOME", home.getFile().getFullPathName());
+    const ScopedEnvironment noJackServer ("JACK_NO_START_SERVER", "1");
+    const auto factoryDefaults = tarq::test::getTestFactoryFolder().getChildFile ("Vrom");
+    factoryDefaults.deleteRecursively();
+    ASSERT_TRUE (juce::File (TARQ_REPOSITORY_FACTORY_DIR).getChildFile ("Vrom").copyDirectoryTo (factoryDefaults));
+
+    const auto keptState = []() -> std::unique_ptr<juce::XmlElement>
+    {
+        juce::PropertiesFile settings (programSettings());
+        juce::MemoryBlock saved;
+
+        if (! saved.fromBase64Encoding (settings.getValue ("filterState")))
+            return {};
+
+        return juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    };
+
+    // Once the window shows something and two pictures in a row agree (a loading wave view has
+    // settled).
+    const auto settled = [&x] (Window window)
+    {
+        const auto drawn = [] (const juce::Image& p)
+        {
+            return p.isValid() && p.getPixelAt (p.getWidth() / 2, p.getHeight() / 2) != p.getPixelAt (5, 5);
+        };
+
+        auto picture = x.capture (window);
+
+        for (int attempt = 0; attempt < 60; ++attempt)
+        {
+            juce::Thread::sleep (250);
+            auto next = x.capture (window);
+            const bool same = drawn (next) && drawn (picture) && differingFraction (picture, next, picture.getBounds()) == 0.0;
+            picture = next;
+
+            if (same)
+                break;
+        }
+
+        return picture;
+    };
+
+    const auto closeFromItsButton = [&x] (juce::ChildProcess& child, Window window)
+    {
+        x.requestClose (window);
+        const auto finished = child.waitForProcessToFinish (30000);
+
+        if (! finished)
+            child.kill();
+
+        const auto output = child.readAllProcessOutput();
+        EXPECT_TRUE (finished) << output;
+        EXPECT_EQ (child.getExitCode(), 0u) << output;
+        EXPECT_FALSE (output.contains ("JUCE Assertion failure")) << output;
+        EXPECT_FALSE (output.contains ("ERROR: AddressSanitizer")) << output;
+        EXPECT_FALSE (output.contains ("Leaked objects")) << output;
+        EXPECT_FALSE (output.contains ("runtime error")) << output;
+    };
+
+    const auto savePicture = [] (const juce::Image& picture, const juce::String& name)
+    {
+        const auto file = juce::File (TARQ_SCREENSHOT_FOLDER).getChildFile (name);
+        file.deleteFile();
+        juce::FileOutputStream stream (file);
+        EXPECT_TRUE (stream.openedOk() && juce::PNGImageFormat().writeImageToStream (picture, stream));
+    };
+
+    // A first start keeps the kit's state.
+    juce::ChildProcess first;
+    juce::String output;
+    const auto window = startProgram (program, first, x, output);
+    ASSERT_NE (window, 0u) << "no window; output:\n" << output;
+    settled (window);
+    closeFromItsButton (first, window);
+    auto state = keptState();
+    ASSERT_NE (state, nullptr) << "no state kept";
+
+    // Pad 1 (the kick on note 36) gets a second layer and becomes the selected pad.
+    const int padIndex = tarq::test::addSecondLayerAndSelect (*state, 36);
+    ASSERT_GE (padIndex, 0) << "the kit is loaded";
+    {
+        juce::PropertiesFile settings (programSettings());
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (*state, block);
+        settings.setValue ("filterState", block.toBase64Encoding());
+        ASSERT_TRUE (settings.saveIfNeeded());
+    }
+
+    // The second start shows pad 1's editor with both layers and the first one's sound.
+    juce::ChildProcess second;
+    const auto shown = startProgram (program, second, x, output);
+    ASSERT_NE (shown, 0u) << "no window; output:\n" << output;
+    const auto picture = settled (shown);
+    savePicture (picture, "standalone-full-editor.png");
+    closeFromItsButton (second, shown);
+
+    auto kept = keptState();
+    ASSERT_NE (kept, nullptr);
+    kept->writeTo (juce::File (TARQ_SCREENSHOT_FOLDER).getChildFile ("standalone-full-editor-state.xml"));
+    auto [keptPad, keptGrid] = tarq::test::findPadOnKey (*kept, 36);
+    ASSERT_NE (keptPad, nullptr);
+    EXPECT_EQ (keptGrid->getIntAttribute ("selected", -1), padIndex) << "the selected pad is kept";
+    EXPECT_EQ (tarq::test::countLayers (*kept, 36), 2);
+
+    // The third start shows the same.
+    juce::ChildProcess third;
+    const auto reopened = startProgram (program, third, x, output);
+    ASSERT_NE (reopened, 0u) << "no window; output:\n" << output;
+    const auto again = settled (reopened);
+    savePicture (again, "standalone-full-editor-restarted.png");
+    EXPECT_LT (differingFraction (picture, again, picture.getBounds()), 0.02);
+    closeFromItsButton (third, reopened);
+    factoryDefaults.deleteRecursively();
 }

@@ -17,6 +17,7 @@
 #include "plugin/MixerState.h"
 #include "plugin/ModulatedChainState.h"
 #include "plugin/EQState.h"
+#include "plugin/KitWithTwoLayers.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -1001,38 +1002,40 @@ TEST (Vst3Hosting, TheEQEditorOfABusChainTakesRealClicksAndDrags)
 
 namespace
 {
-    /** The pixels of a window of ours on the test display, read back from the display. */
+    /** What the test display shows of a window of this process, its embedded plug-in window
+        included. */
     juce::Image captureWindow (juce::Component& window)
     {
-        auto* display = XOpenDisplay (nullptr);
         auto* peer = window.getPeer();
-
-        if (display == nullptr || peer == nullptr)
-            return {};
-
-        const auto handle = (::Window) (juce::pointer_sized_uint) peer->getNativeHandle();
-        XWindowAttributes attributes;
-        XGetWindowAttributes (display, handle, &attributes);
-        auto* pixels = XGetImage (display, handle, 0, 0, (unsigned int) attributes.width,
-                                  (unsigned int) attributes.height, AllPlanes, ZPixmap);
+        auto* display = XOpenDisplay (nullptr);
         juce::Image image;
 
-        if (pixels != nullptr)
+        if (peer != nullptr && display != nullptr)
         {
-            image = juce::Image (juce::Image::RGB, attributes.width, attributes.height, false);
+            const auto handle = (::Window) (juce::pointer_sized_uint) peer->getNativeHandle();
+            XWindowAttributes attributes;
+            XGetWindowAttributes (display, handle, &attributes);
 
-            for (int y = 0; y < attributes.height; ++y)
-                for (int x = 0; x < attributes.width; ++x)
-                {
-                    const auto value = XGetPixel (pixels, x, y);
-                    image.setPixelAt (x, y, juce::Colour ((juce::uint8) ((value >> 16) & 0xff),
-                                                          (juce::uint8) ((value >> 8) & 0xff), (juce::uint8) (value & 0xff)));
-                }
+            if (auto* pixels = XGetImage (display, handle, 0, 0, (unsigned int) attributes.width,
+                                          (unsigned int) attributes.height, AllPlanes, ZPixmap))
+            {
+                image = juce::Image (juce::Image::RGB, attributes.width, attributes.height, false);
 
-            XDestroyImage (pixels);
+                for (int y = 0; y < attributes.height; ++y)
+                    for (int x = 0; x < attributes.width; ++x)
+                    {
+                        const auto value = XGetPixel (pixels, x, y);
+                        image.setPixelAt (x, y, juce::Colour ((juce::uint8) ((value >> 16) & 0xff), (juce::uint8) ((value >> 8) & 0xff),
+                                                              (juce::uint8) (value & 0xff)));
+                    }
+
+                XDestroyImage (pixels);
+            }
         }
 
-        XCloseDisplay (display);
+        if (display != nullptr)
+            XCloseDisplay (display);
+
         return image;
     }
 
@@ -1110,4 +1113,87 @@ TEST (Vst3Hosting, TheEditorsBrowserListsAGeneratedLibraryAndTheInstanceGoesClea
     EXPECT_FALSE (reported.contains ("JUCE Assertion failure")) << reported;
     EXPECT_FALSE (reported.contains ("Leaked objects")) << reported;
     tarq::test::getTestUserFolder().getChildFile ("Tagomat").deleteRecursively();
+}
+
+
+namespace
+{
+    void saveArtefact (const juce::Image& image, const juce::String& name)
+    {
+        const auto file = juce::File (TARQ_SCREENSHOT_FOLDER).getChildFile (name + ".png");
+        file.deleteFile();
+        juce::FileOutputStream stream (file);
+
+        if (stream.openedOk() && image.isValid())
+            juce::PNGImageFormat().writeImageToStream (image, stream);
+    }
+}
+
+TEST (Vst3Hosting, TheFullEditorWithTheKitAndALayerOpenShowsItselfResizesAndClosesClean)
+{
+    const auto factoryDefaults = tarq::test::getTestFactoryFolder().getChildFile ("Vrom");
+    factoryDefaults.deleteRecursively();
+    ASSERT_TRUE (juce::File (TARQ_REPOSITORY_FACTORY_DIR).getChildFile ("Vrom").copyDirectoryTo (factoryDefaults));
+
+    CapturedErrorOutput errors;
+    juce::VST3PluginFormat format;
+    std::unique_ptr<juce::XmlElement> stored;
+    {
+        auto description = describeModule (format);
+        ASSERT_NE (description, nullptr);
+        juce::String error;
+        auto fresh = format.createInstanceFromDescription (*description, 44100.0, 512, error);
+        ASSERT_NE (fresh, nullptr) << error;
+        tarq::test::pumpMessages (100);
+        stored = pluginStateElement (*fresh);
+    }
+    ASSERT_NE (stored, nullptr);
+
+    // Pad 1 (the kick on note 36) gets a second layer and is the selected pad.
+    ASSERT_GE (tarq::test::addSecondLayerAndSelect (*stored, 36), 0) << "the kit is loaded";
+
+    juce::String error;
+    auto instance = instanceWithState (format, *stored, error);
+    ASSERT_NE (instance, nullptr) << error;
+
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditor());
+        ASSERT_NE (editor, nullptr);
+        juce::Component window;
+        window.setBounds (40, 40, 1300, 800);
+        window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        window.setVisible (true);
+        window.addAndMakeVisible (*editor);
+        tarq::test::pumpMessages (800);
+
+        const auto opened = captureWindow (window);
+        EXPECT_TRUE (opened.isValid());
+        saveArtefact (opened, "vst3-full-editor");
+
+        // The plug-in's views live in the module; the state it keeps stands beside the picture.
+        if (auto state = pluginStateElement (*instance))
+        {
+            EXPECT_EQ (tarq::test::countLayers (*state, 36), 2);
+            state->writeTo (juce::File (TARQ_SCREENSHOT_FOLDER).getChildFile ("vst3-full-editor-state.xml"));
+        }
+
+        editor->setSize (1200, 700);
+        tarq::test::pumpMessages (300);
+        EXPECT_EQ (editor->getWidth(), 1200);
+        EXPECT_EQ (editor->getHeight(), 700);
+        saveArtefact (captureWindow (window), "vst3-full-editor-1200x700");
+        editor->setSize (900, 556);
+        tarq::test::pumpMessages (300);
+        editor.reset();
+        tarq::test::pumpMessages (50);
+    }
+
+    instance.reset();
+    tarq::test::pumpMessages (50);
+    factoryDefaults.deleteRecursively();
+
+    const auto reported = pluginReports (errors);
+    EXPECT_FALSE (reported.contains ("JUCE Assertion failure")) << reported;
+    EXPECT_FALSE (reported.contains ("Leaked objects")) << reported;
+    EXPECT_FALSE (reported.contains ("ERROR: AddressSanitizer")) << reported;
 }

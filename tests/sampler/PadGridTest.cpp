@@ -210,6 +210,23 @@ TEST (PadGrid, TheGridsElementRoundTripsAndOneWithoutColumnsRestoresNoPad)
     EXPECT_TRUE (other.grid.getPadAt (1, 0)->isMuted());
     EXPECT_EQ (other.grid.getNumItems(), 16);       // nothing goes
 
+    // The selected pad comes back with the instrument's state and its kits, not with a pad preset.
+    g.grid.getSelection().selectOnly (g.grid.getPadAt (1, 1));
+    juce::XmlElement withSelection ("parent"), preset ("parent");
+    g.grid.addToXml (withSelection, 0);
+    g.grid.addToXml (preset, 1);
+    EXPECT_EQ (withSelection.getFirstChildElement()->getIntAttribute ("selected", -1), 3);
+    EXPECT_FALSE (preset.getFirstChildElement()->hasAttribute ("selected"));
+    other.grid.readXmlAttributes (*withSelection.getFirstChildElement(), 0, nullptr);
+    ASSERT_EQ (other.grid.getSelection().getNumSelected(), 1);
+    EXPECT_EQ (other.grid.getSelection().getSelectedItem (0), other.grid.getPadAt (1, 1));
+
+    // The last pad, which a new grid selects anyway, is not written.
+    g.grid.getSelection().selectOnly (g.grid.getLastItem());
+    juce::XmlElement withLast ("parent");
+    g.grid.addToXml (withLast, 0);
+    EXPECT_FALSE (withLast.getFirstChildElement()->hasAttribute ("selected"));
+
     Grid bare;
     bare.grid.getPadAt (0, 0)->setKey (45);
     bare.grid.readXmlAttributes (*juce::parseXML ("<padgrid rows=\"4\"><pad key=\"1\"/></padgrid>"), 0, nullptr);

@@ -367,7 +367,9 @@ TEST (VromPadEditorInTheWindow, ASecondAfterTheLastInputOnlyTheSharedPollsRun)
     EXPECT_FALSE (rig.editor->hasPendingRequest()) << "no help waits";
 
     if (auto* popup = gui::CompPopup::getInstanceWithoutCreating())
+    {
         EXPECT_FALSE (popup->isTimerRunning());
+    }
 
     // What may run: the shared repaint timer that carries the grid's activity poll.
     auto* shared = gui::LimitedRepaintTimer::getInstanceWithoutCreating();
