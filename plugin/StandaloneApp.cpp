@@ -2,6 +2,8 @@
 // The standalone program's application: JUCE's plug-in window and device handling, plus a notice
 // when no audio device can be opened (the program then runs without audio).
 
+#include "Tarqlib/gui/QueuedWindowEventsWaker.h"
+
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -33,6 +35,8 @@ public:
 
     void initialise (const juce::String&) override
     {
+        // Without it, a close request read ahead by the windowing library could wait unseen.
+        eventWaker = std::make_unique<tarq::gui::QueuedWindowEventsWaker>();
         mainWindow = std::make_unique<juce::StandaloneFilterWindow> (
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
@@ -47,6 +51,7 @@ public:
     void shutdown() override
     {
         mainWindow = nullptr;
+        eventWaker = nullptr;
         appProperties.saveIfNeeded();
     }
 
@@ -75,6 +80,7 @@ private:
 
     juce::ApplicationProperties appProperties;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+    std::unique_ptr<tarq::gui::QueuedWindowEventsWaker> eventWaker;
 };
 
 } // namespace vrom

@@ -18,6 +18,9 @@
 #include <X11/extensions/XTest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
 #include <iostream>
 #include <functional>
 
@@ -249,6 +252,66 @@ namespace
         return window;
     }
 
+    /** The process id of a program this test process started, or 0: the system lists each
+        thread's children, and each child's name. */
+    int findChildProcess (const juce::File& program)
+    {
+        std::error_code error;
+
+        for (const auto& task : std::filesystem::directory_iterator ("/proc/self/task", error))
+        {
+            std::ifstream children (task.path() / "children");
+            int pid = 0;
+
+            while (children >> pid)
+            {
+                std::ifstream status ("/proc/" + std::to_string (pid) + "/comm");
+                std::string name;
+                std::getline (status, name);
+
+                if (juce::String (name) == program.getFileName().substring (0, 15))
+                    return pid;
+            }
+        }
+
+        return 0;
+    }
+
+    /** Every thread's stack of a running process, as the debugger prints them. */
+    juce::String stacksOf (int pid)
+    {
+        juce::ChildProcess debugger;
+
+        if (pid == 0 || ! debugger.start (juce::StringArray { "gdb", "-p", juce::String (pid), "-batch", "-nx",
+                                                              "-ex", "thread apply all bt" }))
+            return "(no stacks: the debugger could not be started for process " + juce::String (pid) + ")";
+
+        auto stacks = debugger.readAllProcessOutput();
+        debugger.waitForProcessToFinish (60000);
+        return stacks;
+    }
+
+    /** Waits until the program has really ended, reading what it says meanwhile so that a full
+        pipe cannot hold it up. A program still running after the bound is stopped; its threads'
+        stacks then follow its output. Answers whether it ended by itself. */
+    bool waitForProgramToEnd (const juce::File& program, juce::ChildProcess& child, juce::String& output,
+                              int timeoutMs = 90000)
+    {
+        auto reader = std::async (std::launch::async, [&child] { return child.readAllProcessOutput(); });
+        const auto finished = child.waitForProcessToFinish (timeoutMs);
+        juce::String stacks;
+
+        if (! finished)
+        {
+            stacks = "\nthe program did not end within " + juce::String (timeoutMs / 1000) + " s; its threads:\n"
+                     + stacksOf (findChildProcess (program));
+            child.kill();
+        }
+
+        output += reader.get() + stacks;
+        return finished;
+    }
+
     /** The fraction of the pixels of an area that differ between two pictures. */
     double differingFraction (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
     {
@@ -322,12 +385,8 @@ namespace
     void closeAndReadOutput (DisplayConnection& x, juce::ChildProcess& child, Window window)
     {
         x.requestClose (window);
-        const auto finished = child.waitForProcessToFinish (30000);
-
-        if (! finished)
-            child.kill();
-
-        auto output = child.readAllProcessOutput();
+        juce::String output;
+        const auto finished = waitForProgramToEnd (juce::File (TARQ_STANDALONE_PROGRAM), child, output);
         EXPECT_TRUE (finished) << output;
         EXPECT_EQ (child.getExitCode(), 0u) << output;
         EXPECT_FALSE (output.contains ("JUCE Assertion failure")) << output;
@@ -393,8 +452,7 @@ TEST (StandaloneProgram, StartsWithoutAudioShowsItsWindowAndClosesCleanly)
     EXPECT_TRUE (varied);
 
     x.requestClose (window);
-    EXPECT_TRUE (child.waitForProcessToFinish (30000)) << output;
-    output += child.readAllProcessOutput();
+    EXPECT_TRUE (waitForProgramToEnd (program, child, output)) << output;
     EXPECT_EQ (child.getExitCode(), 0u) << output;
 
     if (! hasSoundCards())
@@ -461,13 +519,7 @@ TEST (StandaloneProgram, RestoresAChainModulatedFromEverySourceKindAndKeepsIt)
     juce::Thread::sleep (1000);
 
     x.requestClose (window);
-    const auto finished = child.waitForProcessToFinish (30000);
-    EXPECT_TRUE (finished);
-
-    if (! finished)
-        child.kill();
-
-    output += child.readAllProcessOutput();
+    EXPECT_TRUE (waitForProgramToEnd (program, child, output)) << output;
     EXPECT_EQ (child.getExitCode(), 0u) << output;
     EXPECT_FALSE (output.contains ("JUCE Assertion failure")) << output;
     EXPECT_FALSE (output.contains ("Leaked objects")) << output;
@@ -521,8 +573,8 @@ TEST (StandaloneProgram, ASecondStartOpensTheEditorAtTheSizeItWasLeftAt)
     EXPECT_EQ (resized, opened + juce::Point<int> (200, 100));
     juce::Thread::sleep (500);
     x.requestClose (window);
-    ASSERT_TRUE (first.waitForProcessToFinish (30000));
-    const auto firstOutput = first.readAllProcessOutput();
+    juce::String firstOutput;
+    ASSERT_TRUE (waitForProgramToEnd (program, first, firstOutput)) << firstOutput;
     EXPECT_EQ (first.getExitCode(), 0u) << firstOutput;
 
     juce::ChildProcess second;
@@ -531,8 +583,8 @@ TEST (StandaloneProgram, ASecondStartOpensTheEditorAtTheSizeItWasLeftAt)
     juce::Thread::sleep (1000);
     EXPECT_EQ (sizeOf (reopened), resized);
     x.requestClose (reopened);
-    EXPECT_TRUE (second.waitForProcessToFinish (30000));
-    const auto output = firstOutput + second.readAllProcessOutput();
+    auto output = firstOutput;
+    EXPECT_TRUE (waitForProgramToEnd (program, second, output)) << output;
     EXPECT_FALSE (output.contains ("ERROR: AddressSanitizer")) << output;
     EXPECT_FALSE (output.contains ("runtime error")) << output;
 }
@@ -758,15 +810,11 @@ TEST (StandaloneProgram, TheFullEditorWithTheKitAndALayerOpenComesBackAsItWasLef
         return picture;
     };
 
-    const auto closeFromItsButton = [&x] (juce::ChildProcess& child, Window window)
+    const auto closeFromItsButton = [&x, &program] (juce::ChildProcess& child, Window window)
     {
         x.requestClose (window);
-        const auto finished = child.waitForProcessToFinish (30000);
-
-        if (! finished)
-            child.kill();
-
-        const auto output = child.readAllProcessOutput();
+        juce::String output;
+        const auto finished = waitForProgramToEnd (program, child, output);
         EXPECT_TRUE (finished) << output;
         EXPECT_EQ (child.getExitCode(), 0u) << output;
         EXPECT_FALSE (output.contains ("JUCE Assertion failure")) << output;
