@@ -10,6 +10,7 @@
 #include "Tarqlib/gui/LiveModifierKeys.h"
 #include "Tarqlib/gui/UserChoices.h"
 #include "Tarqlib/routing/Sends.h"
+#include "Tarqlib/sampler/AudioFormatManagerEx.h"
 #include "Tarqlib/sampler/SamplerConfig.h"
 #include "Tarqlib/sampler/dsp/PadVoice.h"
 
@@ -469,11 +470,29 @@ bool VromPad::isInterestedInDrag (const routing::DraggedObjects& payload)
         if (findLibraryItem (payload, type) != nullptr)
             return true;
 
+    if (! audioFilesOf (payload).isEmpty())
+        return true;
+
     return bus->isInterestedInDrag (payload) || setups->isInterestedInDrag (payload)
         || Pad::isInterestedInDrag (payload);
 }
 
+juce::StringArray VromPad::audioFilesOf (const routing::DraggedObjects& payload)
+{
+    return sampler::AudioFormatManagerEx::getInstance()->filterAudioFiles (payload.getDraggedFiles());
+}
+
 void VromPad::itemDropped (int x, int y, routing::DraggedObjects& payload)
+{
+    // The files are read first: a drop below may clear the payload.
+    const auto files = audioFilesOf (payload);
+    dropItems (x, y, payload);
+
+    if (! files.isEmpty())
+        addSounds (files, payload.getDragHistory(), payload.getDragStartModifiers().isRightButtonDown());
+}
+
+void VromPad::dropItems (int x, int y, routing::DraggedObjects& payload)
 {
     auto* history = payload.getDragHistory();
 
