@@ -110,14 +110,9 @@ public:
         only selected one. */
     void addSounds (const juce::StringArray& files, tarq::core::TarqHistory* history, bool chooseTemplate);
 
-    /** Pads (copy or flip), presets of layers, kits and pads, effects, layers' drops, and audio
-        files that a registered format opens (from the system or a library item), which become
-        new layers after any other drop ("add sounds"). */
+    /** Pads (copy or flip), presets of layers, kits and pads, effects, layers' drops. */
     bool isInterestedInDrag (const tarq::routing::DraggedObjects& payload) override;
     void itemDropped (int x, int y, tarq::routing::DraggedObjects& payload) override;
-
-    /** The dragged files that a registered audio format takes, in the payload's order. */
-    static juce::StringArray audioFilesOf (const tarq::routing::DraggedObjects& payload);
 
     //==============================================================================
     tarq::routing::Bus& getBus() noexcept                       { return *bus; }
@@ -139,10 +134,6 @@ public:
     void readXmlAttributes (const juce::XmlElement& element, int restoreMode, tarq::core::TarqHistory* history) override;
 
 private:
-    /** The first of the drop cases that applies (layer, kit or pad presets, effects, layers, a pad,
-        else an audio item's drop). */
-    void dropItems (int x, int y, tarq::routing::DraggedObjects& payload);
-
     void parameterChanged (tarq::core::Parameter* parameter, tarq::core::TarqHistory* history) override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void clientItemChanged (tarq::routing::AudioItemClient* client, tarq::routing::AudioItem* newItem) override;

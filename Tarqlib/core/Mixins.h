@@ -45,10 +45,6 @@ public:
     /** The modifier keys and mouse buttons at the start of the drag. */
     virtual juce::ModifierKeys getDragStartModifiers() const = 0;
 
-    /** The paths of the files the drag carries (files from the system, and the existing files of
-        dragged library items); none by default. */
-    virtual juce::StringArray getDraggedFiles() const               { return {}; }
-
     /** The dragged objects that are a T, the most recently added first. */
     template <class T>
     juce::Array<T*> getDraggedObjectsOfType() const

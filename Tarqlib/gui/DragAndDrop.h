@@ -101,7 +101,7 @@ public:
     void setModifiers (juce::ModifierKeys mods)                 { modifiers = mods.getRawFlags(); }
     juce::ModifierKeys getModifiers() const                     { return juce::ModifierKeys (modifiers); }
 
-    juce::StringArray getDraggedFiles() const override          { return files; }
+    juce::StringArray getDraggedFiles() const                   { return files; }
 
     /** The dragged objects that still exist and are a T, the newest first. */
     template <class T>

@@ -32,8 +32,7 @@ public:
 
     /** Shows the template menu ("factory" and "user") through the user-choice service; the
         callback receives the chosen template, or null when the menu was dismissed or the file did
-        not read. It runs later, on the message thread; with no template to offer it runs at once
-        with null. */
+        not read. It runs later, on the message thread. */
     void chooseTemplate (std::function<void (std::unique_ptr<frame::Preset> chosen)> onChosen);
 
 private:
