@@ -34,15 +34,6 @@ void SoundSetupTemplates::chooseTemplate (std::function<void (std::unique_ptr<fr
     juce::StringArray files;
     buildPresetMenu (menu, files);
 
-    // With no template to offer there is nothing to ask: the layers are made without one.
-    if (files.isEmpty())
-    {
-        if (onChosen)
-            onChosen (nullptr);
-
-        return;
-    }
-
     gui::UserChoices::getCurrent().showMenu (menu, [files, onChosen] (int itemId)
     {
         std::unique_ptr<frame::Preset> chosen;

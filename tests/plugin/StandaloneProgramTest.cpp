@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -758,7 +760,7 @@ TEST (StandaloneProgram, AResultDraggedOntoAPadIsKeptAsThePadsSample)
     const ScopedEnvironment noJackServer ("JACK_NO_START_SERVER", "1");
     const auto database = tarq::test::writeGeneratedLibrary (100000);
 
-    // Every row names one short sample that exists, so whichever row is dragged carries it.
+    // The newest row, listed first, names a short sample that exists.
     const auto sample = tarq::test::getTestUserFolder().getChildFile ("dragged kick.wav");
     {
         sample.deleteFile();
@@ -774,7 +776,7 @@ TEST (StandaloneProgram, AResultDraggedOntoAPadIsKeptAsThePadsSample)
     {
         tarq::library::SQLLiteConnection connection;
         ASSERT_TRUE (connection.open (database, tarq::library::SQLLiteConnection::OpenMode::existingFile, 2000).wasOk());
-        connection.run ("UPDATE data SET path=?", { sample.getFullPathName() });
+        EXPECT_EQ (connection.run ("UPDATE data SET path=? WHERE id=100000", { sample.getFullPathName() }), SQLITE_DONE);
         connection.close();
     }
 
@@ -816,6 +818,10 @@ TEST (StandaloneProgram, AResultDraggedOntoAPadIsKeptAsThePadsSample)
         GTEST_SKIP() << "the test display has no test extension";
     }
 
+    // Without a layer template the drop asks for one; a click away from the menu dismisses it,
+    // and the new layer keeps the defaults.
+    juce::Thread::sleep (1000);
+    x.click (window, { picture.getWidth() - 200, picture.getHeight() - 20 });
     juce::Thread::sleep (1000);
     const auto dropped = settledPictureOf (x, window);
     const auto screenshot = juce::File (TARQ_SCREENSHOT_FOLDER).getChildFile ("standalone-pad-drop.png");

@@ -7,6 +7,7 @@
 #include "Vrom/Vrom3ColLayout.h"
 #include "Vrom/VromPadGUI.h"
 
+#include "Tarqlib/gui/ScriptedUserChoices.h"
 #include "Tarqlib/gui/TarqFrameGUI.h"
 #include "Tarqlib/library/SQLLiteConnection.h"
 #include "Tarqlib/library/VansedFile.h"
@@ -261,6 +262,9 @@ TEST (VromLibrary, AResultDraggedOntoAPadInTheEditorBecomesItsLayerAndIsKeptInTh
         auto* padView = findShowing<vrom::VromPadGUI> (*editor, [&] (auto& v) { return v.getVromPad() == &pad; });
         ASSERT_NE (padView, nullptr);
 
+        auto* container = juce::DragAndDropContainer::findParentDragContainerFor (row);
+        ASSERT_NE (container, nullptr);
+
         // Press on the row's name, drag in steps past the threshold onto the pad, release there.
         const auto from = juce::Point<float> ((float) row->getWidth() / 2.0f, (float) row->getHeight() / 2.0f);
         const auto to = row->getLocalPoint (padView, padView->getLocalBounds().getCentre()).toFloat();
@@ -273,7 +277,19 @@ TEST (VromLibrary, AResultDraggedOntoAPadInTheEditorBecomesItsLayerAndIsKeptInTh
             test::pumpMessages (2);
         }
 
+        // With no template the template menu is asked; dismissed, the layer keeps the defaults.
+        gui::ScriptedUserChoices choices;
+        gui::ScopedUserChoices scope (choices);
+        choices.dismissMenu();
         test::SyntheticInput::release (*row, to);
+        ASSERT_TRUE (pumpUntil ([&] { choices.deliverPendingAnswers(); return ! choices.getRequests().empty(); }));
+        choices.deliverPendingAnswers();
+
+        // The drag's image fades out and the pointer leaves, so that nothing of the drag stays.
+        test::SyntheticInput::leaveWindow (*editor);
+        ASSERT_TRUE (pumpUntil ([&] { return ! container->isDragAndDropActive()
+                                             && juce::Desktop::getInstance().getNumDraggingMouseSources() == 0; }));
+        test::pumpMessages (50);
         ASSERT_TRUE (pumpUntil ([&] { return pad.getSoundSetups().getNumItems() == layersBefore + 1; }))
             << "the drop did not reach the pad";
 

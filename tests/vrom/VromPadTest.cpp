@@ -6,6 +6,7 @@
 
 #include "Tarqlib/core/TarqHistory.h"
 #include "Tarqlib/gui/DragAndDrop.h"
+#include "Tarqlib/gui/ScriptedUserChoices.h"
 #include "Tarqlib/library/TaggedItem.h"
 #include "Tarqlib/sampler/AudioFormatManagerEx.h"
 #include "Tarqlib/sampler/VoiceGroup.h"
@@ -130,8 +131,14 @@ TEST (VromPad, ALibrarySampleDroppedOnAPadBecomesALayerThatPlaysAndIsKept)
 
     payload.addLibraryItem (sample);
     ASSERT_TRUE (p.pad (1).isInterestedInDrag (payload));
+    // With no template the template menu is asked; dismissed, the layer keeps the defaults.
+    gui::ScriptedUserChoices choices;
+    gui::ScopedUserChoices scope (choices);
+    choices.dismissMenu();
     p.pad (1).itemDropped (3, 4, payload);
     payload.clear();
+    choices.deliverPendingAnswers();
+    EXPECT_EQ (choices.getRequests().size(), 1u);
 
     // The new layer comes after the pad's own, plays the file and is in the kept state.
     ASSERT_EQ (p.pad (1).getSoundSetups().getNumItems(), 2);
