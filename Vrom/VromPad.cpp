@@ -8,9 +8,11 @@
 #include "Tarqlib/frame/PresetListBase.h"
 #include "Tarqlib/frame/Product.h"
 #include "Tarqlib/frame/TarqFrame.h"
+#include "Tarqlib/gui/DragAndDrop.h"
 #include "Tarqlib/gui/LiveModifierKeys.h"
 #include "Tarqlib/gui/UserChoices.h"
 #include "Tarqlib/routing/Sends.h"
+#include "Tarqlib/sampler/AudioFormatManagerEx.h"
 #include "Tarqlib/sampler/SamplerConfig.h"
 #include "Tarqlib/sampler/dsp/PadVoice.h"
 
@@ -470,6 +472,18 @@ void VromPad::addSounds (const juce::StringArray& files, core::TarqHistory* hist
         grid->getSelection().selectOnly (this);
 }
 
+/** The dragged files (from the system, or the existing files of library rows) that a
+    registered audio format takes, in the drag's order. */
+static juce::StringArray audioFilesOf (const routing::DraggedObjects& payload)
+{
+    auto* drag = dynamic_cast<const gui::GrandvoTreeItemDragAndDropComponent*> (&payload);
+
+    if (drag == nullptr)
+        return {};
+
+    return sampler::AudioFormatManagerEx::getInstance()->filterAudioFiles (drag->getDraggedFiles());
+}
+
 bool VromPad::isInterestedInDrag (const routing::DraggedObjects& payload)
 {
     if (! payload.getDraggedObjectsOfType<VromPad>().isEmpty())
@@ -479,129 +493,142 @@ bool VromPad::isInterestedInDrag (const routing::DraggedObjects& payload)
         if (findLibraryItem (payload, type) != nullptr)
             return true;
 
+    if (! audioFilesOf (payload).isEmpty())
+        return true;
+
     return bus->isInterestedInDrag (payload) || setups->isInterestedInDrag (payload)
         || Pad::isInterestedInDrag (payload);
 }
 
 void VromPad::itemDropped (int x, int y, routing::DraggedObjects& payload)
 {
-    auto* history = payload.getDragHistory();
+    // The files are read first: a drop below may clear the payload.
+    const auto files = audioFilesOf (payload);
 
-    if (auto* layer = findLibraryItem (payload, "SoundSetup"))
+    // The first of the cases that applies; the files then become new layers.
+    [&]
     {
-        layer->loadItem();
-        frame::Preset preset (layer->getFilePath());
+        auto* history = payload.getDragHistory();
 
-        if (preset.getReadResult().wasOk() && ! preset.getTagName().equalsIgnoreCase ("tmp"))
+        if (auto* layer = findLibraryItem (payload, "SoundSetup"))
         {
-            const core::ScopedRankedLock sl (getFrameLock(), core::LockRank::frame);
-            setups->addItemFromXml (history, &preset, 0);
-        }
+            layer->loadItem();
+            frame::Preset preset (layer->getFilePath());
 
-        if (auto* grid = getGrid())
-            grid->getSelection().addToSelection (this);
-
-        return;
-    }
-
-    if (auto* kit = findLibraryItem (payload, "Vrom"))
-    {
-        kit->loadItem();
-        auto* owner = instrument.get();
-        auto* frame = owner != nullptr ? owner->getFrame() : nullptr;
-        auto* product = frame != nullptr ? frame->getProduct() : nullptr;
-
-        if (auto* list = product != nullptr ? product->getPresetList() : nullptr)
-            if (auto preset = list->readPresetFile (juce::File (kit->getFilePath())))
+            if (preset.getReadResult().wasOk() && ! preset.getTagName().equalsIgnoreCase ("tmp"))
             {
-                if (history != nullptr)
-                    history->beginNewTransaction ("change preset");
-
-                list->setCurrentPreset (std::move (preset), history, 1);
+                const core::ScopedRankedLock sl (getFrameLock(), core::LockRank::frame);
+                setups->addItemFromXml (history, &preset, 0);
             }
 
-        return;
-    }
-
-    if (auto* padPreset = findLibraryItem (payload, "VromPad"))
-    {
-        padPreset->loadItem();
-
-        if (auto preset = presets.readPresetFile (juce::File (padPreset->getFilePath())))
-        {
-            // The pad keeps its own key.
-            preset->removeAttribute ("key");
-            const auto name = preset->getName();
-            presets.setCurrentPreset (std::move (preset), history, 1);
-
             if (auto* grid = getGrid())
-                grid->getSelection().selectOnly (this);
+                grid->getSelection().addToSelection (this);
 
-            if (name.isNotEmpty())
-                setName (name);
-        }
-
-        return;
-    }
-
-    if (bus->isInterestedInDrag (payload))
-    {
-        bus->itemDropped (x, y, payload);
-        return;
-    }
-
-    if (setups->isInterestedInDrag (payload))
-    {
-        setups->itemDropped (x, y, payload);
-        return;
-    }
-
-    const auto pads = payload.getDraggedObjectsOfType<VromPad>();
-
-    if (auto* source = pads.isEmpty() ? nullptr : pads.getFirst())
-    {
-        juce::WeakReference<VromPad> self (this), from (source);
-        juce::WeakReference<core::TarqHistory> weakHistory (history);
-
-        auto act = [self, from, weakHistory] (bool copy)
-        {
-            auto* target = self.get();
-            auto* origin = from.get();
-
-            if (target == nullptr || origin == nullptr)
-                return;
-
-            if (copy)
-                target->copyFrom (*origin, weakHistory.get());
-            else
-                target->flipWith (*origin, weakHistory.get());
-
-            if (auto* grid = target->getGrid())
-                grid->getSelection().selectOnly (target);
-        };
-
-        if (payload.getDragStartModifiers().isRightButtonDown())
-        {
-            juce::PopupMenu menu;
-            menu.addItem (1, "flip");
-            menu.addItem (2, "copy (replace)");
-
-            gui::UserChoices::getCurrent().showMenu (menu, [act, self] (int choice)
-            {
-                if (choice == 1 || choice == 2)
-                    act (choice == 2);
-                else if (auto* target = self.get())
-                    if (auto* grid = target->getGrid())
-                        grid->getSelection().selectOnly (target);
-            });
             return;
         }
 
-        act (gui::LiveModifierKeys::get().isAltDown());
-        return;
-    }
+        if (auto* kit = findLibraryItem (payload, "Vrom"))
+        {
+            kit->loadItem();
+            auto* owner = instrument.get();
+            auto* frame = owner != nullptr ? owner->getFrame() : nullptr;
+            auto* product = frame != nullptr ? frame->getProduct() : nullptr;
 
-    Pad::itemDropped (x, y, payload);
+            if (auto* list = product != nullptr ? product->getPresetList() : nullptr)
+                if (auto preset = list->readPresetFile (juce::File (kit->getFilePath())))
+                {
+                    if (history != nullptr)
+                        history->beginNewTransaction ("change preset");
+
+                    list->setCurrentPreset (std::move (preset), history, 1);
+                }
+
+            return;
+        }
+
+        if (auto* padPreset = findLibraryItem (payload, "VromPad"))
+        {
+            padPreset->loadItem();
+
+            if (auto preset = presets.readPresetFile (juce::File (padPreset->getFilePath())))
+            {
+                // The pad keeps its own key.
+                preset->removeAttribute ("key");
+                const auto name = preset->getName();
+                presets.setCurrentPreset (std::move (preset), history, 1);
+
+                if (auto* grid = getGrid())
+                    grid->getSelection().selectOnly (this);
+
+                if (name.isNotEmpty())
+                    setName (name);
+            }
+
+            return;
+        }
+
+        if (bus->isInterestedInDrag (payload))
+        {
+            bus->itemDropped (x, y, payload);
+            return;
+        }
+
+        if (setups->isInterestedInDrag (payload))
+        {
+            setups->itemDropped (x, y, payload);
+            return;
+        }
+
+        const auto pads = payload.getDraggedObjectsOfType<VromPad>();
+
+        if (auto* source = pads.isEmpty() ? nullptr : pads.getFirst())
+        {
+            juce::WeakReference<VromPad> self (this), from (source);
+            juce::WeakReference<core::TarqHistory> weakHistory (history);
+
+            auto act = [self, from, weakHistory] (bool copy)
+            {
+                auto* target = self.get();
+                auto* origin = from.get();
+
+                if (target == nullptr || origin == nullptr)
+                    return;
+
+                if (copy)
+                    target->copyFrom (*origin, weakHistory.get());
+                else
+                    target->flipWith (*origin, weakHistory.get());
+
+                if (auto* grid = target->getGrid())
+                    grid->getSelection().selectOnly (target);
+            };
+
+            if (payload.getDragStartModifiers().isRightButtonDown())
+            {
+                juce::PopupMenu menu;
+                menu.addItem (1, "flip");
+                menu.addItem (2, "copy (replace)");
+
+                gui::UserChoices::getCurrent().showMenu (menu, [act, self] (int choice)
+                {
+                    if (choice == 1 || choice == 2)
+                        act (choice == 2);
+                    else if (auto* target = self.get())
+                        if (auto* grid = target->getGrid())
+                            grid->getSelection().selectOnly (target);
+                });
+                return;
+            }
+
+            act (gui::LiveModifierKeys::get().isAltDown());
+            return;
+        }
+
+        Pad::itemDropped (x, y, payload);
+    }();
+
+    if (! files.isEmpty())
+        addSounds (files, payload.getDragHistory(), payload.getDragStartModifiers().isRightButtonDown());
 }
 
 //==============================================================================

@@ -2,15 +2,19 @@
 // Starts the standalone program on the test display, as a user would, with no audio device.
 
 #include "plugin/GeneratedLibrary.h"
+#include "plugin/KitWithTwoLayers.h"
 #include "plugin/ModulatedChainState.h"
 
 #include "support/TestHelpers.h"
-#include "plugin/KitWithTwoLayers.h"
+
+#include "Tarqlib/library/SQLLiteConnection.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -20,9 +24,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iostream>
-#include <functional>
 
 namespace
 {
@@ -163,6 +167,45 @@ namespace
             juce::Thread::sleep (200);
 
             // Away again, so that the next window to open does not find the pointer over it.
+            XTestFakeMotionEvent (display, -1, 1900, 1060, CurrentTime);
+            XSync (display, False);
+            return true;
+        }
+
+        /** A real drag with the left button from one point of the window to another, in steps,
+            made by the server's test extension. False when the display has no test extension. */
+        bool drag (Window window, juce::Point<int> from, juce::Point<int> to) const
+        {
+            int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+
+            if (! XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor))
+                return false;
+
+            auto moveTo = [this, window] (juce::Point<int> position)
+            {
+                int x = 0, y = 0;
+                Window child = 0;
+                XTranslateCoordinates (display, window, DefaultRootWindow (display), position.x, position.y, &x, &y, &child);
+                XTestFakeMotionEvent (display, -1, x, y, CurrentTime);
+                XSync (display, False);
+            };
+
+            moveTo (from);
+            juce::Thread::sleep (200);
+            XTestFakeButtonEvent (display, 1, True, CurrentTime);
+            XSync (display, False);
+            juce::Thread::sleep (200);
+
+            for (int step = 1; step <= 20; ++step)
+            {
+                moveTo (from + (to - from) * step / 20);
+                juce::Thread::sleep (60);
+            }
+
+            juce::Thread::sleep (300);
+            XTestFakeButtonEvent (display, 1, False, CurrentTime);
+            XSync (display, False);
+            juce::Thread::sleep (300);
             XTestFakeMotionEvent (display, -1, 1900, 1060, CurrentTime);
             XSync (display, False);
             return true;
@@ -877,4 +920,98 @@ TEST (StandaloneProgram, TheFullEditorWithTheKitAndALayerOpenComesBackAsItWasLef
     EXPECT_LT (differingFraction (picture, again, picture.getBounds()), 0.02);
     closeFromItsButton (third, reopened);
     factoryDefaults.deleteRecursively();
+}
+
+
+TEST (StandaloneProgram, AResultDraggedOntoAPadIsKeptAsThePadsSample)
+{
+    const juce::File program (TARQ_STANDALONE_PROGRAM);
+    ASSERT_TRUE (program.existsAsFile()) << TARQ_STANDALONE_PROGRAM;
+    DisplayConnection x;
+    ASSERT_NE (x.display, nullptr) << "no test display";
+
+    juce::TemporaryFile home;
+    ASSERT_TRUE (home.getFile().createDirectory().wasOk());
+    const ScopedEnvironment homeVariable ("HOME", home.getFile().getFullPathName());
+    const ScopedEnvironment noJackServer ("JACK_NO_START_SERVER", "1");
+    const auto database = tarq::test::writeGeneratedLibrary (100000);
+
+    // The newest row, listed first, names a short sample that exists.
+    const auto sample = tarq::test::getTestUserFolder().getChildFile ("dragged kick.wav");
+    {
+        sample.deleteFile();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (sample), 44100.0, 1, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        juce::AudioBuffer<float> step (1, 4410);
+        step.clear();
+        for (int i = 0; i < 2205; ++i)
+            step.setSample (0, i, 0.5f);
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (step, 0, step.getNumSamples()));
+    }
+    {
+        tarq::library::SQLLiteConnection connection;
+        ASSERT_TRUE (connection.open (database, tarq::library::SQLLiteConnection::OpenMode::existingFile, 2000).wasOk());
+        EXPECT_EQ (connection.run ("UPDATE data SET path=? WHERE id=100000", { sample.getFullPathName() }), SQLITE_DONE);
+        connection.close();
+    }
+
+    juce::ChildProcess child;
+    juce::String output;
+    const auto window = startProgram (program, child, x, output);
+    ASSERT_NE (window, 0u) << "no window; output:\n" << output;
+
+    // The result rows, in the lower half of the browser column, are painted first.
+    auto picture = x.capture (window);
+    const auto rows = juce::Rectangle<int> (24, picture.getHeight() / 2 + 120, 240, 120);
+
+    for (int attempt = 0; attempt < 600 && brightFraction (picture, rows) < 0.01; ++attempt)
+    {
+        juce::Thread::sleep (100);
+        picture = x.capture (window);
+    }
+
+    ASSERT_GE (brightFraction (picture, rows), 0.01) << "no result rows";
+    picture = settledPictureOf (x, window);
+
+    // The first pad is the topmost, leftmost light box right of the browser column.
+    juce::Point<int> padCorner;
+
+    for (int y = 100; y < picture.getHeight() / 2 && padCorner.isOrigin(); ++y)
+        for (int px = 345; px < 700; ++px)
+            if (picture.getPixelAt (px, y).getBrightness() > 0.5f)
+            {
+                padCorner = { px, y };
+                break;
+            }
+
+    ASSERT_FALSE (padCorner.isOrigin()) << "no pad found";
+    const auto rowPoint = juce::Point<int> (rows.getX() + 60, rows.getY() + 30);
+
+    if (! x.drag (window, rowPoint, padCorner + juce::Point<int> (86, 63)))
+    {
+        closeAndReadOutput (x, child, window);
+        GTEST_SKIP() << "the test display has no test extension";
+    }
+
+    // Without a layer template the drop asks for one; a click away from the menu dismisses it,
+    // and the new layer keeps the defaults.
+    juce::Thread::sleep (1000);
+    x.click (window, { picture.getWidth() - 200, picture.getHeight() - 20 });
+    juce::Thread::sleep (1000);
+    const auto dropped = settledPictureOf (x, window);
+    const auto screenshot = juce::File (TARQ_SCREENSHOT_FOLDER).getChildFile ("standalone-pad-drop.png");
+    screenshot.deleteFile();
+    {
+        juce::FileOutputStream stream (screenshot);
+        ASSERT_TRUE (stream.openedOk());
+        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (dropped, stream));
+    }
+
+    closeAndReadOutput (x, child, window);
+    const auto kept = keptState();
+    ASSERT_NE (kept, nullptr);
+    EXPECT_TRUE (kept->toString().contains (sample.getFullPathName())) << "the pad's new sample is not kept";
+    tarq::test::getTestUserFolder().getChildFile ("Tagomat").deleteRecursively();
+    sample.deleteFile();
 }

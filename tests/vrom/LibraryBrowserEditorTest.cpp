@@ -5,10 +5,14 @@
 #include "InstrumentTestRig.h"
 
 #include "Vrom/Vrom3ColLayout.h"
+#include "Vrom/VromPadGUI.h"
 
+#include "Tarqlib/gui/ScriptedUserChoices.h"
 #include "Tarqlib/gui/TarqFrameGUI.h"
 #include "Tarqlib/library/SQLLiteConnection.h"
 #include "Tarqlib/library/VansedFile.h"
+#include "Tarqlib/sampler/AudioFormatManagerEx.h"
+#include "Tarqlib/library/gui/ResultListComponent.h"
 #include "Tarqlib/library/gui/TagomatGUI.h"
 #include "Tarqlib/library/gui/VansedFileDialog.h"
 
@@ -93,6 +97,22 @@ namespace
         }
 
         return true;
+    }
+
+    /** The first showing child of the component, at any depth, that is a T and passes the test. */
+    template <class T>
+    T* findShowing (juce::Component& parent, std::function<bool (T&)> test)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* typed = dynamic_cast<T*> (child); typed != nullptr && typed->isShowing() && test (*typed))
+                return typed;
+
+            if (auto* found = findShowing<T> (*child, test))
+                return found;
+        }
+
+        return nullptr;
     }
 
     void settle (library::Tagomat& library)
@@ -210,6 +230,78 @@ TEST (VromLibrary, AMissingLibraryFileOpensTheDialogInTheEditorsMainArea)
         test::SyntheticInput::click (dialog->getCancelButton());
         ASSERT_TRUE (pumpUntil ([&] { return missing.getShownDialog() == nullptr; }));
         EXPECT_EQ (missing.size(), 0);
+    }
+    test::clearDataFolders();
+}
+
+TEST (VromLibrary, AResultDraggedOntoAPadInTheEditorBecomesItsLayerAndIsKeptInTheState)
+{
+    test::clearDataFolders();
+    {
+        sampler::AudioFormatManagerEx::registerBasicFormats();
+        vrom::test::Instrument instrument;
+        auto* library = instrument.product->getLibrary();
+        ASSERT_NE (library, nullptr);
+        generateLibrary (*library, 6);
+
+        auto editor = test::openEditorWindow (instrument.frame);
+        ASSERT_NE (editor, nullptr);
+        editor->setSize (900, 556);
+        test::pumpMessages (20);
+        settle (*library);
+        ASSERT_TRUE (pumpUntil ([&] { return library->getResults().getNumRows() == 6; }));
+        test::pumpMessages (20);
+
+        auto* row = findShowing<library::ResultListComponent> (*editor, [] (auto& r) { return r.getItem() != nullptr; });
+        ASSERT_NE (row, nullptr);
+        const auto path = row->getItem()->getFilePath();
+        auto& pad = instrument.pad (0);
+        pad.setKey (36);
+        const auto layersBefore = pad.getSoundSetups().getNumItems();
+        EXPECT_EQ (layersBefore, 0) << "a new instrument's pads start empty";
+        auto* padView = findShowing<vrom::VromPadGUI> (*editor, [&] (auto& v) { return v.getVromPad() == &pad; });
+        ASSERT_NE (padView, nullptr);
+
+        auto* container = juce::DragAndDropContainer::findParentDragContainerFor (row);
+        ASSERT_NE (container, nullptr);
+
+        // Press on the row's name, drag in steps past the threshold onto the pad, release there.
+        const auto from = juce::Point<float> ((float) row->getWidth() / 2.0f, (float) row->getHeight() / 2.0f);
+        const auto to = row->getLocalPoint (padView, padView->getLocalBounds().getCentre()).toFloat();
+        test::SyntheticInput::move (*row, from);
+        test::SyntheticInput::press (*row, from);
+
+        for (int step = 1; step <= 12; ++step)
+        {
+            test::SyntheticInput::drag (*row, from + (to - from) * ((float) step / 12.0f));
+            test::pumpMessages (2);
+        }
+
+        // With no template the template menu is asked; dismissed, the layer keeps the defaults.
+        gui::ScriptedUserChoices choices;
+        gui::ScopedUserChoices scope (choices);
+        choices.dismissMenu();
+        test::SyntheticInput::release (*row, to);
+        ASSERT_TRUE (pumpUntil ([&] { choices.deliverPendingAnswers(); return ! choices.getRequests().empty(); }));
+        choices.deliverPendingAnswers();
+
+        // The drag's image fades out and the pointer leaves, so that nothing of the drag stays.
+        test::SyntheticInput::leaveWindow (*editor);
+        ASSERT_TRUE (pumpUntil ([&] { return ! container->isDragAndDropActive()
+                                             && juce::Desktop::getInstance().getNumDraggingMouseSources() == 0; }));
+        test::pumpMessages (50);
+        ASSERT_TRUE (pumpUntil ([&] { return pad.getSoundSetups().getNumItems() == layersBefore + 1; }))
+            << "the drop did not reach the pad";
+
+        auto* layer = pad.getSoundSetups().getTypedItem (layersBefore);
+        auto* sound = layer->getProvider().getSound();
+        ASSERT_NE (sound, nullptr);
+        EXPECT_EQ (sound->getFilePath().getFullPathName(), path);
+        EXPECT_TRUE (instrument.frame.createStateXml()->toString().contains (path));
+
+        // The pad, silent before, plays the dropped sample.
+        instrument.prepare (44100.0, 256);
+        EXPECT_GT (vrom::test::largest (instrument.record (2048, 256, { { 36, 0 } })), 0.2f);
     }
     test::clearDataFolders();
 }

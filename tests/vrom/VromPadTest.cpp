@@ -5,6 +5,10 @@
 #include "support/TestHelpers.h"
 
 #include "Tarqlib/core/TarqHistory.h"
+#include "Tarqlib/gui/DragAndDrop.h"
+#include "Tarqlib/gui/ScriptedUserChoices.h"
+#include "Tarqlib/library/TaggedItem.h"
+#include "Tarqlib/sampler/AudioFormatManagerEx.h"
 #include "Tarqlib/sampler/VoiceGroup.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +107,49 @@ TEST (VromPad, AFlipExchangesLayersEffectsAndParametersAndKeepsTheKeys)
     // With itself nothing moves.
     p.pad (0).flipWith (p.pad (0), &history);
     EXPECT_EQ (p.soundOf (p.pad (0)), "a.wav");
+}
+
+TEST (VromPad, ALibrarySampleDroppedOnAPadBecomesALayerThatPlaysAndIsKept)
+{
+    sampler::AudioFormatManagerEx::registerBasicFormats();
+    TwoPads p;
+    auto& history = p.frame.getHistory();
+    const auto dropped = vrom::test::writeStepWav ("dropped kick.wav", 44100.0, 8000, 0.75f);
+
+    library::TaggedItem sample (nullptr, 7, 0.5, "WAV file");
+    sample.setRow ("dropped kick", dropped.getFullPathName());
+    library::TaggedItem missing (nullptr, 8, 0.5, "WAV file");
+    missing.setRow ("gone", "/no/such/gone.wav");
+
+    auto& payload = *gui::GrandvoTreeItemDragAndDropComponent::getInstance();
+    payload.clear();
+    payload.setSourceHistory (&history);
+
+    // A library row that names no existing file carries nothing a pad takes.
+    payload.addLibraryItem (missing);
+    EXPECT_FALSE (p.pad (1).isInterestedInDrag (payload));
+
+    payload.addLibraryItem (sample);
+    ASSERT_TRUE (p.pad (1).isInterestedInDrag (payload));
+    // With no template the template menu is asked; dismissed, the layer keeps the defaults.
+    gui::ScriptedUserChoices choices;
+    gui::ScopedUserChoices scope (choices);
+    choices.dismissMenu();
+    p.pad (1).itemDropped (3, 4, payload);
+    payload.clear();
+    choices.deliverPendingAnswers();
+    EXPECT_EQ (choices.getRequests().size(), 1u);
+
+    // The new layer comes after the pad's own, plays the file and is in the kept state.
+    ASSERT_EQ (p.pad (1).getSoundSetups().getNumItems(), 2);
+    EXPECT_EQ (p.soundOf (p.pad (1), 1), "dropped kick.wav");
+    EXPECT_TRUE (p.frame.createStateXml()->toString().contains (dropped.getFullPathName()));
+
+    p.prepare (44100.0, 256);
+    EXPECT_GT (vrom::test::largest (p.record (2048, 256, { { 38, 0 } })), 0.6f) << "the pad's own sample alone reaches 0.25";
+
+    history.undo();
+    EXPECT_EQ (p.pad (1).getSoundSetups().getNumItems(), 1);
 }
 
 TEST (VromPad, ANoteOnTheSelectionChannelSelectsThePadAndPlaysNothing)
