@@ -22,6 +22,11 @@
 
 using namespace tarq;
 
+namespace juce
+{
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
 namespace
 {
     juce::File writeSample()
@@ -49,7 +54,14 @@ namespace
 
     void pump (int ms)
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+        // Modal loops are not built, so the queue is pumped by hand.
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+
+        do
+        {
+            while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+            juce::Thread::sleep (1);
+        } while (juce::Time::getMillisecondCounter() < end);
     }
 
     /** A frame with the instrument; the full one has 128 pads of two layers each. */

@@ -97,7 +97,7 @@ TEST (HelpRenderer, AQuickSweepShowsOnlyTheLastControlAfterTheDelay)
     }
 
     ASSERT_TRUE (provedQuiet) << "no sweep was quick enough to prove that the delay restarts";
-    ASSERT_TRUE (test::pumpUntil ([&] { return ! host.helpLog.isEmpty(); }));
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return ! host.helpLog.isEmpty(); }));
     EXPECT_EQ (host.helpLog, juce::StringArray { "help third" });
     EXPECT_FALSE (host.hasPendingRequest());
 }

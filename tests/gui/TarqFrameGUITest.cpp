@@ -177,7 +177,7 @@ TEST_F (TarqFrameGUITest, TooltipsShowInTheHelpBarAfterTheDelay)
     if (juce::Time::getMillisecondCounterHiRes() - entered < delayMs - 10.0)
         EXPECT_EQ (childrenBefore, 0);
 
-    ASSERT_TRUE (test::pumpUntil ([&] { return bar->getNumChildComponents() > 0; }));
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return bar->getNumChildComponents() > 0; }));
     auto* label = dynamic_cast<juce::Label*> (bar->getChildComponent (0));
     ASSERT_NE (label, nullptr);
     EXPECT_EQ (label->getText(), "the settings");
@@ -195,7 +195,7 @@ TEST_F (TarqFrameGUITest, TooltipsShowInTheHelpBarAfterTheDelay)
     logo.setTooltip (juce::String::repeatedString ("far too long ", 200));
     test::SyntheticInput::move (button, test::SyntheticInput::centreOf (button));
     test::SyntheticInput::move (logo, test::SyntheticInput::centreOf (logo));
-    EXPECT_TRUE (test::pumpUntil ([&] { return shownText() != "the settings"; }));
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return shownText() != "the settings"; }));
     EXPECT_EQ (shownText(), "...");
 
     // Once the help is shown nothing waits any more: an idle editor has no help timer running.

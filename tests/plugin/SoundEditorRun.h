@@ -98,16 +98,24 @@ inline SoundEditorClicks findSoundEditorClicks (const juce::XmlElement& state, c
     SyntheticInput::click (*view, { 40.0f, 4.0f });
     pumpMessages (200);
 
-    auto* pane = dynamic_cast<gui::AudioItemListEditorComp*> (layout->getRightBar()->getPane (0));
-    auto* padEditor = pane != nullptr ? dynamic_cast<editors::VromPadEditor*> (pane->getEditor()) : nullptr;
-    auto* list = padEditor != nullptr ? padEditor->getLayerList().getListComp() : nullptr;
+    editors::VromPadEditor* padEditor = nullptr;
     editors::SoundSetupLayerEditor* row = nullptr;
+    const auto findRow = [&]
+    {
+        auto* pane = dynamic_cast<gui::AudioItemListEditorComp*> (layout->getRightBar()->getPane (0));
+        padEditor = pane != nullptr ? dynamic_cast<editors::VromPadEditor*> (pane->getEditor()) : nullptr;
+        auto* list = padEditor != nullptr ? padEditor->getLayerList().getListComp() : nullptr;
+        row = nullptr;
 
-    for (int i = 0; list != nullptr && i < list->getNumItems() && row == nullptr; ++i)
-        row = dynamic_cast<editors::SoundSetupLayerEditor*> (list->getItem (i));
+        for (int i = 0; list != nullptr && i < list->getNumItems() && row == nullptr; ++i)
+            row = dynamic_cast<editors::SoundSetupLayerEditor*> (list->getItem (i));
 
-    if (row == nullptr || row->getNameLabel() == nullptr || padEditor->getPad() != &instrument.pad (1))
-        return { {}, {}, {}, {}, "the second pad's editor shows no layer" };
+        return row != nullptr && row->getNameLabel() != nullptr && padEditor->getPad() == &instrument.pad (1);
+    };
+
+    if (! pumpMessagesUntil (findRow))
+        return { {}, {}, {}, {}, padEditor == nullptr ? "no pad editor" : (row == nullptr ? "the pad editor shows no layer"
+                                                                                            : "the pad editor is not the second pad's") };
 
     result.layer = editor->getLocalPoint (row->getNameLabel(), juce::Point<int> (5, 5));
     SyntheticInput::click (*row->getNameLabel(), { 5.0f, 5.0f });
@@ -125,7 +133,8 @@ inline SoundEditorClicks findSoundEditorClicks (const juce::XmlElement& state, c
         return nullptr;
     };
 
-    auto* wave = findWave (*editor);
+    juce::Component* wave = nullptr;
+    pumpMessagesUntil ([&] { return (wave = findWave (*editor)) != nullptr; });
     auto* soundEditor = wave != nullptr ? wave->findParentComponentOfClass<editors::TobbelSoundGUI>() : nullptr;
 
     if (soundEditor == nullptr)

@@ -27,7 +27,7 @@ void pumpMessages (int milliseconds)
     while (juce::dispatchNextMessageOnSystemQueue (true)) {}
 }
 
-bool pumpUntil (std::function<bool()> condition, int timeoutMs)
+bool pumpMessagesUntil (std::function<bool()> condition, int timeoutMs)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 

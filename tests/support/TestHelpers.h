@@ -20,7 +20,7 @@ void pumpMessages (int milliseconds = 20);
 
 /** Delivers messages until the condition holds or the time is up (a generous deadline for what a
     loaded machine may delay); answers the condition. */
-bool pumpUntil (std::function<bool()> condition, int timeoutMs = 5000);
+bool pumpMessagesUntil (std::function<bool()> condition, int timeoutMs = 5000);
 
 /** Counts the change messages of a broadcaster. */
 class ChangeCounter : public juce::ChangeListener
