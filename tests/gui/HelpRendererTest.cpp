@@ -41,8 +41,14 @@ namespace
 
 TEST (HelpRenderer, AQuickSweepShowsOnlyTheLastControlAfterTheDelay)
 {
+    // Each request restarts the delay. The sweep takes less than the delay from one control to the
+    // next, so nothing may show until the delay has passed since the last one entered, although
+    // more than the delay has passed since the first. "Nothing yet" is checked only while the
+    // clock proves that the delay since the last request has not passed; a sweep that a loaded
+    // machine slowed past the delay proves nothing and is made again.
+    constexpr double delayMs = 400.0, stepMs = 100.0, slackMs = 10.0;
     test::TestHost host;
-    host.helpDelayMs = 200;
+    host.helpDelayMs = (int) delayMs;
     HelpOnEnter helpOnEnter (host);
     juce::OwnedArray<juce::TextButton> buttons;
 
@@ -54,16 +60,44 @@ TEST (HelpRenderer, AQuickSweepShowsOnlyTheLastControlAfterTheDelay)
         host.show (*b, { 20 + 60 * buttons.size(), 40, 50, 24 });
     }
 
-    for (auto* b : buttons)
+    const auto now = [] { return juce::Time::getMillisecondCounterHiRes(); };
+    bool provedQuiet = false;
+
+    for (int attempt = 0; attempt < 5 && ! provedQuiet; ++attempt)
     {
-        SyntheticInput::move (*b, SyntheticInput::centreOf (*b));
-        test::pumpMessages (60);
+        host.requestHelpFor (nullptr);
+        host.helpLog.clear();
+        bool inTime = true;
+        double firstEntered = 0.0, lastEntered = 0.0;
+
+        for (auto* b : buttons)
+        {
+            const auto entering = now();
+            inTime = inTime && (b == buttons.getFirst() || entering - lastEntered < delayMs - slackMs);
+            lastEntered = entering;
+
+            if (b == buttons.getFirst())
+                firstEntered = entering;
+
+            SyntheticInput::move (*b, SyntheticInput::centreOf (*b));
+            test::pumpMessages ((int) stepMs);
+        }
+
+        // Past the first control's delay, still inside the last one's.
+        while (now() - firstEntered < delayMs + 2.0 * slackMs)
+            test::pumpMessages (5);
+
+        const auto quiet = host.helpLog.isEmpty();
+
+        if (inTime && now() - lastEntered < delayMs - slackMs)
+        {
+            EXPECT_TRUE (quiet) << host.helpLog.joinIntoString (", ");
+            provedQuiet = true;
+        }
     }
 
-    EXPECT_TRUE (host.helpLog.isEmpty());
-    test::pumpMessages (100);
-    EXPECT_TRUE (host.helpLog.isEmpty());       // 160 ms after reaching the third
-    test::pumpMessages (120);
+    ASSERT_TRUE (provedQuiet) << "no sweep was quick enough to prove that the delay restarts";
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return ! host.helpLog.isEmpty(); }));
     EXPECT_EQ (host.helpLog, juce::StringArray { "help third" });
     EXPECT_FALSE (host.hasPendingRequest());
 }

@@ -159,30 +159,44 @@ TEST_F (TarqFrameGUITest, TooltipsShowInTheHelpBarAfterTheDelay)
     auto& button = toolbar->getSettingsButton();
     button.setTooltip ("the settings");
 
-    test::SyntheticInput::move (button, test::SyntheticInput::centreOf (button));
-    test::pumpMessages (50);
-    EXPECT_EQ (e.getHelpBar()->getNumChildComponents(), 0);      // 200 ms have not passed yet
-    test::pumpMessages (300);
+    const auto delayMs = product->getHelpDelay().getValue() * 1000.0;
+    ASSERT_GT (delayMs, 50.0);
+    auto* bar = e.getHelpBar();
+    const auto shownText = [bar]
+    {
+        auto* label = dynamic_cast<juce::Label*> (bar->getChildComponent (0));
+        return label != nullptr ? label->getText() : juce::String();
+    };
 
-    auto* label = dynamic_cast<juce::Label*> (e.getHelpBar()->getChildComponent (0));
+    // Nothing shows before the delay: checked only while the clock proves it has not passed.
+    const auto entered = juce::Time::getMillisecondCounterHiRes();
+    test::SyntheticInput::move (button, test::SyntheticInput::centreOf (button));
+    test::pumpMessages (juce::roundToInt (delayMs / 4.0));
+    const auto childrenBefore = bar->getNumChildComponents();
+
+    if (juce::Time::getMillisecondCounterHiRes() - entered < delayMs - 10.0)
+        EXPECT_EQ (childrenBefore, 0);
+
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return bar->getNumChildComponents() > 0; }));
+    auto* label = dynamic_cast<juce::Label*> (bar->getChildComponent (0));
     ASSERT_NE (label, nullptr);
     EXPECT_EQ (label->getText(), "the settings");
-    EXPECT_EQ (label->getBounds(), e.getHelpBar()->getLocalBounds());
+    EXPECT_EQ (label->getBounds(), bar->getLocalBounds());
 
-    // A control without a tooltip shows nothing new.
+    // A control without a tooltip shows nothing new, however long the delay is waited for.
     auto& logo = toolbar->getLogoButton();
     logo.setTooltip ({});
     test::SyntheticInput::move (logo, test::SyntheticInput::centreOf (logo));
-    test::pumpMessages (300);
-    ASSERT_EQ (e.getHelpBar()->getNumChildComponents(), 1);
-    EXPECT_EQ (dynamic_cast<juce::Label*> (e.getHelpBar()->getChildComponent (0))->getText(), "the settings");
+    test::pumpMessages (juce::roundToInt (delayMs + 100.0));
+    ASSERT_EQ (bar->getNumChildComponents(), 1);
+    EXPECT_EQ (shownText(), "the settings");
 
     // A text wider than the bar shows as "...".
     logo.setTooltip (juce::String::repeatedString ("far too long ", 200));
     test::SyntheticInput::move (button, test::SyntheticInput::centreOf (button));
     test::SyntheticInput::move (logo, test::SyntheticInput::centreOf (logo));
-    test::pumpMessages (300);
-    EXPECT_EQ (dynamic_cast<juce::Label*> (e.getHelpBar()->getChildComponent (0))->getText(), "...");
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return shownText() != "the settings"; }));
+    EXPECT_EQ (shownText(), "...");
 
     // Once the help is shown nothing waits any more: an idle editor has no help timer running.
     EXPECT_FALSE (e.hasPendingRequest());

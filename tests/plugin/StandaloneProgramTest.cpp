@@ -8,6 +8,7 @@
 #include "support/TestHelpers.h"
 
 #include "Tarqlib/library/SQLLiteConnection.h"
+#include "plugin/SoundEditorRun.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -1014,4 +1015,81 @@ TEST (StandaloneProgram, AResultDraggedOntoAPadIsKeptAsThePadsSample)
     EXPECT_TRUE (kept->toString().contains (sample.getFullPathName())) << "the pad's new sample is not kept";
     tarq::test::getTestUserFolder().getChildFile ("Tagomat").deleteRecursively();
     sample.deleteFile();
+}
+
+
+TEST (StandaloneProgram, AClickOnAPadAndThenOnItsLayerShowsTheSoundsEditorWithItsWave)
+{
+    const juce::File program (TARQ_STANDALONE_PROGRAM);
+    ASSERT_TRUE (program.existsAsFile()) << TARQ_STANDALONE_PROGRAM;
+    DisplayConnection x;
+    ASSERT_NE (x.display, nullptr) << "no test display";
+
+    juce::TemporaryFile home;
+    ASSERT_TRUE (home.getFile().createDirectory().wasOk());
+    const ScopedEnvironment homeVariable ("HOME", home.getFile().getFullPathName());
+    const ScopedEnvironment noJackServer ("JACK_NO_START_SERVER", "1");
+
+    // The last state, where the program reads it at start: a few pads loaded.
+    const juce::Point<int> size (1000, 620);
+    auto stored = tarq::test::stateWithLoadedPads (size);
+    ASSERT_NE (stored, nullptr);
+    const auto clicks = tarq::test::findSoundEditorClicks (*stored, "standalone-sound-editor");
+    ASSERT_TRUE (clicks.problem.isEmpty()) << clicks.problem;
+    {
+        juce::MemoryBlock state;
+        juce::AudioProcessor::copyXmlToBinary (*stored, state);
+        juce::PropertiesFile settings (programSettings());
+        settings.setValue ("filterState", state.toBase64Encoding());
+        ASSERT_TRUE (settings.save());
+    }
+
+    juce::ChildProcess child;
+    juce::String output;
+    const auto window = startProgram (program, child, x, output);
+    ASSERT_NE (window, 0u) << "no window; output:\n" << output;
+    const auto before = settledPictureOf (x, window);
+
+    // The editor fills the window's bottom inside an even border.
+    const auto border = (before.getWidth() - size.x) / 2;
+    const juce::Point<int> editorOrigin (border, before.getHeight() - border - size.y);
+    EXPECT_GE (border, 0);
+
+    if (! x.click (window, editorOrigin + clicks.pad))
+    {
+        closeAndReadOutput (x, child, window);
+        GTEST_SKIP() << "the test display has no test extension";
+    }
+
+    settledPictureOf (x, window);
+    ASSERT_TRUE (x.click (window, editorOrigin + clicks.layer));
+
+    // The wave shows where the dump of the same state has it, as it shows there.
+    juce::Image picture;
+
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        juce::Thread::sleep (100);
+        picture = x.capture (window);
+
+        if (tarq::test::alikeFraction (clicks.picture, clicks.wave, picture, editorOrigin) > 0.9)
+            break;
+    }
+
+    picture = settledPictureOf (x, window);
+    ASSERT_TRUE (picture.isValid());
+    EXPECT_GT (tarq::test::alikeFraction (clicks.picture, clicks.wave, picture, editorOrigin), 0.9)
+        << "the wave's area does not show the sound editor's wave";
+    EXPECT_LT (tarq::test::alikeFraction (clicks.picture, clicks.wave, before, editorOrigin), 0.9)
+        << "the wave's area showed the same before the clicks";
+
+    const auto screenshot = juce::File (TARQ_SCREENSHOT_FOLDER).getChildFile ("standalone-sound-editor.png");
+    screenshot.deleteFile();
+    {
+        juce::FileOutputStream stream (screenshot);
+        ASSERT_TRUE (stream.openedOk());
+        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, stream));
+    }
+
+    closeAndReadOutput (x, child, window);
 }

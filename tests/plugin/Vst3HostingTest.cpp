@@ -18,6 +18,7 @@
 #include "plugin/ModulatedChainState.h"
 #include "plugin/EQState.h"
 #include "plugin/KitWithTwoLayers.h"
+#include "plugin/SoundEditorRun.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -32,6 +33,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
+#include <X11/extensions/XTest.h>
 
 namespace
 {
@@ -1196,4 +1198,116 @@ TEST (Vst3Hosting, TheFullEditorWithTheKitAndALayerOpenShowsItselfResizesAndClos
     EXPECT_FALSE (reported.contains ("JUCE Assertion failure")) << reported;
     EXPECT_FALSE (reported.contains ("Leaked objects")) << reported;
     EXPECT_FALSE (reported.contains ("ERROR: AddressSanitizer")) << reported;
+}
+
+
+namespace
+{
+    /** A real click of the left button at a point of a window, made by the display's test extension,
+        then the pointer out of the way; `wait` lets the time pass (pumping where the window's events
+        are read in this process). False without a test extension. */
+    bool realClickAt (Display* display, Window window, juce::Point<int> position, const std::function<void (int)>& wait)
+    {
+        int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+
+        if (display == nullptr || ! XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor))
+            return false;
+
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates (display, window, DefaultRootWindow (display), position.x, position.y, &x, &y, &child);
+        XTestFakeMotionEvent (display, -1, x, y, CurrentTime);
+        XSync (display, False);
+        wait (200);
+        XTestFakeButtonEvent (display, 1, True, CurrentTime);
+        XSync (display, False);
+        wait (100);
+        XTestFakeButtonEvent (display, 1, False, CurrentTime);
+        XSync (display, False);
+        wait (200);
+        XTestFakeMotionEvent (display, -1, 1900, 1060, CurrentTime);
+        XSync (display, False);
+        return true;
+    }
+}
+
+TEST (Vst3Hosting, AClickOnAPadAndThenOnItsLayerShowsTheSoundsEditorWithItsWave)
+{
+    const juce::Point<int> size (1000, 620);
+    auto stored = tarq::test::stateWithLoadedPads (size);
+    ASSERT_NE (stored, nullptr);
+    const auto clicks = tarq::test::findSoundEditorClicks (*stored, "vst3-sound-editor");
+    ASSERT_TRUE (clicks.problem.isEmpty()) << clicks.problem;
+
+    CapturedErrorOutput errors;
+    juce::VST3PluginFormat format;
+    juce::String error;
+    auto instance = instanceWithState (format, *stored, error);
+    ASSERT_NE (instance, nullptr) << error;
+    auto* display = XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr);
+    bool clicked = false;
+
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditor());
+        ASSERT_NE (editor, nullptr);
+        juce::Component window;
+        window.setBounds (40, 40, size.x, size.y);
+        window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        window.setVisible (true);
+        window.addAndMakeVisible (*editor);
+        editor->setSize (size.x, size.y);
+        tarq::test::pumpMessages (500);
+        EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, size.x, size.y));
+
+        // The plug-in's window reads its events where this process pumps its messages.
+        const auto handle = (::Window) (juce::pointer_sized_uint) window.getPeer()->getNativeHandle();
+        const auto wait = [] (int ms) { tarq::test::pumpMessages (ms); };
+        const auto before = captureWindow (window);
+        EXPECT_LT (tarq::test::alikeFraction (clicks.picture, clicks.wave, before, {}), 0.9)
+            << "the wave's area showed the same before the clicks";
+        clicked = realClickAt (display, handle, clicks.pad, wait);
+
+        if (clicked)
+        {
+            wait (300);
+            realClickAt (display, handle, clicks.layer, wait);
+
+            // The wave shows where the dump of the same state has it, as it shows there.
+            juce::Image picture;
+
+            for (int attempt = 0; attempt < 100; ++attempt)
+            {
+                wait (100);
+                picture = captureWindow (window);
+
+                if (tarq::test::alikeFraction (clicks.picture, clicks.wave, picture, {}) > 0.9)
+                    break;
+            }
+
+            ASSERT_TRUE (picture.isValid());
+            EXPECT_GT (tarq::test::alikeFraction (clicks.picture, clicks.wave, picture, {}), 0.9)
+                << "the wave's area does not show the sound editor's wave";
+
+            const auto screenshot = juce::File (TARQ_SCREENSHOT_FOLDER).getChildFile ("vst3-sound-editor.png");
+            screenshot.deleteFile();
+            juce::FileOutputStream stream (screenshot);
+            ASSERT_TRUE (stream.openedOk());
+            EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, stream));
+        }
+
+        editor.reset();
+        tarq::test::pumpMessages (50);
+    }
+
+    XCloseDisplay (display);
+    instance.reset();
+    tarq::test::pumpMessages (50);
+
+    const auto reported = pluginReports (errors);
+    EXPECT_FALSE (reported.contains ("JUCE Assertion failure")) << reported;
+    EXPECT_FALSE (reported.contains ("Leaked objects")) << reported;
+
+    if (! clicked)
+        GTEST_SKIP() << "the test display has no test extension";
 }

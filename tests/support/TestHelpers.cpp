@@ -27,6 +27,21 @@ void pumpMessages (int milliseconds)
     while (juce::dispatchNextMessageOnSystemQueue (true)) {}
 }
 
+bool pumpMessagesUntil (std::function<bool()> condition, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+
+        pumpMessages (5);
+    }
+
+    return true;
+}
+
 bool isLockHeld (juce::CriticalSection& lock)
 {
     bool held = false;

@@ -18,6 +18,10 @@ namespace tarq::test
     async updates), for up to the given time. */
 void pumpMessages (int milliseconds = 20);
 
+/** Delivers messages until the condition holds or the time is up (a generous deadline for what a
+    loaded machine may delay); answers the condition. */
+bool pumpMessagesUntil (std::function<bool()> condition, int timeoutMs = 5000);
+
 /** Counts the change messages of a broadcaster. */
 class ChangeCounter : public juce::ChangeListener
 {

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Tarqlib/editors/TobbelLoopGUI.h"
+#include "Tarqlib/editors/TobbelSoundGUI.h"
 
 #include "Tarqlib/gui/ContextEditorManager.h"
-#include "Tarqlib/gui/ContextEditorSource.h"
+#include "Tarqlib/gui/EditorFactories.h"
 #include "Tarqlib/gui/ScriptedUserChoices.h"
 #include "Tarqlib/gui/TarqFrameGUI.h"
-#include "Tarqlib/gui/ZoomerViewPort.h"
 #include "Tarqlib/sampler/SoundSetup.h"
 #include "Tarqlib/sampler/TobbelSound.h"
 
@@ -21,36 +21,6 @@ using namespace tarq;
 
 namespace
 {
-    /** The zoom view of a sound's sample, as the sound editor will hold it. */
-    struct SampleZoomView : public gui::ZoomerViewPort
-    {
-        explicit SampleZoomView (sampler::TobbelSound& sound)
-            : sampleView (&sound.getAudioPart(), &sound.getLoop())
-        {
-            setZoomed (&sampleView);
-        }
-
-        ~SampleZoomView() override     { setZoomed (nullptr); }
-
-        editors::TobbelLoopGUI sampleView;
-    };
-
-    /** Stands for the sound editor in the context area: it shows the sound's sample view. */
-    struct SampleEditorSource : public gui::ContextEditorSource
-    {
-        explicit SampleEditorSource (sampler::TobbelSound& s) : sound (&s) {}
-
-        std::unique_ptr<juce::Component> createContextEditor() override
-        {
-            auto* s = dynamic_cast<sampler::TobbelSound*> (sound.get());
-            return s != nullptr ? std::make_unique<SampleZoomView> (*s) : nullptr;
-        }
-
-        juce::String getContextName() const override      { return "sound"; }
-
-        juce::WeakReference<routing::AudioItem> sound;
-    };
-
     juce::Component* findById (juce::Component& root, const juce::String& id)
     {
         if (root.getComponentID() == id)
@@ -67,6 +37,7 @@ namespace
 TEST (SampleViewInTheEditor, TheSelectedPadsSoundShowsItsWaveInTheContextArea)
 {
     test::clearDataFolders();
+    gui::installEditorFactories();
     gui::ScriptedUserChoices choices;
     gui::ScopedUserChoices scope (choices);
     vrom::test::Instrument instrument;
@@ -82,24 +53,29 @@ TEST (SampleViewInTheEditor, TheSelectedPadsSoundShowsItsWaveInTheContextArea)
     auto* sound = setup->getProvider().getSound();
     ASSERT_NE (sound, nullptr);
 
-    SampleEditorSource source (*sound);
+    // The sound's own editor, as a layer's selection puts it into the context area.
     gui::ContextEditorManagerScene padScene (&instrument.frame.getContextEditorManager());
-    padScene.push (&source);
+    padScene.push (sound);
     padScene.makeActive();
     test::pumpMessages (100);
 
     auto* wave = findById (*editor, "WaveView");
     ASSERT_NE (wave, nullptr) << "the sample view is in the context area";
+    EXPECT_NE (wave->findParentComponentOfClass<editors::TobbelSoundGUI>(), nullptr);
     EXPECT_TRUE (wave->isShowing());
     EXPECT_GT (wave->getWidth(), 100);
     EXPECT_GT (wave->getHeight(), 20);
     auto* waveView = dynamic_cast<editors::AudioLoopGUI*> (wave);
     ASSERT_NE (waveView, nullptr);
+
+    for (int i = 0; i < 100 && waveView->getOverviewImage() == nullptr; ++i)
+        test::pumpMessages (50);
+
     EXPECT_NE (waveView->getOverviewImage(), nullptr) << "the sound's waveform, not the empty state";
 
     test::Snapshots::savePng (*editor, "vrom-editor-wave-view");
     test::Snapshots::saveDump (*editor, "vrom-editor-wave-view");
-    padScene.remove (&source);
+    padScene.remove (sound);
     test::pumpMessages();
 
     for (auto& r : choices.getRequests())
