@@ -4,6 +4,7 @@
 #include <fftw3.h>
 
 #include <algorithm>
+#include <new>
 
 namespace tarq::eq
 {
@@ -185,12 +186,18 @@ namespace
     SharedWrapper* sharedWrapper = nullptr;     // guarded by instanceLock()
     bool creatingInstance = false;              // guarded by instanceLock()
 
-    // The process-wide locks are never destroyed, so wrappers that go at exit can still take them.
-    juce::CriticalSection& instanceLock()
+    /** A process-wide lock that is never destroyed, so that wrappers that go at exit can still
+        take it. It lives in static storage rather than on the heap: a plug-in module that is
+        unloaded takes it along instead of leaving an allocation nobody can reach. */
+    template <int which>
+    juce::CriticalSection& undestroyedLock()
     {
-        static auto* lock = new juce::CriticalSection();
+        alignas (juce::CriticalSection) static unsigned char storage[sizeof (juce::CriticalSection)];
+        static auto* lock = new (storage) juce::CriticalSection();
         return *lock;
     }
+
+    juce::CriticalSection& instanceLock()   { return undestroyedLock<0>(); }
 }
 
 //==============================================================================
@@ -236,8 +243,7 @@ FFTWrapper* FFTWrapper::getInstance()
 
 juce::CriticalSection& FFTWrapper::getPlannerLock()
 {
-    static auto* lock = new juce::CriticalSection();
-    return *lock;
+    return undestroyedLock<1>();
 }
 
 int FFTWrapper::clampOrder (int order) noexcept
