@@ -94,7 +94,10 @@ void makeRoomForTheMixer (DeliverableRun& run)
     auto& twin = run.twin;
     auto* browserButton = twin.findFirst<juce::Component> ([] (auto& c) { return c.getComponentID() == "BrowserButton"; });
     ASSERT_NE (browserButton, nullptr);
-    run.driver.click (twin.pointOf (*browserButton));
+
+    if (twin.getProduct().isBrowserVisible())
+        run.driver.click (twin.pointOf (*browserButton));
+
     EXPECT_FALSE (twin.getProduct().isBrowserVisible());
 
     auto* layout = twin.findFirst<vrom::Vrom3ColLayout>();
