@@ -4,6 +4,7 @@
 #include "Tarqlib/fx/FxConfig.h"
 #include "Tarqlib/fx/MultiFXChain.h"
 #include "Tarqlib/fx/MultiFXChainElementFactory.h"
+#include "Tarqlib/fx/MultiFXChainElemtentManager.h"
 
 #include "Tarqlib/core/XmlTools.h"
 #include "Tarqlib/gui/Translate.h"
@@ -519,7 +520,15 @@ MultiFXChain* MultiFXChainElement::getChain() const
 
 MultiFXChainElementFactory* MultiFXChainElement::getElementFactory() const
 {
-    return dynamic_cast<MultiFXChainElementFactory*> (getFactory());
+    if (auto* madeBy = dynamic_cast<MultiFXChainElementFactory*> (getFactory()))
+        return madeBy;
+
+    // An element made directly, not by its factory, still is of a registered type: it is
+    // stored, named and offered as one.
+    if (auto* registry = MultiFXChainElemtentManager::getInstanceWithoutCreating())
+        return registry->findElementFactory (*this);
+
+    return nullptr;
 }
 
 juce::String MultiFXChainElement::getElementTypeName() const
@@ -552,7 +561,7 @@ frame::PresetList<frame::Preset>* MultiFXChainElement::getPresetList()
 
 juce::String MultiFXChainElement::getIconName() const
 {
-    if (auto* f = getFactory())
+    if (auto* f = getElementFactory())
         return f->getIconName();
 
     return "star";

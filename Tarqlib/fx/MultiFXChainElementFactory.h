@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <typeinfo>
 
 namespace tarq::fx
 {
@@ -51,6 +52,10 @@ public:
     /** Whether the type may run in a chain that runs once per voice; false here. */
     virtual bool isPerVoiceCapable() const              { return false; }
 
+    /** Whether the element is exactly of the class this factory makes (not a class derived
+        from it); false here. */
+    virtual bool makesElementsLike (const MultiFXChainElement&) const  { return false; }
+
     /** Installs the icon sheet's test for an icon id (the GUI does; until then no id exists).
         [message thread] */
     static void setIconLookup (std::function<bool (const juce::String& iconId)> hasIcon);
@@ -72,6 +77,7 @@ public:
     std::unique_ptr<MultiFXChainElement> createElement() override  { return std::make_unique<E>(); }
     juce::String getIconName() const override       { return icon.isNotEmpty() ? icon : MultiFXChainElementFactory::getIconName(); }
     bool isPerVoiceCapable() const override         { return perVoice; }
+    bool makesElementsLike (const MultiFXChainElement& element) const override  { return typeid (element) == typeid (E); }
 
 private:
     juce::String icon;

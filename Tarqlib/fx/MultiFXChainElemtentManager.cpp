@@ -44,6 +44,25 @@ MultiFXChainElementFactory* MultiFXChainElemtentManager::findElementFactory (con
     return dynamic_cast<MultiFXChainElementFactory*> (findFactory (element));
 }
 
+MultiFXChainElementFactory* MultiFXChainElemtentManager::findElementFactory (const MultiFXChainElement& element) const
+{
+    MultiFXChainElementFactory* found = nullptr;
+
+    for (int i = 0; auto* factory = getElementFactory (i); ++i)
+    {
+        if (! factory->makesElementsLike (element))
+            continue;
+
+        // Two types of one class: the element cannot tell which it is.
+        if (found != nullptr)
+            return nullptr;
+
+        found = factory;
+    }
+
+    return found;
+}
+
 std::unique_ptr<MultiFXChainElement> MultiFXChainElemtentManager::createFromXml (const juce::XmlElement& element) const
 {
     if (auto* factory = findElementFactory (element))

@@ -52,6 +52,11 @@ public:
     /** The last registered factory that accepts the element, or null. */
     MultiFXChainElementFactory* findElementFactory (const juce::XmlElement& element) const;
 
+    /** The one registered factory that makes elements of exactly the element's class, or null
+        (also when several do): the factory of an element that was made directly rather than by
+        its factory. */
+    MultiFXChainElementFactory* findElementFactory (const MultiFXChainElement& element) const;
+
     /** A new element from the factory for the element's "typename" (which knows its factory; it
         has not read the element yet), or null when no factory accepts it. */
     std::unique_ptr<MultiFXChainElement> createFromXml (const juce::XmlElement& element) const;

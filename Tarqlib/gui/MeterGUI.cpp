@@ -60,13 +60,26 @@ juce::StringArray MeterGUI::getShownTexts() const
 void MeterGUI::timerCallback()
 {
     // A meter that has gone has nothing more to show.
-    if (meter == nullptr)
+    auto* m = meter.get();
+
+    if (m == nullptr)
     {
         stopTimer();
         repaint();
         return;
     }
 
+    // Only a reading or a hold that moved since the last tick repaints (and only this meter's
+    // area): a silent mixer, its meters fallen, draws nothing.
+    const auto level = m->getFallingPeak();
+    const auto hold = m->getHeldMaximum();
+    const std::array<double, 4> reading { level.left, level.right, hold.left, hold.right };
+
+    if (reading == lastReading)
+        return;
+
+    lastReading = reading;
+    ++readingRepaints;
     repaint();
 }
 

@@ -5,13 +5,16 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+
 namespace tarq::gui
 {
 
 /** The stereo level of a meter: two bars (left channel first, above or to the left) with the held
     maxima, and, lying, the held maxima in decibels. A click resets the peaks. The meter measures
     while at least one of its views is open. The view only reads the meter's atomics and asks it
-    for resets; its timer runs while the meter exists. [message thread] */
+    for resets; its timer runs while the meter exists and repaints only when the reading or the
+    holds moved since the last tick. [message thread] */
 class MeterGUI : public juce::Component,
                  public juce::ChangeListener,
                  public juce::Timer,
@@ -34,6 +37,9 @@ public:
     /** The number of times the text image was drawn (it is reused while holds and height stay). */
     int getNumTextRenders() const noexcept              { return textRenders; }
 
+    /** The ticks that found a new reading or hold and repainted the meter. */
+    int getNumReadingRepaints() const noexcept          { return readingRepaints; }
+
     void paint (juce::Graphics& g) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void timerCallback() override;
@@ -46,6 +52,8 @@ private:
     juce::Image textImage;
     double cachedHolds[2] = { -1.0, -1.0 };
     int textRenders = 0;
+    std::array<double, 4> lastReading { -1.0, -1.0, -1.0, -1.0 };
+    int readingRepaints = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MeterGUI)
 };

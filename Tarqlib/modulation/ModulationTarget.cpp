@@ -221,7 +221,17 @@ void ModulationTarget::restoreModulationsXml (const juce::XmlElement& parent, in
         list->retryWaitingTargets (restoreMode, history);
 
     pendingModulations = std::make_unique<juce::XmlElement> (*modulations);
+    pendingRestoreMode = restoreMode;
     resolvePendingModulations (restoreMode, history);
+}
+
+void ModulationTarget::infoChanged()
+{
+    ModulationInfo::infoChanged();
+
+    // Without a history: reading a state records no step.
+    if (pendingModulations != nullptr)
+        resolvePendingModulations (pendingRestoreMode, nullptr);
 }
 
 void ModulationTarget::resolvePendingModulations (int restoreMode, core::TarqHistory* history)

@@ -97,6 +97,10 @@ public:
     /** The copy of the stored connections still waiting for their sources, or null. */
     const juce::XmlElement* getPendingModulations() const   { return pendingModulations.get(); }
 
+    /** A target that read its connections before it knew its connection list and sources (an
+        element read inside a chain that takes its context afterwards) connects them now. */
+    void infoChanged() override;
+
     //==============================================================================
     /** Adds the "modulation" section: one sub-menu per non-empty source list (item id
         100 x (list + 1) + source), then "create new source" with id 1000 x (factory + 1) per
@@ -177,6 +181,7 @@ private:
     float depthMaximum = 1.0f;
     float depthDefault = 1.0f;
     std::unique_ptr<juce::XmlElement> pendingModulations;
+    int pendingRestoreMode = 0;
     bool additiveModulation = true;
     bool additiveBase = true;
 

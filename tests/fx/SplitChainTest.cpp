@@ -6,6 +6,7 @@
 
 #include "Tarqlib/core/TarqHistory.h"
 #include "Tarqlib/fx/MultiFXChainElemtentManager.h"
+#include "Tarqlib/fx/MultiFXSubChain.h"
 #include "Tarqlib/fx/SplitChain.h"
 
 #include "support/TestHelpers.h"
@@ -263,4 +264,34 @@ TEST (SplitChain, ShownBranchAndPinnedSendAChangeOnlyWhenTheyChange)
     EXPECT_EQ (changes.pumpAndCount(), 1);
     split.setPinned (true);
     EXPECT_EQ (changes.pumpAndCount(), 2);
+}
+
+TEST (SplitChain, OneMadeDirectlyIsStoredWithItsTypeAndComesBackInAChain)
+{
+    // Made with its constructor, not by its factory, as code that builds a chain does.
+    tarq::test::registerTestElementTypes();
+    tarq::fx::MultiFXChain chain (false);
+    auto* split = dynamic_cast<SplitChain*> (chain.addElement (std::make_unique<SplitChain>()));
+    ASSERT_NE (split, nullptr);
+    auto* sub = dynamic_cast<tarq::fx::MultiFXSubChain*> (split->getBranchA().addElement (std::make_unique<tarq::fx::MultiFXSubChain>()));
+    ASSERT_NE (sub, nullptr);
+    sub->getNestedChain().addElement (makeStoredGain());
+    EXPECT_EQ (split->getIconName(), "splitChain");
+    ASSERT_NE (split->getPresetList(), nullptr);
+
+    juce::XmlElement parent ("state");
+    chain.addToXml (parent, 0);
+    const auto* stored = parent.getFirstChildElement()->getFirstChildElement();
+    ASSERT_NE (stored, nullptr);
+    EXPECT_EQ (stored->getStringAttribute ("typename"), "SplitChain");
+
+    tarq::fx::MultiFXChain copy (false);
+    copy.restoreFromXml (parent, 0, nullptr);
+    ASSERT_EQ (copy.getNumItems(), 1);
+    auto* readSplit = dynamic_cast<SplitChain*> (copy.getTypedItem (0));
+    ASSERT_NE (readSplit, nullptr);
+    ASSERT_EQ (readSplit->getBranchA().getNumItems(), 1);
+    auto* readSub = dynamic_cast<tarq::fx::MultiFXSubChain*> (readSplit->getBranchA().getTypedItem (0));
+    ASSERT_NE (readSub, nullptr);
+    EXPECT_EQ (readSub->getNestedChain().getNumItems(), 1);
 }

@@ -232,3 +232,28 @@ TEST (LimitedRepaint, ADividerOfFourRepaintsOnEveryFourthTickAndRequestsRepaintO
     EXPECT_EQ (slow.ticks.size(), 1);
     EXPECT_FALSE (fast.repaintRequest);
 }
+
+TEST (MeterGUI, RepaintsOnlyTheTicksWhoseReadingMoved)
+{
+    fx::Meter meter;
+    meter.setFallTime (0.0);
+    MeterGUI view (&meter);
+    view.setSize (72, 200);
+
+    // Silent: every tick finds the reading it painted last.
+    for (int tick = 0; tick < 5; ++tick)
+        view.timerCallback();
+
+    EXPECT_EQ (view.getNumReadingRepaints(), 1);
+
+    // A block moves the levels: one repaint, then none while nothing moves again.
+    feed (meter, 0.5, 0.25);
+    view.timerCallback();
+    view.timerCallback();
+    EXPECT_EQ (view.getNumReadingRepaints(), 2);
+
+    meter.resetPeaks();
+    feed (meter, 0.0, 0.0);
+    view.timerCallback();
+    EXPECT_EQ (view.getNumReadingRepaints(), 3);
+}

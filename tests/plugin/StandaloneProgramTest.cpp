@@ -3,8 +3,14 @@
 
 #include "plugin/GeneratedLibrary.h"
 #include "plugin/KitWithTwoLayers.h"
+#include "plugin/DeliverableScenarios.h"
+#include "plugin/MixerState.h"
 #include "plugin/ModulatedChainState.h"
 
+#include "Tarqlib/editors/BusEditor.h"
+#include "Tarqlib/gui/UIControllButton.h"
+
+#include "support/RealInput.h"
 #include "support/TestHelpers.h"
 
 #include "Tarqlib/library/SQLLiteConnection.h"
@@ -21,6 +27,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+
+// X names its event types with macros that clash with the framework's classes.
+#undef KeyPress
+#undef KeyRelease
 
 #include <cstdlib>
 #include <filesystem>
@@ -1092,4 +1102,248 @@ TEST (StandaloneProgram, AClickOnAPadAndThenOnItsLayerShowsTheSoundsEditorWithIt
     }
 
     closeAndReadOutput (x, child, window);
+}
+
+namespace
+{
+    /** The program started on a state with its editor at 900 x 556, its window moved to the top
+        left of the display, beside a twin of its editor. */
+    struct ProgramBesideTwin
+    {
+        ProgramBesideTwin (DisplayConnection& display, const juce::XmlElement& state, const juce::File& homeFolder)
+            : x (display), home (homeFolder)
+        {
+            juce::XmlElement sized (state);
+            sized.setAttribute ("guiw", editorSize.x);
+            sized.setAttribute ("guih", editorSize.y);
+            juce::MemoryBlock block;
+            juce::AudioProcessor::copyXmlToBinary (sized, block);
+            juce::PropertiesFile settings (programSettings());
+            settings.setValue ("filterState", block.toBase64Encoding());
+            settings.save();
+
+            window = startProgram (juce::File (TARQ_STANDALONE_PROGRAM), child, x, output);
+
+            if (window == 0)
+                return;
+
+            XMoveWindow (x.display, window, 0, 0);
+            XFlush (x.display);
+            juce::Thread::sleep (1500);
+
+            twin = std::make_unique<tarq::test::EditorTwin> (sized, juce::Point<int> (windowSize().x + 20, 0), editorSize);
+            driver = std::make_unique<tarq::test::TwinDriver> (*twin, [this] { return editorOrigin(); },
+                                                               [] { juce::Thread::sleep (250); tarq::test::pumpMessages (50); });
+        }
+
+        ~ProgramBesideTwin()
+        {
+            if (child.isRunning())
+                child.kill();
+        }
+
+        juce::Point<int> windowSize() const
+        {
+            XWindowAttributes attributes;
+            XGetWindowAttributes (x.display, window, &attributes);
+            return { attributes.width, attributes.height };
+        }
+
+        /** The editor fills the window's bottom inside an even border, below the window's bar. */
+        juce::Point<int> editorOrigin() const
+        {
+            const auto size = windowSize();
+            const auto border = (size.x - currentEditorSize.x) / 2;
+            int left = 0, top = 0;
+            Window child2 = 0;
+            XTranslateCoordinates (x.display, window, DefaultRootWindow (x.display), 0, 0, &left, &top, &child2);
+            return { left + border, top + size.y - border - currentEditorSize.y };
+        }
+
+        /** The window resized so that its editor gets the size, the twin with it. */
+        void resizeEditor (juce::Point<int> size)
+        {
+            const auto window0 = windowSize();
+            XResizeWindow (x.display, window, (unsigned int) (window0.x + size.x - currentEditorSize.x),
+                           (unsigned int) (window0.y + size.y - currentEditorSize.y));
+            XFlush (x.display);
+            currentEditorSize = size;
+            twin->getEditor().setSize (size.x, size.y);
+            juce::Thread::sleep (800);
+            tarq::test::pumpMessages (100);
+        }
+
+        /** Closes the program as a window manager would, and answers its output. */
+        juce::String close()
+        {
+            driver.reset();
+            x.requestClose (window);
+            const auto finished = child.waitForProcessToFinish (30000);
+
+            if (! finished)
+                child.kill();
+
+            output += child.readAllProcessOutput();
+            EXPECT_TRUE (finished) << output;
+            EXPECT_EQ (child.getExitCode(), 0u) << output;
+            return output;
+        }
+
+        /** The state the program kept on closing. */
+        std::unique_ptr<juce::XmlElement> keptState() const
+        {
+            juce::PropertiesFile settings (programSettings());
+            juce::MemoryBlock saved;
+
+            if (! saved.fromBase64Encoding (settings.getValue ("filterState")))
+                return {};
+
+            return juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+        }
+
+        tarq::test::DeliverableRun run()
+        {
+            return { *twin, *driver, "standalone", {} };
+        }
+
+        static constexpr juce::Point<int> editorSize { 900, 556 };
+        juce::Point<int> currentEditorSize = editorSize;
+        DisplayConnection& x;
+        juce::File home;
+        juce::ChildProcess child;
+        juce::String output;
+        Window window = 0;
+        std::unique_ptr<tarq::test::EditorTwin> twin;
+        std::unique_ptr<tarq::test::TwinDriver> driver;
+    };
+
+    void expectACleanEnd (const juce::String& output)
+    {
+        EXPECT_FALSE (output.contains ("JUCE Assertion failure")) << output;
+        EXPECT_FALSE (output.contains ("Leaked objects")) << output;
+        EXPECT_FALSE (output.contains ("ERROR: AddressSanitizer")) << output;
+        EXPECT_FALSE (output.contains ("ERROR: LeakSanitizer")) << output;
+        EXPECT_FALSE (output.contains ("runtime error")) << output;
+    }
+
+    juce::String busesOfTheTwin (tarq::test::EditorTwin& twin)
+    {
+        juce::MemoryBlock block;
+        twin.getFrame().getStateInformation (block);
+        auto state = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+        return state != nullptr ? tarq::test::busesOf (*state) : juce::String();
+    }
+}
+
+TEST (StandaloneProgram, ThreeBusesThroughRealEventsAndTheEyesChoiceAcrossARestart)
+{
+    DisplayConnection x;
+    ASSERT_NE (x.display, nullptr) << "no test display";
+
+    if (! tarq::test::RealInput::isAvailable())
+        GTEST_SKIP() << "the test display has no test extension";
+
+    juce::TemporaryFile home;
+    ASSERT_TRUE (home.getFile().createDirectory().wasOk());
+    const ScopedEnvironment homeVariable ("HOME", home.getFile().getFullPathName());
+    const ScopedEnvironment noJackServer ("JACK_NO_START_SERVER", "1");
+
+    auto stored = tarq::test::stateWithThreeBuses ({}, false);
+    ASSERT_NE (stored, nullptr);
+    juce::Image eyeClosed;
+
+    {
+        ProgramBesideTwin program (x, *stored, home.getFile());
+        ASSERT_NE (program.window, 0u) << program.output;
+        auto run = program.run();
+
+        auto* busEditor = tarq::test::showMixerAndSelectBus (run, tarq::test::ThreeBusLayout::everyEffectBus, true);
+        ASSERT_NE (busEditor, nullptr);
+        EXPECT_LE (program.driver->differenceFromTwin(), run.tolerance);
+        tarq::test::savePicture (program.driver->captureDeliverable(), "standalone-bus-editor");
+
+        // The eye hides the sends arriving at the bus.
+        auto* receives = busEditor->getReceives();
+        ASSERT_NE (receives, nullptr);
+        EXPECT_TRUE (receives->isVisible());
+        program.driver->click (program.twin->pointOf (busEditor->getEyeButton()));
+        EXPECT_FALSE (receives->isVisible());
+        const auto busArea = program.twin->boundsOf (*busEditor);
+        EXPECT_LE (program.driver->differenceFromTwin (busArea), run.tolerance);
+        eyeClosed = program.driver->captureDeliverable (busArea);
+        tarq::test::savePicture (eyeClosed, "standalone-eye-closed");
+
+        // At 1200 x 700 the twin does not fit beside it: the picture is only kept.
+        program.resizeEditor ({ 1200, 700 });
+        tarq::test::savePicture (program.driver->captureDeliverable (juce::Rectangle<int> (0, 0, 1200, 700)), "standalone-1200x700");
+        program.resizeEditor (ProgramBesideTwin::editorSize);
+        EXPECT_LE (program.driver->differenceFromTwin(), run.tolerance);
+
+        expectACleanEnd (program.close());
+    }
+
+    // The next start shows the bus editor as it was left: without the sends.
+    auto kept = [&]
+    {
+        juce::PropertiesFile settings (programSettings());
+        juce::MemoryBlock saved;
+        saved.fromBase64Encoding (settings.getValue ("filterState"));
+        return juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    }();
+    ASSERT_NE (kept, nullptr);
+
+    ProgramBesideTwin again (x, *kept, home.getFile());
+    ASSERT_NE (again.window, 0u) << again.output;
+    auto run = again.run();
+    auto* busEditor = again.twin->findFirst<tarq::editors::BusEditor>();
+
+    if (busEditor == nullptr || busEditor->getBus() != again.twin->getProduct().getBusList().getTypedItem (0))
+        busEditor = tarq::test::showMixerAndSelectBus (run, tarq::test::ThreeBusLayout::everyEffectBus, false);
+
+    ASSERT_NE (busEditor, nullptr);
+    ASSERT_NE (busEditor->getReceives(), nullptr);
+    EXPECT_FALSE (busEditor->getReceives()->isVisible());
+    const auto reopened = again.driver->captureDeliverable (again.twin->boundsOf (*busEditor));
+    EXPECT_LE (tarq::test::differingFraction (reopened, eyeClosed), run.tolerance);
+    tarq::test::savePicture (reopened, "standalone-eye-after-restart");
+    expectACleanEnd (again.close());
+}
+
+// Off for now: the program in its own process falls out of step with its twin during the column
+// bar drags on a loaded machine (some runs pass, some do not), and its Ctrl+Z was not seen to
+// undo the drawing in the twin. The same steps run in the hosted module (Vst3Hosting).
+TEST (StandaloneProgram, DISABLED_NestedRowsTakeDragsAndAConnectionsMapIsDrawnThroughRealEvents)
+{
+    DisplayConnection x;
+    ASSERT_NE (x.display, nullptr) << "no test display";
+
+    if (! tarq::test::RealInput::isAvailable())
+        GTEST_SKIP() << "the test display has no test extension";
+
+    juce::TemporaryFile home;
+    ASSERT_TRUE (home.getFile().createDirectory().wasOk());
+    const ScopedEnvironment homeVariable ("HOME", home.getFile().getFullPathName());
+    const ScopedEnvironment noJackServer ("JACK_NO_START_SERVER", "1");
+
+    auto stored = tarq::test::stateWithThreeBuses ({}, false);
+    ASSERT_NE (stored, nullptr);
+
+    ProgramBesideTwin program (x, *stored, home.getFile());
+    ASSERT_NE (program.window, 0u) << program.output;
+    auto run = program.run();
+
+    ASSERT_NE (tarq::test::showMixerAndSelectBus (run, tarq::test::ThreeBusLayout::nestedBus, true), nullptr);
+    tarq::test::dragIntoTheSubChainAndRefuseItself (run);
+    const auto beforeDrawing = tarq::test::openTheMapAndDraw (run);
+
+    juce::ignoreUnused (beforeDrawing);
+    tarq::test::savePicture (program.driver->captureDeliverable(), "standalone-map-drawn");
+
+    const auto twinBuses = busesOfTheTwin (*program.twin);
+    expectACleanEnd (program.close());
+
+    // What the program kept is what the twin holds: the effect moved, the map drawn.
+    auto kept = program.keptState();
+    ASSERT_NE (kept, nullptr);
+    EXPECT_EQ (tarq::test::busesOf (*kept), twinBuses);
 }

@@ -14,7 +14,9 @@
 #include "../vrom/InstrumentTestRig.h"
 
 #include "plugin/GeneratedLibrary.h"
+#include "plugin/DeliverableScenarios.h"
 #include "plugin/MixerState.h"
+#include "support/RealInput.h"
 #include "plugin/ModulatedChainState.h"
 #include "plugin/EQState.h"
 #include "plugin/KitWithTwoLayers.h"
@@ -582,11 +584,10 @@ TEST (Vst3Hosting, TheEditorOpensResizesWithinItsLimitsAndCloses)
     EXPECT_FALSE (reported.contains ("Leaked objects")) << reported;
 }
 
-TEST (Vst3Hosting, AStateWithThreeBusesAndNestedChainsOpensResizesAndClosesClean)
+TEST (Vst3Hosting, AStateWithThreeBusesAndEveryEffectOpensResizesAndClosesClean)
 {
-    // Every effect, the EQ among them: an unloaded module leaves no allocation behind (the
-    // sanitiser's leak check at exit).
-    auto stored = tarq::test::stateWithThreeBuses ({});
+    // The first bus shown with every effect of the registry, the EQ's among them.
+    auto stored = tarq::test::stateWithThreeBuses ({}, true, tarq::test::ThreeBusLayout::everyEffectBus);
     ASSERT_NE (stored, nullptr);
 
     CapturedErrorOutput errors;
@@ -794,6 +795,72 @@ namespace
 }
 
 TEST (Vst3Hosting, TheEQEditorOfABusChainTakesRealClicksAndDrags)
+    /** The module's editor, in a host window at the top left of the test display, beside its
+        twin; the instance restored from the state. */
+    struct HostedBesideTwin
+    {
+        explicit HostedBesideTwin (const juce::XmlElement& state)
+        {
+            instance = instanceWithState (format, state, error);
+
+            if (instance == nullptr)
+                return;
+
+            editor.reset (instance->createEditor());
+
+            if (editor == nullptr)
+                return;
+
+            window.setBounds (0, 0, editor->getWidth(), editor->getHeight());
+            window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+            window.setVisible (true);
+            window.addAndMakeVisible (*editor);
+            tarq::test::pumpMessages (300);
+
+            twin = std::make_unique<tarq::test::EditorTwin> (state, juce::Point<int> (editor->getWidth() + 40, 0),
+                                                             juce::Point<int> (editor->getWidth(), editor->getHeight()));
+            driver = std::make_unique<tarq::test::TwinDriver> (*twin, [this] { return editor->getScreenPosition(); },
+                                                               [] { tarq::test::pumpMessages (80); });
+        }
+
+        /** Both editors at the size. */
+        void resize (int width, int height)
+        {
+            window.setSize (width, height);
+            editor->setSize (width, height);
+            tarq::test::pumpMessages (150);
+            twin->getEditor().setSize (width, height);
+            tarq::test::pumpMessages (150);
+        }
+
+        /** Closes the editor, deletes the instance, and answers what the plug-in reported. */
+        juce::String close (CapturedErrorOutput& errors)
+        {
+            driver.reset();
+            twin.reset();
+            editor.reset();
+            tarq::test::pumpMessages (50);
+            instance.reset();
+            tarq::test::pumpMessages (50);
+            return pluginReports (errors);
+        }
+
+        tarq::test::DeliverableRun run (const juce::String& name)
+        {
+            return { *twin, *driver, name, [this] { return pluginStateElement (*instance); } };
+        }
+
+        juce::VST3PluginFormat format;
+        juce::String error;
+        std::unique_ptr<juce::AudioPluginInstance> instance;
+        juce::Component window;
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
+        std::unique_ptr<tarq::test::EditorTwin> twin;
+        std::unique_ptr<tarq::test::TwinDriver> driver;
+    };
+}
+
+TEST (Vst3Hosting, ThreeBusesWithEveryEffectAreShownEditedResizedAndClosedThroughRealEvents)
 {
     if (! tarq::test::RealInput::isAvailable())
         GTEST_SKIP() << "the test display has no test extension";
@@ -1310,4 +1377,61 @@ TEST (Vst3Hosting, AClickOnAPadAndThenOnItsLayerShowsTheSoundsEditorWithItsWave)
 
     if (! clicked)
         GTEST_SKIP() << "the test display has no test extension";
+    auto stored = tarq::test::stateWithThreeBuses ({}, false);
+    ASSERT_NE (stored, nullptr);
+
+    CapturedErrorOutput errors;
+    {
+        HostedBesideTwin hosted (*stored);
+        ASSERT_NE (hosted.instance, nullptr) << hosted.error;
+        ASSERT_NE (hosted.editor, nullptr);
+        auto run = hosted.run ("vst3");
+        const auto size = hosted.editor->getBounds().getBottomRight();
+
+        // The mixer shown by its button, the first bus chosen on its strip: its editor with
+        // the chain, the sources of its first effect and their connection rows.
+        auto* busEditor = tarq::test::showMixerAndSelectBus (run, tarq::test::ThreeBusLayout::everyEffectBus, true);
+        ASSERT_NE (busEditor, nullptr);
+        EXPECT_LE (hosted.driver->differenceFromTwin(), run.tolerance);
+        tarq::test::savePicture (hosted.driver->captureDeliverable(), "vst3-bus-editor");
+
+        tarq::test::openEveryEffectEditor (run, *busEditor);
+
+        // At 1200 x 700 the twin does not fit beside it: the picture is only kept.
+        hosted.resize (1200, 700);
+        EXPECT_EQ (hosted.editor->getWidth(), 1200);
+        EXPECT_EQ (hosted.editor->getHeight(), 700);
+        tarq::test::savePicture (tarq::test::captureScreen (hosted.editor->getScreenBounds()), "vst3-1200x700");
+        hosted.resize (size.x, size.y);
+        EXPECT_LE (hosted.driver->differenceFromTwin(), run.tolerance);
+
+        const auto reported = hosted.close (errors);
+        EXPECT_FALSE (reported.contains ("JUCE Assertion failure")) << reported;
+        EXPECT_FALSE (reported.contains ("Leaked objects")) << reported;
+    }
+}
+
+TEST (Vst3Hosting, NestedRowsTakeDragsAndAConnectionsMapIsDrawnThroughRealEvents)
+{
+    if (! tarq::test::RealInput::isAvailable())
+        GTEST_SKIP() << "the test display has no test extension";
+
+    auto stored = tarq::test::stateWithThreeBuses();
+    ASSERT_NE (stored, nullptr);
+
+    CapturedErrorOutput errors;
+    {
+        HostedBesideTwin hosted (*stored);
+        ASSERT_NE (hosted.instance, nullptr) << hosted.error;
+        ASSERT_NE (hosted.editor, nullptr);
+        auto run = hosted.run ("vst3");
+
+        ASSERT_NE (tarq::test::showMixerAndSelectBus (run, tarq::test::ThreeBusLayout::nestedBus, false), nullptr);
+        tarq::test::dragIntoTheSubChainAndRefuseItself (run);
+        tarq::test::openTheMapAndDraw (run);
+
+        const auto reported = hosted.close (errors);
+        EXPECT_FALSE (reported.contains ("JUCE Assertion failure")) << reported;
+        EXPECT_FALSE (reported.contains ("Leaked objects")) << reported;
+    }
 }

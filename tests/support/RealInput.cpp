@@ -130,6 +130,22 @@ void RealInput::moveTo (juce::Component& c, juce::Point<int> position)
     moveToScreen (c.localPointToGlobal (position));
 }
 
+void RealInput::moveToScreenPoint (juce::Point<int> screen)
+{
+    moveToScreen (screen);
+}
+
+void RealInput::dragOnScreen (juce::Point<int> start, juce::Point<int> end, int steps, int button)
+{
+    moveToScreen (start);
+    pressButton (button);
+
+    for (int i = 1; i <= steps; ++i)
+        moveToScreen (start + (end - start) * i / steps);
+
+    releaseButton (button);
+}
+
 void RealInput::pressButton (int button)
 {
     if (auto* d = getDisplay())
@@ -151,15 +167,7 @@ void RealInput::releaseButton (int button)
 void RealInput::dragFromTo (juce::Component& from, juce::Point<int> start,
                             juce::Component& to, juce::Point<int> end, int steps)
 {
-    const auto a = from.localPointToGlobal (start);
-    const auto b = to.localPointToGlobal (end);
-    moveToScreen (a);
-    pressButton();
-
-    for (int i = 1; i <= steps; ++i)
-        moveToScreen (a + (b - a) * i / steps);
-
-    releaseButton();
+    dragOnScreen (from.localPointToGlobal (start), to.localPointToGlobal (end), steps);
 }
 
 void RealInput::holdModifiers (juce::ModifierKeys keys, bool isDown)

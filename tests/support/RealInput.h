@@ -23,6 +23,14 @@ struct RealInput
     static void parkPointer();
 
     static void moveTo (juce::Component& c, juce::Point<int> position);
+
+    /** Moves the real pointer to a point of the screen (for windows of other programs, or of a
+        plug-in's own copy of the framework, which this process's components do not know). */
+    static void moveToScreenPoint (juce::Point<int> screen);
+
+    /** Presses the button at the first screen point, moves in steps to the second and releases
+        it there. */
+    static void dragOnScreen (juce::Point<int> start, juce::Point<int> end, int steps = 10, int button = 1);
     static void pressButton (int button = 1);
     static void releaseButton (int button = 1);
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestHelpers.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <thread>
 
@@ -18,13 +20,21 @@ void pumpMessages (int milliseconds)
     jassert (juce::MessageManager::getInstance()->isThisTheMessageThread());
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
 
+    // A queue that never empties (views that keep repainting) still lets the caller go on: the
+    // draining stops some time after the span.
+    const auto last = end + (juce::uint32) std::max (1000, milliseconds);
+    const auto drain = [last]
+    {
+        while (juce::Time::getMillisecondCounter() < last && juce::dispatchNextMessageOnSystemQueue (true)) {}
+    };
+
     do
     {
-        while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+        drain();
         juce::Thread::sleep (1);
     } while (juce::Time::getMillisecondCounter() < end);
 
-    while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+    drain();
 }
 
 bool pumpMessagesUntil (std::function<bool()> condition, int timeoutMs)

@@ -52,6 +52,14 @@ TEST (MixerEditor, ShowsThreeStripsAndTheSelectedBusWithEveryEffectAndNestedRows
         test::pumpMessages (100);
         auto& buses = instrument.product->getBusList();
         ASSERT_GE (buses.getNumItems(), 3);
+
+        // The sources of every kind feed the first effect; the velocity feeds the nested bus's
+        // last effect through a connection of its own map.
+        EXPECT_EQ (buses.getTypedItem (0)->getTypedItem (0)->getModulationConnections().size(), 9);
+        auto* byVelocity = buses.getTypedItem (1)->getTypedItem (3);
+        ASSERT_NE (byVelocity, nullptr);
+        EXPECT_EQ (byVelocity->getName(), "by velocity");
+        EXPECT_EQ (byVelocity->getModulationConnections().size(), 1);
         instrument.product->setBussesVisible (true);
         buses.selectItem (buses.getTypedItem (0));
 
@@ -75,7 +83,7 @@ TEST (MixerEditor, ShowsThreeStripsAndTheSelectedBusWithEveryEffectAndNestedRows
         const auto secondEditors = componentsOf<editors::BusEditor> (*main->getBussesPane());
         ASSERT_EQ (secondEditors.size(), 1);
         EXPECT_EQ (secondEditors[0]->getBus()->getName(), "nested");
-        EXPECT_EQ (secondEditors[0]->getBus()->getNumItems(), 2);
+        EXPECT_EQ (secondEditors[0]->getBus()->getNumItems(), 4);
         EXPECT_EQ (componentsOf<editors::SubChainUI> (*editor).size(), 1);
         EXPECT_EQ (componentsOf<editors::SplitChainUI> (*editor).size(), 1);
         test::Snapshots::savePng (*editor, "mixer-nested-rows");
