@@ -16,7 +16,6 @@
 #include "plugin/GeneratedLibrary.h"
 #include "plugin/DeliverableScenarios.h"
 #include "plugin/MixerState.h"
-#include "support/RealInput.h"
 #include "plugin/ModulatedChainState.h"
 #include "plugin/EQState.h"
 #include "plugin/KitWithTwoLayers.h"
@@ -584,9 +583,10 @@ TEST (Vst3Hosting, TheEditorOpensResizesWithinItsLimitsAndCloses)
     EXPECT_FALSE (reported.contains ("Leaked objects")) << reported;
 }
 
-TEST (Vst3Hosting, AStateWithThreeBusesAndEveryEffectOpensResizesAndClosesClean)
+TEST (Vst3Hosting, AStateWithThreeBusesAndNestedChainsOpensResizesAndClosesClean)
 {
-    // The first bus shown with every effect of the registry, the EQ's among them.
+    // Every effect, the EQ among them: an unloaded module leaves no allocation behind (the
+    // sanitiser's leak check at exit).
     auto stored = tarq::test::stateWithThreeBuses ({}, true, tarq::test::ThreeBusLayout::everyEffectBus);
     ASSERT_NE (stored, nullptr);
 
@@ -795,72 +795,6 @@ namespace
 }
 
 TEST (Vst3Hosting, TheEQEditorOfABusChainTakesRealClicksAndDrags)
-    /** The module's editor, in a host window at the top left of the test display, beside its
-        twin; the instance restored from the state. */
-    struct HostedBesideTwin
-    {
-        explicit HostedBesideTwin (const juce::XmlElement& state)
-        {
-            instance = instanceWithState (format, state, error);
-
-            if (instance == nullptr)
-                return;
-
-            editor.reset (instance->createEditor());
-
-            if (editor == nullptr)
-                return;
-
-            window.setBounds (0, 0, editor->getWidth(), editor->getHeight());
-            window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
-            window.setVisible (true);
-            window.addAndMakeVisible (*editor);
-            tarq::test::pumpMessages (300);
-
-            twin = std::make_unique<tarq::test::EditorTwin> (state, juce::Point<int> (editor->getWidth() + 40, 0),
-                                                             juce::Point<int> (editor->getWidth(), editor->getHeight()));
-            driver = std::make_unique<tarq::test::TwinDriver> (*twin, [this] { return editor->getScreenPosition(); },
-                                                               [] { tarq::test::pumpMessages (80); });
-        }
-
-        /** Both editors at the size. */
-        void resize (int width, int height)
-        {
-            window.setSize (width, height);
-            editor->setSize (width, height);
-            tarq::test::pumpMessages (150);
-            twin->getEditor().setSize (width, height);
-            tarq::test::pumpMessages (150);
-        }
-
-        /** Closes the editor, deletes the instance, and answers what the plug-in reported. */
-        juce::String close (CapturedErrorOutput& errors)
-        {
-            driver.reset();
-            twin.reset();
-            editor.reset();
-            tarq::test::pumpMessages (50);
-            instance.reset();
-            tarq::test::pumpMessages (50);
-            return pluginReports (errors);
-        }
-
-        tarq::test::DeliverableRun run (const juce::String& name)
-        {
-            return { *twin, *driver, name, [this] { return pluginStateElement (*instance); } };
-        }
-
-        juce::VST3PluginFormat format;
-        juce::String error;
-        std::unique_ptr<juce::AudioPluginInstance> instance;
-        juce::Component window;
-        std::unique_ptr<juce::AudioProcessorEditor> editor;
-        std::unique_ptr<tarq::test::EditorTwin> twin;
-        std::unique_ptr<tarq::test::TwinDriver> driver;
-    };
-}
-
-TEST (Vst3Hosting, ThreeBusesWithEveryEffectAreShownEditedResizedAndClosedThroughRealEvents)
 {
     if (! tarq::test::RealInput::isAvailable())
         GTEST_SKIP() << "the test display has no test extension";
@@ -1377,6 +1311,81 @@ TEST (Vst3Hosting, AClickOnAPadAndThenOnItsLayerShowsTheSoundsEditorWithItsWave)
 
     if (! clicked)
         GTEST_SKIP() << "the test display has no test extension";
+}
+
+
+namespace
+{
+    /** The module's editor, in a host window at the top left of the test display, beside its
+        twin; the instance restored from the state. */
+    struct HostedBesideTwin
+    {
+        explicit HostedBesideTwin (const juce::XmlElement& state)
+        {
+            instance = instanceWithState (format, state, error);
+
+            if (instance == nullptr)
+                return;
+
+            editor.reset (instance->createEditor());
+
+            if (editor == nullptr)
+                return;
+
+            window.setBounds (0, 0, editor->getWidth(), editor->getHeight());
+            window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+            window.setVisible (true);
+            window.addAndMakeVisible (*editor);
+            tarq::test::pumpMessages (300);
+
+            twin = std::make_unique<tarq::test::EditorTwin> (state, juce::Point<int> (editor->getWidth() + 40, 0),
+                                                             juce::Point<int> (editor->getWidth(), editor->getHeight()));
+            driver = std::make_unique<tarq::test::TwinDriver> (*twin, [this] { return editor->getScreenPosition(); },
+                                                               [] { tarq::test::pumpMessages (80); });
+        }
+
+        /** Both editors at the size. */
+        void resize (int width, int height)
+        {
+            window.setSize (width, height);
+            editor->setSize (width, height);
+            tarq::test::pumpMessages (150);
+            twin->getEditor().setSize (width, height);
+            tarq::test::pumpMessages (150);
+        }
+
+        /** Closes the editor, deletes the instance, and answers what the plug-in reported. */
+        juce::String close (CapturedErrorOutput& errors)
+        {
+            driver.reset();
+            twin.reset();
+            editor.reset();
+            tarq::test::pumpMessages (50);
+            instance.reset();
+            tarq::test::pumpMessages (50);
+            return pluginReports (errors);
+        }
+
+        tarq::test::DeliverableRun run (const juce::String& name)
+        {
+            return { *twin, *driver, name, [this] { return pluginStateElement (*instance); } };
+        }
+
+        juce::VST3PluginFormat format;
+        juce::String error;
+        std::unique_ptr<juce::AudioPluginInstance> instance;
+        juce::Component window;
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
+        std::unique_ptr<tarq::test::EditorTwin> twin;
+        std::unique_ptr<tarq::test::TwinDriver> driver;
+    };
+}
+
+TEST (Vst3Hosting, ThreeBusesWithEveryEffectAreShownEditedResizedAndClosedThroughRealEvents)
+{
+    if (! tarq::test::RealInput::isAvailable())
+        GTEST_SKIP() << "the test display has no test extension";
+
     auto stored = tarq::test::stateWithThreeBuses ({}, false);
     ASSERT_NE (stored, nullptr);
 
