@@ -523,10 +523,12 @@ MultiFXChainElementFactory* MultiFXChainElement::getElementFactory() const
     if (auto* madeBy = dynamic_cast<MultiFXChainElementFactory*> (getFactory()))
         return madeBy;
 
-    // An element made directly, not by its factory, still is of a registered type: it is
-    // stored, named and offered as one.
-    if (auto* registry = MultiFXChainElemtentManager::getInstanceWithoutCreating())
-        return registry->findElementFactory (*this);
+    // An element made directly, not by its factory, and put into a chain still is of a
+    // registered type there: it is stored, named and offered as one. (Parts that an object owns
+    // itself, such as a bus's amp, are read back by their place, not by their type.)
+    if (getChain() != nullptr)
+        if (auto* registry = MultiFXChainElemtentManager::getInstanceWithoutCreating())
+            return registry->findElementFactory (*this);
 
     return nullptr;
 }
