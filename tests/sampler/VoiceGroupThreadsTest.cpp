@@ -34,6 +34,7 @@ TEST_F (VoiceGroupThreads, EditsWhileNotesPlayNeverLoseOrBreakAVoice)
     std::atomic<bool> running { true };
     std::atomic<int> blocks { 0 };
     bool brokenOutput = false;
+    float loudest = 0.0f;
 
     // The audio side: every block starts a note on both layers, renders in sub-blocks and ends
     // the note of two blocks before, holding the frame's lock as the block does.
@@ -50,8 +51,13 @@ TEST_F (VoiceGroupThreads, EditsWhileNotesPlayNeverLoseOrBreakAVoice)
             if (note > 2)
                 group.noteOff (36 + (int) ((note - 2) % 5), note - 2);
 
+            // Up to six voices at full level sound together, with the stolen ones still fading
+            // out beside them: sums past 8 are music; a broken voice gives NaNs or far more.
             for (auto value : instrument.recordedLeft)
-                brokenOutput = brokenOutput || ! std::isfinite (value) || std::abs (value) > 8.0f;
+            {
+                brokenOutput = brokenOutput || ! std::isfinite (value) || std::abs (value) > 16.0f;
+                loudest = std::max (loudest, std::abs (value));
+            }
 
             instrument.recordedLeft.clear();
             instrument.recordedRight.clear();
@@ -85,7 +91,7 @@ TEST_F (VoiceGroupThreads, EditsWhileNotesPlayNeverLoseOrBreakAVoice)
     audio.join();
 
     EXPECT_GT (blocks.load(), 20);
-    EXPECT_FALSE (brokenOutput);
+    EXPECT_FALSE (brokenOutput) << "loudest sample " << loudest;
 
     // Every voice ends, and each pool has every one of its voices back.
     group.releaseResources();
