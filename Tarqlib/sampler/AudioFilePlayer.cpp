@@ -136,21 +136,16 @@ void AudioFilePlayer::stopPlayback()
         sendChangeMessage();
 }
 
+// Both read what the last change under the lock published: a view polling them never holds
+// the lock the audio thread tries, so polling costs no block.
 bool AudioFilePlayer::isPlaying() const
 {
-    const juce::ScopedLock sl (lock);
-
-    for (auto& playback : playbacks)
-        if (! playback->isFinished())
-            return true;
-
-    return false;
+    return isPlayingNow();
 }
 
 int AudioFilePlayer::getPlayPosition() const
 {
-    const juce::ScopedLock sl (lock);
-    return playbacks.empty() ? -1 : (int) playbacks.back()->getPlayPosition();
+    return getPublishedPlayPosition();
 }
 
 int AudioFilePlayer::getLengthInSamples() const

@@ -64,7 +64,8 @@ public:
     /** Fades out the newest playback; a change message follows. */
     void stopPlayback();
 
-    /** Whether a playback sounds (one that has finished but is not deleted yet does not). */
+    /** Whether a playback sounds (one that has finished but is not deleted yet does not), as
+        published; never waits. */
     bool isPlaying() const;
 
     /** The newest playback's next frame in the file, or -1 without one. */
