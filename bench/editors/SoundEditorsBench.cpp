@@ -20,9 +20,7 @@
 #include "Tarqlib/sampler/AudioFormatManagerEx.h"
 #include "Tarqlib/sampler/TobbelSound.h"
 
-#include "support/GeneratedAudio.h"
-
-#include <juce_audio_utils/juce_audio_utils.h>
+#include "support/FileWithThumbnail.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,8 +39,7 @@ using namespace tarq;
 
 namespace
 {
-    constexpr double rate = 44100.0;
-    constexpr int frames = 10 * 60 * 44100;
+    constexpr double rate = bench::FileWithThumbnail::rate;
     constexpr int stripWidth = 400, stripHeight = 76;
     constexpr int editorWidth = 700, editorHeight = 300;
     constexpr double editorBudgetMs = 150.0;
@@ -58,12 +55,6 @@ namespace
         {
             juce::LookAndFeel::setDefaultLookAndFeel (gui::TobbelLook::getInstance());
             sampler::AudioFormatManagerEx::registerBasicFormats();
-            folder = juce::File::createTempFile ("tarq-sound-editors-bench");
-            folder.createDirectory();
-            file = folder.getChildFile ("ten minutes.wav");
-
-            bench::writeWav (file, bench::makeStereoTone (frames, 0.0017, 11), rate);
-
             player.prepare (rate, 512);
             player.setFile (file);
             player.getOverviewImage().waitUntilComplete (600000);
@@ -83,27 +74,19 @@ namespace
                 juce::Thread::sleep (5);
             }
 
-            formats.registerBasicFormats();
-            thumbnail.setSource (new juce::FileInputSource (file));
-
-            while (! thumbnail.isFullyLoaded())
-                juce::Thread::sleep (5);
+            audio.loadThumbnail();
         }
 
         ~Fixture()
         {
             // After main: the message thread has gone, so nothing is pumped here.
-            thumbnail.clear();
             sound.reset();
-            folder.deleteRecursively();
         }
 
-        juce::File folder, file;
+        bench::FileWithThumbnail audio { "sound-editors-bench", 0.0017, 11 };
+        const juce::File& file = audio.file;
         sampler::AudioFilePlayer player;
         std::unique_ptr<sampler::TobbelSound> sound;
-        juce::AudioFormatManager formats;
-        juce::AudioThumbnailCache cache { 1 };
-        juce::AudioThumbnail thumbnail { 256, formats, cache };
     };
 
     Fixture& fixture()
@@ -132,11 +115,7 @@ namespace
 
     void thumbnailDraw (int width, int height)
     {
-        auto& f = fixture();
-        juce::Image image (juce::Image::ARGB, width, height, true);
-        juce::Graphics g (image);
-        g.setColour (juce::Colours::white);
-        f.thumbnail.drawChannels (g, { 0, 0, width, height }, 0.0, f.thumbnail.getTotalLength(), 1.0f);
+        fixture().audio.drawThumbnail (width, height);
     }
 
     /** Times the call per iteration; reports "ms" and the ratio to the peer under its name. */

@@ -11,9 +11,7 @@
 #include "Tarqlib/sampler/AudioDataPart.h"
 #include "Tarqlib/sampler/AudioFormatManagerEx.h"
 
-#include "support/GeneratedAudio.h"
-
-#include <juce_audio_utils/juce_audio_utils.h>
+#include "support/FileWithThumbnail.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,8 +22,6 @@
 
 namespace
 {
-    constexpr double rate = 44100.0;
-    constexpr int frames = 10 * 60 * 44100;
     constexpr int width = 1200, height = 240;
 
     struct Fixture
@@ -33,35 +29,14 @@ namespace
         Fixture()
         {
             tarq::sampler::AudioFormatManagerEx::registerBasicFormats();
-            folder = juce::File::createTempFile ("tarq-waveview-bench");
-            folder.createDirectory();
-            file = folder.getChildFile ("ten minutes.wav");
-
-            tarq::bench::writeWav (file, tarq::bench::makeStereoTone (frames, 0.0021, 7), rate);
-
-            part = std::make_unique<tarq::sampler::AudioDataPart> (file);
+            part = std::make_unique<tarq::sampler::AudioDataPart> (audio.file);
             part->reload();
             part->getOverviewImage()->waitUntilComplete (600000);
-
-            formats.registerBasicFormats();
-            thumbnail.setSource (new juce::FileInputSource (file));
-
-            while (! thumbnail.isFullyLoaded())
-                juce::Thread::sleep (5);
+            audio.loadThumbnail();
         }
 
-        ~Fixture()
-        {
-            thumbnail.clear();
-            part.reset();
-            folder.deleteRecursively();
-        }
-
-        juce::File folder, file;
+        tarq::bench::FileWithThumbnail audio { "waveview-bench", 0.0021, 7 };
         std::unique_ptr<tarq::sampler::AudioDataPart> part;
-        juce::AudioFormatManager formats;
-        juce::AudioThumbnailCache cache { 1 };
-        juce::AudioThumbnail thumbnail { 256, formats, cache };
     };
 
     Fixture& fixture()
@@ -79,11 +54,7 @@ namespace
 
     void thumbnailDraw()
     {
-        auto& f = fixture();
-        juce::Image image (juce::Image::ARGB, width, height, true);
-        juce::Graphics g (image);
-        g.setColour (juce::Colours::white);
-        f.thumbnail.drawChannels (g, { 0, 0, width, height }, 0.0, f.thumbnail.getTotalLength(), 1.0f);
+        fixture().audio.drawThumbnail (width, height);
     }
 
     void timeRuns (benchmark::State& state, const std::function<void()>& call)

@@ -57,28 +57,6 @@ namespace
         return editor.hasAudio();
     }
 
-    juce::Component* findById (juce::Component& root, const juce::String& id)
-    {
-        if (root.getComponentID() == id)
-            return &root;
-
-        for (auto* child : root.getChildren())
-            if (auto* found = findById (*child, id))
-                return found;
-
-        return nullptr;
-    }
-
-    template <typename Type>
-    Type* findParentOfType (juce::Component& c)
-    {
-        for (auto* p = c.getParentComponent(); p != nullptr; p = p->getParentComponent())
-            if (auto* t = dynamic_cast<Type*> (p))
-                return t;
-
-        return nullptr;
-    }
-
     /** Adds an effect to the sound's chain and delivers the chain's change message. */
     void addEffect (sampler::TobbelSound& sound)
     {
@@ -337,71 +315,6 @@ TEST (TobbelSoundGUI, TheLayoutMatchesItsExpectationFile)
         editor, juce::File (TARQ_GUI_EXPECTED_DIR).getChildFile ("sound-editor.json"), "sound-editor-mismatch");
     EXPECT_TRUE (mismatches.isEmpty()) << mismatches.joinIntoString ("\n");
     test::Snapshots::saveDump (editor, "sound-editor");
-}
-
-TEST (TobbelSoundGUI, TheInstrumentsContextAreaShowsTheSoundsEditorWithItsWave)
-{
-    test::clearDataFolders();
-    gui::ScriptedUserChoices choices;
-    gui::ScopedUserChoices scope (choices);
-    vrom::test::Instrument instrument;
-
-    for (int i = 0; i < 3; ++i)
-        instrument.addLayer (instrument.pad (i), vrom::test::writeStepWav ("editorpad" + juce::String (i) + ".wav", 44100.0, 22050, 0.5f, 2));
-
-    auto editor = test::openEditorWindow (instrument.frame);
-    ASSERT_NE (editor, nullptr);
-
-    auto* setup = dynamic_cast<sampler::SoundSetup*> (instrument.pad (0).getSoundSetups().getItem (0));
-    ASSERT_NE (setup, nullptr);
-    auto* sound = setup->getProvider().getSound();
-    ASSERT_NE (sound, nullptr);
-
-    // The pad's scene with its first sound on top.
-    gui::ContextEditorManagerScene padScene (&instrument.frame.getContextEditorManager());
-    padScene.push (sound);
-    padScene.makeActive();
-    test::pumpMessages (100);
-
-    auto* wave = findById (*editor, "WaveView");
-    ASSERT_NE (wave, nullptr) << "the sound's wave is in the context area";
-    auto* soundEditor = findParentOfType<TobbelSoundGUI> (*wave);
-    ASSERT_NE (soundEditor, nullptr);
-    EXPECT_EQ (soundEditor->getSound(), sound);
-    EXPECT_TRUE (wave->isShowing());
-    EXPECT_TRUE (waitForAudio (*soundEditor));
-
-    // The dump holds the wave view at its rectangle in the editor.
-    const auto area = editor->getLocalArea (wave, wave->getLocalBounds());
-    const auto dump = test::Snapshots::dumpTree (*editor);
-    std::function<const juce::var*(const juce::var&)> findWave = [&] (const juce::var& node) -> const juce::var*
-    {
-        if (node["id"].toString() == "WaveView")
-            return &node;
-
-        if (auto* children = node["children"].getArray())
-            for (auto& child : *children)
-                if (auto* found = findWave (child))
-                    return found;
-
-        return nullptr;
-    };
-
-    auto* node = findWave (dump);
-    ASSERT_NE (node, nullptr);
-    auto* bounds = (*node)["bounds"].getArray();
-    ASSERT_NE (bounds, nullptr);
-    ASSERT_EQ (bounds->size(), 4);
-    EXPECT_EQ (juce::Rectangle<int> ((int) (*bounds)[0], (int) (*bounds)[1], (int) (*bounds)[2], (int) (*bounds)[3]), area);
-    EXPECT_GT (area.getWidth(), 100);
-
-    test::Snapshots::savePng (*editor, "vrom-editor-sound-editor");
-    test::Snapshots::saveDump (*editor, "vrom-editor-sound-editor");
-    padScene.remove (sound);
-    test::pumpMessages();
-
-    for (auto& r : choices.getRequests())
-        ADD_FAILURE() << r.title << ": " << r.text;
 }
 
 TEST (TobbelSoundGUI, TheEditorRefusesEffects)

@@ -31,18 +31,6 @@ namespace
 {
     using Rect = juce::Rectangle<int>;
 
-    juce::Component* findById (juce::Component& root, const juce::String& id)
-    {
-        if (root.getComponentID() == id)
-            return &root;
-
-        for (auto* c : root.getChildren())
-            if (auto* found = findById (*c, id))
-                return found;
-
-        return nullptr;
-    }
-
     Rect boundsIn (juce::Component& root, juce::Component& c)
     {
         return root.getLocalArea (&c, c.getLocalBounds());
@@ -134,7 +122,7 @@ TEST_F (ShellTest, RowsLayoutAndIds)
 
     for (auto id : { "EQMainLayout", "EQMasterUI", "SelectedBand", "BandList", "ReferencesList", "ReferencesClearButton",
                      "ReferenceGroup", "ReferencesFilterBox", "EQGraph", "Analyser" })
-        EXPECT_NE (findById (s, id), nullptr) << id;
+        EXPECT_NE (test::findComponentById (s, id), nullptr) << id;
 
     const auto mismatches = Snapshots::checkExpectation (
         host, juce::File (TARQ_EQGUI_EXPECTED_DIR).getChildFile ("eq-editor-layout.json"), "eq-editor-layout");

@@ -86,16 +86,43 @@ double differingFraction (const juce::Image& a, const juce::Image& b)
     if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
         return 1.0;
 
+    return differingFraction (a, b, a.getBounds());
+}
+
+double differingFraction (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    area = area.getIntersection (a.getBounds()).getIntersection (b.getBounds());
+
+    if (area.isEmpty())
+        return 1.0;
+
     const juce::Image::BitmapData first (a, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData second (b, juce::Image::BitmapData::readOnly);
     int differing = 0;
 
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
             if (first.getPixelColour (x, y) != second.getPixelColour (x, y))
                 ++differing;
 
-    return differing / (double) (a.getWidth() * a.getHeight());
+    return differing / (double) (area.getWidth() * area.getHeight());
+}
+
+double brightFraction (const juce::Image& image, juce::Rectangle<int> area)
+{
+    area = area.getIntersection (image.getBounds());
+
+    if (area.isEmpty())
+        return 0.0;
+
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    int bright = 0;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            bright += data.getPixelColour (x, y).getBrightness() > 0.6f ? 1 : 0;
+
+    return bright / (double) (area.getWidth() * area.getHeight());
 }
 
 void savePicture (const juce::Image& picture, const juce::String& name)

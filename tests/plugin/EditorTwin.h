@@ -27,6 +27,12 @@ juce::Image captureScreen (juce::Rectangle<int> area);
     differ). */
 double differingFraction (const juce::Image& a, const juce::Image& b);
 
+/** The same over one area of both (1 when the area lies outside either). */
+double differingFraction (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area);
+
+/** The fraction of the pixels of an area that are bright (text, a light box). */
+double brightFraction (const juce::Image& image, juce::Rectangle<int> area);
+
 /** Writes the picture as "<name>.png" into the folder of the test's pictures. */
 void savePicture (const juce::Image& picture, const juce::String& name);
 

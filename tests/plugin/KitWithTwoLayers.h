@@ -5,6 +5,8 @@
 // note gets a second layer (a copy of its first, with fresh ids and its name + " 2") and is the
 // grid's selected pad.
 
+#include "support/TestHelpers.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
@@ -12,6 +14,23 @@
 
 namespace tarq::test
 {
+
+/** The factory's defaults copied where an installation has them (the test run's factory folder
+    is empty otherwise), so that a fresh instance starts with the factory kit; removed again at
+    the end. */
+struct InstalledFactoryKit
+{
+    InstalledFactoryKit()
+    {
+        folder.deleteRecursively();
+        installed = juce::File (TARQ_REPOSITORY_FACTORY_DIR).getChildFile ("Vrom").copyDirectoryTo (folder);
+    }
+
+    ~InstalledFactoryKit()      { folder.deleteRecursively(); }
+
+    const juce::File folder = getTestFactoryFolder().getChildFile ("Vrom");
+    bool installed = false;
+};
 
 /** The index of a child element among its parent's child elements, or -1. */
 inline int childIndexOf (const juce::XmlElement& parent, const juce::XmlElement* child)

@@ -115,30 +115,28 @@ namespace
             return title;
         }
 
-        /** The window's pixels as an image. */
-        juce::Image capture (Window window) const
+        /** The window's size. */
+        juce::Point<int> sizeOf (Window window) const
         {
             XWindowAttributes attributes;
             XGetWindowAttributes (display, window, &attributes);
-            auto* pixels = XGetImage (display, window, 0, 0, (unsigned int) attributes.width,
-                                      (unsigned int) attributes.height, AllPlanes, ZPixmap);
+            return { attributes.width, attributes.height };
+        }
 
-            if (pixels == nullptr)
-                return {};
+        /** Where the window's top left lies on the screen. */
+        juce::Point<int> screenPositionOf (Window window) const
+        {
+            int left = 0, top = 0;
+            Window child = 0;
+            XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &left, &top, &child);
+            return { left, top };
+        }
 
-            juce::Image image (juce::Image::RGB, attributes.width, attributes.height, false);
-
-            for (int y = 0; y < attributes.height; ++y)
-                for (int x = 0; x < attributes.width; ++x)
-                {
-                    const auto value = XGetPixel (pixels, x, y);
-                    image.setPixelAt (x, y, juce::Colour ((juce::uint8) ((value >> 16) & 0xff),
-                                                          (juce::uint8) ((value >> 8) & 0xff),
-                                                          (juce::uint8) (value & 0xff)));
-                }
-
-            XDestroyImage (pixels);
-            return image;
+        /** What the screen shows of the window, menus of the program over it included. */
+        juce::Image capture (Window window) const
+        {
+            const auto size = sizeOf (window);
+            return tarq::test::captureScreen (juce::Rectangle<int> (size.x, size.y) + screenPositionOf (window));
         }
 
         /** Asks the window to close, as a window manager's close button does. */
@@ -279,6 +277,18 @@ namespace
         std::optional<juce::String> previous;
     };
 
+    /** A fresh home folder in which the program keeps its settings, and no JACK server started
+        for it, while it lives. */
+    struct FreshHome
+    {
+        juce::File getFile() const      { return folder.getFile(); }
+
+        juce::TemporaryFile folder;
+        const bool made = folder.getFile().createDirectory().wasOk();
+        const ScopedEnvironment home { "HOME", folder.getFile().getFullPathName() };
+        const ScopedEnvironment noJackServer { "JACK_NO_START_SERVER", "1" };
+    };
+
     /** Starts the program and answers its main window once it shows, or 0 (the program is then
         stopped and its output read). The program says little, so its output waits in the pipe
         until it has finished. */
@@ -366,32 +376,9 @@ namespace
         return finished;
     }
 
-    /** The fraction of the pixels of an area that differ between two pictures. */
-    double differingFraction (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
-    {
-        area = area.getIntersection (a.getBounds()).getIntersection (b.getBounds());
-        int differing = 0;
-
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    ++differing;
-
-        return area.isEmpty() ? 1.0 : differing / (double) (area.getWidth() * area.getHeight());
-    }
-
-    /** The fraction of the pixels of an area that are bright (text). */
-    double brightFraction (const juce::Image& image, juce::Rectangle<int> area)
-    {
-        area = area.getIntersection (image.getBounds());
-        int bright = 0;
-
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                bright += image.getPixelAt (x, y).getBrightness() > 0.6f ? 1 : 0;
-
-        return area.isEmpty() ? 0.0 : bright / (double) (area.getWidth() * area.getHeight());
-    }
+    using tarq::test::brightFraction;
+    using tarq::test::differingFraction;
+    using tarq::test::savePicture;
 
     /** The settings file in which the program keeps its devices and its last state. */
     juce::PropertiesFile::Options programSettings()
@@ -415,37 +402,98 @@ namespace
         return juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
     }
 
-    /** Waits until the picture of the window stops changing, and answers it. */
+    /** Makes the state the last one, which the program restores at its next start. */
+    bool keepAsLastState (const juce::XmlElement& state)
+    {
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (state, block);
+        juce::PropertiesFile settings (programSettings());
+        settings.setValue ("filterState", block.toBase64Encoding());
+        return settings.save();
+    }
+
+    /** Where the editor lies in a window of the size: it fills the window's bottom inside an
+        even border, below the window's bar and notices. */
+    juce::Point<int> editorOriginIn (juce::Point<int> windowSize, juce::Point<int> editorSize)
+    {
+        const auto border = (windowSize.x - editorSize.x) / 2;
+        return { border, windowSize.y - border - editorSize.y };
+    }
+
+    /** Whether the picture shows anything: it is not one flat colour. */
+    bool showsSomething (const juce::Image& picture)
+    {
+        if (! picture.isValid())
+            return false;
+
+        const auto first = picture.getPixelAt (0, 0);
+
+        for (int y = 0; y < picture.getHeight(); y += 3)
+            for (int x = 0; x < picture.getWidth(); x += 3)
+                if (picture.getPixelAt (x, y) != first)
+                    return true;
+
+        return false;
+    }
+
+    /** Waits until the window shows something and two pictures of it in a row agree (a loading
+        wave view has settled), and answers the last. */
     juce::Image settledPictureOf (DisplayConnection& x, Window window)
     {
         auto picture = x.capture (window);
 
-        for (int attempt = 0; attempt < 20; ++attempt)
+        for (int attempt = 0; attempt < 60; ++attempt)
         {
             juce::Thread::sleep (250);
             auto next = x.capture (window);
-
-            if (next.isValid() && picture.isValid()
-                && differingFraction (picture, next, picture.getBounds()) == 0.0)
-                break;
-
+            const bool same = showsSomething (next) && showsSomething (picture)
+                              && differingFraction (picture, next) == 0.0;
             picture = next;
+
+            if (same)
+                break;
         }
 
         return picture;
     }
 
-    /** Closes the program's window and checks that it ended cleanly. */
-    void closeAndReadOutput (DisplayConnection& x, juce::ChildProcess& child, Window window)
+    /** Waits (up to a minute) until a hundredth of the area is bright, as rows of text
+        make it, and answers the window's last picture. */
+    juce::Image pictureOnceBright (DisplayConnection& x, Window window, juce::Rectangle<int> area)
+    {
+        auto picture = x.capture (window);
+
+        for (int attempt = 0; attempt < 600 && brightFraction (picture, area) < 0.01; ++attempt)
+        {
+            juce::Thread::sleep (100);
+            picture = x.capture (window);
+        }
+
+        return picture;
+    }
+
+    /** Expects that the program reported no failed check, no leaked object and no sanitiser
+        error. */
+    void expectACleanEnd (const juce::String& output)
+    {
+        EXPECT_FALSE (output.contains ("JUCE Assertion failure")) << output;
+        EXPECT_FALSE (output.contains ("Leaked objects")) << output;
+        EXPECT_FALSE (output.contains ("ERROR: AddressSanitizer")) << output;
+        EXPECT_FALSE (output.contains ("ERROR: LeakSanitizer")) << output;
+        EXPECT_FALSE (output.contains ("runtime error")) << output;
+    }
+
+    /** Closes the program's window as a window manager would, checks that it ended cleanly,
+        and answers what it said. */
+    juce::String closeAndReadOutput (DisplayConnection& x, juce::ChildProcess& child, Window window)
     {
         x.requestClose (window);
         juce::String output;
         const auto finished = waitForProgramToEnd (juce::File (TARQ_STANDALONE_PROGRAM), child, output);
         EXPECT_TRUE (finished) << output;
         EXPECT_EQ (child.getExitCode(), 0u) << output;
-        EXPECT_FALSE (output.contains ("JUCE Assertion failure")) << output;
-        EXPECT_FALSE (output.contains ("ERROR: AddressSanitizer")) << output;
-        EXPECT_FALSE (output.contains ("runtime error")) << output;
+        expectACleanEnd (output);
+        return output;
     }
 }
 
@@ -458,16 +506,12 @@ TEST (StandaloneProgram, StartsWithoutAudioShowsItsWindowAndClosesCleanly)
     ASSERT_NE (x.display, nullptr) << "no test display";
 
     // The program keeps its device settings in the home folder: a fresh one of its own.
-    juce::TemporaryFile home;
-    ASSERT_TRUE (home.getFile().createDirectory().wasOk());
-    const ScopedEnvironment homeVariable ("HOME", home.getFile().getFullPathName());
-    const ScopedEnvironment noJackServer ("JACK_NO_START_SERVER", "1");
+    const FreshHome home;
+    ASSERT_TRUE (home.made);
 
-    // The factory's defaults as an installation has them (the test run's factory folder is
-    // empty otherwise): the program starts with the factory kit on its pads.
-    const auto factoryDefaults = tarq::test::getTestFactoryFolder().getChildFile ("Vrom");
-    factoryDefaults.deleteRecursively();
-    ASSERT_TRUE (juce::File (TARQ_REPOSITORY_FACTORY_DIR).getChildFile ("Vrom").copyDirectoryTo (factoryDefaults));
+    // The program starts with the factory kit on its pads.
+    const tarq::test::InstalledFactoryKit factoryKit;
+    ASSERT_TRUE (factoryKit.installed);
 
     juce::ChildProcess child;
     juce::String output;
@@ -489,52 +533,20 @@ TEST (StandaloneProgram, StartsWithoutAudioShowsItsWindowAndClosesCleanly)
     EXPECT_GE (picture.getWidth(), 300);
     EXPECT_GE (picture.getHeight(), 200);
 
-    const auto screenshot = juce::File (TARQ_SCREENSHOT_FOLDER).getChildFile ("standalone.png");
-    screenshot.deleteFile();
-    {
-        juce::FileOutputStream stream (screenshot);
-        ASSERT_TRUE (stream.openedOk());
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, stream));
-    }
+    savePicture (picture, "standalone");
+    EXPECT_TRUE (showsSomething (picture));
 
-    // Something is drawn: the picture is not one flat colour.
-    bool varied = false;
-    const auto first = picture.getPixelAt (0, 0);
-    for (int y = 0; y < picture.getHeight() && ! varied; y += 3)
-        for (int x2 = 0; x2 < picture.getWidth() && ! varied; x2 += 3)
-            varied = picture.getPixelAt (x2, y) != first;
-    EXPECT_TRUE (varied);
-
-    x.requestClose (window);
-    EXPECT_TRUE (waitForProgramToEnd (program, child, output)) << output;
-    EXPECT_EQ (child.getExitCode(), 0u) << output;
+    output += closeAndReadOutput (x, child, window);
 
     if (! hasSoundCards())
-    {
         EXPECT_TRUE (output.contains ("no audio device")) << output;
-    }
-
-    EXPECT_FALSE (output.contains ("ERROR: AddressSanitizer")) << output;
-    EXPECT_FALSE (output.contains ("runtime error")) << output;
 
     // The state it kept on closing holds the kit: note 36 plays the kick beside the defaults.
-    juce::String state;
-
-    for (const auto& settings : home.getFile().findChildFiles (juce::File::findFiles, true, "*.settings"))
-        if (auto xml = juce::parseXML (settings))
-            for (auto* value : xml->getChildIterator())
-                if (value->getStringAttribute ("name") == "filterState")
-                {
-                    juce::MemoryBlock block;
-                    block.fromBase64Encoding (value->getStringAttribute ("val"));
-
-                    if (auto element = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize()))
-                        state = element->toString();
-                }
-
+    const auto kept = keptState();
+    ASSERT_NE (kept, nullptr) << "no state kept";
+    const auto state = kept->toString();
     EXPECT_TRUE (state.contains ("36 Kick.wav")) << "no kit in the kept state";
     EXPECT_TRUE (state.contains ("key=\"36\"")) << "no pad on note 36";
-    factoryDefaults.deleteRecursively();
 }
 
 TEST (StandaloneProgram, RestoresAChainModulatedFromEverySourceKindAndKeepsIt)
@@ -545,22 +557,14 @@ TEST (StandaloneProgram, RestoresAChainModulatedFromEverySourceKindAndKeepsIt)
     DisplayConnection x;
     ASSERT_NE (x.display, nullptr) << "no test display";
 
-    juce::TemporaryFile home;
-    ASSERT_TRUE (home.getFile().createDirectory().wasOk());
-    const ScopedEnvironment homeVariable ("HOME", home.getFile().getFullPathName());
-    const ScopedEnvironment noJackServer ("JACK_NO_START_SERVER", "1");
+    const FreshHome home;
+    ASSERT_TRUE (home.made);
 
     // The last state, where the program reads it at start.
     const auto sources = tarq::test::sourcesOfEveryKind();
     auto stored = tarq::test::stateWithModulatedChain (sources);
     ASSERT_NE (stored, nullptr);
-    {
-        juce::MemoryBlock state;
-        juce::AudioProcessor::copyXmlToBinary (*stored, state);
-        juce::PropertiesFile settings (programSettings());
-        settings.setValue ("filterState", state.toBase64Encoding());
-        ASSERT_TRUE (settings.save());
-    }
+    ASSERT_TRUE (keepAsLastState (*stored));
 
     juce::ChildProcess child;
     juce::String output;
@@ -572,20 +576,10 @@ TEST (StandaloneProgram, RestoresAChainModulatedFromEverySourceKindAndKeepsIt)
     XFlush (x.display);
     juce::Thread::sleep (1000);
 
-    x.requestClose (window);
-    EXPECT_TRUE (waitForProgramToEnd (program, child, output)) << output;
-    EXPECT_EQ (child.getExitCode(), 0u) << output;
-    EXPECT_FALSE (output.contains ("JUCE Assertion failure")) << output;
-    EXPECT_FALSE (output.contains ("Leaked objects")) << output;
-    EXPECT_FALSE (output.contains ("ERROR: AddressSanitizer")) << output;
-    EXPECT_FALSE (output.contains ("ERROR: LeakSanitizer")) << output;
-    EXPECT_FALSE (output.contains ("runtime error")) << output;
+    closeAndReadOutput (x, child, window);
 
     // The state it saved on closing still holds every connection, waiting for its source.
-    juce::PropertiesFile settings (programSettings());
-    juce::MemoryBlock saved;
-    ASSERT_TRUE (saved.fromBase64Encoding (settings.getValue ("filterState")));
-    auto restored = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    auto restored = keptState();
     ASSERT_NE (restored, nullptr);
     EXPECT_EQ (tarq::test::countStoredConnections (*restored, sources), (int) sources.size());
 }
@@ -597,50 +591,34 @@ TEST (StandaloneProgram, ASecondStartOpensTheEditorAtTheSizeItWasLeftAt)
     DisplayConnection x;
     ASSERT_NE (x.display, nullptr) << "no test display";
 
-    juce::TemporaryFile home;
-    ASSERT_TRUE (home.getFile().createDirectory().wasOk());
-    const ScopedEnvironment homeVariable ("HOME", home.getFile().getFullPathName());
-    const ScopedEnvironment noJackServer ("JACK_NO_START_SERVER", "1");
-
-    const auto sizeOf = [&x] (Window window)
-    {
-        XWindowAttributes attributes;
-        XGetWindowAttributes (x.display, window, &attributes);
-        return juce::Point<int> (attributes.width, attributes.height);
-    };
+    const FreshHome home;
+    ASSERT_TRUE (home.made);
 
     juce::ChildProcess first;
     juce::String startOutput;
     const auto window = startProgram (program, first, x, startOutput);
     ASSERT_NE (window, 0u) << startOutput;
     juce::Thread::sleep (1000);
-    const auto opened = sizeOf (window);
+    const auto opened = x.sizeOf (window);
 
     // The user drags the window larger: the editor inside follows and keeps its size.
     XResizeWindow (x.display, window, (unsigned int) opened.x + 200, (unsigned int) opened.y + 100);
     XFlush (x.display);
     juce::Point<int> resized;
 
-    for (int attempt = 0; attempt < 50 && (resized = sizeOf (window)) == opened; ++attempt)
+    for (int attempt = 0; attempt < 50 && (resized = x.sizeOf (window)) == opened; ++attempt)
         juce::Thread::sleep (100);
 
     EXPECT_EQ (resized, opened + juce::Point<int> (200, 100));
     juce::Thread::sleep (500);
-    x.requestClose (window);
-    juce::String firstOutput;
-    ASSERT_TRUE (waitForProgramToEnd (program, first, firstOutput)) << firstOutput;
-    EXPECT_EQ (first.getExitCode(), 0u) << firstOutput;
+    closeAndReadOutput (x, first, window);
 
     juce::ChildProcess second;
     const auto reopened = startProgram (program, second, x, startOutput);
     ASSERT_NE (reopened, 0u) << startOutput;
     juce::Thread::sleep (1000);
-    EXPECT_EQ (sizeOf (reopened), resized);
-    x.requestClose (reopened);
-    auto output = firstOutput;
-    EXPECT_TRUE (waitForProgramToEnd (program, second, output)) << output;
-    EXPECT_FALSE (output.contains ("ERROR: AddressSanitizer")) << output;
-    EXPECT_FALSE (output.contains ("runtime error")) << output;
+    EXPECT_EQ (x.sizeOf (reopened), resized);
+    closeAndReadOutput (x, second, reopened);
 }
 
 TEST (StandaloneProgram, ABrowserColumnHiddenBeforeClosingStaysHiddenAfterTheNextStart)
@@ -650,10 +628,8 @@ TEST (StandaloneProgram, ABrowserColumnHiddenBeforeClosingStaysHiddenAfterTheNex
     DisplayConnection x;
     ASSERT_NE (x.display, nullptr) << "no test display";
 
-    juce::TemporaryFile home;
-    ASSERT_TRUE (home.getFile().createDirectory().wasOk());
-    const ScopedEnvironment homeVariable ("HOME", home.getFile().getFullPathName());
-    const ScopedEnvironment noJackServer ("JACK_NO_START_SERVER", "1");
+    const FreshHome home;
+    ASSERT_TRUE (home.made);
 
     /** The editor state in the state the program kept on closing. */
     const auto keptGUIState = []() -> std::unique_ptr<juce::XmlElement>
@@ -672,14 +648,12 @@ TEST (StandaloneProgram, ABrowserColumnHiddenBeforeClosingStaysHiddenAfterTheNex
     const auto withBrowser = settledPictureOf (x, window);
     closeAndReadOutput (x, first, window);
 
-    // The window's own bar and notices lie above the editor, whose size the state keeps: the
-    // editor fills the window's bottom, inside an even border.
+    // The window's own bar and notices lie above the editor, whose size the state keeps.
     const auto state = keptState();
     ASSERT_NE (state, nullptr) << "no state kept";
     const juce::Point<int> editorSize (state->getIntAttribute ("guiw"), state->getIntAttribute ("guih"));
     ASSERT_GT (editorSize.x, 0);
-    const auto border = (withBrowser.getWidth() - editorSize.x) / 2;
-    const juce::Point<int> editorOrigin (border, withBrowser.getHeight() - border - editorSize.y);
+    const auto editorOrigin = editorOriginIn (withBrowser.getBounds().getBottomRight(), editorSize);
 
     // The toolbar runs along the editor's top, one row high; the browser's switch is its third
     // button. The library column lies below it at the left.
@@ -713,13 +687,7 @@ TEST (StandaloneProgram, ABrowserColumnHiddenBeforeClosingStaysHiddenAfterTheNex
     EXPECT_LT (differingFraction (withoutBrowser, afterRestart, column), 0.02);
     EXPECT_GT (differingFraction (withBrowser, afterRestart, column), 0.05);
 
-    const auto screenshot = juce::File (TARQ_SCREENSHOT_FOLDER).getChildFile ("standalone-browser-hidden.png");
-    screenshot.deleteFile();
-    {
-        juce::FileOutputStream stream (screenshot);
-        ASSERT_TRUE (stream.openedOk());
-        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (afterRestart, stream));
-    }
+    savePicture (afterRestart, "standalone-browser-hidden");
 
     closeAndReadOutput (x, third, reopened);
 }
@@ -731,10 +699,8 @@ TEST (StandaloneProgram, TypingInTheBrowserSearchesAGeneratedLibraryWhoseFileIsK
     DisplayConnection x;
     ASSERT_NE (x.display, nullptr) << "no test display";
 
-    juce::TemporaryFile home;
-    ASSERT_TRUE (home.getFile().createDirectory().wasOk());
-    const ScopedEnvironment homeVariable ("HOME", home.getFile().getFullPathName());
-    const ScopedEnvironment noJackServer ("JACK_NO_START_SERVER", "1");
+    const FreshHome home;
+    ASSERT_TRUE (home.made);
     const auto database = tarq::test::writeGeneratedLibrary (100000);
 
     // A first start learns where the editor lies in the window and keeps the state.
@@ -750,8 +716,7 @@ TEST (StandaloneProgram, TypingInTheBrowserSearchesAGeneratedLibraryWhoseFileIsK
     EXPECT_TRUE (state->toString().contains (database.getFullPathName())) << "the library's file is not kept";
     const juce::Point<int> editorSize (state->getIntAttribute ("guiw"), state->getIntAttribute ("guih"));
     ASSERT_GT (editorSize.x, 0);
-    const auto border = (before.getWidth() - editorSize.x) / 2;
-    const juce::Point<int> editorOrigin (border, before.getHeight() - border - editorSize.y);
+    const auto editorOrigin = editorOriginIn (before.getBounds().getBottomRight(), editorSize);
 
     // The browser column lies below the toolbar at the left: the search box is its second tool,
     // the result rows fill its lower half, above the preview panel.
@@ -762,14 +727,7 @@ TEST (StandaloneProgram, TypingInTheBrowserSearchesAGeneratedLibraryWhoseFileIsK
     const auto reopened = startProgram (program, second, x, output);
     ASSERT_NE (reopened, 0u) << "no window; output:\n" << output;
     // The first rows of the search over 100,000 are painted before the user types.
-    auto listed = x.capture (reopened);
-
-    for (int attempt = 0; attempt < 600 && brightFraction (listed, resultRows) < 0.01; ++attempt)
-    {
-        juce::Thread::sleep (100);
-        listed = x.capture (reopened);
-    }
-
+    auto listed = pictureOnceBright (x, reopened, resultRows);
     ASSERT_GE (brightFraction (listed, resultRows), 0.01) << "no result rows before typing";
     listed = settledPictureOf (x, reopened);
 
@@ -797,13 +755,7 @@ TEST (StandaloneProgram, TypingInTheBrowserSearchesAGeneratedLibraryWhoseFileIsK
     EXPECT_GT (differingFraction (listed, searched, resultRows), 0.02) << "the result rows did not change";
     searched = settledPictureOf (x, reopened);
 
-    const auto screenshot = juce::File (TARQ_SCREENSHOT_FOLDER).getChildFile ("standalone-library-search.png");
-    screenshot.deleteFile();
-    {
-        juce::FileOutputStream stream (screenshot);
-        ASSERT_TRUE (stream.openedOk());
-        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (searched, stream));
-    }
+    savePicture (searched, "standalone-library-search");
 
     closeAndReadOutput (x, second, reopened);
     const auto kept = keptState();
@@ -820,99 +772,33 @@ TEST (StandaloneProgram, TheFullEditorWithTheKitAndALayerOpenComesBackAsItWasLef
     DisplayConnection x;
     ASSERT_NE (x.display, nullptr) << "no test display";
 
-    juce::TemporaryFile home;
-    ASSERT_TRUE (home.getFile().createDirectory().wasOk());
-    const ScopedEnvironment homeVariable ("HOME", home.getFile().getFullPathName());
-    const ScopedEnvironment noJackServer ("JACK_NO_START_SERVER", "1");
-    const auto factoryDefaults = tarq::test::getTestFactoryFolder().getChildFile ("Vrom");
-    factoryDefaults.deleteRecursively();
-    ASSERT_TRUE (juce::File (TARQ_REPOSITORY_FACTORY_DIR).getChildFile ("Vrom").copyDirectoryTo (factoryDefaults));
-
-    const auto keptState = []() -> std::unique_ptr<juce::XmlElement>
-    {
-        juce::PropertiesFile settings (programSettings());
-        juce::MemoryBlock saved;
-
-        if (! saved.fromBase64Encoding (settings.getValue ("filterState")))
-            return {};
-
-        return juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
-    };
-
-    // Once the window shows something and two pictures in a row agree (a loading wave view has
-    // settled).
-    const auto settled = [&x] (Window window)
-    {
-        const auto drawn = [] (const juce::Image& p)
-        {
-            return p.isValid() && p.getPixelAt (p.getWidth() / 2, p.getHeight() / 2) != p.getPixelAt (5, 5);
-        };
-
-        auto picture = x.capture (window);
-
-        for (int attempt = 0; attempt < 60; ++attempt)
-        {
-            juce::Thread::sleep (250);
-            auto next = x.capture (window);
-            const bool same = drawn (next) && drawn (picture) && differingFraction (picture, next, picture.getBounds()) == 0.0;
-            picture = next;
-
-            if (same)
-                break;
-        }
-
-        return picture;
-    };
-
-    const auto closeFromItsButton = [&x, &program] (juce::ChildProcess& child, Window window)
-    {
-        x.requestClose (window);
-        juce::String output;
-        const auto finished = waitForProgramToEnd (program, child, output);
-        EXPECT_TRUE (finished) << output;
-        EXPECT_EQ (child.getExitCode(), 0u) << output;
-        EXPECT_FALSE (output.contains ("JUCE Assertion failure")) << output;
-        EXPECT_FALSE (output.contains ("ERROR: AddressSanitizer")) << output;
-        EXPECT_FALSE (output.contains ("Leaked objects")) << output;
-        EXPECT_FALSE (output.contains ("runtime error")) << output;
-    };
-
-    const auto savePicture = [] (const juce::Image& picture, const juce::String& name)
-    {
-        const auto file = juce::File (TARQ_SCREENSHOT_FOLDER).getChildFile (name);
-        file.deleteFile();
-        juce::FileOutputStream stream (file);
-        EXPECT_TRUE (stream.openedOk() && juce::PNGImageFormat().writeImageToStream (picture, stream));
-    };
+    const FreshHome home;
+    ASSERT_TRUE (home.made);
+    const tarq::test::InstalledFactoryKit factoryKit;
+    ASSERT_TRUE (factoryKit.installed);
 
     // A first start keeps the kit's state.
     juce::ChildProcess first;
     juce::String output;
     const auto window = startProgram (program, first, x, output);
     ASSERT_NE (window, 0u) << "no window; output:\n" << output;
-    settled (window);
-    closeFromItsButton (first, window);
+    settledPictureOf (x, window);
+    closeAndReadOutput (x, first, window);
     auto state = keptState();
     ASSERT_NE (state, nullptr) << "no state kept";
 
     // Pad 1 (the kick on note 36) gets a second layer and becomes the selected pad.
     const int padIndex = tarq::test::addSecondLayerAndSelect (*state, 36);
     ASSERT_GE (padIndex, 0) << "the kit is loaded";
-    {
-        juce::PropertiesFile settings (programSettings());
-        juce::MemoryBlock block;
-        juce::AudioProcessor::copyXmlToBinary (*state, block);
-        settings.setValue ("filterState", block.toBase64Encoding());
-        ASSERT_TRUE (settings.saveIfNeeded());
-    }
+    ASSERT_TRUE (keepAsLastState (*state));
 
     // The second start shows pad 1's editor with both layers and the first one's sound.
     juce::ChildProcess second;
     const auto shown = startProgram (program, second, x, output);
     ASSERT_NE (shown, 0u) << "no window; output:\n" << output;
-    const auto picture = settled (shown);
-    savePicture (picture, "standalone-full-editor.png");
-    closeFromItsButton (second, shown);
+    const auto picture = settledPictureOf (x, shown);
+    savePicture (picture, "standalone-full-editor");
+    closeAndReadOutput (x, second, shown);
 
     auto kept = keptState();
     ASSERT_NE (kept, nullptr);
@@ -926,11 +812,10 @@ TEST (StandaloneProgram, TheFullEditorWithTheKitAndALayerOpenComesBackAsItWasLef
     juce::ChildProcess third;
     const auto reopened = startProgram (program, third, x, output);
     ASSERT_NE (reopened, 0u) << "no window; output:\n" << output;
-    const auto again = settled (reopened);
-    savePicture (again, "standalone-full-editor-restarted.png");
-    EXPECT_LT (differingFraction (picture, again, picture.getBounds()), 0.02);
-    closeFromItsButton (third, reopened);
-    factoryDefaults.deleteRecursively();
+    const auto again = settledPictureOf (x, reopened);
+    savePicture (again, "standalone-full-editor-restarted");
+    EXPECT_LT (differingFraction (picture, again), 0.02);
+    closeAndReadOutput (x, third, reopened);
 }
 
 
@@ -941,10 +826,8 @@ TEST (StandaloneProgram, AResultDraggedOntoAPadIsKeptAsThePadsSample)
     DisplayConnection x;
     ASSERT_NE (x.display, nullptr) << "no test display";
 
-    juce::TemporaryFile home;
-    ASSERT_TRUE (home.getFile().createDirectory().wasOk());
-    const ScopedEnvironment homeVariable ("HOME", home.getFile().getFullPathName());
-    const ScopedEnvironment noJackServer ("JACK_NO_START_SERVER", "1");
+    const FreshHome home;
+    ASSERT_TRUE (home.made);
     const auto database = tarq::test::writeGeneratedLibrary (100000);
 
     // The newest row, listed first, names a short sample that exists.
@@ -973,15 +856,8 @@ TEST (StandaloneProgram, AResultDraggedOntoAPadIsKeptAsThePadsSample)
     ASSERT_NE (window, 0u) << "no window; output:\n" << output;
 
     // The result rows, in the lower half of the browser column, are painted first.
-    auto picture = x.capture (window);
-    const auto rows = juce::Rectangle<int> (24, picture.getHeight() / 2 + 120, 240, 120);
-
-    for (int attempt = 0; attempt < 600 && brightFraction (picture, rows) < 0.01; ++attempt)
-    {
-        juce::Thread::sleep (100);
-        picture = x.capture (window);
-    }
-
+    const auto rows = juce::Rectangle<int> (24, x.sizeOf (window).y / 2 + 120, 240, 120);
+    auto picture = pictureOnceBright (x, window, rows);
     ASSERT_GE (brightFraction (picture, rows), 0.01) << "no result rows";
     picture = settledPictureOf (x, window);
 
@@ -1011,13 +887,7 @@ TEST (StandaloneProgram, AResultDraggedOntoAPadIsKeptAsThePadsSample)
     x.click (window, { picture.getWidth() - 200, picture.getHeight() - 20 });
     juce::Thread::sleep (1000);
     const auto dropped = settledPictureOf (x, window);
-    const auto screenshot = juce::File (TARQ_SCREENSHOT_FOLDER).getChildFile ("standalone-pad-drop.png");
-    screenshot.deleteFile();
-    {
-        juce::FileOutputStream stream (screenshot);
-        ASSERT_TRUE (stream.openedOk());
-        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (dropped, stream));
-    }
+    savePicture (dropped, "standalone-pad-drop");
 
     closeAndReadOutput (x, child, window);
     const auto kept = keptState();
@@ -1035,10 +905,8 @@ TEST (StandaloneProgram, AClickOnAPadAndThenOnItsLayerShowsTheSoundsEditorWithIt
     DisplayConnection x;
     ASSERT_NE (x.display, nullptr) << "no test display";
 
-    juce::TemporaryFile home;
-    ASSERT_TRUE (home.getFile().createDirectory().wasOk());
-    const ScopedEnvironment homeVariable ("HOME", home.getFile().getFullPathName());
-    const ScopedEnvironment noJackServer ("JACK_NO_START_SERVER", "1");
+    const FreshHome home;
+    ASSERT_TRUE (home.made);
 
     // The last state, where the program reads it at start: a few pads loaded.
     const juce::Point<int> size (1000, 620);
@@ -1046,13 +914,7 @@ TEST (StandaloneProgram, AClickOnAPadAndThenOnItsLayerShowsTheSoundsEditorWithIt
     ASSERT_NE (stored, nullptr);
     const auto clicks = tarq::test::findSoundEditorClicks (*stored, "standalone-sound-editor");
     ASSERT_TRUE (clicks.problem.isEmpty()) << clicks.problem;
-    {
-        juce::MemoryBlock state;
-        juce::AudioProcessor::copyXmlToBinary (*stored, state);
-        juce::PropertiesFile settings (programSettings());
-        settings.setValue ("filterState", state.toBase64Encoding());
-        ASSERT_TRUE (settings.save());
-    }
+    ASSERT_TRUE (keepAsLastState (*stored));
 
     juce::ChildProcess child;
     juce::String output;
@@ -1060,10 +922,8 @@ TEST (StandaloneProgram, AClickOnAPadAndThenOnItsLayerShowsTheSoundsEditorWithIt
     ASSERT_NE (window, 0u) << "no window; output:\n" << output;
     const auto before = settledPictureOf (x, window);
 
-    // The editor fills the window's bottom inside an even border.
-    const auto border = (before.getWidth() - size.x) / 2;
-    const juce::Point<int> editorOrigin (border, before.getHeight() - border - size.y);
-    EXPECT_GE (border, 0);
+    const auto editorOrigin = editorOriginIn (before.getBounds().getBottomRight(), size);
+    EXPECT_GE (editorOrigin.x, 0);
 
     if (! x.click (window, editorOrigin + clicks.pad))
     {
@@ -1093,13 +953,7 @@ TEST (StandaloneProgram, AClickOnAPadAndThenOnItsLayerShowsTheSoundsEditorWithIt
     EXPECT_LT (tarq::test::alikeFraction (clicks.picture, clicks.wave, before, editorOrigin), 0.9)
         << "the wave's area showed the same before the clicks";
 
-    const auto screenshot = juce::File (TARQ_SCREENSHOT_FOLDER).getChildFile ("standalone-sound-editor.png");
-    screenshot.deleteFile();
-    {
-        juce::FileOutputStream stream (screenshot);
-        ASSERT_TRUE (stream.openedOk());
-        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, stream));
-    }
+    savePicture (picture, "standalone-sound-editor");
 
     closeAndReadOutput (x, child, window);
 }
@@ -1116,11 +970,7 @@ namespace
             juce::XmlElement sized (state);
             sized.setAttribute ("guiw", editorSize.x);
             sized.setAttribute ("guih", editorSize.y);
-            juce::MemoryBlock block;
-            juce::AudioProcessor::copyXmlToBinary (sized, block);
-            juce::PropertiesFile settings (programSettings());
-            settings.setValue ("filterState", block.toBase64Encoding());
-            settings.save();
+            keepAsLastState (sized);
 
             window = startProgram (juce::File (TARQ_STANDALONE_PROGRAM), child, x, output);
 
@@ -1142,22 +992,12 @@ namespace
                 child.kill();
         }
 
-        juce::Point<int> windowSize() const
-        {
-            XWindowAttributes attributes;
-            XGetWindowAttributes (x.display, window, &attributes);
-            return { attributes.width, attributes.height };
-        }
+        juce::Point<int> windowSize() const     { return x.sizeOf (window); }
 
-        /** The editor fills the window's bottom inside an even border, below the window's bar. */
+        /** Where the editor lies on the screen. */
         juce::Point<int> editorOrigin() const
         {
-            const auto size = windowSize();
-            const auto border = (size.x - currentEditorSize.x) / 2;
-            int left = 0, top = 0;
-            Window child2 = 0;
-            XTranslateCoordinates (x.display, window, DefaultRootWindow (x.display), 0, 0, &left, &top, &child2);
-            return { left + border, top + size.y - border - currentEditorSize.y };
+            return x.screenPositionOf (window) + editorOriginIn (windowSize(), currentEditorSize);
         }
 
         /** The window resized so that its editor gets the size, the twin with it. */
@@ -1173,33 +1013,17 @@ namespace
             tarq::test::pumpMessages (100);
         }
 
-        /** Closes the program as a window manager would, and answers its output. */
+        /** Closes the program as a window manager would, checks that it ended cleanly, and
+            answers its output. */
         juce::String close()
         {
             driver.reset();
-            x.requestClose (window);
-            const auto finished = child.waitForProcessToFinish (30000);
-
-            if (! finished)
-                child.kill();
-
-            output += child.readAllProcessOutput();
-            EXPECT_TRUE (finished) << output;
-            EXPECT_EQ (child.getExitCode(), 0u) << output;
+            output += closeAndReadOutput (x, child, window);
             return output;
         }
 
         /** The state the program kept on closing. */
-        std::unique_ptr<juce::XmlElement> keptState() const
-        {
-            juce::PropertiesFile settings (programSettings());
-            juce::MemoryBlock saved;
-
-            if (! saved.fromBase64Encoding (settings.getValue ("filterState")))
-                return {};
-
-            return juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
-        }
+        std::unique_ptr<juce::XmlElement> keptState() const     { return ::keptState(); }
 
         tarq::test::DeliverableRun run()
         {
@@ -1216,15 +1040,6 @@ namespace
         std::unique_ptr<tarq::test::EditorTwin> twin;
         std::unique_ptr<tarq::test::TwinDriver> driver;
     };
-
-    void expectACleanEnd (const juce::String& output)
-    {
-        EXPECT_FALSE (output.contains ("JUCE Assertion failure")) << output;
-        EXPECT_FALSE (output.contains ("Leaked objects")) << output;
-        EXPECT_FALSE (output.contains ("ERROR: AddressSanitizer")) << output;
-        EXPECT_FALSE (output.contains ("ERROR: LeakSanitizer")) << output;
-        EXPECT_FALSE (output.contains ("runtime error")) << output;
-    }
 
     juce::String busesOfTheTwin (tarq::test::EditorTwin& twin)
     {
@@ -1243,10 +1058,8 @@ TEST (StandaloneProgram, ThreeBusesThroughRealEventsAndTheEyesChoiceAcrossAResta
     if (! tarq::test::RealInput::isAvailable())
         GTEST_SKIP() << "the test display has no test extension";
 
-    juce::TemporaryFile home;
-    ASSERT_TRUE (home.getFile().createDirectory().wasOk());
-    const ScopedEnvironment homeVariable ("HOME", home.getFile().getFullPathName());
-    const ScopedEnvironment noJackServer ("JACK_NO_START_SERVER", "1");
+    const FreshHome home;
+    ASSERT_TRUE (home.made);
 
     auto stored = tarq::test::stateWithThreeBuses ({}, false);
     ASSERT_NE (stored, nullptr);
@@ -1279,17 +1092,11 @@ TEST (StandaloneProgram, ThreeBusesThroughRealEventsAndTheEyesChoiceAcrossAResta
         program.resizeEditor (ProgramBesideTwin::editorSize);
         EXPECT_LE (program.driver->differenceFromTwin(), run.tolerance);
 
-        expectACleanEnd (program.close());
+        program.close();
     }
 
     // The next start shows the bus editor as it was left: without the sends.
-    auto kept = [&]
-    {
-        juce::PropertiesFile settings (programSettings());
-        juce::MemoryBlock saved;
-        saved.fromBase64Encoding (settings.getValue ("filterState"));
-        return juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
-    }();
+    auto kept = keptState();
     ASSERT_NE (kept, nullptr);
 
     ProgramBesideTwin again (x, *kept, home.getFile());
@@ -1306,7 +1113,7 @@ TEST (StandaloneProgram, ThreeBusesThroughRealEventsAndTheEyesChoiceAcrossAResta
     const auto reopened = again.driver->captureDeliverable (again.twin->boundsOf (*busEditor));
     EXPECT_LE (tarq::test::differingFraction (reopened, eyeClosed), run.tolerance);
     tarq::test::savePicture (reopened, "standalone-eye-after-restart");
-    expectACleanEnd (again.close());
+    again.close();
 }
 
 // Off for now: the program in its own process falls out of step with its twin during the column

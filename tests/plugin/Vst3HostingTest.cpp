@@ -136,10 +136,10 @@ namespace
         return result;
     }
 
-    /** A new instance of the module at 44.1 kHz and 512 frames that has restored the plug-in
-        state, its messages delivered; null (with the reason) when the module did not load. */
-    std::unique_ptr<juce::AudioPluginInstance> instanceWithState (juce::VST3PluginFormat& format, const juce::XmlElement& pluginState,
-                                                                  juce::String& error)
+    /** A new instance of the module at the rate and 512 frames, with the plug-in's defaults;
+        null (with the reason) when the module did not load. */
+    std::unique_ptr<juce::AudioPluginInstance> freshInstance (juce::VST3PluginFormat& format, juce::String& error,
+                                                              double rate = 44100.0)
     {
         auto description = describeModule (format);
 
@@ -149,7 +149,15 @@ namespace
             return nullptr;
         }
 
-        auto instance = format.createInstanceFromDescription (*description, 44100.0, 512, error);
+        return format.createInstanceFromDescription (*description, rate, 512, error);
+    }
+
+    /** A new instance of the module at 44.1 kHz and 512 frames that has restored the plug-in
+        state, its messages delivered; null (with the reason) when the module did not load. */
+    std::unique_ptr<juce::AudioPluginInstance> instanceWithState (juce::VST3PluginFormat& format, const juce::XmlElement& pluginState,
+                                                                  juce::String& error)
+    {
+        auto instance = freshInstance (format, error);
 
         if (instance == nullptr)
             return nullptr;
@@ -175,17 +183,28 @@ namespace
         return reported.joinIntoString ("\n");
     }
 
-    /** The host's window at (40, 40) of the test display, 1300 x 800, holding the plug-in's
-        editor at its top left, shown, with the messages of its opening delivered. */
+    /** Expects that the plug-in's framework copy reported no failed check, no leaked object and
+        no sanitiser error. */
+    void expectNothingReported (const juce::String& reported)
+    {
+        EXPECT_FALSE (reported.contains ("JUCE Assertion failure")) << reported;
+        EXPECT_FALSE (reported.contains ("Leaked objects")) << reported;
+        EXPECT_FALSE (reported.contains ("ERROR: AddressSanitizer")) << reported;
+    }
+
+    /** The host's window on the test display (by default at (40, 40), 1300 x 800), holding the
+        plug-in's editor at its top left, shown, with the messages of its opening delivered for
+        a while. */
     struct HostWindow : public juce::Component
     {
-        explicit HostWindow (juce::AudioProcessorEditor& editor)
+        explicit HostWindow (juce::AudioProcessorEditor& editor, juce::Rectangle<int> area = { 40, 40, 1300, 800 },
+                             int settleMs = 300)
         {
-            setBounds (40, 40, 1300, 800);
+            setBounds (area);
             addToDesktop (juce::ComponentPeer::windowIsTemporary);
             setVisible (true);
             addAndMakeVisible (editor);
-            tarq::test::pumpMessages (300);
+            tarq::test::pumpMessages (settleMs);
         }
     };
 
@@ -317,7 +336,7 @@ TEST (Vst3Hosting, TheModuleLoadsPlaysSavesAndRestoresAsInAHost)
     // The plug-in was built, restored and deleted on the host's thread without tripping any of
     // its framework's checks (listeners changed off the message thread, for one).
     const auto reported = errors.finish();
-    EXPECT_FALSE (reported.contains ("JUCE Assertion failure")) << reported;
+    expectNothingReported (reported);
 }
 
 TEST (Vst3Hosting, TheHostIsToldTheLatencyWhereANoteComesOut)
@@ -326,10 +345,8 @@ TEST (Vst3Hosting, TheHostIsToldTheLatencyWhereANoteComesOut)
     CapturedErrorOutput errors;
 
     juce::VST3PluginFormat format;
-    auto description = describeModule (format);
-    ASSERT_NE (description, nullptr);
     juce::String error;
-    auto instance = format.createInstanceFromDescription (*description, 48000.0, 512, error);
+    auto instance = freshInstance (format, error, 48000.0);
     ASSERT_NE (instance, nullptr) << error;
 
     // Pad 60 sounds through a linear-phase effect (48 frames), pad 62 is brought forward by a
@@ -390,7 +407,7 @@ TEST (Vst3Hosting, TheHostIsToldTheLatencyWhereANoteComesOut)
     // the host to pick up the new latency from the plug-in's own message thread; the hosting
     // side notes that (and copes). Every other report would be the plug-in's.
     const auto reported = pluginReports (errors);
-    EXPECT_FALSE (reported.contains ("JUCE Assertion failure")) << reported;
+    expectNothingReported (reported);
 }
 
 TEST (Vst3Hosting, AChainModulatedFromEverySourceKindSurvivesTheEditor)
@@ -430,23 +447,17 @@ TEST (Vst3Hosting, AChainModulatedFromEverySourceKindSurvivesTheEditor)
     tarq::test::pumpMessages (50);
 
     const auto reported = pluginReports (errors);
-    EXPECT_FALSE (reported.contains ("JUCE Assertion failure")) << reported;
-    EXPECT_FALSE (reported.contains ("Leaked objects")) << reported;
+    expectNothingReported (reported);
 }
 
 TEST (Vst3Hosting, AFreshInstanceHasTheFactoryKitOnNotes36To51)
 {
-    // The factory's defaults as an installation has them (the test run's factory folder is
-    // empty otherwise).
-    const auto factoryDefaults = tarq::test::getTestFactoryFolder().getChildFile ("Vrom");
-    factoryDefaults.deleteRecursively();
-    ASSERT_TRUE (juce::File (TARQ_REPOSITORY_FACTORY_DIR).getChildFile ("Vrom").copyDirectoryTo (factoryDefaults));
+    const tarq::test::InstalledFactoryKit factoryKit;
+    ASSERT_TRUE (factoryKit.installed);
 
     juce::VST3PluginFormat format;
-    auto description = describeModule (format);
-    ASSERT_NE (description, nullptr);
     juce::String error;
-    auto instance = format.createInstanceFromDescription (*description, 44100.0, 512, error);
+    auto instance = freshInstance (format, error);
     ASSERT_NE (instance, nullptr) << error;
     instance->setRateAndBufferSizeDetails (44100.0, 512);
     instance->prepareToPlay (44100.0, 512);
@@ -493,7 +504,6 @@ TEST (Vst3Hosting, AFreshInstanceHasTheFactoryKitOnNotes36To51)
 
     instance->releaseResources();
     instance.reset();
-    factoryDefaults.deleteRecursively();
 }
 
 TEST (Vst3Hosting, TheModuleExportsOnlyItsEntryPoints)
@@ -515,10 +525,8 @@ TEST (Vst3Hosting, TheEditorOpensResizesWithinItsLimitsAndCloses)
 {
     CapturedErrorOutput errors;
     juce::VST3PluginFormat format;
-    auto description = describeModule (format);
-    ASSERT_NE (description, nullptr);
     juce::String error;
-    auto instance = format.createInstanceFromDescription (*description, 44100.0, 512, error);
+    auto instance = freshInstance (format, error);
     ASSERT_NE (instance, nullptr) << error;
 
     for (int opening = 0; opening < 2; ++opening)
@@ -527,12 +535,7 @@ TEST (Vst3Hosting, TheEditorOpensResizesWithinItsLimitsAndCloses)
         std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditor());
         ASSERT_NE (editor, nullptr);
 
-        juce::Component window;
-        window.setBounds (40, 40, 1300, 800);
-        window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
-        window.setVisible (true);
-        window.addAndMakeVisible (*editor);
-        tarq::test::pumpMessages (200);
+        const HostWindow window (*editor, { 40, 40, 1300, 800 }, 200);
 
         // It opens at the size the instrument keeps (its defaults' at first, at least 900 x 556),
         // and the second time at the size it was left at.
@@ -579,8 +582,7 @@ TEST (Vst3Hosting, TheEditorOpensResizesWithinItsLimitsAndCloses)
     tarq::test::pumpMessages (50);
 
     const auto reported = errors.finish();
-    EXPECT_FALSE (reported.contains ("JUCE Assertion failure")) << reported;
-    EXPECT_FALSE (reported.contains ("Leaked objects")) << reported;
+    expectNothingReported (reported);
 }
 
 TEST (Vst3Hosting, AStateWithThreeBusesAndNestedChainsOpensResizesAndClosesClean)
@@ -615,8 +617,7 @@ TEST (Vst3Hosting, AStateWithThreeBusesAndNestedChainsOpensResizesAndClosesClean
     tarq::test::pumpMessages (50);
 
     const auto reported = pluginReports (errors);
-    EXPECT_FALSE (reported.contains ("JUCE Assertion failure")) << reported;
-    EXPECT_FALSE (reported.contains ("Leaked objects")) << reported;
+    expectNothingReported (reported);
 }
 
 namespace
@@ -710,88 +711,9 @@ namespace
         return nullptr;
     }
 
-    /** The test's own copy of the plug-in's editor, made from the same state at the same size:
-        what the hosted copy shows lies at the same place, so this copy tells where to click
-        (the module's views lie in a framework copy of their own, out of the test's reach). Each
-        real action on the hosted editor is done to this copy too, by synthesised events. */
-    struct MirroredEditor
-    {
-        explicit MirroredEditor (const juce::XmlElement& state, juce::Point<int> size)
-        {
-            juce::MemoryBlock block;
-            juce::AudioProcessor::copyXmlToBinary (state, block);
-            instrument.frame.setStateInformation (block.getData(), (int) block.getSize());
-            tarq::test::pumpMessages (100);
-            editor = tarq::test::openEditorWindow (instrument.frame);
-            editor->setSize (size.x, size.y);
-            tarq::test::pumpMessages (100);
-        }
-
-        juce::Point<int> at (juce::Component& c, juce::Point<float> local) const
-        {
-            return editor->getLocalPoint (&c, local).roundToInt();
-        }
-
-        juce::Component* find (std::function<bool (juce::Component&)> matches) const
-        {
-            return findComponent (*editor, std::move (matches));
-        }
-
-        vrom::test::Instrument instrument;
-        std::unique_ptr<tarq::gui::TarqFrameGUI> editor;
-    };
-
     template <class T>
     bool isA (juce::Component& c)     { return dynamic_cast<T*> (&c) != nullptr; }
 
-    void realClick (juce::Component& on, juce::Point<int> at)
-    {
-        tarq::test::RealInput::moveTo (on, at);
-        tarq::test::RealInput::pressButton();
-        tarq::test::RealInput::releaseButton();
-    }
-
-    /** The screen's pixels over the component. */
-    juce::Image screenOver (juce::Component& c)
-    {
-        auto* display = XOpenDisplay (nullptr);
-
-        if (display == nullptr)
-            return {};
-
-        const auto area = c.getScreenBounds();
-        auto* pixels = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(), (unsigned int) area.getWidth(),
-                                  (unsigned int) area.getHeight(), AllPlanes, ZPixmap);
-        juce::Image image;
-
-        if (pixels != nullptr)
-        {
-            image = juce::Image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
-
-            for (int y = 0; y < area.getHeight(); ++y)
-                for (int x = 0; x < area.getWidth(); ++x)
-                {
-                    const auto value = XGetPixel (pixels, x, y);
-                    image.setPixelAt (x, y, juce::Colour ((juce::uint8) ((value >> 16) & 0xff), (juce::uint8) ((value >> 8) & 0xff),
-                                                          (juce::uint8) (value & 0xff)));
-                }
-
-            XDestroyImage (pixels);
-        }
-
-        XCloseDisplay (display);
-        return image;
-    }
-
-    void saveScreenshot (const juce::Image& image, const juce::String& name)
-    {
-        const auto file = juce::File (TARQ_SCREENSHOT_FOLDER).getChildFile (name + ".png");
-        file.deleteFile();
-        juce::FileOutputStream stream (file);
-
-        if (stream.openedOk())
-            juce::PNGImageFormat().writeImageToStream (image, stream);
-    }
 }
 
 TEST (Vst3Hosting, TheEQEditorOfABusChainTakesRealClicksAndDrags)
@@ -808,26 +730,26 @@ TEST (Vst3Hosting, TheEQEditorOfABusChainTakesRealClicksAndDrags)
     // Where to click, found in the test's own copy, acted on there first by synthesised events.
     juce::Point<int> stripAt, rowAt, barFrom, barTo, addAt, handleFrom, handleTo, undoAt, bypassAt, curveAt, leftAt;
     {
-        MirroredEditor mirror (*stored, size);
-        auto* strip = mirror.find (isA<tarq::editors::BusGUI>);
+        tarq::test::EditorTwin mirror (*stored, {}, size);
+        const auto at = [&mirror] (juce::Component& c, juce::Point<float> local) { return mirror.pointOf (c, local.roundToInt()); };
+        auto* strip = mirror.findFirst<tarq::editors::BusGUI>();
         ASSERT_NE (strip, nullptr);
-        stripAt = mirror.at (*strip, { 30.0f, 10.0f });
+        stripAt = at (*strip, { 30.0f, 10.0f });
         tarq::test::SyntheticInput::click (*strip, { 30.0f, 10.0f });
         tarq::test::pumpMessages (200);
 
-        auto* row = mirror.find ([] (juce::Component& c)
+        auto* row = mirror.findFirst<tarq::editors::MultiFXChainElemtGUI> ([] (tarq::editors::MultiFXChainElemtGUI& r)
         {
-            auto* r = dynamic_cast<tarq::editors::MultiFXChainElemtGUI*> (&c);
-            return r != nullptr && r->getEffect() != nullptr && r->getEffect()->getName() == "first eq";
+            return r.getEffect() != nullptr && r.getEffect()->getName() == "first eq";
         });
         ASSERT_NE (row, nullptr);
-        rowAt = mirror.at (*row, { 26.0f, 12.0f });
+        rowAt = at (*row, { 26.0f, 12.0f });
         tarq::test::SyntheticInput::click (*row, { 26.0f, 12.0f });
         tarq::test::pumpMessages (300);
-        ASSERT_NE (mirror.find (isA<tarq::eqgui::EQScenesGUI>), nullptr);
+        ASSERT_NE (mirror.findFirst<tarq::eqgui::EQScenesGUI>(), nullptr);
 
         // The context area made taller by its bar, so that the graph has room.
-        auto* middle = mirror.find ([] (juce::Component& c) { return c.getComponentID() == "MiddleBar"; });
+        auto* middle = mirror.findFirst<juce::Component> ([] (juce::Component& c) { return c.getComponentID() == "MiddleBar"; });
         ASSERT_NE (middle, nullptr);
         juce::Component* bar = nullptr;
 
@@ -837,16 +759,16 @@ TEST (Vst3Hosting, TheEQEditorOfABusChainTakesRealClicksAndDrags)
 
         ASSERT_NE (bar, nullptr);
         const auto barCentre = bar->getLocalBounds().getCentre().toFloat();
-        barFrom = mirror.at (*bar, barCentre);
-        barTo = mirror.at (*bar, barCentre + juce::Point<float> (0.0f, 400.0f));
+        barFrom = at (*bar, barCentre);
+        barTo = at (*bar, barCentre + juce::Point<float> (0.0f, 400.0f));
         tarq::test::SyntheticInput::dragFromTo (*bar, barCentre, barCentre + juce::Point<float> (0.0f, 400.0f));
         tarq::test::pumpMessages (300);
 
-        auto* dots = dynamic_cast<tarq::eqgui::EQBandGraphDotPane*> (mirror.find (isA<tarq::eqgui::EQBandGraphDotPane>));
+        auto* dots = mirror.findFirst<tarq::eqgui::EQBandGraphDotPane>();
         ASSERT_NE (dots, nullptr);
         ASSERT_GT (dots->getHeight(), 200);
         const juce::Point<float> inGraph ((float) dots->getWidth() * 0.6f, (float) dots->getHeight() * 0.4f);
-        addAt = mirror.at (*dots, inGraph);
+        addAt = at (*dots, inGraph);
         tarq::test::SyntheticInput::doubleClick (dots->getAddAreaPane(), inGraph);
         tarq::test::pumpMessages (300);
 
@@ -859,24 +781,24 @@ TEST (Vst3Hosting, TheEQEditorOfABusChainTakesRealClicksAndDrags)
 
         ASSERT_NE (handle, nullptr);
         const auto handleCentre = handle->getLocalBounds().getCentre().toFloat();
-        handleFrom = mirror.at (*handle, handleCentre);
-        handleTo = mirror.at (*handle, handleCentre + juce::Point<float> (120.0f, 0.0f));
+        handleFrom = at (*handle, handleCentre);
+        handleTo = at (*handle, handleCentre + juce::Point<float> (120.0f, 0.0f));
 
-        auto* undo = mirror.find ([] (juce::Component& c) { return c.getComponentID() == "UndoButton"; });
+        auto* undo = mirror.findFirst<juce::Component> ([] (juce::Component& c) { return c.getComponentID() == "UndoButton"; });
         ASSERT_NE (undo, nullptr);
-        undoAt = mirror.at (*undo, undo->getLocalBounds().getCentre().toFloat());
+        undoAt = at (*undo, undo->getLocalBounds().getCentre().toFloat());
 
-        auto* masterStrip = mirror.find ([] (juce::Component& c) { return c.getComponentID() == "EQMasterUI"; });
+        auto* masterStrip = mirror.findFirst<juce::Component> ([] (juce::Component& c) { return c.getComponentID() == "EQMasterUI"; });
         ASSERT_NE (masterStrip, nullptr);
         auto* bypass = findComponent (*masterStrip, [] (juce::Component& c) { return c.getComponentID() == "Bypass"; });
         ASSERT_NE (bypass, nullptr);
-        bypassAt = mirror.at (*bypass, bypass->getLocalBounds().getCentre().toFloat());
+        bypassAt = at (*bypass, bypass->getLocalBounds().getCentre().toFloat());
 
         // The curve button's menu, a real popup of the test's own copy: where its "left" switch shows.
         auto* curveButton = findComponent (*masterStrip, [] (juce::Component& c) { return c.getComponentID() == "EQCurveSettins"; });
         ASSERT_NE (curveButton, nullptr);
         const auto curveCentre = curveButton->getLocalBounds().getCentre().toFloat();
-        curveAt = mirror.at (*curveButton, curveCentre);
+        curveAt = at (*curveButton, curveCentre);
         tarq::test::SyntheticInput::click (*curveButton, curveCentre, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
         tarq::test::pumpMessages (300);
         juce::Component* left = nullptr;
@@ -886,11 +808,9 @@ TEST (Vst3Hosting, TheEQEditorOfABusChainTakesRealClicksAndDrags)
                 left = findComponent (*shown, [] (juce::Component& c) { return c.getComponentID() == "left"; });
 
         ASSERT_NE (left, nullptr) << "the curve menu shows no switcher";
-        leftAt = mirror.editor->getLocalPoint (nullptr, left->getScreenBounds().getCentre());
+        leftAt = mirror.getEditor().getLocalPoint (nullptr, left->getScreenBounds().getCentre());
         juce::PopupMenu::dismissAllActiveMenus();
         tarq::test::pumpMessages (200);
-        mirror.editor.reset();
-        tarq::test::pumpMessages (100);
     }
 
     CapturedErrorOutput errors;
@@ -909,14 +829,14 @@ TEST (Vst3Hosting, TheEQEditorOfABusChainTakesRealClicksAndDrags)
 
         // The bus's strip, then the first EQ's row in its chain: the EQ editor shows; its bar
         // dragged down gives the graph room.
-        realClick (*editor, stripAt);
+        tarq::test::RealInput::click (*editor, stripAt);
         tarq::test::pumpMessages (200);
-        realClick (*editor, rowAt);
+        tarq::test::RealInput::click (*editor, rowAt);
         tarq::test::pumpMessages (300);
         tarq::test::RealInput::dragFromTo (*editor, barFrom, *editor, barTo);
         tarq::test::RealInput::parkPointer();
         tarq::test::pumpMessages (500);
-        saveScreenshot (screenOver (*editor), "vst3-eq-editor");
+        tarq::test::savePicture (tarq::test::captureScreen (editor->getScreenBounds()), "vst3-eq-editor");
 
         // A real double click in the graph's centre area adds a band there.
         tarq::test::RealInput::moveTo (*editor, addAt);
@@ -944,7 +864,7 @@ TEST (Vst3Hosting, TheEQEditorOfABusChainTakesRealClicksAndDrags)
         EXPECT_GT (dragged[1], added[1] * 1.5) << "the handle's drag did not move the band";
 
         // The history panel's undo takes the drag back, then the added band.
-        realClick (*editor, undoAt);
+        tarq::test::RealInput::click (*editor, undoAt);
         tarq::test::pumpMessages (200);
         state = pluginStateElement (*instance);
         ASSERT_NE (state, nullptr);
@@ -952,7 +872,7 @@ TEST (Vst3Hosting, TheEQEditorOfABusChainTakesRealClicksAndDrags)
         ASSERT_EQ (undone.size(), 2u);
         EXPECT_NEAR (undone[1], added[1], added[1] * 1.0e-6);
 
-        realClick (*editor, undoAt);
+        tarq::test::RealInput::click (*editor, undoAt);
         tarq::test::pumpMessages (200);
         state = pluginStateElement (*instance);
         ASSERT_NE (state, nullptr);
@@ -962,12 +882,12 @@ TEST (Vst3Hosting, TheEQEditorOfABusChainTakesRealClicksAndDrags)
         // panel's undo on again.
         const auto powered = sceneParameter (*state, "first eq", "bypass");
         ASSERT_GE (powered, 0.0);
-        realClick (*editor, bypassAt);
+        tarq::test::RealInput::click (*editor, bypassAt);
         tarq::test::pumpMessages (200);
         state = pluginStateElement (*instance);
         ASSERT_NE (state, nullptr);
         EXPECT_NE (sceneParameter (*state, "first eq", "bypass"), powered);
-        realClick (*editor, undoAt);
+        tarq::test::RealInput::click (*editor, undoAt);
         tarq::test::pumpMessages (200);
         state = pluginStateElement (*instance);
         ASSERT_NE (state, nullptr);
@@ -980,8 +900,8 @@ TEST (Vst3Hosting, TheEQEditorOfABusChainTakesRealClicksAndDrags)
         tarq::test::RealInput::pressButton (3);
         tarq::test::RealInput::releaseButton (3);
         tarq::test::pumpMessages (400);
-        saveScreenshot (screenOver (*editor), "vst3-eq-curve-menu");
-        realClick (*editor, leftAt);
+        tarq::test::savePicture (tarq::test::captureScreen (editor->getScreenBounds()), "vst3-eq-curve-menu");
+        tarq::test::RealInput::click (*editor, leftAt);
         tarq::test::pumpMessages (200);
         state = pluginStateElement (*instance);
         ASSERT_NE (state, nullptr);
@@ -999,60 +919,7 @@ TEST (Vst3Hosting, TheEQEditorOfABusChainTakesRealClicksAndDrags)
     tarq::test::clearDataFolders();
 
     const auto reported = pluginReports (errors);
-    EXPECT_FALSE (reported.contains ("JUCE Assertion failure")) << reported;
-    EXPECT_FALSE (reported.contains ("Leaked objects")) << reported;
-}
-
-namespace
-{
-    /** What the test display shows of a window of this process, its embedded plug-in window
-        included. */
-    juce::Image captureWindow (juce::Component& window)
-    {
-        auto* peer = window.getPeer();
-        auto* display = XOpenDisplay (nullptr);
-        juce::Image image;
-
-        if (peer != nullptr && display != nullptr)
-        {
-            const auto handle = (::Window) (juce::pointer_sized_uint) peer->getNativeHandle();
-            XWindowAttributes attributes;
-            XGetWindowAttributes (display, handle, &attributes);
-
-            if (auto* pixels = XGetImage (display, handle, 0, 0, (unsigned int) attributes.width,
-                                          (unsigned int) attributes.height, AllPlanes, ZPixmap))
-            {
-                image = juce::Image (juce::Image::RGB, attributes.width, attributes.height, false);
-
-                for (int y = 0; y < attributes.height; ++y)
-                    for (int x = 0; x < attributes.width; ++x)
-                    {
-                        const auto value = XGetPixel (pixels, x, y);
-                        image.setPixelAt (x, y, juce::Colour ((juce::uint8) ((value >> 16) & 0xff), (juce::uint8) ((value >> 8) & 0xff),
-                                                              (juce::uint8) (value & 0xff)));
-                    }
-
-                XDestroyImage (pixels);
-            }
-        }
-
-        if (display != nullptr)
-            XCloseDisplay (display);
-
-        return image;
-    }
-
-    int brightPixels (const juce::Image& image, juce::Rectangle<int> area)
-    {
-        int bright = 0;
-        area = area.getIntersection (image.getBounds());
-
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                bright += image.getPixelAt (x, y).getBrightness() > 0.6f ? 1 : 0;
-
-        return bright;
-    }
+    expectNothingReported (reported);
 }
 
 TEST (Vst3Hosting, TheEditorsBrowserListsAGeneratedLibraryAndTheInstanceGoesCleanly)
@@ -1060,10 +927,8 @@ TEST (Vst3Hosting, TheEditorsBrowserListsAGeneratedLibraryAndTheInstanceGoesClea
     tarq::test::writeGeneratedLibrary (100000);
     CapturedErrorOutput errors;
     juce::VST3PluginFormat format;
-    auto description = describeModule (format);
-    ASSERT_NE (description, nullptr);
     juce::String error;
-    auto instance = format.createInstanceFromDescription (*description, 44100.0, 512, error);
+    auto instance = freshInstance (format, error);
     ASSERT_NE (instance, nullptr) << error;
 
     // The library the instance uses is the generated one.
@@ -1074,11 +939,7 @@ TEST (Vst3Hosting, TheEditorsBrowserListsAGeneratedLibraryAndTheInstanceGoesClea
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditor());
         ASSERT_NE (editor, nullptr);
-        juce::Component window;
-        window.setBounds (40, 40, editor->getWidth(), editor->getHeight());
-        window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
-        window.setVisible (true);
-        window.addAndMakeVisible (*editor);
+        const HostWindow window (*editor, { 40, 40, editor->getWidth(), editor->getHeight() }, 0);
 
         // The first rows of the search over 100,000 arrive and are painted in the lower half of
         // the browser column (the tools and the tag grid lie above them).
@@ -1088,22 +949,15 @@ TEST (Vst3Hosting, TheEditorsBrowserListsAGeneratedLibraryAndTheInstanceGoesClea
         for (int attempt = 0; attempt < 100; ++attempt)
         {
             tarq::test::pumpMessages (100);
-            picture = captureWindow (window);
+            picture = tarq::test::captureScreen (window.getScreenBounds());
 
-            if (brightPixels (picture, resultRows) > 100)
+            if (tarq::test::brightFraction (picture, resultRows) > 0.002)
                 break;
         }
 
         ASSERT_TRUE (picture.isValid());
-        EXPECT_GT (brightPixels (picture, resultRows), 100) << "no result rows in the browser column";
-
-        const auto screenshot = juce::File (TARQ_SCREENSHOT_FOLDER).getChildFile ("vst3-library-browser.png");
-        screenshot.deleteFile();
-        {
-            juce::FileOutputStream stream (screenshot);
-            ASSERT_TRUE (stream.openedOk());
-            EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, stream));
-        }
+        EXPECT_GT (tarq::test::brightFraction (picture, resultRows), 0.002) << "no result rows in the browser column";
+        tarq::test::savePicture (picture, "vst3-library-browser");
 
         editor.reset();
         tarq::test::pumpMessages (50);
@@ -1113,39 +967,22 @@ TEST (Vst3Hosting, TheEditorsBrowserListsAGeneratedLibraryAndTheInstanceGoesClea
     tarq::test::pumpMessages (50);
 
     const auto reported = pluginReports (errors);
-    EXPECT_FALSE (reported.contains ("JUCE Assertion failure")) << reported;
-    EXPECT_FALSE (reported.contains ("Leaked objects")) << reported;
+    expectNothingReported (reported);
     tarq::test::getTestUserFolder().getChildFile ("Tagomat").deleteRecursively();
 }
 
 
-namespace
-{
-    void saveArtefact (const juce::Image& image, const juce::String& name)
-    {
-        const auto file = juce::File (TARQ_SCREENSHOT_FOLDER).getChildFile (name + ".png");
-        file.deleteFile();
-        juce::FileOutputStream stream (file);
-
-        if (stream.openedOk() && image.isValid())
-            juce::PNGImageFormat().writeImageToStream (image, stream);
-    }
-}
-
 TEST (Vst3Hosting, TheFullEditorWithTheKitAndALayerOpenShowsItselfResizesAndClosesClean)
 {
-    const auto factoryDefaults = tarq::test::getTestFactoryFolder().getChildFile ("Vrom");
-    factoryDefaults.deleteRecursively();
-    ASSERT_TRUE (juce::File (TARQ_REPOSITORY_FACTORY_DIR).getChildFile ("Vrom").copyDirectoryTo (factoryDefaults));
+    const tarq::test::InstalledFactoryKit factoryKit;
+    ASSERT_TRUE (factoryKit.installed);
 
     CapturedErrorOutput errors;
     juce::VST3PluginFormat format;
     std::unique_ptr<juce::XmlElement> stored;
     {
-        auto description = describeModule (format);
-        ASSERT_NE (description, nullptr);
         juce::String error;
-        auto fresh = format.createInstanceFromDescription (*description, 44100.0, 512, error);
+        auto fresh = freshInstance (format, error);
         ASSERT_NE (fresh, nullptr) << error;
         tarq::test::pumpMessages (100);
         stored = pluginStateElement (*fresh);
@@ -1162,16 +999,11 @@ TEST (Vst3Hosting, TheFullEditorWithTheKitAndALayerOpenShowsItselfResizesAndClos
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditor());
         ASSERT_NE (editor, nullptr);
-        juce::Component window;
-        window.setBounds (40, 40, 1300, 800);
-        window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
-        window.setVisible (true);
-        window.addAndMakeVisible (*editor);
-        tarq::test::pumpMessages (800);
+        const HostWindow window (*editor, { 40, 40, 1300, 800 }, 800);
 
-        const auto opened = captureWindow (window);
+        const auto opened = tarq::test::captureScreen (window.getScreenBounds());
         EXPECT_TRUE (opened.isValid());
-        saveArtefact (opened, "vst3-full-editor");
+        tarq::test::savePicture (opened, "vst3-full-editor");
 
         // The plug-in's views live in the module; the state it keeps stands beside the picture.
         if (auto state = pluginStateElement (*instance))
@@ -1184,7 +1016,7 @@ TEST (Vst3Hosting, TheFullEditorWithTheKitAndALayerOpenShowsItselfResizesAndClos
         tarq::test::pumpMessages (300);
         EXPECT_EQ (editor->getWidth(), 1200);
         EXPECT_EQ (editor->getHeight(), 700);
-        saveArtefact (captureWindow (window), "vst3-full-editor-1200x700");
+        tarq::test::savePicture (tarq::test::captureScreen (window.getScreenBounds()), "vst3-full-editor-1200x700");
         editor->setSize (900, 556);
         tarq::test::pumpMessages (300);
         editor.reset();
@@ -1193,47 +1025,17 @@ TEST (Vst3Hosting, TheFullEditorWithTheKitAndALayerOpenShowsItselfResizesAndClos
 
     instance.reset();
     tarq::test::pumpMessages (50);
-    factoryDefaults.deleteRecursively();
 
     const auto reported = pluginReports (errors);
-    EXPECT_FALSE (reported.contains ("JUCE Assertion failure")) << reported;
-    EXPECT_FALSE (reported.contains ("Leaked objects")) << reported;
-    EXPECT_FALSE (reported.contains ("ERROR: AddressSanitizer")) << reported;
+    expectNothingReported (reported);
 }
 
-
-namespace
-{
-    /** A real click of the left button at a point of a window, made by the display's test extension,
-        then the pointer out of the way; `wait` lets the time pass (pumping where the window's events
-        are read in this process). False without a test extension. */
-    bool realClickAt (Display* display, Window window, juce::Point<int> position, const std::function<void (int)>& wait)
-    {
-        int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-
-        if (display == nullptr || ! XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor))
-            return false;
-
-        int x = 0, y = 0;
-        Window child = 0;
-        XTranslateCoordinates (display, window, DefaultRootWindow (display), position.x, position.y, &x, &y, &child);
-        XTestFakeMotionEvent (display, -1, x, y, CurrentTime);
-        XSync (display, False);
-        wait (200);
-        XTestFakeButtonEvent (display, 1, True, CurrentTime);
-        XSync (display, False);
-        wait (100);
-        XTestFakeButtonEvent (display, 1, False, CurrentTime);
-        XSync (display, False);
-        wait (200);
-        XTestFakeMotionEvent (display, -1, 1900, 1060, CurrentTime);
-        XSync (display, False);
-        return true;
-    }
-}
 
 TEST (Vst3Hosting, AClickOnAPadAndThenOnItsLayerShowsTheSoundsEditorWithItsWave)
 {
+    if (! tarq::test::RealInput::isAvailable())
+        GTEST_SKIP() << "the test display has no test extension";
+
     const juce::Point<int> size (1000, 620);
     auto stored = tarq::test::stateWithLoadedPads (size);
     ASSERT_NE (stored, nullptr);
@@ -1245,72 +1047,47 @@ TEST (Vst3Hosting, AClickOnAPadAndThenOnItsLayerShowsTheSoundsEditorWithItsWave)
     juce::String error;
     auto instance = instanceWithState (format, *stored, error);
     ASSERT_NE (instance, nullptr) << error;
-    auto* display = XOpenDisplay (nullptr);
-    ASSERT_NE (display, nullptr);
-    bool clicked = false;
 
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditor());
         ASSERT_NE (editor, nullptr);
-        juce::Component window;
-        window.setBounds (40, 40, size.x, size.y);
-        window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
-        window.setVisible (true);
-        window.addAndMakeVisible (*editor);
+        HostWindow window (*editor, { 40, 40, size.x, size.y }, 0);
         editor->setSize (size.x, size.y);
         tarq::test::pumpMessages (500);
         EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, size.x, size.y));
 
         // The plug-in's window reads its events where this process pumps its messages.
-        const auto handle = (::Window) (juce::pointer_sized_uint) window.getPeer()->getNativeHandle();
-        const auto wait = [] (int ms) { tarq::test::pumpMessages (ms); };
-        const auto before = captureWindow (window);
+        const auto before = tarq::test::captureScreen (window.getScreenBounds());
         EXPECT_LT (tarq::test::alikeFraction (clicks.picture, clicks.wave, before, {}), 0.9)
             << "the wave's area showed the same before the clicks";
-        clicked = realClickAt (display, handle, clicks.pad, wait);
+        tarq::test::RealInput::click (window, clicks.pad);
+        tarq::test::pumpMessages (300);
+        tarq::test::RealInput::click (window, clicks.layer);
+        tarq::test::RealInput::parkPointer();
 
-        if (clicked)
+        // The wave shows where the dump of the same state has it, as it shows there.
+        juce::Image picture;
+
+        for (int attempt = 0; attempt < 100; ++attempt)
         {
-            wait (300);
-            realClickAt (display, handle, clicks.layer, wait);
+            tarq::test::pumpMessages (100);
+            picture = tarq::test::captureScreen (window.getScreenBounds());
 
-            // The wave shows where the dump of the same state has it, as it shows there.
-            juce::Image picture;
-
-            for (int attempt = 0; attempt < 100; ++attempt)
-            {
-                wait (100);
-                picture = captureWindow (window);
-
-                if (tarq::test::alikeFraction (clicks.picture, clicks.wave, picture, {}) > 0.9)
-                    break;
-            }
-
-            ASSERT_TRUE (picture.isValid());
-            EXPECT_GT (tarq::test::alikeFraction (clicks.picture, clicks.wave, picture, {}), 0.9)
-                << "the wave's area does not show the sound editor's wave";
-
-            const auto screenshot = juce::File (TARQ_SCREENSHOT_FOLDER).getChildFile ("vst3-sound-editor.png");
-            screenshot.deleteFile();
-            juce::FileOutputStream stream (screenshot);
-            ASSERT_TRUE (stream.openedOk());
-            EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, stream));
+            if (tarq::test::alikeFraction (clicks.picture, clicks.wave, picture, {}) > 0.9)
+                break;
         }
+
+        EXPECT_GT (tarq::test::alikeFraction (clicks.picture, clicks.wave, picture, {}), 0.9)
+            << "the wave's area does not show the sound editor's wave";
+        tarq::test::savePicture (picture, "vst3-sound-editor");
 
         editor.reset();
         tarq::test::pumpMessages (50);
     }
 
-    XCloseDisplay (display);
     instance.reset();
     tarq::test::pumpMessages (50);
-
-    const auto reported = pluginReports (errors);
-    EXPECT_FALSE (reported.contains ("JUCE Assertion failure")) << reported;
-    EXPECT_FALSE (reported.contains ("Leaked objects")) << reported;
-
-    if (! clicked)
-        GTEST_SKIP() << "the test display has no test extension";
+    expectNothingReported (pluginReports (errors));
 }
 
 
@@ -1418,8 +1195,7 @@ TEST (Vst3Hosting, DISABLED_ThreeBusesWithEveryEffectAreShownEditedResizedAndClo
         EXPECT_LE (hosted.driver->differenceFromTwin(), run.tolerance);
 
         const auto reported = hosted.close (errors);
-        EXPECT_FALSE (reported.contains ("JUCE Assertion failure")) << reported;
-        EXPECT_FALSE (reported.contains ("Leaked objects")) << reported;
+        expectNothingReported (reported);
     }
 }
 
@@ -1443,7 +1219,6 @@ TEST (Vst3Hosting, NestedRowsTakeDragsAndAConnectionsMapIsDrawnThroughRealEvents
         tarq::test::openTheMapAndDraw (run);
 
         const auto reported = hosted.close (errors);
-        EXPECT_FALSE (reported.contains ("JUCE Assertion failure")) << reported;
-        EXPECT_FALSE (reported.contains ("Leaked objects")) << reported;
+        expectNothingReported (reported);
     }
 }

@@ -164,6 +164,13 @@ void RealInput::releaseButton (int button)
     }
 }
 
+void RealInput::click (juce::Component& c, juce::Point<int> position, int button)
+{
+    moveTo (c, position);
+    pressButton (button);
+    releaseButton (button);
+}
+
 void RealInput::dragFromTo (juce::Component& from, juce::Point<int> start,
                             juce::Component& to, juce::Point<int> end, int steps)
 {

@@ -34,6 +34,9 @@ struct RealInput
     static void pressButton (int button = 1);
     static void releaseButton (int button = 1);
 
+    /** Moves there, then presses and releases the button. */
+    static void click (juce::Component& c, juce::Point<int> position, int button = 1);
+
     /** Moves there, presses the button, moves in steps to the end point and releases it there. */
     static void dragFromTo (juce::Component& from, juce::Point<int> start,
                             juce::Component& to, juce::Point<int> end, int steps = 10);

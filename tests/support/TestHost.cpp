@@ -100,4 +100,16 @@ std::unique_ptr<gui::TarqFrameGUI> openEditorWindow (frame::TarqFrame& frame)
     return editor;
 }
 
+juce::Component* findComponentById (juce::Component& root, const juce::String& id)
+{
+    if (root.getComponentID() == id)
+        return &root;
+
+    for (auto* child : root.getChildren())
+        if (auto* found = findComponentById (*child, id))
+            return found;
+
+    return nullptr;
+}
+
 } // namespace tarq::test

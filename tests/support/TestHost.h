@@ -98,6 +98,39 @@ private:
     window, as a host gives it), shown, with the messages of its opening delivered. */
 std::unique_ptr<gui::TarqFrameGUI> openEditorWindow (frame::TarqFrame& frame);
 
+/** The first component of the tree below the root (the root included) with the ID, or null. */
+juce::Component* findComponentById (juce::Component& root, const juce::String& id);
+
+/** Every component of the class in the tree below the root (the root included), in the tree's
+    order. */
+template <class T>
+juce::Array<T*> findComponentsOf (juce::Component& root)
+{
+    juce::Array<T*> found;
+
+    if (auto* t = dynamic_cast<T*> (&root))
+        found.add (t);
+
+    for (auto* child : root.getChildren())
+        found.addArray (findComponentsOf<T> (*child));
+
+    return found;
+}
+
+/** The first of them, or null. */
+template <class T>
+T* findComponentOf (juce::Component& root)
+{
+    if (auto* t = dynamic_cast<T*> (&root))
+        return t;
+
+    for (auto* child : root.getChildren())
+        if (auto* found = findComponentOf<T> (*child))
+            return found;
+
+    return nullptr;
+}
+
 /** An undo step that counts up when done and down when undone. */
 struct CountingAction : juce::UndoableAction
 {

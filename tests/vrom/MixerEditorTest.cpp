@@ -22,23 +22,6 @@
 
 using namespace tarq;
 
-namespace
-{
-    template <class T>
-    juce::Array<T*> componentsOf (juce::Component& root)
-    {
-        juce::Array<T*> found;
-
-        if (auto* t = dynamic_cast<T*> (&root))
-            found.add (t);
-
-        for (auto* child : root.getChildren())
-            found.addArray (componentsOf<T> (*child));
-
-        return found;
-    }
-}
-
 TEST (MixerEditor, ShowsThreeStripsAndTheSelectedBusWithEveryEffectAndNestedRows)
 {
     test::clearDataFolders();
@@ -70,22 +53,22 @@ TEST (MixerEditor, ShowsThreeStripsAndTheSelectedBusWithEveryEffectAndNestedRows
         ASSERT_NE (main, nullptr);
         EXPECT_TRUE (main->getBussesPane()->isVisible());
 
-        EXPECT_EQ (componentsOf<editors::BusGUI> (*editor).size(), 3);
-        const auto busEditors = componentsOf<editors::BusEditor> (*main->getBussesPane());
+        EXPECT_EQ (test::findComponentsOf<editors::BusGUI> (*editor).size(), 3);
+        const auto busEditors = test::findComponentsOf<editors::BusEditor> (*main->getBussesPane());
         ASSERT_EQ (busEditors.size(), 1);
         EXPECT_EQ (busEditors[0]->getBus()->getName(), "every effect");
-        EXPECT_GE (componentsOf<editors::MultiFXChainElemtGUI> (*busEditors[0]).size(), 10);
+        EXPECT_GE (test::findComponentsOf<editors::MultiFXChainElemtGUI> (*busEditors[0]).size(), 10);
         test::Snapshots::savePng (*editor, "mixer-three-buses");
 
         // The second bus: its sub-chain and split-chain rows.
         buses.selectItem (buses.getTypedItem (1));
         test::pumpMessages (100);
-        const auto secondEditors = componentsOf<editors::BusEditor> (*main->getBussesPane());
+        const auto secondEditors = test::findComponentsOf<editors::BusEditor> (*main->getBussesPane());
         ASSERT_EQ (secondEditors.size(), 1);
         EXPECT_EQ (secondEditors[0]->getBus()->getName(), "nested");
         EXPECT_EQ (secondEditors[0]->getBus()->getNumItems(), 4);
-        EXPECT_EQ (componentsOf<editors::SubChainUI> (*editor).size(), 1);
-        EXPECT_EQ (componentsOf<editors::SplitChainUI> (*editor).size(), 1);
+        EXPECT_EQ (test::findComponentsOf<editors::SubChainUI> (*editor).size(), 1);
+        EXPECT_EQ (test::findComponentsOf<editors::SplitChainUI> (*editor).size(), 1);
         test::Snapshots::savePng (*editor, "mixer-nested-rows");
 
         editor->setSize (1200, 700);

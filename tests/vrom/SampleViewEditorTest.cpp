@@ -19,21 +19,6 @@
 
 using namespace tarq;
 
-namespace
-{
-    juce::Component* findById (juce::Component& root, const juce::String& id)
-    {
-        if (root.getComponentID() == id)
-            return &root;
-
-        for (auto* child : root.getChildren())
-            if (auto* found = findById (*child, id))
-                return found;
-
-        return nullptr;
-    }
-}
-
 TEST (SampleViewInTheEditor, TheSelectedPadsSoundShowsItsWaveInTheContextArea)
 {
     test::clearDataFolders();
@@ -59,9 +44,11 @@ TEST (SampleViewInTheEditor, TheSelectedPadsSoundShowsItsWaveInTheContextArea)
     padScene.makeActive();
     test::pumpMessages (100);
 
-    auto* wave = findById (*editor, "WaveView");
+    auto* wave = test::findComponentById (*editor, "WaveView");
     ASSERT_NE (wave, nullptr) << "the sample view is in the context area";
-    EXPECT_NE (wave->findParentComponentOfClass<editors::TobbelSoundGUI>(), nullptr);
+    auto* soundEditor = wave->findParentComponentOfClass<editors::TobbelSoundGUI>();
+    ASSERT_NE (soundEditor, nullptr);
+    EXPECT_EQ (soundEditor->getSound(), sound);
     EXPECT_TRUE (wave->isShowing());
     EXPECT_GT (wave->getWidth(), 100);
     EXPECT_GT (wave->getHeight(), 20);
@@ -72,6 +59,30 @@ TEST (SampleViewInTheEditor, TheSelectedPadsSoundShowsItsWaveInTheContextArea)
         test::pumpMessages (50);
 
     EXPECT_NE (waveView->getOverviewImage(), nullptr) << "the sound's waveform, not the empty state";
+    EXPECT_TRUE (soundEditor->hasAudio());
+
+    // The dump holds the wave view at its rectangle in the editor.
+    const auto area = editor->getLocalArea (wave, wave->getLocalBounds());
+    const auto dump = test::Snapshots::dumpTree (*editor);
+    std::function<const juce::var* (const juce::var&)> findWave = [&] (const juce::var& node) -> const juce::var*
+    {
+        if (node["id"].toString() == "WaveView")
+            return &node;
+
+        if (auto* children = node["children"].getArray())
+            for (auto& child : *children)
+                if (auto* found = findWave (child))
+                    return found;
+
+        return nullptr;
+    };
+
+    auto* node = findWave (dump);
+    ASSERT_NE (node, nullptr);
+    auto* bounds = (*node)["bounds"].getArray();
+    ASSERT_NE (bounds, nullptr);
+    ASSERT_EQ (bounds->size(), 4);
+    EXPECT_EQ (juce::Rectangle<int> ((int) (*bounds)[0], (int) (*bounds)[1], (int) (*bounds)[2], (int) (*bounds)[3]), area);
 
     test::Snapshots::savePng (*editor, "vrom-editor-wave-view");
     test::Snapshots::saveDump (*editor, "vrom-editor-wave-view");

@@ -61,31 +61,6 @@ namespace
         return rows;
     }
 
-    juce::Component* findById (juce::Component& root, const juce::String& id)
-    {
-        if (root.getComponentID() == id)
-            return &root;
-
-        for (auto* child : root.getChildren())
-            if (auto* found = findById (*child, id))
-                return found;
-
-        return nullptr;
-    }
-
-    template <typename T>
-    T* findOfClass (juce::Component& root)
-    {
-        if (auto* t = dynamic_cast<T*> (&root))
-            return t;
-
-        for (auto* child : root.getChildren())
-            if (auto* found = findOfClass<T> (*child))
-                return found;
-
-        return nullptr;
-    }
-
     struct PadEditorRig
     {
         PadEditorRig()  { gui::installEditorFactories(); }
@@ -287,7 +262,7 @@ TEST (VromPadEditorInTheWindow, AClickOnAPadShowsItsEditorAndItsLayersSoundGoesT
     ASSERT_NE (layer, nullptr);
     auto* sound = layer->getProvider().getSound();
     EXPECT_TRUE (padTwoStack.isTop (sound));
-    auto* wave = findById (rig.contextArea(), "WaveView");
+    auto* wave = test::findComponentById (rig.contextArea(), "WaveView");
     ASSERT_NE (wave, nullptr) << "the layer's sound editor in the context area";
     EXPECT_TRUE (wave->isShowing());
     test::Snapshots::savePng (*rig.editor, "vrom-editor-layer-sound");
@@ -353,7 +328,7 @@ TEST (VromPadEditorInTheWindow, ASecondAfterTheLastInputOnlyTheSharedPollsRun)
     // The first layer expanded, its sound in the context area; the pointer crosses the views.
     SyntheticInput::click (*rows[0]->getNameLabel(), { 5.0f, 5.0f });
     test::pumpMessages (100);
-    ASSERT_NE (findById (rig.contextArea(), "WaveView"), nullptr);
+    ASSERT_NE (test::findComponentById (rig.contextArea(), "WaveView"), nullptr);
     rows = rowsOf (*shown);
     SyntheticInput::move (rows[0]->getSourceStrip(), { 150.0f, 10.0f });
     SyntheticInput::move (rig.grid(), { 50.0f, 50.0f });
