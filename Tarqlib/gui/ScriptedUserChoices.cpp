@@ -307,13 +307,7 @@ void ScriptedUserChoices::askOkCancel (MessageKind kind, const juce::String& tit
     }
 
     request.answer = isOk ? "ok" : "cancel";
-    record (std::move (request));
-
-    post ([isOk, onAnswer = std::move (onAnswer)]
-    {
-        if (onAnswer != nullptr)
-            onAnswer (isOk);
-    });
+    recordAndAnswer (std::move (request), isOk, std::move (onAnswer));
 }
 
 void ScriptedUserChoices::askYesNoCancel (MessageKind kind, const juce::String& title, const juce::String& message,
@@ -340,13 +334,7 @@ void ScriptedUserChoices::askYesNoCancel (MessageKind kind, const juce::String& 
     }
 
     request.answer = result == YesNoCancel::yes ? "yes" : result == YesNoCancel::no ? "no" : "cancel";
-    record (std::move (request));
-
-    post ([result, onAnswer = std::move (onAnswer)]
-    {
-        if (onAnswer != nullptr)
-            onAnswer (result);
-    });
+    recordAndAnswer (std::move (request), result, std::move (onAnswer));
 }
 
 void ScriptedUserChoices::askForText (const juce::String& title, const juce::String& prompt,
@@ -372,13 +360,7 @@ void ScriptedUserChoices::askForText (const juce::String& title, const juce::Str
     }
 
     request.answer = result.has_value() ? "text " + *result : juce::String ("cancel");
-    record (std::move (request));
-
-    post ([result, onAnswer = std::move (onAnswer)]
-    {
-        if (onAnswer != nullptr)
-            onAnswer (result);
-    });
+    recordAndAnswer (std::move (request), result, std::move (onAnswer));
 }
 
 void ScriptedUserChoices::chooseFileToOpen (const FileRequest& fileRequest, FileCallback onChosen)
@@ -419,13 +401,7 @@ void ScriptedUserChoices::answerFileRequest (Request request, FileCallback onCho
     }
 
     request.answer = result.has_value() ? "file " + result->getFullPathName() : juce::String ("cancel");
-    record (std::move (request));
-
-    post ([result, onChosen = std::move (onChosen)]
-    {
-        if (onChosen != nullptr)
-            onChosen (result);
-    });
+    recordAndAnswer (std::move (request), result, std::move (onChosen));
 }
 
 void ScriptedUserChoices::chooseFilesAndFolders (const FileRequest& fileRequest, FilesCallback onChosen)
@@ -462,13 +438,7 @@ void ScriptedUserChoices::chooseFilesAndFolders (const FileRequest& fileRequest,
         request.answer = "cancel";
     }
 
-    record (std::move (request));
-
-    post ([result, onChosen = std::move (onChosen)]
-    {
-        if (onChosen != nullptr)
-            onChosen (result);
-    });
+    recordAndAnswer (std::move (request), result, std::move (onChosen));
 }
 
 void ScriptedUserChoices::chooseFolder (const FileRequest& fileRequest, FileCallback onChosen)

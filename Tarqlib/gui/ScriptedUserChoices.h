@@ -161,6 +161,20 @@ private:
     void noteMismatch (Request& request, const Answer& answer);
     size_t record (Request request);
     void post (std::function<void()> callback);
+
+    /** Keeps the request among those made, and gives the callback its answer from the message
+        queue. */
+    template <class Result, class Callback>
+    void recordAndAnswer (Request request, Result result, Callback callback)
+    {
+        record (std::move (request));
+        post ([result = std::move (result), callback = std::move (callback)]
+        {
+            if (callback != nullptr)
+                callback (result);
+        });
+    }
+
     void deliverNextPendingAnswer();
     void answerFileRequest (Request request, FileCallback onChosen);
 
