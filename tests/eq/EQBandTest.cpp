@@ -12,6 +12,8 @@
 #include "Tarqlib/fx/MultiFXChainElemtentManager.h"
 #include "Tarqlib/gui/ScriptedUserChoices.h"
 
+#include "fx/FxTestHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -26,26 +28,6 @@ namespace
 {
     constexpr double rate = 48000.0;
 
-    SSE2Buffer noiseBlock (int n, int seed)
-    {
-        juce::Random random (seed);
-        SSE2Buffer b (n);
-
-        for (int i = 0; i < n; ++i)
-            b[i] = { random.nextDouble() - 0.5, random.nextDouble() - 0.5 };
-
-        return b;
-    }
-
-    double maxAbsDifference (const SSE2Buffer& a, const SSE2Buffer& b)
-    {
-        double d = 0.0;
-
-        for (int i = 0; i < a.getSize(); ++i)
-            d = std::max ({ d, std::abs (a[i].left - b[i].left), std::abs (a[i].right - b[i].right) });
-
-        return d;
-    }
 }
 
 TEST (EQBand, MeasuredResponsesAtTheCentreFrequency)
@@ -112,7 +94,7 @@ TEST (EQBand, LanesStaySeparateAndBlockSizesAgree)
     // Right only (the first double), then left only.
     for (bool rightOnly : { true, false })
     {
-        auto block = noiseBlock (512, 3);
+        auto block = makeNoise (512, 0.5, 3);
 
         for (int i = 0; i < block.getSize(); ++i)
             (rightOnly ? block[i].left : block[i].right) = 0.0;
@@ -132,7 +114,7 @@ TEST (EQBand, LanesStaySeparateAndBlockSizesAgree)
     }
 
     // One block, odd pieces and single frames give the same frames.
-    const auto input = noiseBlock (999, 5);
+    const auto input = makeNoise (999, 0.5, 5);
     SSE2Buffer whole (999), pieces (999), single (999);
     std::copy (input.getFrames(), input.getFrames() + 999, whole.getFrames());
     fx::MultiFXChainElement::StatePair a[5] {}, b[5] {}, c[5] {};
@@ -154,8 +136,8 @@ TEST (EQBand, LanesStaySeparateAndBlockSizesAgree)
         }
     }
 
-    EXPECT_EQ (maxAbsDifference (whole, pieces), 0.0);
-    EXPECT_EQ (maxAbsDifference (whole, single), 0.0);
+    EXPECT_EQ (maxDifference (whole, pieces), 0.0);
+    EXPECT_EQ (maxDifference (whole, single), 0.0);
 }
 
 TEST (EQBand, FreshBandPassesAndUnpreparedBandIsSilentFree)
@@ -163,18 +145,18 @@ TEST (EQBand, FreshBandPassesAndUnpreparedBandIsSilentFree)
     // Not prepared: the block passes unchanged whatever the settings.
     eq::EQBand unprepared;
     unprepared.getGainParameter().setValue (1.0);
-    auto block = noiseBlock (64, 1);
-    const auto before = noiseBlock (64, 1);
+    auto block = makeNoise (64, 0.5, 1);
+    const auto before = makeNoise (64, 0.5, 1);
     fx::MultiFXChainElement::StatePair pairs[5] {};
     unprepared.process (block, pairs);
-    EXPECT_EQ (maxAbsDifference (block, before), 0.0);
+    EXPECT_EQ (maxDifference (block, before), 0.0);
     EXPECT_EQ (unprepared.getMagnitude (1000.0), 1.0);
 
     // Prepared, peak at 0 dB: exactly the input through the element's render path.
     eq::EQBand band;
     band.prepareToPlay (rate, 64);
     band.processStereoBlock (block);
-    EXPECT_EQ (maxAbsDifference (block, before), 0.0);
+    EXPECT_EQ (maxDifference (block, before), 0.0);
 }
 
 TEST (EQBand, ResetStateAndChannel)
@@ -207,7 +189,7 @@ TEST (EQBand, ResetStateAndChannel)
     EXPECT_EQ (band.getCoefficients().b0, coefficients.b0);
     EXPECT_TRUE (band.isChannelActive());
 
-    auto block = noiseBlock (256, 9);
+    auto block = makeNoise (256, 0.5, 9);
     for (int i = 0; i < block.getSize(); ++i)
         block[i].left = block[i].right;
 
@@ -240,7 +222,7 @@ TEST (EQBand, BlocksUseOneOfThePublishedSets)
             band.getGainParameter().setValue (settings[k % 2]);
     });
 
-    const auto input = noiseBlock (64, 11);
+    const auto input = makeNoise (64, 0.5, 11);
     int mismatches = 0;
 
     for (int block = 0; block < 4000; ++block)
@@ -267,7 +249,7 @@ TEST (EQBand, BlocksUseOneOfThePublishedSets)
             eq::BiquadRunner runner (copy, copy + 2);
             runner.process (expected.getFrames(), 64, set);
             runner.store();
-            matched = matched || maxAbsDifference (rendered, expected) == 0.0;
+            matched = matched || maxDifference (rendered, expected) == 0.0;
         }
 
         mismatches += matched ? 0 : 1;
@@ -283,7 +265,7 @@ TEST (EQBand, RenderingAllocatesNothing)
     eq::EQBand band;
     band.prepareToPlay (rate, 256);
     setBand (band, eq::highShelf, 3000.0, 4.0);
-    auto block = noiseBlock (256, 2);
+    auto block = makeNoise (256, 0.5, 2);
 
     ScopedAllocationCounter counter;
     for (int i = 0; i < 8; ++i)

@@ -9,6 +9,8 @@
 #include "Tarqlib/eq/EQScene.h"
 #include "Tarqlib/eq/dsp/ChannelMatrix.h"
 
+#include "fx/FxTestHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,34 +22,6 @@ using routing::SSE2Buffer;
 
 namespace
 {
-    SSE2Buffer noise (int n, int seed)
-    {
-        juce::Random random (seed);
-        SSE2Buffer b (n);
-
-        for (int i = 0; i < n; ++i)
-            b[i] = { random.nextDouble() - 0.5, random.nextDouble() - 0.5 };
-
-        return b;
-    }
-
-    double maxDifference (const SSE2Buffer& a, const SSE2Buffer& b)
-    {
-        double d = 0.0;
-
-        for (int i = 0; i < a.getSize(); ++i)
-            d = std::max ({ d, std::abs (a[i].left - b[i].left), std::abs (a[i].right - b[i].right) });
-
-        return d;
-    }
-
-    SSE2Buffer copyOf (const SSE2Buffer& b)
-    {
-        SSE2Buffer c (b.getSize());
-        std::copy (b.getFrames(), b.getFrames() + b.getSize(), c.getFrames());
-        return c;
-    }
-
     /** The time constant of the slower pole of a section: its transient decays with it. */
     double decaySeconds (const eq::BiquadCoefficients& c, double rate)
     {
@@ -127,7 +101,7 @@ TEST (EQSceneBand, ChannelMatrix)
         band.getChannelParameter().setValue (u.channel);
         scene.prepareToPlay (rate, 512);
 
-        auto in = noise (4096, 3);
+        auto in = makeNoise (4096, 0.5, 3);
         for (int i = 0; i < in.getSize(); ++i)
             in[i] = { u.rightSign * in[i].left, u.leftSign * in[i].left };
 
@@ -146,7 +120,7 @@ TEST (EQSceneBand, ChannelMatrix)
         band.getChannelParameter().setValue (channel);
         scene.prepareToPlay (rate, 512);
 
-        auto in = noise (4096, 5);
+        auto in = makeNoise (4096, 0.5, 5);
         auto out = copyOf (in);
         scene.process (out);
         EXPECT_LE (maxDifference (in, out), 1e-15);

@@ -10,6 +10,8 @@
 #include "Tarqlib/eq/EQScene.h"
 #include "Tarqlib/eq/dsp/FFTWrapper.h"
 
+#include "fx/FxTestHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,24 +22,6 @@ using routing::SSE2Buffer;
 
 namespace
 {
-    SSE2Buffer noise (int n, int seed)
-    {
-        juce::Random random (seed);
-        SSE2Buffer b (n);
-
-        for (int i = 0; i < n; ++i)
-            b[i] = { random.nextDouble() - 0.5, random.nextDouble() - 0.5 };
-
-        return b;
-    }
-
-    SSE2Buffer copyOf (const SSE2Buffer& b)
-    {
-        SSE2Buffer c (b.getSize());
-        std::copy (b.getFrames(), b.getFrames() + b.getSize(), c.getFrames());
-        return c;
-    }
-
     bool identical (const SSE2Buffer& a, const SSE2Buffer& b)
     {
         if (a.getSize() != b.getSize())
@@ -133,7 +117,7 @@ TEST (EQScene, PowerSoloAndOrder)
 
     scene.getBypassParameter().setValue (0.0);
     EXPECT_TRUE (scene.getActiveBands().isEmpty());
-    auto in = noise (1024, 1);
+    auto in = makeNoise (1024, 0.5, 1);
     auto out = copyOf (in);
     scene.process (out);
     EXPECT_TRUE (identical (in, out));
@@ -474,7 +458,7 @@ TEST (EQScene, RoundTripRendersTheSameNumbers)
             EXPECT_EQ (px[k]->getValue(), py[k]->getValue()) << "band " << i << " " << px[k]->getName();
     }
 
-    auto a = noise (30000, 7);
+    auto a = makeNoise (30000, 0.5, 7);
     auto b = copyOf (a);
     original.process (a);
     restored.process (b);

@@ -11,6 +11,8 @@
 #include "Tarqlib/eq/SpectralTransformer.h"
 #include "Tarqlib/gui/Translate.h"
 
+#include "fx/FxTestHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -20,6 +22,7 @@
 #include <vector>
 
 using namespace tarq;
+using test::makeNoise;
 using eq::SpectralTransformer;
 using routing::SSE2Buffer;
 using routing::SSE2Frame;
@@ -59,17 +62,6 @@ namespace
         }
 
         return output;
-    }
-
-    SSE2Buffer noise (int numFrames, juce::int64 seed = 3)
-    {
-        juce::Random random (seed);
-        SSE2Buffer frames (numFrames);
-
-        for (int i = 0; i < numFrames; ++i)
-            frames[i] = { random.nextDouble() - 0.5, random.nextDouble() - 0.5 };
-
-        return frames;
     }
 
     /** The largest difference between output[t] and input[t - delay] (0 before the input
@@ -211,7 +203,7 @@ TEST_F (SpectralTransformerTest, ThreadsAndPlansOnlyWhileEnabled)
         EXPECT_EQ (wrapper.getNumPlannedOrders(), 0);
 
         // Disabled, it passes the block as it is, with no delay.
-        const auto input = noise (300);
+        const auto input = makeNoise (300, 0.5, 3);
         EXPECT_EQ (delayError (render (idle, input, { 300 }), input, 0), 0.0);
     }
 
@@ -274,7 +266,7 @@ TEST_F (SpectralTransformerTest, AnEditHoldingTheTransformerSilencesTheBlockWith
     std::thread editor ([&] { t.restart(); });
     ASSERT_TRUE (slow.entered.wait (10000));
 
-    auto block = noise (256);
+    auto block = makeNoise (256, 0.5, 3);
     const auto before = t.getSkippedBlockCount();
     t.process (block);
     EXPECT_EQ (t.getSkippedBlockCount(), before + 1);
@@ -308,7 +300,7 @@ TEST_F (SpectralTransformerTest, PureDelayAtEveryOrderAndBlockSize)
 
             EXPECT_LT (delayError (render (t, impulses, blockLengths (blockSize)), impulses, latency), 1.0e-12);
 
-            const auto signal = noise (latency + 3 * h);
+            const auto signal = makeNoise (latency + 3 * h, 0.5, 3);
             EXPECT_LT (delayError (render (t, signal, blockLengths (blockSize)), signal, latency), 1.0e-12);
         }
     }
@@ -326,7 +318,7 @@ TEST_F (SpectralTransformerTest, PureDelayAtEveryRateWithFlatGainsFromASource)
         t.setEnabled (true);
         EXPECT_GE (flat.fills, 1);
 
-        const auto signal = noise (t.getLatencySamples() + 5000, (juce::int64) rate);
+        const auto signal = makeNoise (t.getLatencySamples() + 5000, 0.5, (juce::int64) rate);
         EXPECT_LT (delayError (render (t, signal, { 480 }), signal, t.getLatencySamples()), 1.0e-12);
         t.setSource (nullptr);
     }
@@ -368,7 +360,7 @@ TEST_F (SpectralTransformerTest, LeftRightAndMidSideMatrices)
         { "all 1", {}, [] (SSE2Frame f) { return f; } },
     };
 
-    const auto input = noise (20000, 9);
+    const auto input = makeNoise (20000, 0.5, 9);
 
     for (const auto& c : cases)
     {
@@ -393,7 +385,7 @@ TEST_F (SpectralTransformerTest, LateWorkersAndTheCallingThreadGiveTheSameOutput
     constexpr double rate = 44100.0;
     const TwoBands bands (rate);
     auto source = twoBandSource (bands, rate);
-    const auto input = noise (40 * 2048, 11);
+    const auto input = makeNoise (40 * 2048, 0.5, 11);
 
     auto renderWith = [&] (bool hold, bool callingThread, int& late)
     {
@@ -434,7 +426,7 @@ TEST_F (SpectralTransformerTest, BadInputComesOutAsSilence)
     t.getOrderParameter().setValue (10.0);
     t.setEnabled (true);
 
-    auto input = noise (8000, 5);
+    auto input = makeNoise (8000, 0.5, 5);
     const double inf = std::numeric_limits<double>::infinity();
     input[100] = { std::nan (""), 0.25 };
     input[700] = { inf, -inf };
@@ -450,7 +442,7 @@ TEST_F (SpectralTransformerTest, BadInputComesOutAsSilence)
 
 TEST_F (SpectralTransformerTest, ProcessAllocatesNothing)
 {
-    const auto input = noise (3 * 8192, 6);
+    const auto input = makeNoise (3 * 8192, 0.5, 6);
 
     for (bool callingThread : { false, true })
     {
