@@ -275,9 +275,10 @@ TEST (MapEditorII, TheInputTimerStopsOneTickAfterTheInputsStop)
 
     InputClient client;
     client.setMap (&rig.map);
+    // The change message starts the timer; the ticks below are the test's own, taken as soon as
+    // it runs, well before its own first tick (40 ms).
     rig.map.inputsMoved();
-    test::pumpMessages();
-    EXPECT_TRUE (rig.editor->isWatchingInputs());
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return rig.editor->isWatchingInputs(); }));
 
     client.input = 30;
     rig.editor->timerCallback();
@@ -290,12 +291,10 @@ TEST (MapEditorII, TheInputTimerStopsOneTickAfterTheInputsStop)
     // The next move starts it again; with no clients it never runs.
     client.input = 31;
     rig.map.inputsMoved();
-    test::pumpMessages();
-    EXPECT_TRUE (rig.editor->isWatchingInputs());
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return rig.editor->isWatchingInputs(); }));
     client.setMap (nullptr);
     rig.map.inputsMoved();
-    test::pumpMessages();
-    EXPECT_FALSE (rig.editor->isWatchingInputs());
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return ! rig.editor->isWatchingInputs(); }));
 }
 
 TEST (MapEditorII, TheMapAndTheMidiNodeShowItThroughTheirMakers)
