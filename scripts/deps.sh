@@ -14,7 +14,7 @@ tarq_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     liblilv-dev lilv-utils lsp-plugins-lv2 x42-plugins
     sox python3
-    xvfb xauth libxtst-dev fonts-dejavu-core
+    xvfb xauth xsettingsd libxtst-dev fonts-dejavu-core
 )
 
 tarq_install_missing() {

@@ -23,11 +23,23 @@ cmake -S "$root" -B "$build" -G Ninja \
     -DTARQ_BUILD_BENCH=ON
 cmake --build "$build" --parallel "$jobs"
 
+# Runs the command on a test display of its own. A settings daemon gives the display the desktop
+# settings a desktop has: the framework reads its theme and scale there, instead of starting a
+# program in every test process to ask for them (a child forked from a busy sanitised process can
+# hang before it runs, holding the test's output open).
+on_test_display() {
+    xvfb-run -a -s "-screen 0 1920x1080x24" sh -c '
+        xsettingsd -c "$0" >/dev/null 2>&1 & daemon=$!
+        sleep 0.5
+        "$@"; status=$?
+        kill "$daemon" 2>/dev/null
+        exit "$status"' "$root/tests/support/xsettingsd.conf" "$@"
+}
+
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 
-(cd "$build" && xvfb-run -a -s "-screen 0 1920x1080x24" \
-    ctest --output-on-failure --parallel "$jobs" "$@")
+(cd "$build" && on_test_display ctest --output-on-failure --parallel "$jobs" "$@")
 
 [ "${TARQ_SKIP_TSAN:-0}" = "1" ] && exit 0
 
@@ -43,5 +55,4 @@ cmake --build "$tsan" --parallel "$jobs" --target \
 
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/support/tsan.supp:${TSAN_OPTIONS:-}"
 
-(cd "$tsan" && xvfb-run -a -s "-screen 0 1920x1080x24" \
-    ctest --output-on-failure --parallel "$jobs" -L threads)
+(cd "$tsan" && on_test_display ctest --output-on-failure --parallel "$jobs" -L threads)
