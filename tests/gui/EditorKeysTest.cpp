@@ -53,3 +53,37 @@ TEST (TarqFrameGUIKeys, CtrlZInTheStandaloneWindowUndoes)
     editor.reset();
     test::clearDataFolders();
 }
+
+TEST (TarqFrameGUIKeys, CtrlZInTheEditorWithoutADocumentWindowUndoes)
+{
+    if (! test::RealInput::isAvailable())
+        GTEST_SKIP() << "the display has no test extension";
+
+    // A host's window (or the editor alone on the desktop) holds no document window of ours:
+    // the editor answers its keys itself.
+    test::clearDataFolders();
+    frame::TarqStudioFrame frame;
+    new test::FrameTestProduct (frame);
+    auto editor = test::openEditorWindow (frame);
+    ASSERT_NE (editor, nullptr);
+    ASSERT_EQ (editor->getHostWindow(), nullptr);
+
+    int count = 0;
+    frame.getHistory().beginNewTransaction ("add item");
+    frame.getHistory().perform (new test::CountingAction (count));
+
+    test::RealInput::moveTo (*editor, { 450, 300 });
+    test::RealInput::pressButton();
+    test::RealInput::releaseButton();
+    ASSERT_TRUE (test::RealInput::waitUntil ([&] { return editor->hasKeyboardFocus (true); }));
+
+    test::RealInput::typeKey (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0));
+    EXPECT_TRUE (test::RealInput::waitUntil ([&] { return count == 0; }));
+
+    test::RealInput::typeKey (juce::KeyPress ('y', juce::ModifierKeys::commandModifier, 0));
+    EXPECT_TRUE (test::RealInput::waitUntil ([&] { return count == 1; }));
+
+    test::RealInput::parkPointer();
+    editor.reset();
+    test::clearDataFolders();
+}
