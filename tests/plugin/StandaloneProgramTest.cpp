@@ -1203,21 +1203,35 @@ namespace
         {
             const auto area = juce::Rectangle<int> (currentEditorSize.x, currentEditorSize.y) + editorOrigin();
             const auto deadline = juce::Time::getMillisecondCounter() + 30000;
-            auto picture = tarq::test::captureScreen (area);
+            auto picture = pixelsOf (area);
             auto thread = mainThread();
             int quietLooks = 0;
 
             while (quietLooks < 2 && juce::Time::getMillisecondCounter() < deadline)
             {
-                tarq::test::pumpMessages (100);
-                auto nextPicture = tarq::test::captureScreen (area);
+                tarq::test::pumpMessages (60);
+                auto nextPicture = pixelsOf (area);
                 const auto nextThread = mainThread();
-                const auto quiet = nextThread.asleep && nextThread.ticks - thread.ticks <= 1
-                                   && tarq::test::differingFraction (picture, nextPicture) == 0.0;
+                const auto quiet = nextThread.asleep && nextThread.ticks - thread.ticks <= 1 && nextPicture == picture;
                 quietLooks = quiet ? quietLooks + 1 : 0;
-                picture = nextPicture;
+                picture = std::move (nextPicture);
                 thread = nextThread;
             }
+        }
+
+        /** The screen's pixels in the area as the server holds them, for comparing only. */
+        std::string pixelsOf (juce::Rectangle<int> area) const
+        {
+            XSync (x.display, False);
+            auto* image = XGetImage (x.display, DefaultRootWindow (x.display), area.getX(), area.getY(),
+                                     (unsigned int) area.getWidth(), (unsigned int) area.getHeight(), AllPlanes, ZPixmap);
+
+            if (image == nullptr)
+                return {};
+
+            std::string pixels (image->data, (size_t) (image->bytes_per_line * image->height));
+            XDestroyImage (image);
+            return pixels;
         }
 
         ~ProgramBesideTwin()
