@@ -107,6 +107,9 @@ void AutomationLoopGUI::recordNodesMoved (const LoopState& before)
 AutomationLoopGUI::AutomationLoopGUI (modulation::AutomationLoop& l)
     : loop (&l)
 {
+    // A press in the editor, on a node or a segment's handle takes the keyboard, so the
+    // editor's undo key reaches the curve.
+    setWantsKeyboardFocus (true);
     lasso.setInterceptsMouseClicks (false, false);
     lasso.setAlwaysOnTop (true);
     addChildComponent (lasso);

@@ -103,9 +103,9 @@ AutomationNodeGUI::MoveResult AutomationNodeGUI::moveBy (double dy, double dx, b
     const double time = startTime + dx;
 
     if (time >= 1.0 && ! n->isFixed() && l != nullptr && l->isGrowingOnRelease())
-        n->setPosition (juce::jmax (time, n->getMinimumPosition()), false);
+        n->setPosition (juce::jmax (time, n->getMinimumPosition()), false, true);
     else
-        n->setPosition (time, true);
+        n->setPosition (time, true, true);
 
     result.timeChanged = n->getTime() != timeBefore;
     result.valueChanged = n->getNodeValue() != valueBefore;

@@ -18,6 +18,8 @@ using Shape = modulation::VeloMap::DrawnShape;
 VeloMapGraph::VeloMapGraph (gui::DrawableMap& m)
     : map (&m)
 {
+    // A press on the surface takes the keyboard, so the editor's undo key reaches the drawing.
+    setWantsKeyboardFocus (true);
     m.addChangeListener (this);
 }
 

@@ -62,6 +62,11 @@ TarqFrameGUI::TarqFrameGUI (frame::TarqFrame& hostingFrame)
     setWantsKeyboardFocus (true);
     addMouseListener (this, true);
 
+    // The editor's commands answer their keys wherever the focus lies inside it, also where no
+    // document window of ours holds it (a host's window, or the editor alone on the desktop).
+    ownMappings = hostingFrame.getKeyMappings();
+    addKeyListener (ownMappings);
+
     if (auto* product = hostingFrame.getProduct(); product != nullptr && product->getOpenGL().getValue() > 0.0)
         openGLContext.attachTo (*this);
 
@@ -82,6 +87,8 @@ TarqFrameGUI::~TarqFrameGUI()
 
     if (auto* window = hostWindow.getComponent(); window != nullptr && attachedMappings != nullptr)
         window->removeKeyListener (attachedMappings);
+
+    removeKeyListener (ownMappings);
 
     removeMouseListener (this);
     deleteHelpBarContent();

@@ -112,6 +112,7 @@ private:
     std::unique_ptr<RichTextComp> helpCalloutText;
     juce::Component::SafePointer<juce::Component> lastHelpTarget;
     juce::KeyListener* attachedMappings = nullptr;
+    juce::KeyListener* ownMappings = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarqFrameGUI)
 };

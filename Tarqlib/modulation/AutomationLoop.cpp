@@ -37,10 +37,23 @@ AutomationNode::~AutomationNode()
     masterReference.clear();
 }
 
-void AutomationNode::setPosition (double time, bool clampToMarkerRange)
+void AutomationNode::setPosition (double time, bool clampToMarkerRange, bool snap)
 {
     if (! std::isfinite (time))
         return;
+
+    if (auto* l = loop.get(); snap && markerFlag != 0 && l != nullptr)
+    {
+        const auto beats = l->getLength();
+
+        if (beats > 0.0 && std::isfinite (beats))
+        {
+            const auto snapped = l->adjustPosition (time * beats) / beats;
+
+            if (std::isfinite (snapped))
+                time = snapped;
+        }
+    }
 
     if (clampToMarkerRange)
         time = juce::jlimit (getMinimum(), juce::jmax (getMinimum(), getMaximum()), time);
@@ -221,7 +234,7 @@ void AutomationLoop::addNode (float value, float time, bool markerFlag, core::Ta
 
     auto node = createItem (nullptr);
     node->setMarkerFlag (markerFlag ? 1 : 0);
-    node->setPosition (time, true);
+    node->setPosition (time, true, true);
     node->setNodeValue (value);
 
     if (history != nullptr)

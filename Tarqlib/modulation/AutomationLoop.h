@@ -60,15 +60,18 @@ public:
     /** The time position within the loop. */
     double getTime() const noexcept                 { return getValue(); }
 
-    /** Sets the time, limited to the marker range when asked. */
-    void setPosition (double time, bool clampToMarkerRange);
+    /** Sets the time, limited to the marker range when asked. With snap, while the node's flag
+        (getMarkerFlag) is set, the time first snaps to its loop's grid (Sequence::adjustPosition,
+        which leaves it alone while the loop's snapping is off): a drag or an addition with the
+        right button lands on the ruler's lines. Restores and rescales set times exactly. */
+    void setPosition (double time, bool clampToMarkerRange, bool snap = false);
 
     /** The marker range that "minpos" and "maxpos" store. */
     double getMinimumPosition() const               { return getMinimum(); }
     double getMaximumPosition() const               { return getMaximum(); }
     void setPositionRange (double minimum, double maximum);
 
-    /** The flag byte that editors set (the right mouse button when the node was added). */
+    /** The snap flag that editors set (the right mouse button of the addition or the drag). */
     uint8_t getMarkerFlag() const noexcept          { return markerFlag; }
     void setMarkerFlag (uint8_t flag) noexcept      { markerFlag = flag; }
 

@@ -480,3 +480,65 @@ TEST (AutomationLoopGUI, SnapshotWithASelectedNodeAFlexSegmentAndALasso)
     SyntheticInput::release (*rig.editor, { 330.0f, 180.0f });
     EXPECT_TRUE (rig.node (2).isNodeSelected());
 }
+
+TEST (AutomationLoopGUI, ARightButtonDragSnapsTheTimeToTheLoopsGridAndALeftOneDoesNot)
+{
+    // A loop of two beats at the default division of four: its grid lines lie every eighth of
+    // the editor (50 px of 400). The middle node starts on a line at 0.25; a drag of 37 px to
+    // the right leaves it at 0.3425 freely and on the line at 0.375 when it snaps.
+    struct Case { const char* name; juce::ModifierKeys mods; bool loopSnaps; double time; };
+
+    for (auto c : { Case { "left button", {}, true, 0.25 + 37.0 / 400.0 },
+                    Case { "right button", rightButton, true, 0.375 },
+                    Case { "right button, the loop's snapping off", rightButton, false, 0.25 + 37.0 / 400.0 } })
+    {
+        SCOPED_TRACE (c.name);
+        LoopRig rig { { 0.0, 0.5 }, { 0.25, 0.5 }, { 0.75, 0.5 } };
+        rig.loop.setLength (2.0);
+        rig.loop.setSnapping (c.loopSnaps);
+
+        rig.dragNode (1, { 37.0f, 10.0f }, c.mods);
+
+        EXPECT_NEAR (rig.node (1).getTime(), c.time, 1e-6);
+        EXPECT_NEAR (rig.node (1).getNodeValue(), 0.55, 1e-6);
+        EXPECT_EQ (rig.node (1).getMarkerFlag(), c.mods.isRightButtonDown() ? 1 : 0);
+        EXPECT_DOUBLE_EQ (rig.loop.getLength(), 2.0);
+        EXPECT_EQ (rig.history().getUndoDescription(), "nodes moved");
+
+        EXPECT_TRUE (undoIsOneStep (rig.history()));
+        EXPECT_DOUBLE_EQ (rig.node (1).getTime(), 0.25);
+        EXPECT_DOUBLE_EQ (rig.node (1).getNodeValue(), 0.5);
+    }
+
+    // The selected nodes that move with a right-button drag snap as well; the predecessor's
+    // limit still holds after the snap.
+    LoopRig rig { { 0.0, 0.5 }, { 0.25, 0.5 }, { 0.5, 0.5 } };
+    rig.loop.setLength (2.0);
+    rig.loop.getNodeSelection().addToSelection (&rig.node (1));
+    rig.loop.getNodeSelection().addToSelection (&rig.node (2));
+    rig.dragNode (2, { 30.0f, 0.0f }, rightButton.withFlags (juce::ModifierKeys::shiftModifier));
+    EXPECT_NEAR (rig.node (1).getTime(), 0.375, 1e-6);
+    EXPECT_NEAR (rig.node (2).getTime(), 0.625, 1e-6);
+
+    // A node added by a right-button double click lands on a line too; one added with the left
+    // button stays where the pointer was.
+    rig.loop.setGrowOnRelease (false);
+    auto added = [&rig] (juce::ModifierKeys mods, float x)
+    {
+        juce::Array<AutomationNode*> before;
+
+        for (int i = 0; i < rig.loop.getNumNodes(); ++i)
+            before.add (&rig.node (i));
+
+        SyntheticInput::doubleClick (*rig.editor, { x, 100.0f }, mods);
+        test::pumpMessages();
+
+        for (int i = 0; i < rig.loop.getNumNodes(); ++i)
+            if (! before.contains (&rig.node (i)))
+                return rig.node (i).getTime();
+
+        return -1.0;
+    };
+    EXPECT_NEAR (added (rightButton, 360.0f), 0.875, 1e-6);
+    EXPECT_NEAR (added ({}, 367.0f), 367.0 / 400.0, 1e-6);
+}

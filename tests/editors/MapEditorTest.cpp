@@ -340,3 +340,26 @@ TEST (MapEditorII, AGoneMapLeavesAQuietEditor)
 
     editor.reset();
 }
+
+TEST (MapEditorII, APressOnEitherSurfaceTakesTheKeyboardForTheEditorsUndoKey)
+{
+    // The undo key goes to the component with the keyboard: a press on the drawing surface or
+    // on the curve editor gives it to that surface, inside the editor whose commands undo.
+    MapRig rig;
+    rig.host.toFront (true);
+    test::pumpMessages();
+
+    rig.clickTab (0);
+    auto* curve = rig.tabs().getCurveEditor();
+    ASSERT_NE (curve, nullptr);
+    SyntheticInput::click (*curve, { 30.0f, 30.0f });
+    test::pumpMessages();
+    EXPECT_TRUE (curve->hasKeyboardFocus (false));
+
+    rig.clickTab (1);
+    auto* graph = rig.tabs().getGraph();
+    ASSERT_NE (graph, nullptr);
+    SyntheticInput::press (*graph, { 10.0f, 10.0f });
+    EXPECT_TRUE (graph->hasKeyboardFocus (false));
+    SyntheticInput::release (*graph, { 10.0f, 10.0f });
+}

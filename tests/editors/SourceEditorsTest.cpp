@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "Tarqlib/editors/AutomationNodeGUI.h"
 #include "Tarqlib/editors/EnvelopeSegmentModulationsGUI.h"
 #include "Tarqlib/editors/EnvelopeSegmentModulationsGUIHorz.h"
 #include "Tarqlib/editors/FlexibleEnvelopeGUI.h"
@@ -518,4 +519,44 @@ TEST (FlexibleEnvelopeGUIZ, ShowsSustainReleaseAndASelectedNodeOverTheRuler)
     EXPECT_TRUE (mismatches.isEmpty()) << mismatches.joinIntoString ("\n");
     test::Snapshots::savePng (*editor, "editors-envelope-editor");
     test::Snapshots::saveDump (*editor, "editors-envelope-editor");
+}
+
+TEST (FlexibleEnvelopeGUI, ARightButtonDragPutsTheNodeOnALineOfTheRuler)
+{
+    // Two beats at 120 bpm over 400 pixels: the grid's lines (quarter beats) lie every 50 px,
+    // where the ruler draws its ticks.
+    struct Case { const char* name; juce::ModifierKeys mods; double time; };
+
+    for (auto c : { Case { "left button", {}, 0.25 + 31.0 / 400.0 },
+                    Case { "right button", juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), 0.375 } })
+    {
+        SCOPED_TRACE (c.name);
+        test::TestHost host;
+        auto envelope = makeEnvelope ({ { 0.25, 0.5 }, { 0.5, 0.2 } });
+        editors::FlexibleEnvelopeGUI graph (*envelope);
+        host.show (graph, { 0, 0, 400, 200 });
+        test::pumpMessages();
+
+        auto& loop = envelope->getLoop();
+        ASSERT_DOUBLE_EQ (loop.getLength(), 2.0);
+        auto& editor = graph.getLoopEditor();
+        ASSERT_EQ (editor.getNumNodeViews(), 3);
+        auto* dragged = loop.getNode (1);
+        ASSERT_DOUBLE_EQ (dragged->getTime(), 0.25);
+
+        const auto from = editor.getNodeView (1)->getBounds().getCentre().toFloat();
+        SyntheticInput::dragFromTo (editor, from, from + juce::Point<float> (31.0f, 0.0f), c.mods);
+        test::pumpMessages();
+
+        EXPECT_NEAR (dragged->getTime(), c.time, 1e-6);
+        EXPECT_DOUBLE_EQ (loop.getNode (2)->getTime(), 0.5);
+        EXPECT_DOUBLE_EQ (loop.getLength(), 2.0);
+
+        bool onATick = false;
+
+        for (const auto& tick : editors::TimeRulerGUI::computeTicks (loop.getLength(), 120.0, 400, 10))
+            onATick = onATick || std::abs (tick.x - 400.0 * dragged->getTime()) < 0.5;
+
+        EXPECT_EQ (onATick, c.mods.isRightButtonDown());
+    }
 }

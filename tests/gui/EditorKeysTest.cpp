@@ -13,6 +13,25 @@
 
 using namespace tarq;
 
+namespace
+{
+    /** A real click into the editor, then Ctrl+Z and Ctrl+Y on the keyboard: the counting
+        action in the history goes back to 0 and forth to 1. */
+    void clickThenUndoAndRedo (gui::TarqFrameGUI& editor, const int& count)
+    {
+        test::RealInput::moveTo (editor, { 450, 300 });
+        test::RealInput::pressButton();
+        test::RealInput::releaseButton();
+        ASSERT_TRUE (test::RealInput::waitUntil ([&] { return editor.hasKeyboardFocus (true); }));
+
+        test::RealInput::typeKey (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0));
+        EXPECT_TRUE (test::RealInput::waitUntil ([&] { return count == 0; }));
+
+        test::RealInput::typeKey (juce::KeyPress ('y', juce::ModifierKeys::commandModifier, 0));
+        EXPECT_TRUE (test::RealInput::waitUntil ([&] { return count == 1; }));
+    }
+}
+
 TEST (TarqFrameGUIKeys, CtrlZInTheStandaloneWindowUndoes)
 {
     if (! test::RealInput::isAvailable())
@@ -38,16 +57,32 @@ TEST (TarqFrameGUIKeys, CtrlZInTheStandaloneWindowUndoes)
     frame.getHistory().beginNewTransaction ("add item");
     frame.getHistory().perform (new test::CountingAction (count));
 
-    test::RealInput::moveTo (*editor, { 450, 300 });
-    test::RealInput::pressButton();
-    test::RealInput::releaseButton();
-    ASSERT_TRUE (test::RealInput::waitUntil ([&] { return editor->hasKeyboardFocus (true); }));
+    clickThenUndoAndRedo (*editor, count);
 
-    test::RealInput::typeKey (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0));
-    EXPECT_TRUE (test::RealInput::waitUntil ([&] { return count == 0; }));
+    test::RealInput::parkPointer();
+    editor.reset();
+    test::clearDataFolders();
+}
 
-    test::RealInput::typeKey (juce::KeyPress ('y', juce::ModifierKeys::commandModifier, 0));
-    EXPECT_TRUE (test::RealInput::waitUntil ([&] { return count == 1; }));
+TEST (TarqFrameGUIKeys, CtrlZInTheEditorWithoutADocumentWindowUndoes)
+{
+    if (! test::RealInput::isAvailable())
+        GTEST_SKIP() << "the display has no test extension";
+
+    // A host's window (or the editor alone on the desktop) holds no document window of ours:
+    // the editor answers its keys itself.
+    test::clearDataFolders();
+    frame::TarqStudioFrame frame;
+    new test::FrameTestProduct (frame);
+    auto editor = test::openEditorWindow (frame);
+    ASSERT_NE (editor, nullptr);
+    ASSERT_EQ (editor->getHostWindow(), nullptr);
+
+    int count = 0;
+    frame.getHistory().beginNewTransaction ("add item");
+    frame.getHistory().perform (new test::CountingAction (count));
+
+    clickThenUndoAndRedo (*editor, count);
 
     test::RealInput::parkPointer();
     editor.reset();

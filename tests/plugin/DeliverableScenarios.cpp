@@ -45,17 +45,6 @@ namespace
         });
     }
 
-    /** Compares the deliverable's picture of the area with the twin's, keeps the deliverable's
-        as a picture of the run. */
-    void expectLikeTheTwin (DeliverableRun& run, juce::Rectangle<int> area, const juce::String& picture)
-    {
-        const auto difference = run.driver.differenceFromTwin (area);
-        EXPECT_LE (difference, run.tolerance) << picture << ": the deliverable's picture is not the twin's";
-
-        if (picture.isNotEmpty())
-            savePicture (run.driver.captureDeliverable(), run.name + "-" + picture);
-    }
-
     void expectSameBuses (DeliverableRun& run, const juce::String& step)
     {
         if (! run.stateNow)
@@ -87,6 +76,15 @@ namespace
 
         return nullptr;
     }
+}
+
+void expectLikeTheTwin (DeliverableRun& run, juce::Rectangle<int> area, const juce::String& picture)
+{
+    const auto difference = run.driver.differenceFromTwin (area);
+    EXPECT_LE (difference, run.tolerance) << picture << ": the deliverable's picture is not the twin's";
+
+    if (picture.isNotEmpty())
+        savePicture (run.driver.captureDeliverable(), run.name + "-" + picture);
 }
 
 void makeRoomForTheMixer (DeliverableRun& run)

@@ -35,6 +35,10 @@ struct DeliverableRun
     double tolerance = 0.05;
 };
 
+/** Compares the deliverable's picture of the area with the twin's, and keeps the deliverable's
+    picture as "<run name>-<picture>" unless the name is empty. */
+void expectLikeTheTwin (DeliverableRun& run, juce::Rectangle<int> area, const juce::String& picture);
+
 /** What the user arranged in the chains of a state (every bus, element and nested chain by name,
     in order, and the drawn steps of every map), to tell whether a deliverable and its twin hold
     the same mixer. */

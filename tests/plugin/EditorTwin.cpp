@@ -205,11 +205,31 @@ void TwinDriver::click (juce::Point<int> inEditor, int button)
 
 void TwinDriver::drag (juce::Point<int> from, juce::Point<int> to, int steps)
 {
-    onBoth ([=] (juce::Point<int> origin)
+    // The deliverable takes in each step before the next one comes, as the twin does: a program
+    // of its own that fell behind would otherwise take the whole drag at once, without the
+    // layouts and updates that run between the steps in the twin.
+    const auto dragAt = [=] (juce::Point<int> origin, const std::function<void()>& betweenSteps)
     {
-        RealInput::dragOnScreen (origin + from, origin + to, steps);
+        RealInput::moveToScreenPoint (origin + from);
+        RealInput::pressButton();
+        betweenSteps();
+
+        for (int i = 1; i <= steps; ++i)
+        {
+            RealInput::moveToScreenPoint (origin + from + (to - from) * i / steps);
+            betweenSteps();
+        }
+
+        RealInput::releaseButton();
         pumpMessages (50);
-    });
+    };
+
+    dragAt (deliverableOrigin(), letRun);
+    letRun();
+    dragAt (twin.getScreenTopLeft(), [] {});
+    pumpMessages (100);
+    RealInput::parkPointer();
+    letRun();
 }
 
 void TwinDriver::wheel (juce::Point<int> inEditor, int notches)

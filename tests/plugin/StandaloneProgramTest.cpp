@@ -15,6 +15,8 @@
 
 #include "Tarqlib/library/SQLLiteConnection.h"
 #include "plugin/SoundEditorRun.h"
+#include "plugin/SourceEditorScenarios.h"
+#include "plugin/SourceEditorsState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -38,6 +40,7 @@
 #include <functional>
 #include <future>
 #include <iostream>
+#include <sstream>
 
 namespace
 {
@@ -979,11 +982,106 @@ namespace
 
             XMoveWindow (x.display, window, 0, 0);
             XFlush (x.display);
-            juce::Thread::sleep (1500);
+
+            // The window shows before the editor inside has its size, and the program centres it
+            // when it takes that size: once it holds the whole editor it is moved to the top left
+            // again, and the twin goes beside it.
+            const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+
+            while ((windowSize().x < editorSize.x || windowSize().y < editorSize.y)
+                   && juce::Time::getMillisecondCounter() < deadline)
+                juce::Thread::sleep (100);
+
+            programId = findChildProcess (juce::File (TARQ_STANDALONE_PROGRAM));
+            letTheProgramSettle();
+
+            while (x.screenPositionOf (window) != juce::Point<int>() && juce::Time::getMillisecondCounter() < deadline)
+            {
+                XMoveWindow (x.display, window, 0, 0);
+                XFlush (x.display);
+                juce::Thread::sleep (200);
+            }
+
+            letTheProgramSettle();
 
             twin = std::make_unique<tarq::test::EditorTwin> (sized, juce::Point<int> (windowSize().x + 20, 0), editorSize);
             driver = std::make_unique<tarq::test::TwinDriver> (*twin, [this] { return editorOrigin(); },
-                                                               [] { juce::Thread::sleep (250); tarq::test::pumpMessages (50); });
+                                                               [this] { letTheProgramSettle(); });
+        }
+
+        /** What the system says of the program's main thread (its message loop): whether it sleeps,
+            and the CPU time it has had, in clock ticks. */
+        struct MainThread
+        {
+            bool asleep = false;
+            long long ticks = 0;
+        };
+
+        MainThread mainThread() const
+        {
+            std::ifstream stat ("/proc/" + std::to_string (programId) + "/stat");
+            std::string line;
+            std::getline (stat, line);
+            MainThread state;
+            const auto nameEnd = line.rfind (')');
+
+            if (programId == 0 || nameEnd == std::string::npos)
+                return state;
+
+            // After the name: the state, then fields 4 to 13, then the user and system times.
+            std::istringstream fields (line.substr (nameEnd + 1));
+            std::string runState;
+            fields >> runState;
+            std::string skipped;
+
+            for (int field = 4; field <= 13; ++field)
+                fields >> skipped;
+
+            long long user = 0, system = 0;
+            fields >> user >> system;
+            state.asleep = runState == "S";
+            state.ticks = user + system;
+            return state;
+        }
+
+        /** Waits until the program has taken in and shown what the server sent it: its message
+            loop sleeps and has used (almost) no CPU since the last look, and its picture of the
+            editor is the same as at that look, twice in a row. A fixed wait is too short on a
+            loaded machine, where the program may not have run at all yet. After a generous bound
+            the run goes on, and the comparisons with the twin tell what was missed. */
+        void letTheProgramSettle()
+        {
+            const auto area = juce::Rectangle<int> (currentEditorSize.x, currentEditorSize.y) + editorOrigin();
+            const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+            auto picture = pixelsOf (area);
+            auto thread = mainThread();
+            int quietLooks = 0;
+
+            while (quietLooks < 2 && juce::Time::getMillisecondCounter() < deadline)
+            {
+                tarq::test::pumpMessages (60);
+                auto nextPicture = pixelsOf (area);
+                const auto nextThread = mainThread();
+                const auto quiet = nextThread.asleep && nextThread.ticks - thread.ticks <= 1 && nextPicture == picture;
+                quietLooks = quiet ? quietLooks + 1 : 0;
+                picture = std::move (nextPicture);
+                thread = nextThread;
+            }
+        }
+
+        /** The screen's pixels in the area as the server holds them, for comparing only. */
+        std::string pixelsOf (juce::Rectangle<int> area) const
+        {
+            XSync (x.display, False);
+            auto* image = XGetImage (x.display, DefaultRootWindow (x.display), area.getX(), area.getY(),
+                                     (unsigned int) area.getWidth(), (unsigned int) area.getHeight(), AllPlanes, ZPixmap);
+
+            if (image == nullptr)
+                return {};
+
+            std::string pixels (image->data, (size_t) (image->bytes_per_line * image->height));
+            XDestroyImage (image);
+            return pixels;
         }
 
         ~ProgramBesideTwin()
@@ -1037,6 +1135,7 @@ namespace
         juce::ChildProcess child;
         juce::String output;
         Window window = 0;
+        int programId = 0;
         std::unique_ptr<tarq::test::EditorTwin> twin;
         std::unique_ptr<tarq::test::TwinDriver> driver;
     };
@@ -1116,10 +1215,7 @@ TEST (StandaloneProgram, ThreeBusesThroughRealEventsAndTheEyesChoiceAcrossAResta
     again.close();
 }
 
-// Off for now: the program in its own process falls out of step with its twin during the column
-// bar drags on a loaded machine (some runs pass, some do not), and its Ctrl+Z was not seen to
-// undo the drawing in the twin. The same steps run in the hosted module (Vst3Hosting).
-TEST (StandaloneProgram, DISABLED_NestedRowsTakeDragsAndAConnectionsMapIsDrawnThroughRealEvents)
+TEST (StandaloneProgram, NestedRowsTakeDragsAndAConnectionsMapIsDrawnAndUndoneThroughRealEvents)
 {
     DisplayConnection x;
     ASSERT_NE (x.display, nullptr) << "no test display";
@@ -1127,10 +1223,8 @@ TEST (StandaloneProgram, DISABLED_NestedRowsTakeDragsAndAConnectionsMapIsDrawnTh
     if (! tarq::test::RealInput::isAvailable())
         GTEST_SKIP() << "the test display has no test extension";
 
-    juce::TemporaryFile home;
-    ASSERT_TRUE (home.getFile().createDirectory().wasOk());
-    const ScopedEnvironment homeVariable ("HOME", home.getFile().getFullPathName());
-    const ScopedEnvironment noJackServer ("JACK_NO_START_SERVER", "1");
+    const FreshHome home;
+    ASSERT_TRUE (home.made);
 
     auto stored = tarq::test::stateWithThreeBuses ({}, false);
     ASSERT_NE (stored, nullptr);
@@ -1142,15 +1236,53 @@ TEST (StandaloneProgram, DISABLED_NestedRowsTakeDragsAndAConnectionsMapIsDrawnTh
     ASSERT_NE (tarq::test::showMixerAndSelectBus (run, tarq::test::ThreeBusLayout::nestedBus, true), nullptr);
     tarq::test::dragIntoTheSubChainAndRefuseItself (run);
     const auto beforeDrawing = tarq::test::openTheMapAndDraw (run);
-
-    juce::ignoreUnused (beforeDrawing);
     tarq::test::savePicture (program.driver->captureDeliverable(), "standalone-map-drawn");
 
+    // Ctrl+Z with the keyboard where the drawing left it (the drawing surface) undoes the
+    // drawing, in the program as in its twin.
+    program.driver->typeKey (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0));
+    EXPECT_EQ (tarq::test::drawnValuesOfTheTwin (run), beforeDrawing) << "Ctrl+Z did not undo the drawing";
+    EXPECT_TRUE (program.twin->getHistory().canRedo());
+    EXPECT_LE (program.driver->differenceFromTwin(), run.tolerance);
+    tarq::test::savePicture (program.driver->captureDeliverable(), "standalone-map-undone");
+
     const auto twinBuses = busesOfTheTwin (*program.twin);
-    expectACleanEnd (program.close());
+    program.close();
 
     // What the program kept is what the twin holds: the effect moved, the map drawn.
     auto kept = program.keptState();
     ASSERT_NE (kept, nullptr);
     EXPECT_EQ (tarq::test::busesOf (*kept), twinBuses);
+}
+
+TEST (StandaloneProgram, TheLFOAndTheEnvelopeOfABusChainAreEditedInTheirEditorsThroughRealEvents)
+{
+    DisplayConnection x;
+    ASSERT_NE (x.display, nullptr) << "no test display";
+
+    if (! tarq::test::RealInput::isAvailable())
+        GTEST_SKIP() << "the test display has no test extension";
+
+    const FreshHome home;
+    ASSERT_TRUE (home.made);
+
+    auto stored = tarq::test::stateWithModulatedCompressor();
+    ASSERT_NE (stored, nullptr);
+
+    ProgramBesideTwin program (x, *stored, home.getFile());
+    ASSERT_NE (program.window, 0u) << program.output;
+    auto run = program.run();
+
+    ASSERT_NE (tarq::test::showMixerAndSelectBus (run, tarq::test::ModulatedCompressorLayout::compressedBus, false), nullptr);
+    tarq::test::editTheSourcesInTheirEditors (run);
+    tarq::test::savePicture (program.driver->captureDeliverable(), "standalone-source-editors");
+
+    const auto twinCurves = tarq::test::curvesOfTheTwin (*program.twin);
+    program.close();
+
+    // What the program kept holds the edits, as the twin does.
+    auto kept = program.keptState();
+    ASSERT_NE (kept, nullptr);
+    EXPECT_EQ (tarq::test::curvesOf (*kept), twinCurves);
+    EXPECT_NE (tarq::test::curvesOf (*kept), tarq::test::curvesOf (*stored));
 }

@@ -20,6 +20,8 @@
 #include "plugin/EQState.h"
 #include "plugin/KitWithTwoLayers.h"
 #include "plugin/SoundEditorRun.h"
+#include "plugin/SourceEditorScenarios.h"
+#include "plugin/SourceEditorsState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -187,8 +189,7 @@ namespace
         no sanitiser error. */
     void expectNothingReported (const juce::String& reported)
     {
-        EXPECT_FALSE (reported.contains ("JUCE Assertion failure")) << reported;
-        EXPECT_FALSE (reported.contains ("Leaked objects")) << reported;
+        expectNothingReported (reported);
         EXPECT_FALSE (reported.contains ("ERROR: AddressSanitizer")) << reported;
     }
 
@@ -1220,5 +1221,48 @@ TEST (Vst3Hosting, NestedRowsTakeDragsAndAConnectionsMapIsDrawnThroughRealEvents
 
         const auto reported = hosted.close (errors);
         expectNothingReported (reported);
+    }
+}
+
+TEST (Vst3Hosting, TheLFOAndTheEnvelopeOfABusChainAreEditedInTheirEditorsThroughRealEvents)
+{
+    if (! tarq::test::RealInput::isAvailable())
+        GTEST_SKIP() << "the test display has no test extension";
+
+    auto stored = tarq::test::stateWithModulatedCompressor();
+    ASSERT_NE (stored, nullptr);
+
+    CapturedErrorOutput errors;
+    {
+        HostedBesideTwin hosted (*stored);
+        ASSERT_NE (hosted.instance, nullptr) << hosted.error;
+        ASSERT_NE (hosted.editor, nullptr);
+        auto run = hosted.run ("vst3");
+
+        ASSERT_NE (tarq::test::showMixerAndSelectBus (run, tarq::test::ModulatedCompressorLayout::compressedBus, false), nullptr);
+        tarq::test::editTheSourcesInTheirEditors (run);
+        tarq::test::savePicture (hosted.driver->captureDeliverable(), "vst3-source-editors");
+
+        // What the host saves keeps the edits, and an instance restored from it has them.
+        const auto twinCurves = tarq::test::curvesOfTheTwin (*hosted.twin);
+        auto saved = pluginStateElement (*hosted.instance);
+        ASSERT_NE (saved, nullptr);
+        EXPECT_EQ (tarq::test::curvesOf (*saved), twinCurves);
+        EXPECT_NE (tarq::test::curvesOf (*saved), tarq::test::curvesOf (*stored));
+
+        const auto reported = hosted.close (errors);
+        expectNothingReported (reported);
+
+        juce::VST3PluginFormat format;
+        juce::String error;
+        auto restored = instanceWithState (format, *saved, error);
+        ASSERT_NE (restored, nullptr) << error;
+        auto again = pluginStateElement (*restored);
+        ASSERT_NE (again, nullptr);
+        EXPECT_EQ (tarq::test::curvesOf (*again), twinCurves);
+        restored.reset();
+        tarq::test::pumpMessages (50);
+        const auto reportedAgain = pluginReports (errors);
+        expectNothingReported (reportedAgain);
     }
 }
