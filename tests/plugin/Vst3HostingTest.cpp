@@ -189,7 +189,8 @@ namespace
         no sanitiser error. */
     void expectNothingReported (const juce::String& reported)
     {
-        expectNothingReported (reported);
+        EXPECT_FALSE (reported.contains ("JUCE Assertion failure")) << reported;
+        EXPECT_FALSE (reported.contains ("Leaked objects")) << reported;
         EXPECT_FALSE (reported.contains ("ERROR: AddressSanitizer")) << reported;
     }
 
