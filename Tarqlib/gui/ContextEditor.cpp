@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ContextEditor.h"
 
+#include "SimpleStrecher.h"
+
 namespace tarq::gui
 {
 
@@ -30,6 +32,41 @@ void ContextEditor::resized()
 {
     if (editor != nullptr)
         editor->setBounds (0, 0, getWidth(), getHeight());
+
+    if (wantsRoom)
+        makeRoomForEditor();
+}
+
+void ContextEditor::setMinimumHeight (juce::Component& editorComponent, int height)
+{
+    editorComponent.getProperties().set ("minimumHeight", juce::jmax (0, height));
+}
+
+int ContextEditor::getMinimumHeight (const juce::Component& editorComponent)
+{
+    return (int) editorComponent.getProperties().getWithDefault ("minimumHeight", 0);
+}
+
+void ContextEditor::makeRoomForEditor()
+{
+    auto* stretcher = dynamic_cast<SimpleStrecher*> (getParentComponent());
+
+    if (editor == nullptr || stretcher == nullptr || ! stretcher->isVertical())
+    {
+        wantsRoom = false;
+        return;
+    }
+
+    // Before the stretcher is laid out there is no bar to move yet: asked again at the first
+    // size it gives this area.
+    if (getHeight() < 1 || stretcher->getHeight() < 1)
+        return;
+
+    wantsRoom = false;
+    const auto wanted = getMinimumHeight (*editor);
+
+    if (wanted > getHeight())
+        stretcher->growPane (*this, wanted);
 }
 
 void ContextEditor::update()
@@ -75,6 +112,8 @@ void ContextEditor::update()
     {
         addAndMakeVisible (*editor);
         editor->setBounds (0, 0, getWidth(), getHeight());
+        wantsRoom = true;
+        makeRoomForEditor();
     }
 }
 
