@@ -32,9 +32,6 @@ void ContextEditor::resized()
 {
     if (editor != nullptr)
         editor->setBounds (0, 0, getWidth(), getHeight());
-
-    if (wantsRoom)
-        makeRoomForEditor();
 }
 
 void ContextEditor::setMinimumHeight (juce::Component& editorComponent, int height)
@@ -52,17 +49,13 @@ void ContextEditor::makeRoomForEditor()
     auto* stretcher = dynamic_cast<SimpleStrecher*> (getParentComponent());
 
     if (editor == nullptr || stretcher == nullptr || ! stretcher->isVertical())
-    {
-        wantsRoom = false;
         return;
-    }
 
-    // Before the stretcher is laid out there is no bar to move yet: asked again at the first
-    // size it gives this area.
+    // Before the stretcher is laid out there is no bar to move yet; the area then keeps the
+    // size the stored layout gives it.
     if (getHeight() < 1 || stretcher->getHeight() < 1)
         return;
 
-    wantsRoom = false;
     const auto wanted = getMinimumHeight (*editor);
 
     if (wanted > getHeight())
@@ -112,7 +105,6 @@ void ContextEditor::update()
     {
         addAndMakeVisible (*editor);
         editor->setBounds (0, 0, getWidth(), getHeight());
-        wantsRoom = true;
         makeRoomForEditor();
     }
 }

@@ -44,15 +44,14 @@ public:
     static int getMinimumHeight (const juce::Component& editorComponent);
 
 private:
-    /** Grows this area in its stretcher to the shown editor's minimum height, once the
-        stretcher has a size; clears the request when done or when there is nothing to do. */
+    /** Grows this area in its stretcher to the shown editor's minimum height, when the
+        stretcher is laid out. */
     void makeRoomForEditor();
 
     juce::WeakReference<ContextEditorManager> manager;
     juce::WeakReference<ContextEditorManagerScene> shownScene;
     juce::WeakReference<ContextEditorSource> shownSource;
     std::unique_ptr<juce::Component> editor;
-    bool wantsRoom = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ContextEditor)
 };

@@ -7,10 +7,20 @@
 #include "plugin/MixerState.h"
 #include "plugin/ModulatedChainState.h"
 
+#include "plugin/EQState.h"
+
 #include "Tarqlib/editors/BusEditor.h"
+#include "Tarqlib/editors/BusGUI.h"
+#include "Tarqlib/editors/MultiFXChainElemtGUI.h"
+#include "Tarqlib/eqgui/EQBandGraphDotPane.h"
+#include "Tarqlib/eqgui/EQScenesGUI.h"
+#include "Tarqlib/gui/TarqFrameGUI.h"
 #include "Tarqlib/gui/UIControllButton.h"
 
+#include "../vrom/InstrumentTestRig.h"
 #include "support/RealInput.h"
+#include "support/SyntheticInput.h"
+#include "support/TestHost.h"
 #include "support/TestHelpers.h"
 
 #include "Tarqlib/library/SQLLiteConnection.h"
@@ -1346,4 +1356,199 @@ TEST (StandaloneProgram, DISABLED_NestedRowsTakeDragsAndAConnectionsMapIsDrawnTh
     auto kept = program.keptState();
     ASSERT_NE (kept, nullptr);
     EXPECT_EQ (tarq::test::busesOf (*kept), twinBuses);
+}
+
+TEST (StandaloneProgram, TheEQEditorOfABusChainTakesARealDoubleClickInItsGraph)
+{
+    const juce::File program (TARQ_STANDALONE_PROGRAM);
+    ASSERT_TRUE (program.existsAsFile()) << TARQ_STANDALONE_PROGRAM;
+    DisplayConnection x;
+    ASSERT_NE (x.display, nullptr) << "no test display";
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+
+    if (! XTestQueryExtension (x.display, &eventBase, &errorBase, &major, &minor))
+        GTEST_SKIP() << "the test display has no test extension";
+
+    juce::TemporaryFile home;
+    ASSERT_TRUE (home.getFile().createDirectory().wasOk());
+    const ScopedEnvironment homeVariable ("HOME", home.getFile().getFullPathName());
+    const ScopedEnvironment noJackServer ("JACK_NO_START_SERVER", "1");
+
+    const auto countBands = [] (const juce::XmlElement& state)
+    {
+        std::function<const juce::XmlElement* (const juce::XmlElement&)> findEQ = [&findEQ] (const juce::XmlElement& e) -> const juce::XmlElement*
+        {
+            if (e.hasTagName ("eqscenes") && e.getStringAttribute ("name") == "first eq")
+                return &e;
+
+            for (auto* child : e.getChildIterator())
+                if (auto* hit = findEQ (*child))
+                    return hit;
+
+            return nullptr;
+        };
+
+        std::function<int (const juce::XmlElement&)> count = [&count] (const juce::XmlElement& e)
+        {
+            int n = 0;
+
+            for (auto* child : e.getChildIterator())
+                n += child->hasTagName ("eqsceneband") ? 1 : count (*child);
+
+            return n;
+        };
+
+        auto* eq = findEQ (state);
+        return eq != nullptr ? count (*eq) : -1;
+    };
+
+    auto stored = tarq::test::stateWithTwoEQs();
+    ASSERT_NE (stored, nullptr);
+    const juce::Point<int> editorSize (1200, 700);
+    stored->setAttribute ("guiw", editorSize.x);
+    stored->setAttribute ("guih", editorSize.y);
+    ASSERT_EQ (countBands (*stored), 1);
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*stored, block);
+    {
+        juce::PropertiesFile settings (programSettings());
+        settings.setValue ("filterState", block.toBase64Encoding());
+        ASSERT_TRUE (settings.save());
+    }
+
+    // Where to click, found in the test's own copy of the editor from the same state.
+    juce::Point<int> stripAt, rowAt, addAt;
+    {
+        vrom::test::Instrument instrument;
+        instrument.frame.setStateInformation (block.getData(), (int) block.getSize());
+        tarq::test::pumpMessages (100);
+        auto editor = tarq::test::openEditorWindow (instrument.frame);
+        ASSERT_NE (editor, nullptr);
+        editor->setSize (editorSize.x, editorSize.y);
+        tarq::test::pumpMessages (100);
+
+        const auto find = [&editor] (std::function<bool (juce::Component&)> wanted)
+        {
+            std::function<juce::Component* (juce::Component&)> search = [&] (juce::Component& c) -> juce::Component*
+            {
+                if (wanted (c))
+                    return &c;
+
+                for (auto* child : c.getChildren())
+                    if (auto* hit = search (*child))
+                        return hit;
+
+                return nullptr;
+            };
+
+            return search (*editor);
+        };
+        const auto at = [&editor] (juce::Component& c, juce::Point<float> p)
+        {
+            return editor->getLocalPoint (&c, p).roundToInt();
+        };
+
+        auto* strip = find ([] (juce::Component& c) { return dynamic_cast<tarq::editors::BusGUI*> (&c) != nullptr; });
+        ASSERT_NE (strip, nullptr);
+        stripAt = at (*strip, { 30.0f, 10.0f });
+        tarq::test::SyntheticInput::click (*strip, { 30.0f, 10.0f });
+        tarq::test::pumpMessages (200);
+
+        auto* row = find ([] (juce::Component& c)
+        {
+            auto* r = dynamic_cast<tarq::editors::MultiFXChainElemtGUI*> (&c);
+            return r != nullptr && r->getEffect() != nullptr && r->getEffect()->getName() == "first eq";
+        });
+        ASSERT_NE (row, nullptr);
+        rowAt = at (*row, { 26.0f, 12.0f });
+        tarq::test::SyntheticInput::click (*row, { 26.0f, 12.0f });
+        tarq::test::pumpMessages (300);
+
+        auto* dots = dynamic_cast<tarq::eqgui::EQBandGraphDotPane*> (find ([] (juce::Component& c)
+        {
+            return dynamic_cast<tarq::eqgui::EQBandGraphDotPane*> (&c) != nullptr;
+        }));
+        ASSERT_NE (dots, nullptr);
+        ASSERT_GE (dots->getHeight(), 150) << "the graph has no room at the editor's first size";
+        addAt = at (*dots, { (float) dots->getWidth() * 0.6f, (float) dots->getHeight() * 0.4f });
+        editor.reset();
+        tarq::test::pumpMessages (100);
+    }
+
+    juce::ChildProcess child;
+    juce::String output;
+    const auto window = startProgram (program, child, x, output);
+    ASSERT_NE (window, 0u) << "no window; output:\n" << output;
+    juce::Thread::sleep (1500);
+
+    // The editor fills the window's bottom inside an even border (the window's own bar above).
+    XWindowAttributes attributes;
+    XGetWindowAttributes (x.display, window, &attributes);
+    const auto border = (attributes.width - editorSize.x) / 2;
+    const juce::Point<int> origin (border, attributes.height - border - editorSize.y);
+
+    EXPECT_TRUE (x.click (window, origin + stripAt));
+    juce::Thread::sleep (500);
+    EXPECT_TRUE (x.click (window, origin + rowAt));
+    juce::Thread::sleep (1000);
+
+    // A real double click in the graph adds a band there.
+    {
+        int rx = 0, ry = 0;
+        Window unused = 0;
+        const auto target = origin + addAt;
+        XTranslateCoordinates (x.display, window, DefaultRootWindow (x.display), target.x, target.y, &rx, &ry, &unused);
+        XTestFakeMotionEvent (x.display, -1, rx, ry, CurrentTime);
+        XSync (x.display, False);
+        juce::Thread::sleep (300);
+
+        for (int click = 0; click < 2; ++click)
+        {
+            XTestFakeButtonEvent (x.display, 1, True, CurrentTime);
+            XSync (x.display, False);
+            juce::Thread::sleep (40);
+            XTestFakeButtonEvent (x.display, 1, False, CurrentTime);
+            XSync (x.display, False);
+            juce::Thread::sleep (40);
+        }
+
+        juce::Thread::sleep (300);
+        XTestFakeMotionEvent (x.display, -1, 1900, 1060, CurrentTime);
+        XSync (x.display, False);
+        juce::Thread::sleep (700);
+    }
+
+    const auto picture = x.capture (window);
+    const auto screenshot = juce::File (TARQ_SCREENSHOT_FOLDER).getChildFile ("standalone-eq-editor.png");
+    screenshot.deleteFile();
+    {
+        juce::FileOutputStream stream (screenshot);
+
+        if (stream.openedOk() && picture.isValid())
+            juce::PNGImageFormat().writeImageToStream (picture, stream);
+    }
+
+    x.requestClose (window);
+    const auto finished = child.waitForProcessToFinish (30000);
+
+    if (! finished)
+        child.kill();
+
+    output += child.readAllProcessOutput();
+    EXPECT_TRUE (finished) << output;
+    EXPECT_EQ (child.getExitCode(), 0u) << output;
+    EXPECT_FALSE (output.contains ("JUCE Assertion failure")) << output;
+    EXPECT_FALSE (output.contains ("Leaked objects")) << output;
+    EXPECT_FALSE (output.contains ("ERROR: AddressSanitizer")) << output;
+    EXPECT_FALSE (output.contains ("runtime error")) << output;
+
+    // The state saved on closing holds the added band, at the editor's size.
+    juce::PropertiesFile settings (programSettings());
+    juce::MemoryBlock saved;
+    ASSERT_TRUE (saved.fromBase64Encoding (settings.getValue ("filterState")));
+    auto kept = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (kept, nullptr);
+    EXPECT_EQ (kept->getIntAttribute ("guiw"), editorSize.x);
+    EXPECT_EQ (kept->getIntAttribute ("guih"), editorSize.y);
+    EXPECT_EQ (countBands (*kept), 2) << "the double click in the graph added no band";
 }
