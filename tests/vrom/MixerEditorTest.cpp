@@ -129,17 +129,22 @@ TEST (MixerEditor, AnEQEditorOpenedInTheContextAreaGetsRoomForItsGraph)
         auto* strip = componentsOf<editors::BusGUI> (*editor).getFirst();
         ASSERT_NE (strip, nullptr);
         test::SyntheticInput::click (*strip, { 30.0f, 10.0f });
-        test::pumpMessages (100);
-
         editors::MultiFXChainElemtGUI* row = nullptr;
 
-        for (auto* r : componentsOf<editors::MultiFXChainElemtGUI> (*editor))
-            if (row == nullptr && r->getEffect() != nullptr && r->getEffect()->getName() == "first eq")
-                row = r;
+        // The bus's editor makes its chain's rows as its messages arrive.
+        test::pumpMessagesUntil ([&]
+        {
+            for (auto* r : componentsOf<editors::MultiFXChainElemtGUI> (*editor))
+                if (row == nullptr && r->getEffect() != nullptr && r->getEffect()->getName() == "first eq")
+                    row = r;
+
+            return row != nullptr;
+        });
 
         ASSERT_NE (row, nullptr);
         test::SyntheticInput::click (*row, { 26.0f, 12.0f });
-        test::pumpMessages (200);
+        test::pumpMessagesUntil ([&] { return ! componentsOf<eqgui::EQBandGraphDotPane> (*context).isEmpty(); });
+        test::pumpMessages (100);
 
         ASSERT_FALSE (componentsOf<eqgui::EQScenesGUI> (*context).isEmpty());
         auto* graph = componentsOf<eqgui::EQBandGraphDotPane> (*context).getFirst();
