@@ -3,6 +3,7 @@
 
 #include "MultiFXGUI.h"
 
+#include "Tarqlib/gui/ContextEditor.h"
 #include "Tarqlib/gui/TobbelLook.h"
 
 namespace tarq::editors
@@ -38,6 +39,10 @@ MultiFXEditorII::MultiFXEditorII (fx::MultiFXChainElement& e, std::unique_ptr<ju
 
     if (editor->getComponentID().isEmpty())
         editor->setComponentID ("editor");
+
+    // The effect's editor sits below the top row.
+    if (const auto inner = gui::ContextEditor::getMinimumHeight (*editor); inner > 0)
+        gui::ContextEditor::setMinimumHeight (*this, inner + gui::TobbelLook::getInstance()->rowHeight);
 
     addAndMakeVisible (*editor);
 

@@ -37,6 +37,21 @@ juce::Image createChannelIcon (int kind, const juce::Colour& colour)
     return image;
 }
 
+juce::Image createFillTile (const juce::Image& tile)
+{
+    // A tiled fill at half opacity scales every pixel by 129 / 256 as it blends it (the
+    // renderer's own rule for an opacity of 0.5); the tile scaled that way once, drawn at full
+    // opacity, gives the same pixels inside the area without the per-pixel scaling.
+    juce::Image scaled = tile.convertedToFormat (juce::Image::ARGB).createCopy();
+    const juce::Image::BitmapData pixels (scaled, juce::Image::BitmapData::readWrite);
+
+    for (int y = 0; y < pixels.height; ++y)
+        for (int x = 0; x < pixels.width; ++x)
+            reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (x, y))->multiplyAlpha (128);
+
+    return scaled;
+}
+
 //==============================================================================
 StereoAnalyzerClientChannel::StereoAnalyzerClientChannel (int index, StereoAnalyzerRenderer* rendererToShow,
                                                           const juce::String& suffix)
@@ -48,6 +63,7 @@ StereoAnalyzerClientChannel::StereoAnalyzerClientChannel (int index, StereoAnaly
     enabled->setStyleName ("c_" + channelName);
 
     icon = createChannelIcon (index, juce::Colours::white);
+    fillTile = createFillTile (icon);
     SimpleColorableObject::setColour (juce::Colours::white);
 
     if (rendererToShow != nullptr)
@@ -88,7 +104,10 @@ void StereoAnalyzerClientChannel::resetPeaks()
 void StereoAnalyzerClientChannel::setColour (juce::Colour newColour)
 {
     if (newColour != getColour())
+    {
         icon = createChannelIcon (getChannelIndex(), newColour);
+        fillTile = createFillTile (icon);
+    }
 
     SimpleColorableObject::setColour (newColour);
 }
@@ -121,8 +140,14 @@ void StereoAnalyzerClientChannel::setSpectrum (const float* values, int count)
         float v = 0.0f;
 
         if (k < n)
-            v = (k == 0 || k == half || half + k >= n) ? std::abs (values[k])
-                                                        : std::hypot (values[k], values[half + k]);
+        {
+            // Spectra of audio are far from the float range's ends, so the plain root needs none
+            // of hypot's care against overflow.
+            if (k == 0 || k == half || half + k >= n)
+                v = std::abs (values[k]);
+            else
+                v = std::sqrt (values[k] * values[k] + values[half + k] * values[half + k]);
+        }
 
         auto& held = spectrum[(size_t) k];
         held = std::max (v, d * held + (1.0f - d) * v);
@@ -167,21 +192,45 @@ void StereoAnalyzerClientChannel::mapToDisplay (int width, int height)
     }
     else
     {
+        // The tilt of each bin and the frequency of each point depend only on the transform
+        // size, the rate, the slope and the width: made again only when one of them changes.
+        if (tiltSize != m || tiltRate != fs || tiltSlope != slope || (int) binTilt.size() != bins)
+        {
+            binTilt.resize ((size_t) bins);
+            const float k = (float) (slope * std::log (nyq) / ln2);
+
+            for (int i = 0; i < bins; ++i)
+            {
+                const float t = i == 0 ? 0.0f : (float) (slope * std::log ((double) i / m * nyq) / ln2);
+                binTilt[(size_t) i] = k - t;
+            }
+
+            tiltSize = m;
+            tiltRate = fs;
+            tiltSlope = slope;
+        }
+
+        if (pointsRate != fs || pointRatio.size() != w)
+        {
+            pointRatio.resize (w);
+
+            for (int j = 0; j < width; ++j)
+                pointRatio[(size_t) j] = (float) (getPointFrequency (j, width) / nyq);
+
+            pointsRate = fs;
+        }
+
         binLevels.resize ((size_t) bins);
-        const float k = (float) (slope * std::log (nyq) / ln2);
 
         for (int i = 0; i < bins; ++i)
-        {
-            const float t = i == 0 ? 0.0f : (float) (slope * std::log ((double) i / m * nyq) / ln2);
-            binLevels[(size_t) i] = 20.0f * std::log10 (std::max (spectrum[(size_t) i], 1e-15f)) - (k - t);
-        }
+            binLevels[(size_t) i] = 20.0f * std::log10 (std::max (spectrum[(size_t) i], 1e-15f)) - binTilt[(size_t) i];
 
         const double binsPerUnit = 0.5 * m;     // bin index per frequency relative to nyq
         float prev = 0.0f;
 
         for (int j = 0; j < width; ++j)
         {
-            const float f = (float) (getPointFrequency (j, width) / nyq);
+            const float f = pointRatio[(size_t) j];
             float v = std::numeric_limits<float>::quiet_NaN();
 
             if (f > 1.0f)
@@ -285,7 +334,7 @@ void StereoAnalyzerClientChannel::paint (juce::Graphics& g, int width, int heigh
     g.strokePath (peakPath, juce::PathStrokeType (0.5f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 
     g.setColour (colour.withMultipliedAlpha (0.4f));
-    g.setTiledImageFill (icon, 0, 0, 0.5f);
+    g.setTiledImageFill (fillTile, 0, 0, 1.0f);
     levelPath.closeSubPath();
     g.fillPath (levelPath);
 }

@@ -17,6 +17,10 @@ namespace tarq::eq
     kind is the plain tile. */
 juce::Image createChannelIcon (int kind, const juce::Colour& colour);
 
+/** The tile with which an area is hatched: a channel tile at half opacity, ready to be drawn at
+    full opacity. */
+juce::Image createFillTile (const juce::Image& tile);
+
 /** One channel (left, right, mid or side) of a StereoAnalyzerRenderer's spectra, drawn as a
     hatched area under the current level with a thin line of the held peaks.
 
@@ -91,7 +95,11 @@ public:
 private:
     juce::WeakReference<StereoAnalyzerRenderer> renderer;
     std::vector<float> spectrum, binLevels, pointLevels, peakLevels, pointY, peakY;
-    juce::Image icon;
+    std::vector<float> binTilt, pointRatio;     // kept between paints (see mapToDisplay)
+    int tiltSize = 0;
+    double tiltRate = 0.0, pointsRate = 0.0;
+    float tiltSlope = 0.0f;
+    juce::Image icon, fillTile;
     juce::Path levelPath, peakPath;
     int transformSize = 0;
     int seenPeakResets = 0;

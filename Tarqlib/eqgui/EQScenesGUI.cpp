@@ -8,6 +8,7 @@
 #include "Tarqlib/eq/EQScenes.h"
 #include "Tarqlib/eq/EQScenesInstanceReference.h"
 #include "Tarqlib/gui/AudioItemEditor.h"
+#include "Tarqlib/gui/ContextEditor.h"
 #include "Tarqlib/gui/QuickEditorWindow.h"
 #include "Tarqlib/gui/TobbelLook.h"
 #include "Tarqlib/gui/UserChoices.h"
@@ -348,6 +349,11 @@ EQScenesGUI::EQScenesGUI (eq::EQScenes& e)
     addComponent (std::move (bandRow), 7 * u, 7 * u, 7 * u, false, true);
     references->setVisible (false);
     bandList->setVisible (false);
+
+    // Shown in the context area, the editor asks for room for the rows above the graph and
+    // eight rows of graph.
+    const auto gap = gui::TobbelLook::getInstance()->gap;
+    gui::ContextEditor::setMinimumHeight (*this, 4 * u + 2 * gap + 8 * u);
 
     border = std::make_unique<juce::ResizableBorderComponent> (this, nullptr);
     addChildComponent (*border);

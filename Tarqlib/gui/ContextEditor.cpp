@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ContextEditor.h"
 
+#include "SimpleStrecher.h"
+
 namespace tarq::gui
 {
 
@@ -30,6 +32,34 @@ void ContextEditor::resized()
 {
     if (editor != nullptr)
         editor->setBounds (0, 0, getWidth(), getHeight());
+}
+
+void ContextEditor::setMinimumHeight (juce::Component& editorComponent, int height)
+{
+    editorComponent.getProperties().set ("minimumHeight", juce::jmax (0, height));
+}
+
+int ContextEditor::getMinimumHeight (const juce::Component& editorComponent)
+{
+    return (int) editorComponent.getProperties().getWithDefault ("minimumHeight", 0);
+}
+
+void ContextEditor::makeRoomForEditor()
+{
+    auto* stretcher = dynamic_cast<SimpleStrecher*> (getParentComponent());
+
+    if (editor == nullptr || stretcher == nullptr || ! stretcher->isVertical())
+        return;
+
+    // Before the stretcher is laid out there is no bar to move yet; the area then keeps the
+    // size the stored layout gives it.
+    if (getHeight() < 1 || stretcher->getHeight() < 1)
+        return;
+
+    const auto wanted = getMinimumHeight (*editor);
+
+    if (wanted > getHeight())
+        stretcher->growPane (*this, wanted);
 }
 
 void ContextEditor::update()
@@ -75,6 +105,7 @@ void ContextEditor::update()
     {
         addAndMakeVisible (*editor);
         editor->setBounds (0, 0, getWidth(), getHeight());
+        makeRoomForEditor();
     }
 }
 

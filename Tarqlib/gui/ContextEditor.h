@@ -36,7 +36,18 @@ public:
     /** The source whose editor is shown, or null. */
     ContextEditorSource* getShownSource() const            { return shownSource.get(); }
 
+    /** The height below which an editor cannot show its content; 0 when it tells none. When a
+        new editor shows in a context editor that is lower than that, the context editor asks
+        the stretcher it sits in to give it that height, as a drag of its bar would (within the
+        pane's maximum). A later drag by the user is kept until the next editor shows. */
+    static void setMinimumHeight (juce::Component& editorComponent, int height);
+    static int getMinimumHeight (const juce::Component& editorComponent);
+
 private:
+    /** Grows this area in its stretcher to the shown editor's minimum height, when the
+        stretcher is laid out. */
+    void makeRoomForEditor();
+
     juce::WeakReference<ContextEditorManager> manager;
     juce::WeakReference<ContextEditorManagerScene> shownScene;
     juce::WeakReference<ContextEditorSource> shownSource;

@@ -219,6 +219,47 @@ void SimpleStrecher::rebuildLayout()
         resized();
 }
 
+bool SimpleStrecher::growPane (juce::Component& pane, int wanted)
+{
+    auto* row = findRowOf (pane);
+
+    if (row == nullptr || row->fill || row->isFixed() || ! pane.isVisible() || getWidth() < 1 || getHeight() < 1)
+        return false;
+
+    if (needsRebuild || row->layoutIndex < 0)
+    {
+        needsRebuild = false;
+        rebuildLayout();
+    }
+
+    const auto index = row->layoutIndex;
+
+    if (index < 0)
+        return false;
+
+    const auto length = getLength();
+    const auto current = layout.getItemCurrentAbsoluteSize (index);
+    const auto target = (int) std::floor (juce::jmin ((double) wanted, toPixels (row->maximum, length)));
+
+    if (target <= current)
+        return false;
+
+    // The bar after the pane moves on, or for the last pane the bar before it moves back.
+    const auto start = layout.getItemCurrentPosition (index);
+
+    if (index + 1 < components.size())
+        layout.setItemPosition (index + 1, start + target);
+    else if (index > 0)
+        layout.setItemPosition (index - 1, start + current - target - gapSize());
+    else
+        return false;
+
+    layout.layOutComponents (components.getRawDataPointer(), components.size(),
+                             0, 0, getWidth(), getHeight(), vertical, true);
+    saveState();
+    return layout.getItemCurrentAbsoluteSize (index) > current;
+}
+
 void SimpleStrecher::resized()
 {
     if (needsRebuild)

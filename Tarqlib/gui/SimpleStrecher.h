@@ -69,6 +69,11 @@ public:
     /** Makes the bars and layout items anew for the panes now visible. */
     void rebuildLayout();
 
+    /** Makes a visible pane at least the given number of pixels long, as a drag of its bar
+        would: within its limits and those of its neighbours, the others giving the space. Fill
+        and fixed panes keep their size. Returns whether the pane grew. */
+    bool growPane (juce::Component& pane, int length);
+
     int getNumRows() const noexcept                             { return rows.size(); }
     LayoutRow* getRow (int index) const noexcept                { return rows[index]; }
     juce::Component* getPane (int index) const;

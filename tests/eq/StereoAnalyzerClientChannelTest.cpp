@@ -348,3 +348,52 @@ TEST (StereoAnalyzerClientChannel, ChannelTiles)
     EXPECT_EQ (curve.getColour(), colour);
     EXPECT_NEAR (curve.getIcon().getPixelAt (5, 5).getRed(), colour.getRed(), 2);
 }
+
+TEST (StereoAnalyzerClientChannel, TheScaledFillTileHatchesAnAreaAsTheTileAtHalfOpacityDoes)
+{
+    // A wavy area over a dark ground, hatched once with each channel's tile at half opacity and
+    // once with its scaled tile at full opacity: most pixels alike, none more than two steps of
+    // 255 apart (the renderer rounds the two ways a little differently).
+    juce::Path area;
+    area.startNewSubPath (300.0f, 120.0f);
+    area.lineTo (0.0f, 120.0f);
+
+    for (int x = 0; x < 300; ++x)
+        area.lineTo ((float) x, 60.0f + 40.0f * std::sin ((float) x * 0.05f));
+
+    area.closeSubPath();
+
+    for (int kind = 0; kind < 5; ++kind)
+    {
+        const auto tile = eq::createChannelIcon (kind, juce::Colour (0xffd04020));
+        juce::Image halfOpacity (juce::Image::ARGB, 300, 120, true), scaled (juce::Image::ARGB, 300, 120, true);
+
+        for (auto* image : { &halfOpacity, &scaled })
+        {
+            juce::Graphics g (*image);
+            g.fillAll (juce::Colour (0xff202428));
+
+            if (image == &halfOpacity)
+                g.setTiledImageFill (tile, 0, 0, 0.5f);
+            else
+                g.setTiledImageFill (eq::createFillTile (tile), 0, 0, 1.0f);
+
+            g.fillPath (area);
+        }
+
+        int differing = 0, largest = 0;
+
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 300; ++x)
+            {
+                const auto a = halfOpacity.getPixelAt (x, y), b = scaled.getPixelAt (x, y);
+                const int step = juce::jmax (std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                                             std::abs (a.getBlue() - b.getBlue()));
+                differing += step != 0 ? 1 : 0;
+                largest = juce::jmax (largest, step);
+            }
+
+        EXPECT_LE (largest, 2) << kind;
+        EXPECT_LT (differing, 300 * 120 / 4) << kind;
+    }
+}

@@ -17,6 +17,16 @@
 #include "plugin/SoundEditorRun.h"
 #include "plugin/SourceEditorScenarios.h"
 #include "plugin/SourceEditorsState.h"
+#include "plugin/EQEditorRun.h"
+#include "plugin/EQState.h"
+#include "Tarqlib/editors/BusGUI.h"
+#include "Tarqlib/editors/MultiFXChainElemtGUI.h"
+#include "Tarqlib/eqgui/EQBandGraphDotPane.h"
+#include "Tarqlib/eqgui/EQScenesGUI.h"
+#include "Tarqlib/gui/TarqFrameGUI.h"
+#include "../vrom/InstrumentTestRig.h"
+#include "support/SyntheticInput.h"
+#include "support/TestHost.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -1285,4 +1295,115 @@ TEST (StandaloneProgram, TheLFOAndTheEnvelopeOfABusChainAreEditedInTheirEditorsT
     ASSERT_NE (kept, nullptr);
     EXPECT_EQ (tarq::test::curvesOf (*kept), twinCurves);
     EXPECT_NE (tarq::test::curvesOf (*kept), tarq::test::curvesOf (*stored));
+}
+
+
+TEST (StandaloneProgram, TheEQEditorTakesRealClicksDragsAndMenusAndShowsItsRowsAgainAfterARestart)
+{
+    DisplayConnection x;
+    ASSERT_NE (x.display, nullptr) << "no test display";
+
+    if (! tarq::test::RealInput::isAvailable())
+        GTEST_SKIP() << "the test display has no test extension";
+
+    const FreshHome home;
+    ASSERT_TRUE (home.made);
+
+    auto stored = tarq::test::stateWithTwoEQs();
+    ASSERT_NE (stored, nullptr);
+    std::unique_ptr<juce::XmlElement> twinState;
+    juce::Rectangle<int> bandListArea;
+
+    {
+        ProgramBesideTwin program (x, *stored, home.getFile());
+        ASSERT_NE (program.window, 0u) << program.output;
+        auto run = program.run();
+        tarq::test::EQEditorRun eqRun { run,
+                                        { [&program] { return program.editorOrigin(); },
+                                          [&program] { program.letTheProgramSettle(); } },
+                                        tarq::test::sideOfTheTwin (*program.twin) };
+
+        // The first EQ's row shows its editor; a band is added and moved, undone, and again.
+        auto* shell = tarq::test::addAndMoveABandAndUndo (eqRun);
+        ASSERT_NE (shell, nullptr);
+        auto* eqInTwin = tarq::test::firstEQOfTheTwin (*program.twin);
+        ASSERT_NE (eqInTwin, nullptr);
+        auto* masterStrip = shell->getMasterStrip();
+        ASSERT_NE (masterStrip, nullptr);
+        const auto stripArea = program.twin->boundsOf (*masterStrip);
+        auto* undo = program.twin->findFirst<juce::Component> ([] (juce::Component& c) { return c.getComponentID() == "UndoButton"; });
+        ASSERT_NE (undo, nullptr);
+
+        // The master strip's bypass control turns the scene off, the history panel's undo on.
+        auto* bypass = tarq::test::findShowing (*masterStrip, tarq::test::componentWithID ("Bypass"));
+        ASSERT_NE (bypass, nullptr);
+        const bool powered = eqInTwin->getScene().isPowered();
+        program.driver->click (program.twin->pointOf (*bypass));
+        EXPECT_NE (eqInTwin->getScene().isPowered(), powered);
+        EXPECT_LE (tarq::test::settledDifference (run, stripArea), run.tolerance);
+        program.driver->click (program.twin->pointOf (*undo));
+        EXPECT_EQ (eqInTwin->getScene().isPowered(), powered);
+        EXPECT_LE (tarq::test::settledDifference (run, stripArea), run.tolerance);
+
+        // The curve button's menu: its "left" switch turns the scene's left view off.
+        const auto away = tarq::test::freePointOfTheShell (*program.twin, *shell);
+        ASSERT_TRUE (away.has_value());
+        auto* curveButton = tarq::test::findShowing (*masterStrip, tarq::test::componentWithID ("EQCurveSettins"));
+        ASSERT_NE (curveButton, nullptr);
+        ASSERT_EQ (eqInTwin->getScene().getViewSwitches().getLeftSwitch().getValue(), 1.0);
+        ASSERT_TRUE (tarq::test::chooseFromMenuOnBoth (eqRun, program.twin->pointOf (*curveButton), 3,
+                                                       tarq::test::componentWithID ("left"), "standalone-eq-curve-menu", *away))
+            << "the curve menu shows no switcher";
+        EXPECT_EQ (eqInTwin->getScene().getViewSwitches().getLeftSwitch().getValue(), 0.0);
+        EXPECT_LE (tarq::test::settledDifference (run, stripArea), run.tolerance);
+
+        // The shell's own menu: "show band list" shows the band list's row.
+        ASSERT_TRUE (tarq::test::chooseFromMenuOnBoth (eqRun, *away, 3, tarq::test::menuItemNamed ("show band list"),
+                                                       "standalone-eq-shell-menu", *away))
+            << "the shell's menu has no \"show band list\"";
+        auto* bandList = shell->getBandListHolder();
+        ASSERT_NE (bandList, nullptr);
+        ASSERT_TRUE (bandList->isShowing());
+        bandListArea = program.twin->boundsOf (*bandList);
+        EXPECT_LE (tarq::test::settledDifference (run, bandListArea), run.tolerance);
+        tarq::test::savePicture (program.driver->captureDeliverable(), "standalone-eq-band-list");
+
+        twinState = tarq::test::stateOfTheTwin (*program.twin);
+        ASSERT_NE (twinState, nullptr);
+        program.close();
+    }
+
+    // What the program kept on closing from its window is what its twin holds.
+    auto kept = keptState();
+    ASSERT_NE (kept, nullptr);
+    const auto keptBands = tarq::test::bandValuesOf (*kept, "first eq", "freq");
+    const auto twinBands = tarq::test::bandValuesOf (*twinState, "first eq", "freq");
+    ASSERT_EQ (keptBands.size(), 2u);
+    ASSERT_EQ (keptBands.size(), twinBands.size());
+
+    // The band the user did not touch is as it was; the added one was moved up by the drag, as
+    // in the twin (a program of its own may take the drag's first step as its start).
+    EXPECT_EQ (keptBands[0], twinBands[0]);
+    EXPECT_GT (keptBands[1], twinBands[1] * 0.85);
+    EXPECT_LT (keptBands[1], twinBands[1] * 1.15);
+
+    EXPECT_EQ (tarq::test::eqValueOf (*kept, "first eq", "viewleft"), 0.0);
+    EXPECT_EQ (tarq::test::eqValueOf (*kept, "first eq", "bypass"), tarq::test::eqValueOf (*twinState, "first eq", "bypass"));
+
+    // A second start shows the same rows: the EQ editor with its band list.
+    ProgramBesideTwin again (x, *kept, home.getFile());
+    ASSERT_NE (again.window, 0u) << again.output;
+    auto run = again.run();
+    auto* shell = again.twin->findFirst<tarq::eqgui::EQScenesGUI>();
+
+    if (shell == nullptr)
+        shell = tarq::test::showTheFirstEQ (run);
+
+    ASSERT_NE (shell, nullptr);
+    ASSERT_NE (shell->getBandListHolder(), nullptr);
+    EXPECT_TRUE (shell->getBandListHolder()->isShowing()) << "the band list's row is not shown after a restart";
+    EXPECT_EQ (again.twin->boundsOf (*shell->getBandListHolder()), bandListArea);
+    EXPECT_LE (tarq::test::settledDifference (run, bandListArea), run.tolerance);
+    tarq::test::savePicture (again.driver->captureDeliverable(), "standalone-eq-after-restart");
+    again.close();
 }

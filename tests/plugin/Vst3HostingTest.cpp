@@ -18,6 +18,7 @@
 #include "plugin/MixerState.h"
 #include "plugin/ModulatedChainState.h"
 #include "plugin/EQState.h"
+#include "plugin/EQEditorRun.h"
 #include "plugin/KitWithTwoLayers.h"
 #include "plugin/SoundEditorRun.h"
 #include "plugin/SourceEditorScenarios.h"
@@ -1266,4 +1267,87 @@ TEST (Vst3Hosting, TheLFOAndTheEnvelopeOfABusChainAreEditedInTheirEditorsThrough
         const auto reportedAgain = pluginReports (errors);
         expectNothingReported (reportedAgain);
     }
+}
+
+TEST (Vst3Hosting, TheEQEditorsMenuShowsTheBandListWhichStaysAfterTheEditorIsReopened)
+{
+    if (! tarq::test::RealInput::isAvailable())
+        GTEST_SKIP() << "the test display has no test extension";
+
+    tarq::test::clearDataFolders();
+    // The editor opens at the size the state keeps, the twin beside it on the display.
+    auto stored = tarq::test::stateWithTwoEQs();
+    ASSERT_NE (stored, nullptr);
+    stored->setAttribute ("guiw", tarq::test::editorWidth);
+    stored->setAttribute ("guih", tarq::test::editorHeight);
+
+    CapturedErrorOutput errors;
+    {
+        HostedBesideTwin hosted (*stored);
+        ASSERT_NE (hosted.instance, nullptr) << hosted.error;
+        ASSERT_NE (hosted.editor, nullptr);
+        const juce::Point<int> size (hosted.editor->getWidth(), hosted.editor->getHeight());
+        ASSERT_EQ (size, juce::Point<int> (tarq::test::editorWidth, tarq::test::editorHeight));
+        tarq::test::EditorSide deliverable { [&hosted] { return hosted.editor->getScreenPosition(); },
+                                             [] { tarq::test::pumpMessages (80); } };
+        juce::Image bandListShown;
+        juce::Rectangle<int> bandListArea;
+
+        {
+            auto run = hosted.run ("vst3");
+            tarq::test::EQEditorRun eqRun { run, deliverable, tarq::test::sideOfTheTwin (*hosted.twin) };
+            tarq::test::hideTheBrowser (run);
+            auto* shell = tarq::test::showTheFirstEQ (run);
+            ASSERT_NE (shell, nullptr);
+            EXPECT_LE (tarq::test::settledDifference (run, hosted.twin->boundsOf (*shell)), run.tolerance);
+            ASSERT_FALSE (shell->getBandListHolder()->isVisible());
+
+            // A real right click on the shell opens its menu; "show band list" shows the row.
+            const auto away = tarq::test::freePointOfTheShell (*hosted.twin, *shell);
+            ASSERT_TRUE (away.has_value());
+            ASSERT_TRUE (tarq::test::chooseFromMenuOnBoth (eqRun, *away, 3, tarq::test::menuItemNamed ("show band list"),
+                                                           "vst3-eq-shell-menu", *away))
+                << "the shell's menu has no \"show band list\"";
+            ASSERT_TRUE (shell->getBandListHolder()->isShowing());
+            bandListArea = hosted.twin->boundsOf (*shell->getBandListHolder());
+            EXPECT_LE (tarq::test::settledDifference (run, bandListArea), run.tolerance);
+            bandListShown = hosted.driver->captureDeliverable (bandListArea);
+            tarq::test::savePicture (hosted.driver->captureDeliverable(), "vst3-eq-band-list");
+        }
+
+        // The editor closed and opened again, and a twin made from the state the host now reads:
+        // both show the row.
+        hosted.driver.reset();
+        hosted.twin.reset();
+        hosted.editor.reset();
+        tarq::test::pumpMessages (200);
+        hosted.editor.reset (hosted.instance->createEditor());
+        ASSERT_NE (hosted.editor, nullptr);
+        hosted.window.addAndMakeVisible (*hosted.editor);
+        hosted.editor->setSize (size.x, size.y);
+        tarq::test::pumpMessages (300);
+        auto state = pluginStateElement (*hosted.instance);
+        ASSERT_NE (state, nullptr);
+        hosted.twin = std::make_unique<tarq::test::EditorTwin> (*state, juce::Point<int> (size.x + 40, 0), size);
+        hosted.driver = std::make_unique<tarq::test::TwinDriver> (*hosted.twin, [&hosted] { return hosted.editor->getScreenPosition(); },
+                                                                  [] { tarq::test::pumpMessages (80); });
+        auto run = hosted.run ("vst3");
+        auto* shell = hosted.twin->findFirst<tarq::eqgui::EQScenesGUI>();
+
+        if (shell == nullptr)
+            shell = tarq::test::showTheFirstEQ (run);
+
+        ASSERT_NE (shell, nullptr);
+        EXPECT_TRUE (shell->getBandListHolder()->isShowing()) << "the band list's row is not shown after reopening";
+        EXPECT_EQ (hosted.twin->boundsOf (*shell->getBandListHolder()), bandListArea);
+        EXPECT_LE (tarq::test::settledDifference (run, bandListArea), run.tolerance);
+        const auto reopened = hosted.driver->captureDeliverable (bandListArea);
+        EXPECT_LE (tarq::test::differingFraction (reopened, bandListShown), run.tolerance);
+        tarq::test::savePicture (hosted.driver->captureDeliverable(), "vst3-eq-reopened");
+
+        const auto reported = hosted.close (errors);
+        expectNothingReported (reported);
+    }
+
+    tarq::test::clearDataFolders();
 }

@@ -9,12 +9,17 @@
 #include "Tarqlib/editors/MultiFXChainElemtGUI.h"
 #include "Tarqlib/editors/SplitChainUI.h"
 #include "Tarqlib/editors/SubChainUI.h"
+#include "Tarqlib/eqgui/EQBandGraphDotPane.h"
+#include "Tarqlib/eqgui/EQScenesGUI.h"
+#include "Tarqlib/gui/ContextEditor.h"
 #include "Tarqlib/gui/ListAndEditor.h"
 #include "Tarqlib/gui/TarqFrameGUI.h"
 #include "InstrumentTestRig.h"
 #include "frame/PresetTestOwner.h"
+#include "plugin/EQState.h"
 #include "plugin/MixerState.h"
 #include "support/Snapshots.h"
+#include "support/SyntheticInput.h"
 #include "support/TestHelpers.h"
 #include "support/TestHost.h"
 
@@ -75,6 +80,78 @@ TEST (MixerEditor, ShowsThreeStripsAndTheSelectedBusWithEveryEffectAndNestedRows
         test::pumpMessages (50);
         editor->setSize (900, 556);
         test::pumpMessages (50);
+        editor.reset();
+        test::pumpMessages (50);
+    }
+    test::clearDataFolders();
+}
+
+TEST (MixerEditor, AnEQEditorOpenedInTheContextAreaGetsRoomForItsGraph)
+{
+    test::clearDataFolders();
+    {
+        auto stored = test::stateWithTwoEQs();
+        ASSERT_NE (stored, nullptr);
+        vrom::test::Instrument instrument;
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (*stored, block);
+        instrument.frame.setStateInformation (block.getData(), (int) block.getSize());
+        test::pumpMessages (100);
+
+        auto editor = test::openEditorWindow (instrument.frame);
+        ASSERT_NE (editor, nullptr);
+        editor->setSize (1200, 700);
+        test::pumpMessages (100);
+        auto* main = dynamic_cast<vrom::Vrom3ColLayout*> (editor->getMainComponent());
+        ASSERT_NE (main, nullptr);
+        auto* context = componentsOf<gui::ContextEditor> (*main->getMiddleBar()).getFirst();
+        ASSERT_NE (context, nullptr);
+        const auto heightBefore = context->getHeight();
+        const auto columnHeight = main->getMiddleBar()->getHeight();
+
+        auto* strip = componentsOf<editors::BusGUI> (*editor).getFirst();
+        ASSERT_NE (strip, nullptr);
+        test::SyntheticInput::click (*strip, { 30.0f, 10.0f });
+        editors::MultiFXChainElemtGUI* row = nullptr;
+
+        // The bus's editor makes its chain's rows as its messages arrive.
+        test::pumpMessagesUntil ([&]
+        {
+            for (auto* r : componentsOf<editors::MultiFXChainElemtGUI> (*editor))
+                if (row == nullptr && r->getEffect() != nullptr && r->getEffect()->getName() == "first eq")
+                    row = r;
+
+            return row != nullptr;
+        });
+
+        ASSERT_NE (row, nullptr);
+        test::SyntheticInput::click (*row, { 26.0f, 12.0f });
+        test::pumpMessagesUntil ([&] { return ! componentsOf<eqgui::EQBandGraphDotPane> (*context).isEmpty(); });
+        test::pumpMessages (100);
+
+        ASSERT_FALSE (componentsOf<eqgui::EQScenesGUI> (*context).isEmpty());
+        auto* graph = componentsOf<eqgui::EQBandGraphDotPane> (*context).getFirst();
+        ASSERT_NE (graph, nullptr);
+        EXPECT_GE (graph->getHeight(), 150) << "the context area was " << heightBefore << " px high before";
+        const auto grown = context->getHeight();
+        EXPECT_GT (grown, heightBefore);
+        // The pad grid below keeps at least its share of the column.
+        EXPECT_LE (context->getHeight(), juce::roundToInt (0.8 * columnHeight));
+        test::Snapshots::savePng (*editor, "mixer-eq-in-context-area");
+
+        // The user's own size is kept: dragged back up, the area stays where it was put.
+        auto* middle = main->getMiddleBar();
+        ASSERT_GT (middle->getNumBars(), 0);
+        auto* bar = middle->getBar (0);
+        const auto centre = bar->getLocalBounds().getCentre().toFloat();
+        test::SyntheticInput::dragFromTo (*bar, centre, centre - juce::Point<float> (0.0f, 100.0f));
+        test::pumpMessages (100);
+        const auto dragged = context->getHeight();
+        EXPECT_LT (dragged, grown - 50);
+        editor->setSize (1200, 701);
+        test::pumpMessages (50);
+        EXPECT_NEAR (context->getHeight(), dragged, 2);
+
         editor.reset();
         test::pumpMessages (50);
     }
