@@ -104,12 +104,12 @@ TEST (MixerEditor, AnEQEditorOpenedInTheContextAreaGetsRoomForItsGraph)
         test::pumpMessages (100);
         auto* main = dynamic_cast<vrom::Vrom3ColLayout*> (editor->getMainComponent());
         ASSERT_NE (main, nullptr);
-        auto* context = componentsOf<gui::ContextEditor> (*main->getMiddleBar()).getFirst();
+        auto* context = test::findComponentOf<gui::ContextEditor> (*main->getMiddleBar());
         ASSERT_NE (context, nullptr);
         const auto heightBefore = context->getHeight();
         const auto columnHeight = main->getMiddleBar()->getHeight();
 
-        auto* strip = componentsOf<editors::BusGUI> (*editor).getFirst();
+        auto* strip = test::findComponentOf<editors::BusGUI> (*editor);
         ASSERT_NE (strip, nullptr);
         test::SyntheticInput::click (*strip, { 30.0f, 10.0f });
         editors::MultiFXChainElemtGUI* row = nullptr;
@@ -117,7 +117,7 @@ TEST (MixerEditor, AnEQEditorOpenedInTheContextAreaGetsRoomForItsGraph)
         // The bus's editor makes its chain's rows as its messages arrive.
         test::pumpMessagesUntil ([&]
         {
-            for (auto* r : componentsOf<editors::MultiFXChainElemtGUI> (*editor))
+            for (auto* r : test::findComponentsOf<editors::MultiFXChainElemtGUI> (*editor))
                 if (row == nullptr && r->getEffect() != nullptr && r->getEffect()->getName() == "first eq")
                     row = r;
 
@@ -126,11 +126,11 @@ TEST (MixerEditor, AnEQEditorOpenedInTheContextAreaGetsRoomForItsGraph)
 
         ASSERT_NE (row, nullptr);
         test::SyntheticInput::click (*row, { 26.0f, 12.0f });
-        test::pumpMessagesUntil ([&] { return ! componentsOf<eqgui::EQBandGraphDotPane> (*context).isEmpty(); });
+        test::pumpMessagesUntil ([&] { return ! test::findComponentsOf<eqgui::EQBandGraphDotPane> (*context).isEmpty(); });
         test::pumpMessages (100);
 
-        ASSERT_FALSE (componentsOf<eqgui::EQScenesGUI> (*context).isEmpty());
-        auto* graph = componentsOf<eqgui::EQBandGraphDotPane> (*context).getFirst();
+        ASSERT_FALSE (test::findComponentsOf<eqgui::EQScenesGUI> (*context).isEmpty());
+        auto* graph = test::findComponentOf<eqgui::EQBandGraphDotPane> (*context);
         ASSERT_NE (graph, nullptr);
         EXPECT_GE (graph->getHeight(), 150) << "the context area was " << heightBefore << " px high before";
         const auto grown = context->getHeight();
