@@ -1401,7 +1401,7 @@ TEST (Vst3Hosting, DISABLED_ThreeBusesWithEveryEffectAreShownEditedResizedAndClo
         const auto size = hosted.editor->getBounds().getBottomRight();
 
         // The mixer shown by its button, the first bus chosen on its strip: its editor with
-        // the chain, the sources of its first effect and their connection rows.
+        // the chain, its sources and the connection rows.
         auto* busEditor = tarq::test::showMixerAndSelectBus (run, tarq::test::ThreeBusLayout::everyEffectBus, true);
         ASSERT_NE (busEditor, nullptr);
         EXPECT_LE (hosted.driver->differenceFromTwin(), run.tolerance);
