@@ -1381,10 +1381,7 @@ namespace
     };
 }
 
-// Off until the effect rows are scrolled to without the wheel: the first effect's connection
-// list (nine rows, scrolling on its own) takes the wheel over the chain, so the twin never brings
-// the second effect's row into sight.
-TEST (Vst3Hosting, DISABLED_ThreeBusesWithEveryEffectAreShownEditedResizedAndClosedThroughRealEvents)
+TEST (Vst3Hosting, ThreeBusesWithEveryEffectAreShownEditedResizedAndClosedThroughRealEvents)
 {
     if (! tarq::test::RealInput::isAvailable())
         GTEST_SKIP() << "the test display has no test extension";
