@@ -132,20 +132,33 @@ void LiveChildImageCache::paint (juce::Graphics& g)
     if (! validArea.containsRectangle (bounds))
         renderLayers();
 
-    const auto toOwner = juce::AffineTransform::scale ((float) bounds.getWidth() / (float) below.getWidth(),
-                                                       (float) bounds.getHeight() / (float) below.getHeight());
+    // Only the part in the clip is drawn: a meter tick repaints a few rows.
+    const auto area = g.getClipBounds().getIntersection (bounds);
+
+    if (area.isEmpty())
+        return;
+
     const auto colour = juce::Colours::black.withAlpha (owner.getAlpha());
-    g.setColour (colour);
-    g.drawImageTransformed (below, toOwner, false);
+    const auto drawLayer = [&] (const juce::Image& image)
+    {
+        g.setColour (colour);
+
+        if (image.getBounds() == bounds)
+            g.drawImageAt (image.getClippedImage (area), area.getX(), area.getY());
+        else
+            g.drawImageTransformed (image, juce::AffineTransform::scale ((float) bounds.getWidth() / (float) image.getWidth(),
+                                                                         (float) bounds.getHeight() / (float) image.getHeight()), false);
+    };
+
+    drawLayer (below);
 
     if (auto* child = live.getComponent(); child != nullptr && child->getParentComponent() == &owner && child->isVisible())
     {
         ++livePaints;
         paintChild (g, *child);
-        g.setColour (colour);
     }
 
-    g.drawImageTransformed (above, toOwner, false);
+    drawLayer (above);
 }
 
 } // namespace tarq::gui
