@@ -92,11 +92,17 @@ void MeterGUI::timerCallback()
 
     // A standing one shows only its bars: the rows between each bar's old and new top are all
     // that changed.
-
     const auto h = (double) getHeight();
     const auto w2 = getWidth() / 2;
     const auto band = [h] (double from, double to)
     {
+        // A broken reading repaints the whole bar.
+        if (! (std::isfinite (from) && std::isfinite (to)))
+            return juce::Range<int> (0, (int) h);
+
+        from = juce::jlimit (-1.0, 2.0, from);
+        to = juce::jlimit (-1.0, 2.0, to);
+
         // The bars' edges are drawn smooth: a pixel more on each side.
         const auto top = (int) std::floor (h - h * juce::jmax (from, to)) - 1;
         const auto bottom = (int) std::ceil (h - h * juce::jmin (from, to)) + 1;

@@ -1131,6 +1131,11 @@ namespace
             XFlush (x.display);
             juce::Thread::sleep (1500);
 
+            // A loaded machine shows the window before the program sizes it to its editor: the
+            // twin goes beside the window's final size, not over it.
+            for (int waited = 0; waited < 20000 && windowSize().x < editorSize.x; waited += 100)
+                juce::Thread::sleep (100);
+
             twin = std::make_unique<tarq::test::EditorTwin> (sized, juce::Point<int> (windowSize().x + 20, 0), editorSize);
             driver = std::make_unique<tarq::test::TwinDriver> (*twin, [this] { return editorOrigin(); },
                                                                [] { juce::Thread::sleep (250); tarq::test::pumpMessages (50); });
