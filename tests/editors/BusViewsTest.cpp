@@ -358,6 +358,15 @@ TEST (BusGUI, MeterTicksWithSignalPaintOnlyTheMeterBetweenTheStripsCachedLayers)
         // The meter's ticks are driven by hand; a signal whose level moves on every block.
         auto& view = strip.getMeter();
         view.stopTimer();
+
+        // What showing the strip set going (its selection, its sliders' first values shown for
+        // half a second) ends first: 0.8 s without a paint, four seconds at most.
+        for (int quiet = 0, rounds = 0; quiet < 8 && rounds < 40; ++rounds)
+        {
+            const auto last = strip.paints;
+            test::pumpMessages (100);
+            quiet = strip.paints == last ? quiet + 1 : 0;
+        }
         const auto paintsBefore = strip.paints;
         const auto rendersBefore = cache->getNumLayerRenders();
         const auto repaintsBefore = view.getNumReadingRepaints();
