@@ -96,11 +96,6 @@ void Parameter::setValue (double x, TarqHistory* history)
             x = roundToEven (x);
     }
 
-    // A value beyond the range that is clamped to the current one changes nothing: no message,
-    // no recalculation (a gauge fed a level below its floor on every tick stays quiet).
-    if (x == value)
-        return;
-
     value = x;
     updateAudioValue (x);
 

@@ -3,6 +3,7 @@
 
 #include "Tarqlib/core/HistorySource.h"
 #include "Tarqlib/core/TarqHistory.h"
+#include "Tarqlib/gui/LiveChildImageCache.h"
 #include "Tarqlib/gui/MeterGUI.h"
 #include "Tarqlib/gui/ParameterSlider.h"
 #include "Tarqlib/gui/SVGIcon.h"
@@ -46,7 +47,7 @@ BusGUI::BusGUI (routing::Bus& b)
     bevel.setAlwaysOnTop (true);
     addAndMakeVisible (bevel);
 
-    setBufferedToImage (true);
+    setCachedComponentImage (new gui::LiveChildImageCache (*this, *meter));
     changeListenerCallback (nullptr);
     setSize (3 * a, getHeight() > 0 ? getHeight() : 300);
 }

@@ -17,8 +17,9 @@ namespace tarq::editors
 
 /** The mixer strip of one bus: its name, its level meter with the volume slider over the
     meter's middle, pan, the power switch of the bus's chain, mute, solo and the output pair.
-    The strip is three icons (72 pixels) wide and buffered to an image; the meter repaints only
-    its own area. An unselected strip is dimmed. A right-button click opens a menu with
+    The strip is three icons (72 pixels) wide and buffered to an image, in two layers around
+    the meter: a meter tick paints only the meter's own area again, between the cached layers,
+    never the strip. An unselected strip is dimmed. A right-button click opens a menu with
     "delete", offered only while the bus may go (it is removable and its list keeps its minimum).
 
     Holds the bus weakly: once it has gone the strip paints only its background. The power

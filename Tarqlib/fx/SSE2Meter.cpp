@@ -83,8 +83,10 @@ void SSE2Meter::update()
 
 void SSE2Meter::showDisplayed()
 {
-    gain1.setValue (displayed.left, nullptr);
-    gain2.setValue (displayed.right, nullptr);
+    // Limited to the gauges' ranges here: a level below a gauge's floor, fed on every tick in
+    // silence, then finds the gauge already there and sends nothing.
+    gain1.setValue (juce::jlimit (gain1.getMinimum(), gain1.getMaximum(), displayed.left), nullptr);
+    gain2.setValue (juce::jlimit (gain2.getMinimum(), gain2.getMaximum(), displayed.right), nullptr);
 }
 
 } // namespace tarq::fx

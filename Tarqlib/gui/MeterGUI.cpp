@@ -2,6 +2,7 @@
 #include "MeterGUI.h"
 
 #include "GuardedInstance.h"
+#include "LiveChildImageCache.h"
 #include "TobbelLook.h"
 
 #include "Tarqlib/core/NumberText.h"
@@ -78,9 +79,52 @@ void MeterGUI::timerCallback()
     if (reading == lastReading)
         return;
 
+    const auto before = lastReading;
     lastReading = reading;
     ++readingRepaints;
-    repaint();
+
+    // A lying meter shows the holds and their texts too: it is painted whole.
+    if (getHeight() < getWidth())
+    {
+        LiveChildImageCache::repaintLive (*this, getLocalBounds());
+        return;
+    }
+
+    // A standing one shows only its bars: the rows between each bar's old and new top are all
+    // that changed.
+    const auto h = (double) getHeight();
+    const auto w2 = getWidth() / 2;
+    const auto band = [h] (double from, double to)
+    {
+        // A broken reading repaints the whole bar.
+        if (! (std::isfinite (from) && std::isfinite (to)))
+            return juce::Range<int> (0, (int) h);
+
+        from = juce::jlimit (-1.0, 2.0, from);
+        to = juce::jlimit (-1.0, 2.0, to);
+
+        // The bars' edges are drawn smooth: a pixel more on each side.
+        const auto top = (int) std::floor (h - h * juce::jmax (from, to)) - 1;
+        const auto bottom = (int) std::ceil (h - h * juce::jmin (from, to)) + 1;
+        return juce::Range<int> (top, bottom);
+    };
+
+    const juce::Rectangle<int> bands[] = {
+        juce::Rectangle<int> (0, 0, w2, getHeight()),
+        juce::Rectangle<int> (w2, 0, getWidth() - w2, getHeight())
+    };
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        if (before[(size_t) channel] == reading[(size_t) channel])
+            continue;
+
+        const auto rows = band (before[(size_t) channel], reading[(size_t) channel]);
+        const auto area = bands[channel].withTop (rows.getStart()).withBottom (rows.getEnd()).getIntersection (getLocalBounds());
+
+        if (! area.isEmpty())
+            LiveChildImageCache::repaintLive (*this, area);
+    }
 }
 
 void MeterGUI::changeListenerCallback (juce::ChangeBroadcaster*)

@@ -14,7 +14,9 @@ namespace tarq::gui
     maxima, and, lying, the held maxima in decibels. A click resets the peaks. The meter measures
     while at least one of its views is open. The view only reads the meter's atomics and asks it
     for resets; its timer runs while the meter exists and repaints only when the reading or the
-    holds moved since the last tick. [message thread] */
+    holds moved since the last tick: a standing meter only the rows its bars' tops crossed. Its
+    ticks repaint it as the live child of a parent that keeps it so (LiveChildImageCache).
+    [message thread] */
 class MeterGUI : public juce::Component,
                  public juce::ChangeListener,
                  public juce::Timer,

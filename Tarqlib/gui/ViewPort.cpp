@@ -18,6 +18,16 @@ namespace
     }
 
     constexpr int buttonRepeatMs = 100;
+
+    /** The wheel step that the track of a nested viewport scrolled with: the tracks of the
+        viewports around it hear the same step and leave it. */
+    struct TakenWheelStep
+    {
+        juce::Time time;
+        juce::Component* origin = nullptr;
+    };
+
+    TakenWheelStep takenWheelStep;
 }
 
 //==============================================================================
@@ -129,10 +139,20 @@ void ViewPortNavigator::mouseWheelMove (const juce::MouseEvent& e, const juce::M
     if (v == nullptr || isOnSlider (e) || ! isShowing())
         return;
 
+    // The innermost list that can still move takes the step (the tracks hear it from the inside
+    // out); a list at its end, or with nothing to scroll, leaves it to the lists around it.
+    if (takenWheelStep.origin == e.originalComponent && takenWheelStep.time == e.eventTime)
+        return;
+
+    const juce::Point<int> before (v->getScrollOffsetX(), v->getScrollOffsetY());
+
     if (v->getOrientation() == 1)
         v->setScrollX (v->getScrollX() + 5.0 * wheel.deltaY);
     else
         v->setScrollY (v->getScrollY() - 5.0 * wheel.deltaY);
+
+    if (juce::Point<int> (v->getScrollOffsetX(), v->getScrollOffsetY()) != before)
+        takenWheelStep = { e.eventTime, e.originalComponent };
 }
 
 void ViewPortNavigator::paint (juce::Graphics& g)

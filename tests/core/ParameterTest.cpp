@@ -447,22 +447,3 @@ TEST (Parameter, ModulationFlagsDefaultToAdding)
     EXPECT_FALSE (p.isAdditiveModulation());
     EXPECT_FALSE (p.isAdditiveBase());
 }
-
-TEST (Parameter, AValueClampedToTheCurrentOneChangesNothingAndSendsNothing)
-{
-    // A gauge fed a level below its floor on every tick: the first value reaches the floor, the
-    // later ones change nothing and say nothing.
-    core::SimpleParameter gauge ("gain1", -128.0, 128.0, 0.0);
-    ChangeCounter changes (gauge);
-
-    for (double fed : { -4000.0, -5000.0, -128.0, -1.0e9 })
-        gauge.setValue (fed, nullptr);
-
-    EXPECT_EQ (gauge.getValue(), -128.0);
-    EXPECT_EQ (changes.pumpAndCount(), 1);
-
-    gauge.setValue (500.0, nullptr);
-    gauge.setValue (128.0, nullptr);
-    EXPECT_EQ (gauge.getValue(), 128.0);
-    EXPECT_EQ (changes.pumpAndCount(), 2);
-}

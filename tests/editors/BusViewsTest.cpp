@@ -9,6 +9,7 @@
 #include "Tarqlib/editors/EffectViews.h"
 #include "Tarqlib/editors/MultiFxChainUI.h"
 #include "Tarqlib/fx/ElementTypes.h"
+#include "Tarqlib/gui/LiveChildImageCache.h"
 #include "Tarqlib/gui/ListComp.h"
 #include "Tarqlib/gui/MeterGUI.h"
 #include "Tarqlib/gui/ScriptedUserChoices.h"
@@ -320,4 +321,105 @@ TEST (BusViews, TheBusListShowsStripsAndTheSelectedBusesEditorThroughTheInstalle
     EXPECT_NE (dynamic_cast<BusEditor*> (context.get()), nullptr);
     auto sendRow = scene.sendOf (0, 0)->createComponent();
     EXPECT_NE (dynamic_cast<editors::SendGUI*> (sendRow.get()), nullptr);
+}
+
+TEST (BusGUI, MeterTicksWithSignalPaintOnlyTheMeterBetweenTheStripsCachedLayers)
+{
+    /** A strip that counts its own paints (not its children's). */
+    struct CountingStrip : public BusGUI
+    {
+        using BusGUI::BusGUI;
+        void paint (juce::Graphics& g) override     { ++paints; BusGUI::paint (g); }
+        int paints = 0;
+    };
+
+    MixerScene scene;
+    auto& bus = *scene.buses[0];
+    auto& meter = bus.getMeter();
+    meter.setFallTime (0.0);
+
+    for (const bool selected : { true, false })
+    {
+        SCOPED_TRACE (selected ? "selected" : "dimmed");
+        scene.rig.list.getSelection().deselectAll();
+
+        if (selected)
+            scene.rig.list.selectItem (&bus);
+
+        CountingStrip strip (bus);
+        scene.host.show (strip, { 0, 0, 72, 300 });
+        test::pumpMessages();
+
+        auto* cache = dynamic_cast<gui::LiveChildImageCache*> (strip.getCachedComponentImage());
+        auto* peer = strip.getPeer();
+        ASSERT_NE (cache, nullptr);
+        ASSERT_NE (peer, nullptr);
+
+        // The meter's ticks are driven by hand; a signal whose level moves on every block.
+        auto& view = strip.getMeter();
+        view.stopTimer();
+
+        // What showing the strip set going (its selection, its sliders' first values shown for
+        // half a second) ends first: 0.8 s without a paint, four seconds at most.
+        for (int quiet = 0, rounds = 0; quiet < 8 && rounds < 40; ++rounds)
+        {
+            const auto last = strip.paints;
+            test::pumpMessages (100);
+            quiet = strip.paints == last ? quiet + 1 : 0;
+        }
+        const auto paintsBefore = strip.paints;
+        const auto rendersBefore = cache->getNumLayerRenders();
+        const auto repaintsBefore = view.getNumReadingRepaints();
+        const auto livePaintsBefore = cache->getNumLivePaints();
+        routing::SSE2Buffer block (64);
+
+        for (int tick = 0; tick < 12; ++tick)
+        {
+            const auto level = 0.9 - 0.06 * tick;
+
+            for (int i = 0; i < block.getSize(); ++i)
+                block.getFrames()[i] = { level, level * 0.5 };
+
+            meter.resetPeaks();
+            meter.measureBlock (block);
+            view.timerCallback();
+            test::pumpMessages (30);
+        }
+
+        EXPECT_EQ (view.getNumReadingRepaints() - repaintsBefore, 12);
+        EXPECT_GE (cache->getNumLivePaints() - livePaintsBefore, 6) << "the ticks did not reach the screen";
+        EXPECT_EQ (strip.paints, paintsBefore) << "a meter tick painted the strip again";
+        EXPECT_EQ (cache->getNumLayerRenders(), rendersBefore);
+
+        // What the cache shows is the strip as a whole painting draws it: the latest bars under
+        // the volume slider, the bevel and, when unselected, the veil.
+        juce::Image shown (juce::Image::ARGB, strip.getWidth(), strip.getHeight(), true);
+        {
+            juce::Graphics g (shown);
+            cache->paint (g);
+        }
+
+        const auto whole = strip.createComponentSnapshot (strip.getLocalBounds());
+        int differing = 0;
+
+        for (int y = 0; y < whole.getHeight(); ++y)
+            for (int x = 0; x < whole.getWidth(); ++x)
+            {
+                const auto a = shown.getPixelAt (x, y), b = whole.getPixelAt (x, y);
+
+                if (std::abs (a.getRed() - b.getRed()) > 3 || std::abs (a.getGreen() - b.getGreen()) > 3
+                    || std::abs (a.getBlue() - b.getBlue()) > 3 || std::abs (a.getAlpha() - b.getAlpha()) > 3)
+                    ++differing;
+            }
+
+        EXPECT_EQ (differing, 0);
+
+        // Any other change of the strip draws its layers again.
+        const auto paintsAfterTicks = strip.paints;
+        strip.repaint();
+        test::pumpMessages (50);
+        EXPECT_GT (strip.paints, paintsAfterTicks);
+        EXPECT_GT (cache->getNumLayerRenders(), rendersBefore);
+        test::Snapshots::savePng (strip, selected ? "BusGUI-meter-ticks" : "BusGUI-meter-ticks-dimmed");
+    }
 }

@@ -4,6 +4,8 @@
 
 #include "Tarqlib/fx/SSE2Meter.h"
 
+#include "support/TestHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -65,4 +67,24 @@ TEST (SSE2Meter, BadPeaksAreDropped)
     meter.update();
     EXPECT_TRUE (std::isfinite (meter.getGain1().getValue()));
     EXPECT_TRUE (std::isfinite (meter.getGain2().getValue()));
+}
+
+TEST (SSE2Meter, InSilenceTheGaugesFallToTheirFloorAndThenSayNothing)
+{
+    // A gauge below its floor on every tick used to announce the same floor again and again,
+    // and the element relayed each one to every view of it.
+    fx::SSE2Meter meter;
+    meter.getGain1().setMinimum (-24.0);
+    tarq::test::ChangeCounter changes (meter.getGain1());
+
+    for (int tick = 0; tick < 20; ++tick)
+        meter.update();
+
+    EXPECT_EQ (meter.getGain1().getValue(), -24.0);
+    const auto whileFalling = changes.pumpAndCount();
+
+    for (int tick = 0; tick < 20; ++tick)
+        meter.update();
+
+    EXPECT_EQ (changes.pumpAndCount(), whileFalling);
 }

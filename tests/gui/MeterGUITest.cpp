@@ -257,3 +257,71 @@ TEST (MeterGUI, RepaintsOnlyTheTicksWhoseReadingMoved)
     view.timerCallback();
     EXPECT_EQ (view.getNumReadingRepaints(), 3);
 }
+
+TEST (MeterGUI, AStandingMeterRepaintsOnlyTheRowsItsBarsCrossedAndEveryChangedPixelLiesThere)
+{
+    /** A parent whose cache records the areas its children ask to repaint. */
+    struct AreaRecorder : public juce::CachedComponentImage
+    {
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override                               { areas.add ({ 0, 0, 1 << 16, 1 << 16 }); return true; }
+        bool invalidate (const juce::Rectangle<int>& area) override  { areas.add (area); return true; }
+        void releaseResources() override {}
+        juce::RectangleList<int> areas;
+    };
+
+    fx::Meter meter;
+    meter.setFallTime (0.0);
+    juce::Component parent;
+    parent.setSize (72, 200);
+    parent.setVisible (true);
+    MeterGUI view (&meter);
+    parent.addAndMakeVisible (view);
+    view.setBounds (0, 0, 72, 200);
+    auto* recorder = new AreaRecorder();
+    parent.setCachedComponentImage (recorder);
+    view.stopTimer();
+    view.timerCallback();
+
+    // (right, left) levels from tick to tick: rising, falling, one side only, silence.
+    const std::pair<double, double> steps[] = { { 0.5, 0.25 }, { 0.6, 0.25 }, { 0.3, 0.9 }, { 0.3, 0.1 }, { 0.0, 0.0 } };
+
+    double lastRight = 0.0, lastLeft = 0.0;
+
+    for (auto [right, left] : steps)
+    {
+        SCOPED_TRACE (juce::String (right) + " / " + juce::String (left));
+        const auto before = view.createComponentSnapshot (view.getLocalBounds());
+        recorder->areas.clear();
+        meter.resetPeaks();
+        feed (meter, right, left);
+        view.timerCallback();
+        const auto after = view.createComponentSnapshot (view.getLocalBounds());
+
+        int changed = 0, outside = 0;
+
+        for (int y = 0; y < after.getHeight(); ++y)
+            for (int x = 0; x < after.getWidth(); ++x)
+                if (before.getPixelAt (x, y) != after.getPixelAt (x, y))
+                {
+                    ++changed;
+                    outside += recorder->areas.containsPoint (juce::Point<int> (x, y)) ? 0 : 1;
+                }
+
+        EXPECT_GT (changed, 0);
+        EXPECT_EQ (outside, 0) << "pixels changed where nothing was repainted";
+
+        // Only the rows each bar's top crossed, a pixel or two around them: a half meter wide.
+        int repainted = 0;
+
+        for (auto& r : recorder->areas)
+            repainted += r.getIntersection (view.getLocalBounds()).getWidth() * r.getIntersection (view.getLocalBounds()).getHeight();
+
+        const auto crossed = (std::abs (right - lastRight) + std::abs (left - lastLeft)) * 200.0;
+        EXPECT_LE (repainted, juce::roundToInt (36.0 * (crossed + 8.0)));
+        lastRight = right;
+        lastLeft = left;
+    }
+
+    parent.setCachedComponentImage (nullptr);
+}

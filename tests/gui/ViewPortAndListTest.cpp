@@ -351,3 +351,46 @@ TEST (AudioItemListEditorComp, ShowsTheLastSelectedItemsEditor)
     EXPECT_EQ (panel.getHeight(), 260);
     EXPECT_EQ (panel.getPosition(), juce::Point<int> (10, 10));
 }
+
+TEST (ViewPort, TheWheelOverANestedListScrollsItUntilItsEndThenTheOuterOne)
+{
+    // An outer list of 1000 px in 400, holding at y 100 a list of 600 px in 200.
+    test::TestHost host;
+    auto innerContent = contentOf (280, 600);
+    auto* innerRows = innerContent.get();
+    auto inner = std::make_unique<gui::ViewPort> (std::move (innerContent), 0);
+    auto outerContent = contentOf (300, 1000);
+    outerContent->addAndMakeVisible (*inner);
+    inner->setBounds (0, 100, 280, 200);
+    gui::ViewPort outer (std::move (outerContent), 0);
+    host.show (outer, { 10, 10, 300, 400 });
+    outer.layout();
+    inner->layout();
+
+    // Down over the inner rows (where they show): the inner list moves alone, to its end.
+    const auto step = [&]
+    {
+        SyntheticInput::wheel (*innerRows, { 100.0f, (float) inner->getScrollOffsetY() + 50.0f }, -0.1f);
+    };
+
+    step();
+    EXPECT_NEAR (inner->getScrollY(), 0.5, 1.0e-6);
+    EXPECT_EQ (outer.getScrollY(), 0.0);
+    step();
+    EXPECT_NEAR (inner->getScrollY(), 1.0, 1.0e-6);
+    EXPECT_EQ (outer.getScrollY(), 0.0);
+
+    // At its end the next step scrolls the outer list.
+    step();
+    EXPECT_NEAR (inner->getScrollY(), 1.0, 1.0e-6);
+    EXPECT_NEAR (outer.getScrollY(), 0.5, 1.0e-6);
+
+    // A list with nothing to scroll leaves every step to the list around it.
+    inner->setBounds (0, 100, 280, 700);
+    inner->layout();
+    outer.setScrollY (0.0);
+    step();
+    EXPECT_NEAR (outer.getScrollY(), 0.5, 1.0e-6);
+
+    outer.getContent()->removeChildComponent (inner.get());
+}

@@ -200,37 +200,75 @@ void openEveryEffectEditor (DeliverableRun& run, editors::BusEditor& busEditor)
     ASSERT_NE (chainView, nullptr);
     auto& viewport = chainView->getRowViewPort();
 
-    juce::Array<fx::MultiFXChainElement*> opened;
-    const auto effects = bus->getTypedItems();
-
-    for (int attempt = 0; attempt < 4 * effects.size() && opened.size() < effects.size(); ++attempt)
+    const auto rowOf = [&] (fx::MultiFXChainElement* effect)
     {
-        // The first effect whose row has not been clicked yet, scrolled into sight.
-        auto* effect = effects[opened.size()];
-        auto* row = twin.findFirst<editors::MultiFXChainElemtGUI> ([effect] (auto& r) { return r.getEffect() == effect; });
+        return twin.findFirst<editors::MultiFXChainElemtGUI> ([effect] (auto& r) { return r.getEffect() == effect; });
+    };
+
+    const auto inSight = [&] (editors::MultiFXChainElemtGUI& row)
+    {
+        return twin.boundsOf (viewport).reduced (0, 4).contains (nameOf (twin, row));
+    };
+
+    int opened = 0, wheeled = 0;
+
+    for (auto* effect : bus->getTypedItems())
+    {
+        auto* row = rowOf (effect);
         ASSERT_NE (row, nullptr) << effect->getName();
 
-        const auto name = nameOf (twin, *row);
-
-        if (! twin.boundsOf (viewport).reduced (0, 4).contains (name))
+        // Out of sight: first the wheel over the name of a row in sight (a part of the chain
+        // that is no nested list), which moves the chain; then, where the wheel's step passed
+        // the row by, a click on the scroll bar's track where the row lies.
+        if (! inSight (*row))
         {
-            run.driver.wheel (twin.pointOf (viewport), name.y > twin.pointOf (viewport).y ? 3 : -3);
-            continue;
+            auto* over = twin.findFirst<editors::MultiFXChainElemtGUI> ([&] (auto& r)
+            {
+                return bus->getTypedItems().contains (r.getEffect()) && inSight (r);
+            });
+            ASSERT_NE (over, nullptr) << "no row in sight";
+
+            const auto down = twin.boundsOf (*row).getY() > twin.boundsOf (viewport).getY();
+            const auto before = viewport.getScrollY();
+            run.driver.wheel (nameOf (twin, *over), down ? 1 : -1);
+            EXPECT_NE (viewport.getScrollY(), before) << "the wheel over " << over->getEffect()->getName() << " left the chain where it was";
+            ++wheeled;
         }
 
-        run.driver.click (name);
+        if (! inSight (*row))
+        {
+            auto& track = viewport.getVerticalBar().getTrack();
+            auto* content = viewport.getContent();
+            ASSERT_NE (content, nullptr);
+            ASSERT_GT (track.getHeight(), 0) << "the chain shows no scroll bar";
 
+            // The track's point whose jump puts the row's middle in the middle of the view.
+            const auto rowMiddle = content->getLocalPoint (row, juce::Point<int> (0, row->getHeight() / 2)).y;
+            const auto overflow = juce::jmax (1, content->getHeight() - viewport.getHeight());
+            const auto proportion = juce::jlimit (0.0, 1.0, (double) (rowMiddle - viewport.getHeight() / 2) / overflow);
+            run.driver.click (twin.pointOf (track, juce::Point<int> (track.getWidth() / 2, juce::jlimit (1, track.getHeight() - 1, juce::roundToInt (proportion * track.getHeight())))));
+        }
+
+        row = rowOf (effect);
+        ASSERT_NE (row, nullptr) << effect->getName();
+        EXPECT_TRUE (inSight (*row)) << effect->getName() << " was not brought into sight";
+
+        if (! inSight (*row))
+            continue;
+
+        run.driver.click (nameOf (twin, *row));
         auto* editor = twin.findFirst<editors::MultiFXEditorII> ([effect] (auto& e) { return e.getEffect() == effect; });
         EXPECT_NE (editor, nullptr) << effect->getName() << " shows no editor";
 
         if (editor != nullptr)
-            expectLikeTheTwin (run, twin.boundsOf (*editor),
-                               opened.isEmpty() ? "first-effect-editor" : juce::String());
+            expectLikeTheTwin (run, twin.boundsOf (*editor), opened == 0 ? "first-effect-editor" : juce::String());
 
-        opened.add (effect);
+        ++opened;
     }
 
-    EXPECT_EQ (opened.size(), effects.size());
+    EXPECT_EQ (opened, bus->getNumItems());
+    EXPECT_GT (wheeled, 0) << "every row was in sight: the chain was never scrolled";
+    expectLikeTheTwin (run, twin.boundsOf (busEditor), "last-effect-row");
 }
 
 void dragIntoTheSubChainAndRefuseItself (DeliverableRun& run)

@@ -53,8 +53,9 @@ void makeRoomForTheMixer (DeliverableRun& run);
     the twin's editor of the bus (null, with a failure, when it does not show). */
 editors::BusEditor* showMixerAndSelectBus (DeliverableRun& run, int busIndex, bool mixerHidden);
 
-/** Clicks the name of every effect row of the bus editor's chain, scrolling the rows with the
-    wheel where a row lies out of sight: each shows its editor in the context area. */
+/** Clicks the name of every effect row of the bus editor's chain, each brought into sight
+    first as a user does (the wheel over a row in sight, the scroll bar's track): each shows its
+    editor in the context area. */
 void openEveryEffectEditor (DeliverableRun& run, editors::BusEditor& busEditor);
 
 /** In the nested bus: drags the effect to move into the sub-chain's last place, then the

@@ -2,7 +2,7 @@
 #pragma once
 
 // A state of the instrument with three mixer buses: the first holds every registered effect,
-// its first effect modulated from one source of every kind; the second a sub-chain of two
+// its last effect modulated from one source of every kind; the second a sub-chain of two
 // effects, a split chain with an effect in each lane, an effect to move and an effect whose
 // volume follows the velocity through its map; the third delivers into the first and is
 // selected. The selected pad sends to the first two buses, so its sends show. Made
@@ -119,7 +119,7 @@ inline std::unique_ptr<juce::XmlElement> stateWithThreeBuses (const juce::String
             if (auto effect = registry->createByMenuIndex (i + 1))
                 first->addElement (std::move (effect));
 
-    // One source of every kind that the instrument has feeds the first effect's first parameter.
+    // One source of every kind that the instrument has feeds the last effect's first parameter.
     auto& resources = product->getResources();
     auto& midi = resources.getHub().getClassicSources();
     const juce::Array<modulation::ModulationSource*> sources {
@@ -134,7 +134,7 @@ inline std::unique_ptr<juce::XmlElement> stateWithThreeBuses (const juce::String
     if (sources.contains (nullptr) || first->getNumItems() == 0)
         return nullptr;
 
-    auto* modulated = first->getTypedItem (0);
+    auto* modulated = first->getTypedItem (first->getNumItems() - 1);
     const auto parameters = modulated->getParameters();
 
     if (parameters.isEmpty())

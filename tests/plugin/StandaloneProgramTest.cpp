@@ -1407,3 +1407,31 @@ TEST (StandaloneProgram, TheEQEditorTakesRealClicksDragsAndMenusAndShowsItsRowsA
     tarq::test::savePicture (again.driver->captureDeliverable(), "standalone-eq-after-restart");
     again.close();
 }
+
+
+TEST (StandaloneProgram, EveryEffectOfTheFirstBusShowsItsEditorThroughRealEvents)
+{
+    DisplayConnection x;
+    ASSERT_NE (x.display, nullptr) << "no test display";
+
+    if (! tarq::test::RealInput::isAvailable())
+        GTEST_SKIP() << "the test display has no test extension";
+
+    const FreshHome home;
+    ASSERT_TRUE (home.made);
+
+    auto stored = tarq::test::stateWithThreeBuses ({}, false);
+    ASSERT_NE (stored, nullptr);
+
+    ProgramBesideTwin program (x, *stored, home.getFile());
+    ASSERT_NE (program.window, 0u) << program.output;
+    auto run = program.run();
+
+    // The rows brought into sight by the wheel and the scroll bar, each effect's editor opened
+    // in the context area and compared with the twin's.
+    auto* busEditor = tarq::test::showMixerAndSelectBus (run, tarq::test::ThreeBusLayout::everyEffectBus, true);
+    ASSERT_NE (busEditor, nullptr);
+    tarq::test::openEveryEffectEditor (run, *busEditor);
+    tarq::test::savePicture (program.driver->captureDeliverable(), "standalone-last-effect-editor");
+    program.close();
+}

@@ -1161,10 +1161,7 @@ namespace
     };
 }
 
-// Off until the effect rows are scrolled to without the wheel: the first effect's connection
-// list (nine rows, scrolling on its own) takes the wheel over the chain, so the twin never brings
-// the second effect's row into sight.
-TEST (Vst3Hosting, DISABLED_ThreeBusesWithEveryEffectAreShownEditedResizedAndClosedThroughRealEvents)
+TEST (Vst3Hosting, ThreeBusesWithEveryEffectAreShownEditedResizedAndClosedThroughRealEvents)
 {
     if (! tarq::test::RealInput::isAvailable())
         GTEST_SKIP() << "the test display has no test extension";
@@ -1181,7 +1178,7 @@ TEST (Vst3Hosting, DISABLED_ThreeBusesWithEveryEffectAreShownEditedResizedAndClo
         const auto size = hosted.editor->getBounds().getBottomRight();
 
         // The mixer shown by its button, the first bus chosen on its strip: its editor with
-        // the chain, the sources of its first effect and their connection rows.
+        // the chain, its sources and the connection rows.
         auto* busEditor = tarq::test::showMixerAndSelectBus (run, tarq::test::ThreeBusLayout::everyEffectBus, true);
         ASSERT_NE (busEditor, nullptr);
         EXPECT_LE (hosted.driver->differenceFromTwin(), run.tolerance);

@@ -41,9 +41,10 @@ TEST (MixerEditor, ShowsThreeStripsAndTheSelectedBusWithEveryEffectAndNestedRows
         auto& buses = instrument.product->getBusList();
         ASSERT_GE (buses.getNumItems(), 3);
 
-        // The sources of every kind feed the first effect; the velocity feeds the nested bus's
+        // The sources of every kind feed the last effect; the velocity feeds the nested bus's
         // last effect through a connection of its own map.
-        EXPECT_EQ (buses.getTypedItem (0)->getTypedItem (0)->getModulationConnections().size(), 9);
+        auto* everyEffect = buses.getTypedItem (0);
+        EXPECT_EQ (everyEffect->getTypedItem (everyEffect->getNumItems() - 1)->getModulationConnections().size(), 9);
         auto* byVelocity = buses.getTypedItem (1)->getTypedItem (3);
         ASSERT_NE (byVelocity, nullptr);
         EXPECT_EQ (byVelocity->getName(), "by velocity");
