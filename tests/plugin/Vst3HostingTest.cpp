@@ -189,7 +189,8 @@ namespace
         no sanitiser error. */
     void expectNothingReported (const juce::String& reported)
     {
-        expectNothingReported (reported);
+        EXPECT_FALSE (reported.contains ("JUCE Assertion failure")) << reported;
+        EXPECT_FALSE (reported.contains ("Leaked objects")) << reported;
         EXPECT_FALSE (reported.contains ("ERROR: AddressSanitizer")) << reported;
     }
 
@@ -1241,6 +1242,7 @@ TEST (Vst3Hosting, TheLFOAndTheEnvelopeOfABusChainAreEditedInTheirEditorsThrough
 
         ASSERT_NE (tarq::test::showMixerAndSelectBus (run, tarq::test::ModulatedCompressorLayout::compressedBus, false), nullptr);
         tarq::test::editTheSourcesInTheirEditors (run);
+        tarq::test::openTheCompressorsCurveWindows (run);
         tarq::test::savePicture (hosted.driver->captureDeliverable(), "vst3-source-editors");
 
         // What the host saves keeps the edits, and an instance restored from it has them.
