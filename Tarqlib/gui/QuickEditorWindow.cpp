@@ -11,15 +11,23 @@ namespace tarq::gui
 namespace
 {
     /** The open windows in opening order; a window leaves the list before it is deleted. The
-        windows still open at shutdown are deleted with the list. */
+        closed windows whose deletion waits for the message loop are kept too: at shutdown the
+        loop runs no more, and the windows still open or waiting are deleted with the list. */
     struct WindowList : public juce::DeletedAtShutdown
     {
         ~WindowList() override
         {
             current() = nullptr;
+            deleteAll();
+        }
 
+        void deleteAll()
+        {
             while (! windows.isEmpty())
                 delete windows.removeAndReturn (windows.size() - 1);
+
+            while (! closing.isEmpty())
+                delete closing.removeAndReturn (closing.size() - 1);
         }
 
         static WindowList*& current()
@@ -29,6 +37,7 @@ namespace
         }
 
         juce::Array<QuickEditorWindow*> windows;
+        juce::Array<QuickEditorWindow*> closing;
     };
 
     juce::Array<QuickEditorWindow*>& windowList()
@@ -46,6 +55,9 @@ namespace
     void deleteLater (QuickEditorWindow* window)
     {
         window->setVisible (false);
+        windowList();
+        WindowList::current()->closing.addIfNotAlreadyThere (window);
+
         juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<QuickEditorWindow> (window)]
         {
             delete safe.getComponent();
@@ -117,7 +129,10 @@ QuickEditorWindow::QuickEditorWindow (core::NamableObject* o, juce::Component* e
 QuickEditorWindow::~QuickEditorWindow()
 {
     if (auto* list = WindowList::current())
+    {
         list->windows.removeFirstMatchingValue (this);
+        list->closing.removeFirstMatchingValue (this);
+    }
 
     if (auto* o = object.get())
         o->removeChangeListener (this);
@@ -168,10 +183,8 @@ bool QuickEditorWindow::bringToFrontFor (const core::NamableObject* o)
 
 void QuickEditorWindow::closeAllWindows()
 {
-    auto& windows = windowList();
-
-    while (! windows.isEmpty())
-        delete windows.removeAndReturn (windows.size() - 1);
+    windowList();
+    WindowList::current()->deleteAll();
 }
 
 int QuickEditorWindow::getNumWindows()

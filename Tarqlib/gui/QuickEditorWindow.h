@@ -35,7 +35,8 @@ public:
     /** Shows and focuses the newest window of the object; false when it has none. */
     static bool bringToFrontFor (const core::NamableObject* object);
 
-    /** Deletes every window at once, the newest first. */
+    /** Deletes every window at once, the newest first, and the closed ones whose deletion still
+        waits for the message loop. */
     static void closeAllWindows();
 
     /** The open windows, oldest first. */

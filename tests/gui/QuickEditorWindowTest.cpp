@@ -132,3 +132,25 @@ TEST_F (QuickEditorWindowTest, ARoutingNodeInTheTrashClosesItsWindows)
     test::pumpMessages();
     EXPECT_EQ (window, nullptr);
 }
+
+TEST_F (QuickEditorWindowTest, AClosedWindowWaitingForTheLoopIsStillDeletedWithTheRest)
+{
+    // An object's windows close from its trash notice or its destructor, and are deleted from
+    // the message loop. When the loop runs no more (the program shuts down, the plug-in goes),
+    // they go with the rest: a closed window is never left behind.
+    Named object ("Comp");
+    juce::Component::SafePointer<QuickEditorWindow> window (QuickEditorWindow::open (&object, editor (50, 50), nullptr));
+    ASSERT_NE (window, nullptr);
+
+    QuickEditorWindow::closeWindowsFor (&object);
+    EXPECT_EQ (QuickEditorWindow::getNumWindows(), 0);
+    ASSERT_NE (window, nullptr);
+    EXPECT_FALSE (window->isVisible());
+
+    QuickEditorWindow::closeAllWindows();
+    EXPECT_EQ (window, nullptr);
+
+    // The loop's own deletion then finds nothing left to do.
+    test::pumpMessages();
+    EXPECT_EQ (QuickEditorWindow::getNumWindows(), 0);
+}

@@ -4,6 +4,7 @@
 #include "plugin/SourceEditorsState.h"
 
 #include "Tarqlib/editors/AutomationLoopGUI.h"
+#include "Tarqlib/editors/CompressorCurveComp.h"
 #include "Tarqlib/editors/AutomationNodeGUI.h"
 #include "Tarqlib/editors/FlexibleEnvelopeGUI.h"
 #include "Tarqlib/editors/FlexibleEnvelopeGUIZ.h"
@@ -12,7 +13,9 @@
 #include "Tarqlib/editors/MapEditor.h"
 #include "Tarqlib/editors/MapEditorII.h"
 #include "Tarqlib/editors/ModulationSourceGUI.h"
+#include "Tarqlib/editors/MultiFXChainElemtGUI.h"
 #include "Tarqlib/editors/VeloMapGraph.h"
+#include "Tarqlib/gui/QuickEditorWindow.h"
 #include "Tarqlib/modulation/FlexibleEnvelope.h"
 #include "Tarqlib/modulation/LFO.h"
 
@@ -137,6 +140,44 @@ namespace
         expectSameCurves (run, "the bend of a segment's curve");
         expectLikeTheTwin (run, twin.boundsOf (*editor), "envelope-curve-bent");
     }
+}
+
+void openTheCompressorsCurveWindows (DeliverableRun& run)
+{
+    auto& twin = run.twin;
+    auto* row = twin.findFirst<editors::MultiFXChainElemtGUI> ([] (auto& r)
+    {
+        return r.getEffect() != nullptr && r.getEffect()->getName() == ModulatedCompressorLayout::compressorName;
+    });
+    ASSERT_NE (row, nullptr) << "the bus chain shows no compressor row";
+
+    const auto before = gui::QuickEditorWindow::getNumWindows();
+    const auto onName = twin.pointOf (*row, juce::Point<int> (24 + 12, 12));
+
+    // A right click on the row (off its sliders) opens the transfer window, then the follower
+    // window; a second one opens no more. Each also offers the row's menu, which Escape closes.
+    for (const auto* click : { "the first right click", "a second right click" })
+    {
+        run.driver.click (onName, 3);
+        EXPECT_EQ (gui::QuickEditorWindow::getNumWindows(), before + 2) << click;
+        run.driver.typeKey (juce::KeyPress (juce::KeyPress::escapeKey));
+    }
+
+    if (gui::QuickEditorWindow::getNumWindows() != before + 2)
+        return;
+
+    auto* transfer = gui::QuickEditorWindow::getWindow (before)->getContentComponent();
+    auto* follower = gui::QuickEditorWindow::getWindow (before + 1)->getContentComponent();
+    ASSERT_NE (dynamic_cast<editors::TransferComp*> (transfer), nullptr);
+    ASSERT_NE (dynamic_cast<editors::FollowComp*> (follower), nullptr);
+
+    for (auto* curve : { transfer, follower })
+    {
+        EXPECT_EQ (curve->getWidth(), 500);
+        EXPECT_EQ (curve->getHeight(), 500);
+    }
+
+    expectLikeTheTwin (run, twin.getEditor().getLocalBounds(), "compressor-windows");
 }
 
 juce::String curvesOf (const juce::XmlElement& state)

@@ -25,4 +25,8 @@ juce::String curvesOfTheTwin (EditorTwin& twin);
     pictures follow the twin's. */
 void editTheSourcesInTheirEditors (DeliverableRun& run);
 
+/** A right click on the compressor's row opens its transfer and follower windows, 500 x 500
+    each, inside the editor; a second one opens no more. The windows are left open. */
+void openTheCompressorsCurveWindows (DeliverableRun& run);
+
 } // namespace tarq::test

@@ -1285,6 +1285,7 @@ TEST (StandaloneProgram, TheLFOAndTheEnvelopeOfABusChainAreEditedInTheirEditorsT
 
     ASSERT_NE (tarq::test::showMixerAndSelectBus (run, tarq::test::ModulatedCompressorLayout::compressedBus, false), nullptr);
     tarq::test::editTheSourcesInTheirEditors (run);
+    tarq::test::openTheCompressorsCurveWindows (run);
     tarq::test::savePicture (program.driver->captureDeliverable(), "standalone-source-editors");
 
     const auto twinCurves = tarq::test::curvesOfTheTwin (*program.twin);

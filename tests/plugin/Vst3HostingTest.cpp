@@ -1240,6 +1240,7 @@ TEST (Vst3Hosting, TheLFOAndTheEnvelopeOfABusChainAreEditedInTheirEditorsThrough
 
         ASSERT_NE (tarq::test::showMixerAndSelectBus (run, tarq::test::ModulatedCompressorLayout::compressedBus, false), nullptr);
         tarq::test::editTheSourcesInTheirEditors (run);
+        tarq::test::openTheCompressorsCurveWindows (run);
         tarq::test::savePicture (hosted.driver->captureDeliverable(), "vst3-source-editors");
 
         // What the host saves keeps the edits, and an instance restored from it has them.
