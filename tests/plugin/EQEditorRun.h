@@ -100,33 +100,35 @@ inline const juce::XmlElement* findEQElement (const juce::XmlElement& state, con
     return nullptr;
 }
 
+/** The first parameter element of that name below an element, not looking into nested bands. */
+inline const juce::XmlElement* parameterOutsideBands (const juce::XmlElement& e, const juce::String& name)
+{
+    for (auto* child : e.getChildIterator())
+    {
+        if (child->hasTagName ("parameter") && child->getStringAttribute ("name") == name)
+            return child;
+
+        if (! child->hasTagName ("eqsceneband"))
+            if (auto* found = parameterOutsideBands (*child, name))
+                return found;
+    }
+
+    return nullptr;
+}
+
 /** The value of a parameter of each band of the EQ of that name, in order (0 where a band has
     none); empty without that EQ. */
 inline std::vector<double> bandValuesOf (const juce::XmlElement& state, const juce::String& eqName,
                                          const juce::String& parameter)
 {
     std::vector<double> values;
-    std::function<const juce::XmlElement* (const juce::XmlElement&)> parameterOf = [&] (const juce::XmlElement& e) -> const juce::XmlElement*
-    {
-        for (auto* child : e.getChildIterator())
-        {
-            if (child->hasTagName ("parameter") && child->getStringAttribute ("name") == parameter)
-                return child;
-
-            if (! child->hasTagName ("eqsceneband"))
-                if (auto* found = parameterOf (*child))
-                    return found;
-        }
-
-        return nullptr;
-    };
     std::function<void (const juce::XmlElement&)> collect = [&] (const juce::XmlElement& e)
     {
         for (auto* child : e.getChildIterator())
         {
             if (child->hasTagName ("eqsceneband"))
             {
-                auto* p = parameterOf (*child);
+                auto* p = parameterOutsideBands (*child, parameter);
                 values.push_back (p != nullptr ? p->getDoubleAttribute ("value") : 0.0);
             }
             else
@@ -194,23 +196,8 @@ inline eq::EQScenes* firstEQOfTheTwin (EditorTwin& twin)
 /** The value of the EQ's own parameter of that name (not a band's) in a state; -1 without it. */
 inline double eqValueOf (const juce::XmlElement& state, const juce::String& eqName, const juce::String& name)
 {
-    std::function<const juce::XmlElement* (const juce::XmlElement&)> search = [&] (const juce::XmlElement& e) -> const juce::XmlElement*
-    {
-        for (auto* child : e.getChildIterator())
-        {
-            if (child->hasTagName ("parameter") && child->getStringAttribute ("name") == name)
-                return child;
-
-            if (! child->hasTagName ("eqsceneband"))
-                if (auto* found = search (*child))
-                    return found;
-        }
-
-        return nullptr;
-    };
-
     auto* eq = findEQElement (state, eqName);
-    auto* found = eq != nullptr ? search (*eq) : nullptr;
+    auto* found = eq != nullptr ? parameterOutsideBands (*eq, name) : nullptr;
     return found != nullptr ? found->getDoubleAttribute ("value") : -1.0;
 }
 
