@@ -625,98 +625,8 @@ TEST (Vst3Hosting, AStateWithThreeBusesAndNestedChainsOpensResizesAndClosesClean
 
 namespace
 {
-    /** The bands of the EQ of that name in the plug-in's state (the first copy of it), each with
-        its frequency parameter's value. */
-    std::vector<double> bandFrequencies (const juce::XmlElement& state, const juce::String& eqName)
-    {
-        std::vector<double> found;
-        std::function<const juce::XmlElement* (const juce::XmlElement&)> findEQ = [&] (const juce::XmlElement& e) -> const juce::XmlElement*
-        {
-            if (e.hasTagName ("eqscenes") && e.getStringAttribute ("name") == eqName)
-                return &e;
-
-            for (auto* child : e.getChildIterator())
-                if (auto* hit = findEQ (*child))
-                    return hit;
-
-            return nullptr;
-        };
-
-        std::function<void (const juce::XmlElement&)> collect = [&] (const juce::XmlElement& e)
-        {
-            for (auto* child : e.getChildIterator())
-            {
-                if (child->hasTagName ("eqsceneband"))
-                {
-                    double hz = 0.0;
-                    std::function<void (const juce::XmlElement&)> freqOf = [&] (const juce::XmlElement& b)
-                    {
-                        for (auto* p : b.getChildIterator())
-                        {
-                            if (hz == 0.0 && p->hasTagName ("parameter") && p->getStringAttribute ("name") == "freq")
-                                hz = p->getDoubleAttribute ("value");
-                            else if (! p->hasTagName ("eqsceneband"))
-                                freqOf (*p);
-                        }
-                    };
-                    freqOf (*child);
-                    found.push_back (hz);
-                }
-                else
-                {
-                    collect (*child);
-                }
-            }
-        };
-
-        if (auto* eq = findEQ (state))
-            collect (*eq);
-
-        return found;
-    }
-
-    /** The value of the scene's own parameter of that name (not a band's) in the EQ of that
-        name (the first copy of it); -1 when there is none. */
-    double sceneParameter (const juce::XmlElement& state, const juce::String& eqName, const juce::String& name)
-    {
-        std::function<const juce::XmlElement* (const juce::XmlElement&, bool)> search = [&] (const juce::XmlElement& e, bool inEQ) -> const juce::XmlElement*
-        {
-            for (auto* child : e.getChildIterator())
-            {
-                if (inEQ && child->hasTagName ("parameter") && child->getStringAttribute ("name") == name)
-                    return child;
-
-                if (child->hasTagName ("eqsceneband"))
-                    continue;
-
-                const bool isEQ = child->hasTagName ("eqscenes") && child->getStringAttribute ("name") == eqName;
-
-                if (auto* hit = search (*child, inEQ || isEQ))
-                    return hit;
-            }
-
-            return nullptr;
-        };
-
-        auto* found = search (state, false);
-        return found != nullptr ? found->getDoubleAttribute ("value") : -1.0;
-    }
-
-    juce::Component* findComponent (juce::Component& root, std::function<bool (juce::Component&)> matches)
-    {
-        if (matches (root) && root.isShowing())
-            return &root;
-
-        for (auto* child : root.getChildren())
-            if (auto* hit = findComponent (*child, matches))
-                return hit;
-
-        return nullptr;
-    }
-
     template <class T>
     bool isA (juce::Component& c)     { return dynamic_cast<T*> (&c) != nullptr; }
-
 }
 
 TEST (Vst3Hosting, TheEQEditorOfABusChainTakesRealClicksAndDrags)
@@ -727,7 +637,7 @@ TEST (Vst3Hosting, TheEQEditorOfABusChainTakesRealClicksAndDrags)
     tarq::test::clearDataFolders();
     auto stored = tarq::test::stateWithTwoEQs();
     ASSERT_NE (stored, nullptr);
-    ASSERT_EQ (bandFrequencies (*stored, "first eq").size(), 1u);
+    ASSERT_EQ (tarq::test::bandValuesOf (*stored, "first eq", "freq").size(), 1u);
     const juce::Point<int> size (1200, 700);
 
     // Where to click, found in the test's own copy, acted on there first by synthesised events.
@@ -793,12 +703,12 @@ TEST (Vst3Hosting, TheEQEditorOfABusChainTakesRealClicksAndDrags)
 
         auto* masterStrip = mirror.findFirst<juce::Component> ([] (juce::Component& c) { return c.getComponentID() == "EQMasterUI"; });
         ASSERT_NE (masterStrip, nullptr);
-        auto* bypass = findComponent (*masterStrip, [] (juce::Component& c) { return c.getComponentID() == "Bypass"; });
+        auto* bypass = tarq::test::findShowing (*masterStrip, [] (juce::Component& c) { return c.getComponentID() == "Bypass"; });
         ASSERT_NE (bypass, nullptr);
         bypassAt = at (*bypass, bypass->getLocalBounds().getCentre().toFloat());
 
         // The curve button's menu, a real popup of the test's own copy: where its "left" switch shows.
-        auto* curveButton = findComponent (*masterStrip, [] (juce::Component& c) { return c.getComponentID() == "EQCurveSettins"; });
+        auto* curveButton = tarq::test::findShowing (*masterStrip, [] (juce::Component& c) { return c.getComponentID() == "EQCurveSettins"; });
         ASSERT_NE (curveButton, nullptr);
         const auto curveCentre = curveButton->getLocalBounds().getCentre().toFloat();
         curveAt = at (*curveButton, curveCentre);
@@ -808,7 +718,7 @@ TEST (Vst3Hosting, TheEQEditorOfABusChainTakesRealClicksAndDrags)
 
         for (int i = 0; i < juce::Desktop::getInstance().getNumComponents() && left == nullptr; ++i)
             if (auto* shown = juce::Desktop::getInstance().getComponent (i); shown != nullptr && shown->isShowing())
-                left = findComponent (*shown, [] (juce::Component& c) { return c.getComponentID() == "left"; });
+                left = tarq::test::findShowing (*shown, [] (juce::Component& c) { return c.getComponentID() == "left"; });
 
         ASSERT_NE (left, nullptr) << "the curve menu shows no switcher";
         leftAt = mirror.getEditor().getLocalPoint (nullptr, left->getScreenBounds().getCentre());
@@ -853,7 +763,7 @@ TEST (Vst3Hosting, TheEQEditorOfABusChainTakesRealClicksAndDrags)
         tarq::test::pumpMessages (300);
         auto state = pluginStateElement (*instance);
         ASSERT_NE (state, nullptr);
-        const auto added = bandFrequencies (*state, "first eq");
+        const auto added = tarq::test::bandValuesOf (*state, "first eq", "freq");
         ASSERT_EQ (added.size(), 2u);
 
         // A real drag of the new band's handle moves its frequency up.
@@ -861,7 +771,7 @@ TEST (Vst3Hosting, TheEQEditorOfABusChainTakesRealClicksAndDrags)
         tarq::test::pumpMessages (300);
         state = pluginStateElement (*instance);
         ASSERT_NE (state, nullptr);
-        const auto dragged = bandFrequencies (*state, "first eq");
+        const auto dragged = tarq::test::bandValuesOf (*state, "first eq", "freq");
         ASSERT_EQ (dragged.size(), 2u);
         EXPECT_EQ (dragged[0], added[0]);
         EXPECT_GT (dragged[1], added[1] * 1.5) << "the handle's drag did not move the band";
@@ -871,7 +781,7 @@ TEST (Vst3Hosting, TheEQEditorOfABusChainTakesRealClicksAndDrags)
         tarq::test::pumpMessages (200);
         state = pluginStateElement (*instance);
         ASSERT_NE (state, nullptr);
-        const auto undone = bandFrequencies (*state, "first eq");
+        const auto undone = tarq::test::bandValuesOf (*state, "first eq", "freq");
         ASSERT_EQ (undone.size(), 2u);
         EXPECT_NEAR (undone[1], added[1], added[1] * 1.0e-6);
 
@@ -879,26 +789,26 @@ TEST (Vst3Hosting, TheEQEditorOfABusChainTakesRealClicksAndDrags)
         tarq::test::pumpMessages (200);
         state = pluginStateElement (*instance);
         ASSERT_NE (state, nullptr);
-        EXPECT_EQ (bandFrequencies (*state, "first eq").size(), 1u);
+        EXPECT_EQ (tarq::test::bandValuesOf (*state, "first eq", "freq").size(), 1u);
 
         // The master strip's bypass control: a real click turns the scene off, the history
         // panel's undo on again.
-        const auto powered = sceneParameter (*state, "first eq", "bypass");
+        const auto powered = tarq::test::eqValueOf (*state, "first eq", "bypass");
         ASSERT_GE (powered, 0.0);
         tarq::test::RealInput::click (*editor, bypassAt);
         tarq::test::pumpMessages (200);
         state = pluginStateElement (*instance);
         ASSERT_NE (state, nullptr);
-        EXPECT_NE (sceneParameter (*state, "first eq", "bypass"), powered);
+        EXPECT_NE (tarq::test::eqValueOf (*state, "first eq", "bypass"), powered);
         tarq::test::RealInput::click (*editor, undoAt);
         tarq::test::pumpMessages (200);
         state = pluginStateElement (*instance);
         ASSERT_NE (state, nullptr);
-        EXPECT_EQ (sceneParameter (*state, "first eq", "bypass"), powered);
+        EXPECT_EQ (tarq::test::eqValueOf (*state, "first eq", "bypass"), powered);
 
         // A real right click on the strip's curve button opens its menu; a real click on the
         // menu's "left" switch turns the scene's left view switch off.
-        ASSERT_EQ (sceneParameter (*state, "first eq", "viewleft"), 1.0);
+        ASSERT_EQ (tarq::test::eqValueOf (*state, "first eq", "viewleft"), 1.0);
         tarq::test::RealInput::moveTo (*editor, curveAt);
         tarq::test::RealInput::pressButton (3);
         tarq::test::RealInput::releaseButton (3);
@@ -908,7 +818,7 @@ TEST (Vst3Hosting, TheEQEditorOfABusChainTakesRealClicksAndDrags)
         tarq::test::pumpMessages (200);
         state = pluginStateElement (*instance);
         ASSERT_NE (state, nullptr);
-        EXPECT_EQ (sceneParameter (*state, "first eq", "viewleft"), 0.0);
+        EXPECT_EQ (tarq::test::eqValueOf (*state, "first eq", "viewleft"), 0.0);
         tarq::test::RealInput::typeKey (juce::KeyPress (juce::KeyPress::escapeKey));
         tarq::test::pumpMessages (200);
         tarq::test::RealInput::parkPointer();
