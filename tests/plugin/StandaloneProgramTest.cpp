@@ -510,18 +510,25 @@ namespace
     }
 }
 
-TEST (StandaloneProgram, StartsWithoutAudioShowsItsWindowAndClosesCleanly)
+/** Each test of the program: the program built, the test display open, and a fresh home folder
+    in which the program keeps its settings. */
+class StandaloneProgram : public ::testing::Test
 {
-    const juce::File program (TARQ_STANDALONE_PROGRAM);
-    ASSERT_TRUE (program.existsAsFile()) << TARQ_STANDALONE_PROGRAM;
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (program.existsAsFile()) << TARQ_STANDALONE_PROGRAM;
+        ASSERT_NE (x.display, nullptr) << "no test display";
+        ASSERT_TRUE (home.made);
+    }
 
+    const juce::File program { TARQ_STANDALONE_PROGRAM };
     DisplayConnection x;
-    ASSERT_NE (x.display, nullptr) << "no test display";
-
-    // The program keeps its device settings in the home folder: a fresh one of its own.
     const FreshHome home;
-    ASSERT_TRUE (home.made);
+};
 
+TEST_F (StandaloneProgram, StartsWithoutAudioShowsItsWindowAndClosesCleanly)
+{
     // The program starts with the factory kit on its pads.
     const tarq::test::InstalledFactoryKit factoryKit;
     ASSERT_TRUE (factoryKit.installed);
@@ -562,17 +569,8 @@ TEST (StandaloneProgram, StartsWithoutAudioShowsItsWindowAndClosesCleanly)
     EXPECT_TRUE (state.contains ("key=\"36\"")) << "no pad on note 36";
 }
 
-TEST (StandaloneProgram, RestoresAChainModulatedFromEverySourceKindAndKeepsIt)
+TEST_F (StandaloneProgram, RestoresAChainModulatedFromEverySourceKindAndKeepsIt)
 {
-    const juce::File program (TARQ_STANDALONE_PROGRAM);
-    ASSERT_TRUE (program.existsAsFile()) << TARQ_STANDALONE_PROGRAM;
-
-    DisplayConnection x;
-    ASSERT_NE (x.display, nullptr) << "no test display";
-
-    const FreshHome home;
-    ASSERT_TRUE (home.made);
-
     // The last state, where the program reads it at start.
     const auto sources = tarq::test::sourcesOfEveryKind();
     auto stored = tarq::test::stateWithModulatedChain (sources);
@@ -597,16 +595,8 @@ TEST (StandaloneProgram, RestoresAChainModulatedFromEverySourceKindAndKeepsIt)
     EXPECT_EQ (tarq::test::countStoredConnections (*restored, sources), (int) sources.size());
 }
 
-TEST (StandaloneProgram, ASecondStartOpensTheEditorAtTheSizeItWasLeftAt)
+TEST_F (StandaloneProgram, ASecondStartOpensTheEditorAtTheSizeItWasLeftAt)
 {
-    const juce::File program (TARQ_STANDALONE_PROGRAM);
-    ASSERT_TRUE (program.existsAsFile()) << TARQ_STANDALONE_PROGRAM;
-    DisplayConnection x;
-    ASSERT_NE (x.display, nullptr) << "no test display";
-
-    const FreshHome home;
-    ASSERT_TRUE (home.made);
-
     juce::ChildProcess first;
     juce::String startOutput;
     const auto window = startProgram (program, first, x, startOutput);
@@ -634,16 +624,8 @@ TEST (StandaloneProgram, ASecondStartOpensTheEditorAtTheSizeItWasLeftAt)
     closeAndReadOutput (x, second, reopened);
 }
 
-TEST (StandaloneProgram, ABrowserColumnHiddenBeforeClosingStaysHiddenAfterTheNextStart)
+TEST_F (StandaloneProgram, ABrowserColumnHiddenBeforeClosingStaysHiddenAfterTheNextStart)
 {
-    const juce::File program (TARQ_STANDALONE_PROGRAM);
-    ASSERT_TRUE (program.existsAsFile()) << TARQ_STANDALONE_PROGRAM;
-    DisplayConnection x;
-    ASSERT_NE (x.display, nullptr) << "no test display";
-
-    const FreshHome home;
-    ASSERT_TRUE (home.made);
-
     /** The editor state in the state the program kept on closing. */
     const auto keptGUIState = []() -> std::unique_ptr<juce::XmlElement>
     {
@@ -705,15 +687,8 @@ TEST (StandaloneProgram, ABrowserColumnHiddenBeforeClosingStaysHiddenAfterTheNex
     closeAndReadOutput (x, third, reopened);
 }
 
-TEST (StandaloneProgram, TypingInTheBrowserSearchesAGeneratedLibraryWhoseFileIsKeptAcrossAStart)
+TEST_F (StandaloneProgram, TypingInTheBrowserSearchesAGeneratedLibraryWhoseFileIsKeptAcrossAStart)
 {
-    const juce::File program (TARQ_STANDALONE_PROGRAM);
-    ASSERT_TRUE (program.existsAsFile()) << TARQ_STANDALONE_PROGRAM;
-    DisplayConnection x;
-    ASSERT_NE (x.display, nullptr) << "no test display";
-
-    const FreshHome home;
-    ASSERT_TRUE (home.made);
     const auto database = tarq::test::writeGeneratedLibrary (100000);
 
     // A first start learns where the editor lies in the window and keeps the state.
@@ -777,16 +752,8 @@ TEST (StandaloneProgram, TypingInTheBrowserSearchesAGeneratedLibraryWhoseFileIsK
     tarq::test::getTestUserFolder().getChildFile ("Tagomat").deleteRecursively();
 }
 
-
-TEST (StandaloneProgram, TheFullEditorWithTheKitAndALayerOpenComesBackAsItWasLeft)
+TEST_F (StandaloneProgram, TheFullEditorWithTheKitAndALayerOpenComesBackAsItWasLeft)
 {
-    const juce::File program (TARQ_STANDALONE_PROGRAM);
-    ASSERT_TRUE (program.existsAsFile()) << TARQ_STANDALONE_PROGRAM;
-    DisplayConnection x;
-    ASSERT_NE (x.display, nullptr) << "no test display";
-
-    const FreshHome home;
-    ASSERT_TRUE (home.made);
     const tarq::test::InstalledFactoryKit factoryKit;
     ASSERT_TRUE (factoryKit.installed);
 
@@ -831,16 +798,8 @@ TEST (StandaloneProgram, TheFullEditorWithTheKitAndALayerOpenComesBackAsItWasLef
     closeAndReadOutput (x, third, reopened);
 }
 
-
-TEST (StandaloneProgram, AResultDraggedOntoAPadIsKeptAsThePadsSample)
+TEST_F (StandaloneProgram, AResultDraggedOntoAPadIsKeptAsThePadsSample)
 {
-    const juce::File program (TARQ_STANDALONE_PROGRAM);
-    ASSERT_TRUE (program.existsAsFile()) << TARQ_STANDALONE_PROGRAM;
-    DisplayConnection x;
-    ASSERT_NE (x.display, nullptr) << "no test display";
-
-    const FreshHome home;
-    ASSERT_TRUE (home.made);
     const auto database = tarq::test::writeGeneratedLibrary (100000);
 
     // The newest row, listed first, names a short sample that exists.
@@ -910,17 +869,8 @@ TEST (StandaloneProgram, AResultDraggedOntoAPadIsKeptAsThePadsSample)
     sample.deleteFile();
 }
 
-
-TEST (StandaloneProgram, AClickOnAPadAndThenOnItsLayerShowsTheSoundsEditorWithItsWave)
+TEST_F (StandaloneProgram, AClickOnAPadAndThenOnItsLayerShowsTheSoundsEditorWithItsWave)
 {
-    const juce::File program (TARQ_STANDALONE_PROGRAM);
-    ASSERT_TRUE (program.existsAsFile()) << TARQ_STANDALONE_PROGRAM;
-    DisplayConnection x;
-    ASSERT_NE (x.display, nullptr) << "no test display";
-
-    const FreshHome home;
-    ASSERT_TRUE (home.made);
-
     // The last state, where the program reads it at start: a few pads loaded.
     const juce::Point<int> size (1000, 620);
     auto stored = tarq::test::stateWithLoadedPads (size);
@@ -1159,16 +1109,10 @@ namespace
     }
 }
 
-TEST (StandaloneProgram, ThreeBusesThroughRealEventsAndTheEyesChoiceAcrossARestart)
+TEST_F (StandaloneProgram, ThreeBusesThroughRealEventsAndTheEyesChoiceAcrossARestart)
 {
-    DisplayConnection x;
-    ASSERT_NE (x.display, nullptr) << "no test display";
-
     if (! tarq::test::RealInput::isAvailable())
         GTEST_SKIP() << "the test display has no test extension";
-
-    const FreshHome home;
-    ASSERT_TRUE (home.made);
 
     auto stored = tarq::test::stateWithThreeBuses ({}, false);
     ASSERT_NE (stored, nullptr);
@@ -1225,16 +1169,10 @@ TEST (StandaloneProgram, ThreeBusesThroughRealEventsAndTheEyesChoiceAcrossAResta
     again.close();
 }
 
-TEST (StandaloneProgram, NestedRowsTakeDragsAndAConnectionsMapIsDrawnAndUndoneThroughRealEvents)
+TEST_F (StandaloneProgram, NestedRowsTakeDragsAndAConnectionsMapIsDrawnAndUndoneThroughRealEvents)
 {
-    DisplayConnection x;
-    ASSERT_NE (x.display, nullptr) << "no test display";
-
     if (! tarq::test::RealInput::isAvailable())
         GTEST_SKIP() << "the test display has no test extension";
-
-    const FreshHome home;
-    ASSERT_TRUE (home.made);
 
     auto stored = tarq::test::stateWithThreeBuses ({}, false);
     ASSERT_NE (stored, nullptr);
@@ -1265,16 +1203,10 @@ TEST (StandaloneProgram, NestedRowsTakeDragsAndAConnectionsMapIsDrawnAndUndoneTh
     EXPECT_EQ (tarq::test::busesOf (*kept), twinBuses);
 }
 
-TEST (StandaloneProgram, TheLFOAndTheEnvelopeOfABusChainAreEditedInTheirEditorsThroughRealEvents)
+TEST_F (StandaloneProgram, TheLFOAndTheEnvelopeOfABusChainAreEditedInTheirEditorsThroughRealEvents)
 {
-    DisplayConnection x;
-    ASSERT_NE (x.display, nullptr) << "no test display";
-
     if (! tarq::test::RealInput::isAvailable())
         GTEST_SKIP() << "the test display has no test extension";
-
-    const FreshHome home;
-    ASSERT_TRUE (home.made);
 
     auto stored = tarq::test::stateWithModulatedCompressor();
     ASSERT_NE (stored, nullptr);
@@ -1298,17 +1230,10 @@ TEST (StandaloneProgram, TheLFOAndTheEnvelopeOfABusChainAreEditedInTheirEditorsT
     EXPECT_NE (tarq::test::curvesOf (*kept), tarq::test::curvesOf (*stored));
 }
 
-
-TEST (StandaloneProgram, TheEQEditorTakesRealClicksDragsAndMenusAndShowsItsRowsAgainAfterARestart)
+TEST_F (StandaloneProgram, TheEQEditorTakesRealClicksDragsAndMenusAndShowsItsRowsAgainAfterARestart)
 {
-    DisplayConnection x;
-    ASSERT_NE (x.display, nullptr) << "no test display";
-
     if (! tarq::test::RealInput::isAvailable())
         GTEST_SKIP() << "the test display has no test extension";
-
-    const FreshHome home;
-    ASSERT_TRUE (home.made);
 
     auto stored = tarq::test::stateWithTwoEQs();
     ASSERT_NE (stored, nullptr);
@@ -1409,17 +1334,10 @@ TEST (StandaloneProgram, TheEQEditorTakesRealClicksDragsAndMenusAndShowsItsRowsA
     again.close();
 }
 
-
-TEST (StandaloneProgram, EveryEffectOfTheFirstBusShowsItsEditorThroughRealEvents)
+TEST_F (StandaloneProgram, EveryEffectOfTheFirstBusShowsItsEditorThroughRealEvents)
 {
-    DisplayConnection x;
-    ASSERT_NE (x.display, nullptr) << "no test display";
-
     if (! tarq::test::RealInput::isAvailable())
         GTEST_SKIP() << "the test display has no test extension";
-
-    const FreshHome home;
-    ASSERT_TRUE (home.made);
 
     auto stored = tarq::test::stateWithThreeBuses ({}, false);
     ASSERT_NE (stored, nullptr);
