@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <atomic>
 #include <cmath>
 
@@ -346,20 +348,56 @@ TEST (MapEditorII, APressOnEitherSurfaceTakesTheKeyboardForTheEditorsUndoKey)
     // The undo key goes to the component with the keyboard: a press on the drawing surface or
     // on the curve editor gives it to that surface, inside the editor whose commands undo.
     MapRig rig;
-    rig.host.toFront (true);
-    test::pumpMessages();
+
+    // The display's keyboard belongs to one window at a time, and tests running beside this one
+    // open windows of their own: each press is tried again until it lands while this window
+    // holds the keyboard, which is when a component can take it.
+    const auto windowHasKeyboard = [&rig]
+    {
+        auto* peer = rig.host.getPeer();
+        return peer != nullptr && peer->isFocused();
+    };
+    const auto pressTakesKeyboard = [&] (juce::Component& surface, juce::Point<float> at) -> std::optional<bool>
+    {
+        for (int attempt = 0; attempt < 20; ++attempt)
+        {
+            rig.host.toFront (true);
+            test::pumpMessagesUntil (windowHasKeyboard, 1000);
+
+            if (! windowHasKeyboard())
+                continue;
+
+            SyntheticInput::press (surface, at);
+            test::pumpMessages();
+            const bool held = windowHasKeyboard();
+            const bool taken = surface.hasKeyboardFocus (false);
+            SyntheticInput::release (surface, at);
+            test::pumpMessages();
+
+            if (held)
+                return taken;
+        }
+
+        return std::nullopt;
+    };
 
     rig.clickTab (0);
     auto* curve = rig.tabs().getCurveEditor();
     ASSERT_NE (curve, nullptr);
-    SyntheticInput::click (*curve, { 30.0f, 30.0f });
-    test::pumpMessages();
-    EXPECT_TRUE (curve->hasKeyboardFocus (false));
+    const auto curveTakesIt = pressTakesKeyboard (*curve, { 30.0f, 30.0f });
+
+    if (! curveTakesIt.has_value())
+        GTEST_SKIP() << "other windows kept the display's keyboard";
+
+    EXPECT_TRUE (*curveTakesIt);
 
     rig.clickTab (1);
     auto* graph = rig.tabs().getGraph();
     ASSERT_NE (graph, nullptr);
-    SyntheticInput::press (*graph, { 10.0f, 10.0f });
-    EXPECT_TRUE (graph->hasKeyboardFocus (false));
-    SyntheticInput::release (*graph, { 10.0f, 10.0f });
+    const auto graphTakesIt = pressTakesKeyboard (*graph, { 10.0f, 10.0f });
+
+    if (! graphTakesIt.has_value())
+        GTEST_SKIP() << "other windows kept the display's keyboard";
+
+    EXPECT_TRUE (*graphTakesIt);
 }
