@@ -381,23 +381,19 @@ TEST (MapEditorII, APressOnEitherSurfaceTakesTheKeyboardForTheEditorsUndoKey)
         return std::nullopt;
     };
 
-    rig.clickTab (0);
-    auto* curve = rig.tabs().getCurveEditor();
-    ASSERT_NE (curve, nullptr);
-    const auto curveTakesIt = pressTakesKeyboard (*curve, { 30.0f, 30.0f });
+    // The curve editor on the first tab, the drawing surface on the second.
+    for (const int tab : { 0, 1 })
+    {
+        rig.clickTab (tab);
+        juce::Component* surface = tab == 0 ? static_cast<juce::Component*> (rig.tabs().getCurveEditor())
+                                            : static_cast<juce::Component*> (rig.tabs().getGraph());
+        ASSERT_NE (surface, nullptr) << tab;
+        const auto takesIt = pressTakesKeyboard (*surface, tab == 0 ? juce::Point<float> (30.0f, 30.0f)
+                                                                 : juce::Point<float> (10.0f, 10.0f));
 
-    if (! curveTakesIt.has_value())
-        GTEST_SKIP() << "other windows kept the display's keyboard";
+        if (! takesIt.has_value())
+            GTEST_SKIP() << "other windows kept the display's keyboard";
 
-    EXPECT_TRUE (*curveTakesIt);
-
-    rig.clickTab (1);
-    auto* graph = rig.tabs().getGraph();
-    ASSERT_NE (graph, nullptr);
-    const auto graphTakesIt = pressTakesKeyboard (*graph, { 10.0f, 10.0f });
-
-    if (! graphTakesIt.has_value())
-        GTEST_SKIP() << "other windows kept the display's keyboard";
-
-    EXPECT_TRUE (*graphTakesIt);
+        EXPECT_TRUE (*takesIt) << tab;
+    }
 }

@@ -138,10 +138,7 @@ void savePicture (const juce::Image& picture, const juce::String& name)
 //==============================================================================
 EditorTwin::EditorTwin (const juce::XmlElement& state, juce::Point<int> screenTopLeft, juce::Point<int> size)
 {
-    juce::MemoryBlock block;
-    juce::AudioProcessor::copyXmlToBinary (state, block);
-    instrument.frame.setStateInformation (block.getData(), (int) block.getSize());
-    pumpMessages (100);
+    instrument.restore (state);
 
     editor = openEditorWindow (instrument.frame);
     jassert (editor != nullptr);

@@ -76,10 +76,7 @@ inline SoundEditorClicks findSoundEditorClicks (const juce::XmlElement& state, c
     gui::ScriptedUserChoices choices;
     gui::ScopedUserChoices scope { choices };
     vrom::test::Instrument instrument;
-    juce::MemoryBlock block;
-    juce::AudioProcessor::copyXmlToBinary (state, block);
-    instrument.frame.setStateInformation (block.getData(), (int) block.getSize());
-    pumpMessages (100);
+    instrument.restore (state);
 
     auto editor = openEditorWindow (instrument.frame);
     auto* layout = editor != nullptr ? dynamic_cast<vrom::Vrom3ColLayout*> (editor->getMainComponent()) : nullptr;

@@ -1056,6 +1056,9 @@ namespace
             return pluginReports (errors);
         }
 
+        /** Closes them and expects that the plug-in reported nothing. */
+        void closeCleanly (CapturedErrorOutput& errors)     { expectNothingReported (close (errors)); }
+
         tarq::test::DeliverableRun run (const juce::String& name)
         {
             return { *twin, *driver, name, [this] { return pluginStateElement (*instance); } };
@@ -1104,8 +1107,7 @@ TEST (Vst3Hosting, ThreeBusesWithEveryEffectAreShownEditedResizedAndClosedThroug
         hosted.resize (size.x, size.y);
         EXPECT_LE (hosted.driver->differenceFromTwin(), run.tolerance);
 
-        const auto reported = hosted.close (errors);
-        expectNothingReported (reported);
+        hosted.closeCleanly (errors);
     }
 }
 
@@ -1128,8 +1130,7 @@ TEST (Vst3Hosting, NestedRowsTakeDragsAndAConnectionsMapIsDrawnThroughRealEvents
         tarq::test::dragIntoTheSubChainAndRefuseItself (run);
         tarq::test::openTheMapAndDraw (run);
 
-        const auto reported = hosted.close (errors);
-        expectNothingReported (reported);
+        hosted.closeCleanly (errors);
     }
 }
 
@@ -1160,8 +1161,7 @@ TEST (Vst3Hosting, TheLFOAndTheEnvelopeOfABusChainAreEditedInTheirEditorsThrough
         EXPECT_EQ (tarq::test::curvesOf (*saved), twinCurves);
         EXPECT_NE (tarq::test::curvesOf (*saved), tarq::test::curvesOf (*stored));
 
-        const auto reported = hosted.close (errors);
-        expectNothingReported (reported);
+        hosted.closeCleanly (errors);
 
         juce::VST3PluginFormat format;
         juce::String error;
@@ -1253,8 +1253,7 @@ TEST (Vst3Hosting, TheEQEditorsMenuShowsTheBandListWhichStaysAfterTheEditorIsReo
         EXPECT_LE (tarq::test::differingFraction (reopened, bandListShown), run.tolerance);
         tarq::test::savePicture (hosted.driver->captureDeliverable(), "vst3-eq-reopened");
 
-        const auto reported = hosted.close (errors);
-        expectNothingReported (reported);
+        hosted.closeCleanly (errors);
     }
 
     tarq::test::clearDataFolders();

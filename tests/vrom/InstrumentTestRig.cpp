@@ -50,6 +50,14 @@ void Instrument::prepare (double newRate, int newBlock)
     tarq::test::pumpMessages();
 }
 
+void Instrument::restore (const juce::XmlElement& state)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (state, block);
+    frame.setStateInformation (block.getData(), (int) block.getSize());
+    tarq::test::pumpMessages (100);
+}
+
 VromPad& Instrument::pad (int index)
 {
     auto* found = product->getVromPadGrid().getVromPad (index);

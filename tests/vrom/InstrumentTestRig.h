@@ -27,6 +27,9 @@ struct Instrument
     /** Prepares the frame again (rate and block size first, then prepareToPlay). */
     void prepare (double rate, int block);
 
+    /** Reads a kept state, as a host or the program's start gives it, its messages delivered. */
+    void restore (const juce::XmlElement& state);
+
     /** The pad at the list's index. */
     VromPad& pad (int index);
 

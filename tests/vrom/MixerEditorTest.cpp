@@ -34,10 +34,7 @@ TEST (MixerEditor, ShowsThreeStripsAndTheSelectedBusWithEveryEffectAndNestedRows
         auto stored = test::stateWithThreeBuses();
         ASSERT_NE (stored, nullptr);
         vrom::test::Instrument instrument;
-        juce::MemoryBlock block;
-        juce::AudioProcessor::copyXmlToBinary (*stored, block);
-        instrument.frame.setStateInformation (block.getData(), (int) block.getSize());
-        test::pumpMessages (100);
+        instrument.restore (*stored);
         auto& buses = instrument.product->getBusList();
         ASSERT_GE (buses.getNumItems(), 3);
 
@@ -94,10 +91,7 @@ TEST (MixerEditor, AnEQEditorOpenedInTheContextAreaGetsRoomForItsGraph)
         auto stored = test::stateWithTwoEQs();
         ASSERT_NE (stored, nullptr);
         vrom::test::Instrument instrument;
-        juce::MemoryBlock block;
-        juce::AudioProcessor::copyXmlToBinary (*stored, block);
-        instrument.frame.setStateInformation (block.getData(), (int) block.getSize());
-        test::pumpMessages (100);
+        instrument.restore (*stored);
 
         auto editor = test::openEditorWindow (instrument.frame);
         ASSERT_NE (editor, nullptr);
