@@ -15,6 +15,7 @@ namespace tarq::eq
 
 class Analyser;
 class AnalyserReference;
+class SpectrumLayer;
 
 /** What draws one channel of an analyser for one reference (a drawn curve): it follows a set
     of analyser settings, has a channel index (0 left, 1 right, 2 mid, 3 side), an on/off switch
@@ -36,6 +37,10 @@ public:
 
     /** Draws into the view's width and height in the colour. */
     virtual void paint (juce::Graphics& g, int width, int height, const juce::Colour& colour) = 0;
+
+    /** paint() into a layer the view has begun for its width and height, which it puts onto its
+        context once all its clients have drawn. */
+    virtual void paintInto (SpectrumLayer& layer, int width, int height, const juce::Colour& colour) = 0;
 
     /** Follows these settings (null: none) instead of the previous ones, and is told of them at
         once. */

@@ -296,6 +296,15 @@ void StereoAnalyzerClientChannel::mapToDisplay (int width, int height)
 
 void StereoAnalyzerClientChannel::paint (juce::Graphics& g, int width, int height, const juce::Colour& colour)
 {
+    const bool drawing = ownLayer.begin (g, width, height);
+    paintInto (ownLayer, width, height, colour);
+
+    if (drawing)
+        ownLayer.end (g);
+}
+
+void StereoAnalyzerClientChannel::paintInto (SpectrumLayer& layer, int width, int height, const juce::Colour& colour)
+{
     if (enabled == nullptr || enabled->getValue() == 0.0)
         return;
 
@@ -316,27 +325,10 @@ void StereoAnalyzerClientChannel::paint (juce::Graphics& g, int width, int heigh
 
     mapToDisplay (width, height);
 
-    const float w = (float) width, h = (float) height;
-    levelPath.clear();
-    peakPath.clear();
-    levelPath.startNewSubPath (w, h);
-    levelPath.lineTo (0.0f, h);
-    peakPath.startNewSubPath (w, h);
-    peakPath.lineTo (0.0f, h);
-
-    for (int j = 0; j < width; ++j)
-    {
-        levelPath.lineTo ((float) j, pointY[(size_t) j]);
-        peakPath.lineTo ((float) j, peakY[(size_t) j]);
-    }
-
-    g.setColour (colour.withAlpha ((juce::uint8) std::min (255, juce::roundToInt (colour.getAlpha() * 0.6f))));
-    g.strokePath (peakPath, juce::PathStrokeType (0.5f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
-
-    g.setColour (colour.withMultipliedAlpha (0.4f));
-    g.setTiledImageFill (fillTile, 0, 0, 1.0f);
-    levelPath.closeSubPath();
-    g.fillPath (levelPath);
+    // The held peaks as a thin line, then the hatched area under the current levels over it.
+    const auto lineColour = colour.withAlpha ((juce::uint8) std::min (255, juce::roundToInt (colour.getAlpha() * 0.6f)));
+    layer.strokeThrough (peakY.data(), width, 0.5f, lineColour);
+    layer.fillUnder (pointY.data(), width, fillTile);
 }
 
 } // namespace tarq::eq

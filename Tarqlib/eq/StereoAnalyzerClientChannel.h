@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Tarqlib/eq/Analyser.h"
+#include "Tarqlib/eq/SpectrumLayer.h"
 #include "Tarqlib/eq/StereoAnalyzer.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -67,6 +68,7 @@ public:
 
     /** Nothing while the switch is off, or without renderer, spectra or settings. */
     void paint (juce::Graphics& g, int width, int height, const juce::Colour& colour) override;
+    void paintInto (SpectrumLayer& layer, int width, int height, const juce::Colour& colour) override;
 
     /** Redraws the tile in the new colour, then stores it. */
     void setColour (juce::Colour newColour) override;
@@ -100,7 +102,7 @@ private:
     double tiltRate = 0.0, pointsRate = 0.0;
     float tiltSlope = 0.0f;
     juce::Image icon, fillTile;
-    juce::Path levelPath, peakPath;
+    SpectrumLayer ownLayer;     // for a paint straight onto a context
     int transformSize = 0;
     int seenPeakResets = 0;
 

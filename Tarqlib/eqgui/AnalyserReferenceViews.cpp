@@ -442,11 +442,12 @@ void AnalyzerReferencesGraph::timerCallback()
 void AnalyzerReferencesGraph::paint (juce::Graphics& g)
 {
     ++paints;
+    const bool drawing = layer.begin (g, getWidth(), getHeight());
     drawn.clear();
 
     for (auto& client : clients)
     {
-        client->paint (g, getWidth(), getHeight(), colour);
+        client->paintInto (layer, getWidth(), getHeight(), colour);
 
         if (auto* curve = dynamic_cast<eq::StereoAnalyzerClientChannel*> (client.get()))
         {
@@ -454,6 +455,9 @@ void AnalyzerReferencesGraph::paint (juce::Graphics& g)
             drawn.push_back (&curve->getPeakY());
         }
     }
+
+    if (drawing)
+        layer.end (g);
 
     lastPaintMoved = curvesMoved (drawn, lastY);
 }

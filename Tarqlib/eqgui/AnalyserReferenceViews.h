@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Tarqlib/eq/SpectrumLayer.h"
+
 #include "Tarqlib/eqgui/ChannelSwitcherGUI.h"
 
 #include "Tarqlib/core/ColouredObjects.h"
@@ -153,6 +155,7 @@ private:
     juce::Array<juce::int64> builtFrom;     // each reference's address and switch states
     std::vector<float> lastY;
     std::vector<const std::vector<float>*> drawn;
+    eq::SpectrumLayer layer;                    // every curve drawn into it, then one blit
     bool lastPaintMoved = true;
     int intervalMs = 50;
     int paints = 0;

@@ -141,11 +141,12 @@ void EQSceneReferenceGUI::paint (juce::Graphics& g)
         return;
 
     const auto colour = r->getColour();
+    const bool drawing = layer.begin (g, getWidth(), getHeight());
     drawn.clear();
 
     for (auto* client : r->getGraphClients())
     {
-        client->paint (g, getWidth(), getHeight(), colour);
+        client->paintInto (layer, getWidth(), getHeight(), colour);
 
         if (auto* curve = dynamic_cast<eq::StereoAnalyzerClientChannel*> (client);
             curve != nullptr && curve->getEnabledParameter() != nullptr && curve->getEnabledParameter()->getValue() != 0.0)
@@ -154,6 +155,9 @@ void EQSceneReferenceGUI::paint (juce::Graphics& g)
             drawn.push_back (&curve->getPeakY());
         }
     }
+
+    if (drawing)
+        layer.end (g);
 
     lastPaintMoved = curvesMoved (drawn, lastY);
 }

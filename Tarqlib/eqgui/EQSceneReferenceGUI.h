@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Tarqlib/eq/SpectrumLayer.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <vector>
@@ -58,6 +60,7 @@ private:
     juce::WeakReference<eq::AnalyserSettings> settings;
     std::vector<float> lastY;                   // the drawn points of the last paint, all curves
     std::vector<const std::vector<float>*> drawn;
+    eq::SpectrumLayer layer;                    // every curve drawn into it, then one blit
     bool lastPaintMoved = true;
     int intervalMs = 50;
     int paints = 0;

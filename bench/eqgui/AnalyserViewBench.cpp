@@ -48,7 +48,10 @@ namespace
     {
         explicit Pair (int order)
         {
-            tarq::eq::FFTWrapper::getInstance()->setPlanningFlags (tarq::eq::FFTWrapper::estimatePlanningFlags);
+            // The program's own planning (measured, at most half a second a plan), before timing.
+            auto* transforms = tarq::eq::FFTWrapper::getInstance();
+            transforms->setPlanningFlags (tarq::eq::FFTWrapper::defaultPlanningFlags);
+            transforms->getTransform (order);
             tarq::eqgui::installEQEditorViews();
 
             for (auto* e : { &a, &b })
