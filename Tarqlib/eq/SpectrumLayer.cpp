@@ -12,6 +12,12 @@ namespace tarq::eq
 
 namespace
 {
+    /** The integral of clamp (t, 0, 1) from 0 to u. */
+    inline float rampIntegral (float u) noexcept
+    {
+        return u <= 0.0f ? 0.0f : (u < 1.0f ? 0.5f * u * u : u - 0.5f);
+    }
+
     /** The part of pixel row `row` of a one pixel wide column that lies below the straight line
         from (0, a) to (1, b), y growing downwards: the integral over the column of
         clamp (row + 1 - y (x), 0, 1). */
@@ -23,8 +29,24 @@ namespace
         if (std::abs (d) < 1.0e-3f)
             return juce::jlimit (0.0f, 1.0f, 0.5f * (u0 + u1));
 
-        auto integral = [] (float u) { return u <= 0.0f ? 0.0f : (u < 1.0f ? 0.5f * u * u : u - 0.5f); };
-        return juce::jlimit (0.0f, 1.0f, (integral (u1) - integral (u0)) / d);
+        return juce::jlimit (0.0f, 1.0f, (rampIntegral (u1) - rampIntegral (u0)) / d);
+    }
+
+    /** The part of pixel row `row` of a one pixel wide column between the lines from
+        (0, a - band) to (1, b - band) and from (0, a + band) to (1, b + band): a line's band
+        across the column. */
+    inline float bandCover (float a, float b, float band, float row) noexcept
+    {
+        const float d = a - b;
+
+        if (std::abs (d) < 1.0e-3f)
+            return areaBelow (a - band, b - band, row) - areaBelow (a + band, b + band, row);
+
+        // Both edges have the same slope, so one division serves them.
+        const float u = row + 1.0f;
+        const float upper = rampIntegral (u - b + band) - rampIntegral (u - a + band);
+        const float lower = rampIntegral (u - b - band) - rampIntegral (u - a - band);
+        return juce::jlimit (0.0f, 1.0f, (upper - lower) / d);
     }
 
     /** A float row position as a row index, kept well inside int. */
@@ -243,11 +265,15 @@ void SpectrumLayer::fillUnder (const float* y, int n, const juce::Image& tile)
     {
         const float a = edges[(size_t) c], b = edges[(size_t) c + 1];
         const int first = std::max (top, floorRow (std::min (a, b), bottom));
-        const int full = juce::jlimit (first, bottom, ceilRow (std::max (a, b), bottom));
-        fullRows[(size_t) c] = full;
 
         if (first >= bottom)
+        {
+            fullRows[(size_t) c] = bottom;
             continue;
+        }
+
+        const int full = juce::jlimit (first, bottom, ceilRow (std::max (a, b), bottom));
+        fullRows[(size_t) c] = full;
 
         touch (c, first);
         auto* dest = data.getPixelPointer (c, first);
@@ -363,7 +389,7 @@ void SpectrumLayer::strokeThrough (const float* y, int n, float thickness, juce:
 
         auto coverAt = [&] (int r)
         {
-            float cover = onSegment ? areaBelow (a - band, b - band, (float) r) - areaBelow (a + band, b + band, (float) r) : 0.0f;
+            float cover = onSegment ? bandCover (a, b, band, (float) r) : 0.0f;
 
             // Where the edges' bands overlap the line's, their coverages add up to full, as
             // overlapping parts of a stroke's outline do in the framework's renderer.

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Analyser curves: one paint of the eight curves of an EQ instance reference (left, right, mid
-// and side of the input and the output) into a 1000 x 300 image at orders 14 and 16, in
-// microseconds per paint, beside getSpectra() of the two renderers alone ("vsSpectra"). The views
-// paint at up to 100 frames per second, so a paint has 10 ms at most.
+// and side of the input and the output) into a 1000 x 300 image, through one layer as the views
+// draw them, at orders 14 and 16, in microseconds per paint, beside getSpectra() of the two
+// renderers alone ("vsSpectra"). The views paint at up to 100 frames per second, so a paint has
+// 10 ms at most.
 
+#include "Tarqlib/eq/SpectrumLayer.h"
 #include "Tarqlib/eq/StereoAnalyzerClientChannel.h"
 #include "Tarqlib/eq/dsp/FFTWrapper.h"
 
@@ -77,14 +79,21 @@ namespace
         const int paints = order >= 16 ? 20 : 60;
         double paintUs = 0.0, spectraUs = 0.0;
 
+        tarq::eq::SpectrumLayer layer;
+
+        // As a view paints its curves: all into one layer, then onto the image.
         auto paintOnce = [&]
         {
             image.clear (image.getBounds());
             juce::Graphics g (image);
             c.feed();
+            const bool drawing = layer.begin (g, 1000, 300);
 
             for (auto& curve : c.curves)
-                curve->paint (g, 1000, 300, juce::Colour (0xff2080c0));
+                curve->paintInto (layer, 1000, 300, juce::Colour (0xff2080c0));
+
+            if (drawing)
+                layer.end (g);
         };
 
         paintOnce();    // plans, blocks and arrays made once
