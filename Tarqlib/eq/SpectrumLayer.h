@@ -52,8 +52,8 @@ public:
     /** The picture of the last paint, at the context's pixel scale. */
     const juce::Image& getImage() const noexcept        { return image; }
 
-    /** The highest row drawn in each band of bandWidth columns since begin(): the blit starts
-        there. */
+    /** The columns of a band: end() blits each band (or run of bands) from its highest drawn
+        row down. */
     static constexpr int bandWidth = 32;
 
 private:

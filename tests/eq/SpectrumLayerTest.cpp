@@ -72,34 +72,35 @@ namespace
         return juce::Image (juce::Image::ARGB, juce::roundToInt (width * d.scale), juce::roundToInt (height * d.scale), true);
     }
 
+    /** The path the curves used to be drawn with: from the bottom right corner along the bottom
+        edge, then through the points (a y that is not a number on the bottom edge). */
+    juce::Path pathThrough (const std::vector<float>& y)
+    {
+        const float w = (float) width, h = (float) height;
+        juce::Path p;
+        p.startNewSubPath (w, h);
+        p.lineTo (0.0f, h);
+        for (int j = 0; j < width; ++j)
+            p.lineTo ((float) j, std::isfinite (y[(size_t) j]) ? y[(size_t) j] : h);
+        return p;
+    }
+
     /** The two paths as the framework draws them: the peak line stroked, then the area filled. */
     juce::Image framework (const Drawing& d)
     {
         auto image = canvas (d);
         juce::Graphics g (image);
         prepare (g, d);
-        const float w = (float) width, h = (float) height;
 
         if (d.line != nullptr)
         {
-            juce::Path peak;
-            peak.startNewSubPath (w, h);
-            peak.lineTo (0.0f, h);
-            for (int j = 0; j < width; ++j)
-                peak.lineTo ((float) j, std::isfinite ((*d.line)[(size_t) j]) ? (*d.line)[(size_t) j] : h);
-
             g.setColour (lineColour);
-            g.strokePath (peak, juce::PathStrokeType (0.5f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+            g.strokePath (pathThrough (*d.line), juce::PathStrokeType (0.5f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
         }
 
         if (d.area != nullptr)
         {
-            juce::Path level;
-            level.startNewSubPath (w, h);
-            level.lineTo (0.0f, h);
-            for (int j = 0; j < width; ++j)
-                level.lineTo ((float) j, std::isfinite ((*d.area)[(size_t) j]) ? (*d.area)[(size_t) j] : h);
-
+            auto level = pathThrough (*d.area);
             level.closeSubPath();
             g.setTiledImageFill (tile(), 0, 0, 1.0f);
             g.fillPath (level);
