@@ -20,6 +20,7 @@
 #include "Tarqlib/sampler/AudioFormatManagerEx.h"
 #include "Tarqlib/sampler/TobbelSound.h"
 
+#include "support/BenchMain.h"
 #include "support/FileWithThumbnail.h"
 
 #include <benchmark/benchmark.h>
@@ -79,8 +80,8 @@ namespace
 
         ~Fixture()
         {
-            // After main: the message thread has gone, so nothing is pumped here.
             sound.reset();
+            pump();
         }
 
         bench::FileWithThumbnail audio { "sound-editors-bench", 0.0017, 11 };
@@ -89,10 +90,18 @@ namespace
         std::unique_ptr<sampler::TobbelSound> sound;
     };
 
+    /** Made on first use, deleted after the last benchmark while the message manager lives. */
     Fixture& fixture()
     {
-        static Fixture f;
-        return f;
+        static std::unique_ptr<Fixture> f;
+
+        if (f == nullptr)
+        {
+            f = std::make_unique<Fixture>();
+            bench::atEndOfRun ([] { f.reset(); });
+        }
+
+        return *f;
     }
 
     double seconds (const std::function<void()>& call)
