@@ -350,10 +350,8 @@ EQScenesGUI::EQScenesGUI (eq::EQScenes& e)
     references->setVisible (false);
     bandList->setVisible (false);
 
-    // Shown in the context area, the editor asks for room for the rows above the graph and
-    // eight rows of graph.
-    const auto gap = gui::TobbelLook::getInstance()->gap;
-    gui::ContextEditor::setMinimumHeight (*this, 4 * u + 2 * gap + 8 * u);
+    // Shown in the context area, the editor asks for room for its rows (see getRoomForRows()).
+    gui::ContextEditor::setMinimumHeight (*this, getRoomForRows());
 
     border = std::make_unique<juce::ResizableBorderComponent> (this, nullptr);
     addChildComponent (*border);
@@ -400,6 +398,43 @@ void EQScenesGUI::checkQuietViews()
             lookAtMeters (*row);
 }
 
+int EQScenesGUI::getRoomForRows() const
+{
+    const auto u = rowHeight();
+    const auto gap = gui::TobbelLook::getInstance()->gap;
+    auto room = 4 * u + 2 * gap + 8 * u;
+
+    if (auto* e = effect.get(); e != nullptr && references != nullptr && references->isVisible())
+        room += ReferencesPane::getPreferredHeight (*e) + gap;
+
+    if (bandList != nullptr && bandList->isVisible())
+        room += 7 * u + gap;
+
+    return room;
+}
+
+void EQScenesGUI::componentVisibilityChanged (juce::Component& component)
+{
+    SimpleStrecher::componentVisibilityChanged (component);
+
+    if (&component != references.getComponent() && &component != bandList.getComponent())
+        return;
+
+    // A row shown in the context area asks it for room once the rows are laid out again.
+    gui::ContextEditor::setMinimumHeight (*this, getRoomForRows());
+
+    if (! component.isVisible())
+        return;
+
+    juce::Component::SafePointer<EQScenesGUI> safeThis (this);
+
+    juce::MessageManager::callAsync ([safeThis]
+    {
+        if (safeThis != nullptr)
+            gui::ContextEditor::askForRoom (*safeThis, safeThis->getRoomForRows());
+    });
+}
+
 void EQScenesGUI::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     resized();
@@ -407,7 +442,19 @@ void EQScenesGUI::changeListenerCallback (juce::ChangeBroadcaster*)
 
 void EQScenesGUI::resized()
 {
-    SimpleStrecher::resized();
+    // The graph takes what the rows leave at every height. The layout keeps the graph's share
+    // from when it was made, which is nothing when the editor was made too low for its rows (in
+    // a context area before it grew): the last row would take the rest. So a new height makes
+    // the layout anew (sizes the user gave the rows are kept).
+    if (getHeight() != laidOutHeight)
+    {
+        laidOutHeight = getHeight();
+        rebuildLayout();
+    }
+    else
+    {
+        SimpleStrecher::resized();
+    }
 
     if (border != nullptr)
         border->setBounds (getLocalBounds());

@@ -156,9 +156,14 @@ public:
     /** The window that the analyser entry opened, while it is open. */
     juce::Component* getAnalyserWindow() const              { return analyserWindow.getComponent(); }
 
+    /** The height the rows shown need: the rows above the graph, eight rows of graph, and the
+        references and the band list while they show. */
+    int getRoomForRows() const;
+
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void resized() override;
     void mouseUp (const juce::MouseEvent& e) override;
+    void componentVisibilityChanged (juce::Component& component) override;
 
 private:
     void performMenuCommand (int id);
@@ -172,6 +177,7 @@ private:
     juce::Component::SafePointer<juce::Component> analyserWindow;
     std::unique_ptr<juce::ResizableBorderComponent> border;
     std::unique_ptr<QuietRepaintCheck> quietCheck;
+    int laidOutHeight = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQScenesGUI)
 };

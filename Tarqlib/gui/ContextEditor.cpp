@@ -44,6 +44,20 @@ int ContextEditor::getMinimumHeight (const juce::Component& editorComponent)
     return (int) editorComponent.getProperties().getWithDefault ("minimumHeight", 0);
 }
 
+void ContextEditor::askForRoom (juce::Component& part, int height)
+{
+    auto* area = part.findParentComponentOfClass<ContextEditor>();
+
+    if (area == nullptr || part.getHeight() < 1)
+        return;
+
+    const auto lacking = height - part.getHeight();
+    auto* stretcher = dynamic_cast<SimpleStrecher*> (area->getParentComponent());
+
+    if (lacking > 0 && stretcher != nullptr && stretcher->isVertical() && area->getHeight() >= 1)
+        stretcher->growPane (*area, area->getHeight() + lacking);
+}
+
 void ContextEditor::makeRoomForEditor()
 {
     auto* stretcher = dynamic_cast<SimpleStrecher*> (getParentComponent());

@@ -43,6 +43,11 @@ public:
     static void setMinimumHeight (juce::Component& editorComponent, int height);
     static int getMinimumHeight (const juce::Component& editorComponent);
 
+    /** A part of a shown editor that needs `height` now (it has just shown a row): the context
+        editor around it grows by what the part lacks of that, as when an editor shows (within
+        the pane's maximum). Nothing outside a context editor or before the part is laid out. */
+    static void askForRoom (juce::Component& part, int height);
+
 private:
     /** Grows this area in its stretcher to the shown editor's minimum height, when the
         stretcher is laid out. */

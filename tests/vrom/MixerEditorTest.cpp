@@ -147,6 +147,17 @@ TEST (MixerEditor, AnEQEditorOpenedInTheContextAreaGetsRoomForItsGraph)
         test::pumpMessages (50);
         EXPECT_NEAR (context->getHeight(), dragged, 2);
 
+        // The band list shown (as its menu entry does) asks for its row too: the graph keeps
+        // its room.
+        auto* shell = test::findComponentOf<eqgui::EQScenesGUI> (*context);
+        ASSERT_NE (shell, nullptr);
+        shell->getBandListHolder()->setVisible (true);
+        test::pumpMessages (100);
+        EXPECT_EQ (shell->getBandListHolder()->getHeight(), 168);
+        EXPECT_GE (graph->getHeight(), 150) << "with the band list shown";
+        EXPECT_GE (context->getHeight(), dragged + 168);
+        test::Snapshots::savePng (*editor, "mixer-eq-with-band-list");
+
         editor.reset();
         test::pumpMessages (50);
     }
