@@ -228,48 +228,60 @@ namespace
     };
 }
 
-// Within 1e-6 of the plain double-precision reading: the fast paths compute the taps' weights
-// in floats (about 1e-7 of full scale), everything else as the reference does.
+// Within 1e-6 of the plain double-precision reading: the wide paths compute the taps' weights
+// in floats (about 2e-7 of full scale at worst here), everything else as the reference does.
+// The portable path runs too, wherever the processor has the wide one.
 TEST (SampleReading, FastPathsMatchAPlainReadingInEveryBlockSize)
 {
     const Data data;
     constexpr double tolerance = 1.0e-6;
 
-    for (const auto& c : cases)
+    struct AllowWide
     {
-        const auto expected = readPlainly (data, c);
+        ~AllowWide()    { SampleReading::allowWidePath (true); }
+    } restore;
 
-        for (const int blockSize : { 1, 7, 256 })
+    for (const bool wide : { true, false })
+    {
+        SampleReading::allowWidePath (wide);
+        SCOPED_TRACE (wide ? "wide path" : "portable path");
+
+        for (const auto& c : cases)
         {
-            SCOPED_TRACE (testing::Message() << c.name << ", blocks of " << blockSize);
-            const auto got = readInBlocks (data, c, blockSize);
+            const auto expected = readPlainly (data, c);
 
-            ASSERT_EQ (got.read, expected.read);
-            EXPECT_EQ (got.forward, expected.forward);
-            // Positions do not drift: the read head after 2000 frames is where the plain one is.
-            EXPECT_NEAR (got.position, expected.position, 1.0e-9);
-
-            double worst = 0.0;
-            int at = 0;
-
-            for (int i = 0; i < renderFrames; ++i)
+            for (const int blockSize : { 1, 7, 256 })
             {
-                const double e = std::max (std::abs (got.frames[(size_t) i].right - expected.frames[(size_t) i].right),
-                                           std::abs (got.frames[(size_t) i].left - expected.frames[(size_t) i].left));
+                SCOPED_TRACE (testing::Message() << c.name << ", blocks of " << blockSize);
+                const auto got = readInBlocks (data, c, blockSize);
 
-                if (e > worst)
+                ASSERT_EQ (got.read, expected.read);
+                EXPECT_EQ (got.forward, expected.forward);
+                // Positions do not drift: the read head after 2000 frames is where the plain one is.
+                EXPECT_NEAR (got.position, expected.position, 1.0e-9);
+
+                double worst = 0.0;
+                int at = 0;
+
+                for (int i = 0; i < renderFrames; ++i)
                 {
-                    worst = e;
-                    at = i;
+                    const double e = std::max (std::abs (got.frames[(size_t) i].right - expected.frames[(size_t) i].right),
+                                               std::abs (got.frames[(size_t) i].left - expected.frames[(size_t) i].left));
+
+                    if (e > worst)
+                    {
+                        worst = e;
+                        at = i;
+                    }
                 }
-            }
 
-            EXPECT_LE (worst, tolerance) << "at frame " << at;
+                EXPECT_LE (worst, tolerance) << "at frame " << at;
 
-            // Unity pitch from a whole frame reads the frames themselves.
-            if (c.ratio == 1.0 && c.crossfade == 0.0)
-            {
-                EXPECT_EQ (worst, 0.0);
+                // Unity pitch from a whole frame reads the frames themselves.
+                if (c.ratio == 1.0 && c.crossfade == 0.0)
+                {
+                    EXPECT_EQ (worst, 0.0);
+                }
             }
         }
     }

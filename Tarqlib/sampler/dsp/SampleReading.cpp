@@ -4,6 +4,7 @@
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #if defined(__x86_64__) || defined(_M_X64)
@@ -420,10 +421,12 @@ namespace
     #undef TARQ_WIDE
     #undef TARQ_WIDE_INLINE
 
+    std::atomic<bool> wideAllowed { true };
+
     bool processorHasAvx2() noexcept
     {
         static const bool has = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
-        return has;
+        return has && wideAllowed.load (std::memory_order_relaxed);
     }
    #endif
 }
@@ -553,6 +556,15 @@ void SampleReading::copyWithGains (const ReadSpan& span, const double* positions
    #endif
 
     copyPlain (span, positions, gains, n, out);
+}
+
+void SampleReading::allowWidePath (bool allowed) noexcept
+{
+   #if TARQ_SAMPLE_READING_X86
+    wideAllowed.store (allowed, std::memory_order_relaxed);
+   #else
+    juce::ignoreUnused (allowed);
+   #endif
 }
 
 bool SampleReading::hasWidePath() noexcept

@@ -87,6 +87,10 @@ struct SampleReading
 
     /** Whether interpolateWithoutCrossfade uses the wide path on this processor. */
     static bool hasWidePath() noexcept;
+
+    /** Lets the wide path be used where the processor has it (the default), or not: tests
+        compare both paths on one machine. [any thread] */
+    static void allowWidePath (bool allowed) noexcept;
 };
 
 } // namespace tarq::sampler::dsp
