@@ -38,112 +38,124 @@ namespace
     }
 }
 
+namespace
+{
+    /** advance(), handing each stretch of a steady pitch to stretch (first frame of the block,
+        start position, direction, step, number of frames) instead of writing its positions. */
+    template <typename Stretch>
+    int walk (double& position, bool& forward, const ReadSpan& span, const float* ratios, float constantRatio,
+              int n, double* positions, std::uint8_t* directions, Stretch&& stretch) noexcept
+    {
+        const double l0 = span.loopStart, l1 = span.loopEnd, x = span.crossfade;
+        const double length = l1 - l0 - x;      // what one wrap moves the position by
+        const int wrap = length > 0.0 ? span.wrapMode : 0;
+        int r = 0;
+
+        while (r < n)
+        {
+            if (forward)
+            {
+                if (position >= l1)
+                {
+                    if (wrap == 0)
+                        break;
+
+                    const double excess = position - l1;
+
+                    if (wrap == 1)
+                    {
+                        position -= excess < length ? length : (std::floor (excess / length) + 1.0) * length;
+                    }
+                    else
+                    {
+                        // Reflections repeat every two lengths: fold first, then reflect once and go
+                        // on with the test of the new direction.
+                        const double folded = excess < 2.0 * length ? excess : std::fmod (excess, 2.0 * length);
+                        position = l1 - folded - x;
+                        forward = false;
+                    }
+
+                    continue;
+                }
+
+                if (ratios == nullptr)
+                {
+                    // A steady pitch: the frames up to the loop end at once, each from the start of
+                    // the stretch (no chain of additions holds the loop up).
+                    const double step = constantRatio;
+                    const int m = framesWithin (l1 - position, step, n - r, false);
+                    stretch (r, position, true, step, m);
+
+                    position += m * step;
+                    r += m;
+                    continue;
+                }
+
+                positions[r] = position;
+                directions[r] = 1;
+                position += (double) ratios[r];
+                ++r;
+            }
+            else
+            {
+                if (position < l0)
+                {
+                    if (wrap == 0)
+                        break;
+
+                    const double deficit = l0 - position;
+
+                    if (wrap == 1)
+                    {
+                        position += deficit <= length ? length : std::ceil (deficit / length) * length;
+                    }
+                    else
+                    {
+                        const double folded = deficit < 2.0 * length ? deficit : std::fmod (deficit, 2.0 * length);
+                        position = l0 + folded + x;
+                        forward = true;
+                    }
+
+                    continue;
+                }
+
+                if (ratios == nullptr)
+                {
+                    const double step = constantRatio;
+                    const int m = framesWithin (position - l0, step, n - r, true);
+                    stretch (r, position, false, step, m);
+
+                    position -= m * step;
+                    r += m;
+                    continue;
+                }
+
+                positions[r] = position;
+                directions[r] = 0;
+                position -= (double) ratios[r];
+                ++r;
+            }
+        }
+
+        return r;
+    }
+}
+
 int SampleReading::advance (double& position, bool& forward, const ReadSpan& span,
                             const float* ratios, float constantRatio, int n,
                             double* positions, std::uint8_t* directions) noexcept
 {
-    const double l0 = span.loopStart, l1 = span.loopEnd, x = span.crossfade;
-    const double length = l1 - l0 - x;      // what one wrap moves the position by
-    const int wrap = length > 0.0 ? span.wrapMode : 0;
-    int r = 0;
+    return walk (position, forward, span, ratios, constantRatio, n, positions, directions,
+                 [positions, directions] (int r, double start, bool up, double step, int m)
+                 {
+                     const double signedStep = up ? step : -step;
 
-    while (r < n)
-    {
-        if (forward)
-        {
-            if (position >= l1)
-            {
-                if (wrap == 0)
-                    break;
-
-                const double excess = position - l1;
-
-                if (wrap == 1)
-                {
-                    position -= excess < length ? length : (std::floor (excess / length) + 1.0) * length;
-                }
-                else
-                {
-                    // Reflections repeat every two lengths: fold first, then reflect once and go
-                    // on with the test of the new direction.
-                    const double folded = excess < 2.0 * length ? excess : std::fmod (excess, 2.0 * length);
-                    position = l1 - folded - x;
-                    forward = false;
-                }
-
-                continue;
-            }
-
-            if (ratios == nullptr)
-            {
-                // A steady pitch: the frames up to the loop end at once, each from the start of
-                // the stretch (no chain of additions holds the loop up).
-                const double step = constantRatio;
-                const int m = framesWithin (l1 - position, step, n - r, false);
-
-                for (int k = 0; k < m; ++k)
-                {
-                    positions[r + k] = position + k * step;
-                    directions[r + k] = 1;
-                }
-
-                position += m * step;
-                r += m;
-                continue;
-            }
-
-            positions[r] = position;
-            directions[r] = 1;
-            position += (double) ratios[r];
-            ++r;
-        }
-        else
-        {
-            if (position < l0)
-            {
-                if (wrap == 0)
-                    break;
-
-                const double deficit = l0 - position;
-
-                if (wrap == 1)
-                {
-                    position += deficit <= length ? length : std::ceil (deficit / length) * length;
-                }
-                else
-                {
-                    const double folded = deficit < 2.0 * length ? deficit : std::fmod (deficit, 2.0 * length);
-                    position = l0 + folded + x;
-                    forward = true;
-                }
-
-                continue;
-            }
-
-            if (ratios == nullptr)
-            {
-                const double step = constantRatio;
-                const int m = framesWithin (position - l0, step, n - r, true);
-
-                for (int k = 0; k < m; ++k)
-                {
-                    positions[r + k] = position - k * step;
-                    directions[r + k] = 0;
-                }
-
-                position -= m * step;
-                r += m;
-                continue;
-            }
-
-            positions[r] = position;
-            directions[r] = 0;
-            position -= (double) ratios[r];
-            ++r;
-        }
-    }
-
-    return r;
+                     for (int k = 0; k < m; ++k)
+                     {
+                         positions[r + k] = start + k * signedStep;
+                         directions[r + k] = up ? 1 : 0;
+                     }
+                 });
 }
 
 SSE2Frame SampleReading::hermite (SSE2Frame y0, SSE2Frame y1, SSE2Frame y2, SSE2Frame y3, double f) noexcept
@@ -214,6 +226,20 @@ namespace
             const int j = (int) positions[i];
             const auto g = gainsOf (gains.panAt (i), gains.gainAt (i));
             out[i] = { (double) span.right[j] * g.right, (double) span.left[j] * g.left };
+        }
+    }
+
+    /** Frames j0, j0 + 1, ... (or j0, j0 - 1, ... backward) with the gains of frames r on. */
+    void copyStretchPlain (const ReadSpan& span, int j0, bool up, const FrameGains& gains, int r, int m,
+                           SSE2Frame* out) noexcept
+    {
+        const int step = up ? 1 : -1;
+
+        for (int k = 0; k < m; ++k)
+        {
+            const int j = j0 + k * step;
+            const auto g = gainsOf (gains.panAt (r + k), gains.gainAt (r + k));
+            out[k] = { (double) span.right[j] * g.right, (double) span.left[j] * g.left };
         }
     }
 
@@ -352,9 +378,10 @@ namespace
         was split. Interpolation splits the positions of a stretch of frames first, so that the
         loads of the taps do not wait on the arithmetic that finds them. */
     template <bool copy, bool constantGains>
-    TARQ_WIDE void readWide (const ReadSpan& span, const double* positions, const FrameGains& gains, int n,
+    TARQ_WIDE void readWide (const ReadSpan& span, const double* positions, const FrameGains& sharedGains, int n,
                              SSE2Frame* out) noexcept
     {
+        const FrameGains gains = sharedGains;     // a copy that no frame written can change
         const float* left = span.left;
         const float* right = span.right;
         const auto constant = gainsOf (gains.constantPan, gains.constantGain);
@@ -418,6 +445,42 @@ namespace
         }
     }
 
+    /** copyStretchPlain() four frames a step, with the same numbers. */
+    template <bool constantGains>
+    TARQ_WIDE void copyStretchWide (const ReadSpan& span, int j0, bool up, const FrameGains& sharedGains, int r,
+                                    int m, SSE2Frame* out) noexcept
+    {
+        const FrameGains gains = sharedGains;     // a copy that no frame written can change
+        const auto constant = gainsOf (gains.constantPan, gains.constantGain);
+        const __m256d constantRight = _mm256_set1_pd (constant.right), constantLeft = _mm256_set1_pd (constant.left);
+        const float* left = span.left;
+        const float* right = span.right;
+        int k = 0;
+
+        for (; k + 4 <= m; k += 4)
+        {
+            __m128 l, rr;
+
+            if (up)
+            {
+                l = _mm_loadu_ps (left + j0 + k);
+                rr = _mm_loadu_ps (right + j0 + k);
+            }
+            else
+            {
+                const __m128 lb = _mm_loadu_ps (left + j0 - k - 3), rb = _mm_loadu_ps (right + j0 - k - 3);
+                l = _mm_shuffle_ps (lb, lb, _MM_SHUFFLE (0, 1, 2, 3));
+                rr = _mm_shuffle_ps (rb, rb, _MM_SHUFFLE (0, 1, 2, 3));
+            }
+
+            __m256d gainRight = constantRight, gainLeft = constantLeft;
+            wideGainsAt<constantGains> (gains, r + k, gainRight, gainLeft);
+            storeFour (_mm256_cvtps_pd (l), _mm256_cvtps_pd (rr), gainRight, gainLeft, out + k);
+        }
+
+        copyStretchPlain (span, up ? j0 + k : j0 - k, up, gains, r + k, m - k, out + k);
+    }
+
     #undef TARQ_WIDE
     #undef TARQ_WIDE_INLINE
 
@@ -429,6 +492,24 @@ namespace
         return has && wideAllowed.load (std::memory_order_relaxed);
     }
    #endif
+
+    void copyStretch (const ReadSpan& span, int j0, bool up, const FrameGains& gains, int r, int m,
+                      SSE2Frame* out) noexcept
+    {
+       #if TARQ_SAMPLE_READING_X86
+        if (processorHasAvx2())
+        {
+            if (gains.isConstant())
+                copyStretchWide<true> (span, j0, up, gains, r, m, out);
+            else
+                copyStretchWide<false> (span, j0, up, gains, r, m, out);
+
+            return;
+        }
+       #endif
+
+        copyStretchPlain (span, j0, up, gains, r, m, out);
+    }
 }
 
 int SampleReading::read (double& position, bool& forward, const ReadSpan& span, const float* ratios,
@@ -440,6 +521,19 @@ int SampleReading::read (double& position, bool& forward, const ReadSpan& span, 
     const bool onWholeFrames = ratios == nullptr && constantRatio == 1.0f && position == std::floor (position)
                                && span.crossfade == std::floor (span.crossfade);
     const bool fades = span.crossfade > 1.0 && span.wrapMode != 0;
+
+    if (onWholeFrames && ! fades)
+    {
+        // Each stretch between wraps is a run of whole frames: copied as it lies.
+        const int produced = walk (position, forward, span, ratios, constantRatio, n, positions, directions,
+                                   [&span, &gains, out] (int r, double start, bool up, double, int m)
+                                   {
+                                       copyStretch (span, (int) start, up, gains, r, m, out + r);
+                                   });
+
+        std::fill (out + produced, out + n, SSE2Frame {});
+        return produced;
+    }
 
     const int produced = advance (position, forward, span, ratios, constantRatio, n, positions, directions);
 
