@@ -95,7 +95,7 @@ void ModulationFill::fillValues (ModulationTarget& target, double* v, int numSam
 }
 
 int ModulationFill::fillFromBase (ModulationTarget& target, double* v, int numSamples, double base,
-                                  bool* anySourceFinished) noexcept
+                                  bool* anySourceFinished, bool fillUnmodulated) noexcept
 {
     if (v == nullptr || numSamples <= 0)
         return 0;
@@ -105,7 +105,7 @@ int ModulationFill::fillFromBase (ModulationTarget& target, double* v, int numSa
 
     if (! sl.isLocked())
     {
-        std::fill (v, v + numSamples, base);
+        std::fill (v, fillUnmodulated ? v + numSamples : v + 1, base);
         skippedFills.fetch_add (1, std::memory_order_relaxed);
         return 0;
     }
@@ -136,7 +136,7 @@ int ModulationFill::fillFromBase (ModulationTarget& target, double* v, int numSa
     }
 
     if (applied == 0)
-        std::fill (v, v + numSamples, base);
+        std::fill (v, fillUnmodulated ? v + numSamples : v + 1, base);
 
     return applied;
 }

@@ -33,9 +33,11 @@ struct ModulationFill
     /** Writes the base into the values, modulated by the target's per-sample connections (last
         first) as fillValues does; answers how many connections applied (0: every value is the
         base). With anySourceFinished, also tells whether the source of any of those connections
-        has finished (a voice's envelope at rest). */
+        has finished (a voice's envelope at rest). With fillUnmodulated false, a call that
+        applies no connection writes the base into values[0] alone (the caller takes the block
+        as constant). */
     static int fillFromBase (ModulationTarget& target, double* values, int numSamples, double base,
-                             bool* anySourceFinished = nullptr) noexcept;
+                             bool* anySourceFinished = nullptr, bool fillUnmodulated = true) noexcept;
 
     /** Writes into the target's own values, sized to numSamples within the storage that the
         owner made on the message thread (getValues().setSize (blockSize) when preparing);

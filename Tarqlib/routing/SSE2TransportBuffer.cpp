@@ -106,20 +106,14 @@ void SSE2TransportBuffer::addAt (const SSE2Frame* frames, int start, int numFram
     padTo (start);
     auto* out = own.getFrames();
 
-    for (int i = start; i < end; ++i)
-    {
-        const auto& f = frames[i - start];
+    // Frames already written take the new ones added, the rest take them as they are.
+    const int added = std::max (0, std::min (end, writeCount) - start);
+    auto* to = out + start;
 
-        if (i < writeCount)
-        {
-            out[i].right += f.right;
-            out[i].left += f.left;
-        }
-        else
-        {
-            out[i] = f;
-        }
-    }
+    for (int i = 0; i < added; ++i)
+        sse2::store (to[i], sse2::add (sse2::load (to[i]), sse2::load (frames[i])));
+
+    std::copy (frames + added, frames + (end - start), to + added);
 
     writeCount = std::max (writeCount, end);
 }

@@ -3,7 +3,8 @@
 // Hermite interpolation and per-sample gain and pan from a modulation source, mixed into one
 // bus: 60 s of 44.1 kHz output through SamplerSoundSource, beside a plain scalar loop doing the
 // same reading, interpolation and gains, in the same run. Items are voice-samples; "nsPerVoiceSample"
-// is the time per voice-sample and "vsPlain" the sources' time divided by the plain loop's.
+// is the time per voice-sample, "vsPlain" the sources' time divided by the plain loop's and
+// "timesFaster" its inverse (how many times faster than the plain loop the sources are).
 // A second pair does the same at unity pitch (no interpolation needed), beside a plain
 // copy-and-add loop.
 
@@ -245,6 +246,7 @@ namespace
         state.counters["nsPerVoiceSample"] = sourceSeconds / voiceSamples * 1.0e9;
         state.counters["plainNsPerVoiceSample"] = plainSeconds / voiceSamples * 1.0e9;
         state.counters["vsPlain"] = sourceSeconds / plainSeconds;
+        state.counters["timesFaster"] = plainSeconds / sourceSeconds;
         state.counters["widePath"] = tarq::sampler::dsp::SampleReading::hasWidePath() ? 1 : 0;
     }
 

@@ -4,6 +4,7 @@
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #if defined(__x86_64__) || defined(_M_X64)
@@ -37,112 +38,124 @@ namespace
     }
 }
 
+namespace
+{
+    /** advance(), handing each stretch of a steady pitch to stretch (first frame of the block,
+        start position, direction, step, number of frames) instead of writing its positions. */
+    template <typename Stretch>
+    int walk (double& position, bool& forward, const ReadSpan& span, const float* ratios, float constantRatio,
+              int n, double* positions, std::uint8_t* directions, Stretch&& stretch) noexcept
+    {
+        const double l0 = span.loopStart, l1 = span.loopEnd, x = span.crossfade;
+        const double length = l1 - l0 - x;      // what one wrap moves the position by
+        const int wrap = length > 0.0 ? span.wrapMode : 0;
+        int r = 0;
+
+        while (r < n)
+        {
+            if (forward)
+            {
+                if (position >= l1)
+                {
+                    if (wrap == 0)
+                        break;
+
+                    const double excess = position - l1;
+
+                    if (wrap == 1)
+                    {
+                        position -= excess < length ? length : (std::floor (excess / length) + 1.0) * length;
+                    }
+                    else
+                    {
+                        // Reflections repeat every two lengths: fold first, then reflect once and go
+                        // on with the test of the new direction.
+                        const double folded = excess < 2.0 * length ? excess : std::fmod (excess, 2.0 * length);
+                        position = l1 - folded - x;
+                        forward = false;
+                    }
+
+                    continue;
+                }
+
+                if (ratios == nullptr)
+                {
+                    // A steady pitch: the frames up to the loop end at once, each from the start of
+                    // the stretch (no chain of additions holds the loop up).
+                    const double step = constantRatio;
+                    const int m = framesWithin (l1 - position, step, n - r, false);
+                    stretch (r, position, true, step, m);
+
+                    position += m * step;
+                    r += m;
+                    continue;
+                }
+
+                positions[r] = position;
+                directions[r] = 1;
+                position += (double) ratios[r];
+                ++r;
+            }
+            else
+            {
+                if (position < l0)
+                {
+                    if (wrap == 0)
+                        break;
+
+                    const double deficit = l0 - position;
+
+                    if (wrap == 1)
+                    {
+                        position += deficit <= length ? length : std::ceil (deficit / length) * length;
+                    }
+                    else
+                    {
+                        const double folded = deficit < 2.0 * length ? deficit : std::fmod (deficit, 2.0 * length);
+                        position = l0 + folded + x;
+                        forward = true;
+                    }
+
+                    continue;
+                }
+
+                if (ratios == nullptr)
+                {
+                    const double step = constantRatio;
+                    const int m = framesWithin (position - l0, step, n - r, true);
+                    stretch (r, position, false, step, m);
+
+                    position -= m * step;
+                    r += m;
+                    continue;
+                }
+
+                positions[r] = position;
+                directions[r] = 0;
+                position -= (double) ratios[r];
+                ++r;
+            }
+        }
+
+        return r;
+    }
+}
+
 int SampleReading::advance (double& position, bool& forward, const ReadSpan& span,
                             const float* ratios, float constantRatio, int n,
                             double* positions, std::uint8_t* directions) noexcept
 {
-    const double l0 = span.loopStart, l1 = span.loopEnd, x = span.crossfade;
-    const double length = l1 - l0 - x;      // what one wrap moves the position by
-    const int wrap = length > 0.0 ? span.wrapMode : 0;
-    int r = 0;
+    return walk (position, forward, span, ratios, constantRatio, n, positions, directions,
+                 [positions, directions] (int r, double start, bool up, double step, int m)
+                 {
+                     const double signedStep = up ? step : -step;
 
-    while (r < n)
-    {
-        if (forward)
-        {
-            if (position >= l1)
-            {
-                if (wrap == 0)
-                    break;
-
-                const double excess = position - l1;
-
-                if (wrap == 1)
-                {
-                    position -= excess < length ? length : (std::floor (excess / length) + 1.0) * length;
-                }
-                else
-                {
-                    // Reflections repeat every two lengths: fold first, then reflect once and go
-                    // on with the test of the new direction.
-                    const double folded = excess < 2.0 * length ? excess : std::fmod (excess, 2.0 * length);
-                    position = l1 - folded - x;
-                    forward = false;
-                }
-
-                continue;
-            }
-
-            if (ratios == nullptr)
-            {
-                // A steady pitch: the frames up to the loop end at once, each from the start of
-                // the stretch (no chain of additions holds the loop up).
-                const double step = constantRatio;
-                const int m = framesWithin (l1 - position, step, n - r, false);
-
-                for (int k = 0; k < m; ++k)
-                {
-                    positions[r + k] = position + k * step;
-                    directions[r + k] = 1;
-                }
-
-                position += m * step;
-                r += m;
-                continue;
-            }
-
-            positions[r] = position;
-            directions[r] = 1;
-            position += (double) ratios[r];
-            ++r;
-        }
-        else
-        {
-            if (position < l0)
-            {
-                if (wrap == 0)
-                    break;
-
-                const double deficit = l0 - position;
-
-                if (wrap == 1)
-                {
-                    position += deficit <= length ? length : std::ceil (deficit / length) * length;
-                }
-                else
-                {
-                    const double folded = deficit < 2.0 * length ? deficit : std::fmod (deficit, 2.0 * length);
-                    position = l0 + folded + x;
-                    forward = true;
-                }
-
-                continue;
-            }
-
-            if (ratios == nullptr)
-            {
-                const double step = constantRatio;
-                const int m = framesWithin (position - l0, step, n - r, true);
-
-                for (int k = 0; k < m; ++k)
-                {
-                    positions[r + k] = position - k * step;
-                    directions[r + k] = 0;
-                }
-
-                position -= m * step;
-                r += m;
-                continue;
-            }
-
-            positions[r] = position;
-            directions[r] = 0;
-            position -= (double) ratios[r];
-            ++r;
-        }
-    }
-
-    return r;
+                     for (int k = 0; k < m; ++k)
+                     {
+                         positions[r + k] = start + k * signedStep;
+                         directions[r + k] = up ? 1 : 0;
+                     }
+                 });
 }
 
 SSE2Frame SampleReading::hermite (SSE2Frame y0, SSE2Frame y1, SSE2Frame y2, SSE2Frame y3, double f) noexcept
@@ -175,103 +188,386 @@ namespace
                  std::clamp ((double) (float) (1.0 - pan), 0.0, 2.0) * gain };
     }
 
-    void interpolatePlain (const ReadSpan& span, const double* positions, const double* pan, const double* gain,
-                           int start, int n, SSE2Frame* out) noexcept
+    /** The gains from frame start of the block on. */
+    inline FrameGains from (const FrameGains& gains, int start) noexcept
     {
-        for (int i = start; i < n; ++i)
+        auto shifted = gains;
+
+        if (! gains.isConstant())
         {
-            const double q = positions[i];
-            const int j = (int) std::floor (q);
-            const auto v = SampleReading::hermite (tapAt (span, j - 1), tapAt (span, j), tapAt (span, j + 1),
-                                                   tapAt (span, j + 2), q - j);
-            const auto g = gainsOf (pan[i], gain[i]);
-            out[i] = { v.right * g.right, v.left * g.left };
+            shifted.pan += start;
+            shifted.gain += start;
+        }
+
+        return shifted;
+    }
+
+    /** The frame at a position by the plain arithmetic, in doubles. */
+    inline SSE2Frame plainFrame (const ReadSpan& span, double q, SSE2Frame g) noexcept
+    {
+        const int j = (int) std::floor (q);
+        const auto v = SampleReading::hermite (tapAt (span, j - 1), tapAt (span, j), tapAt (span, j + 1),
+                                               tapAt (span, j + 2), q - j);
+        return { v.right * g.right, v.left * g.left };
+    }
+
+    void interpolatePlain (const ReadSpan& span, const double* positions, const FrameGains& gains,
+                           int n, SSE2Frame* out) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            out[i] = plainFrame (span, positions[i], gainsOf (gains.panAt (i), gains.gainAt (i)));
+    }
+
+    void copyPlain (const ReadSpan& span, const double* positions, const FrameGains& gains, int n,
+                    SSE2Frame* out) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const int j = (int) positions[i];
+            const auto g = gainsOf (gains.panAt (i), gains.gainAt (i));
+            out[i] = { (double) span.right[j] * g.right, (double) span.left[j] * g.left };
+        }
+    }
+
+    /** Frames j0, j0 + 1, ... (or j0, j0 - 1, ... backward) with the gains of frames r on. */
+    void copyStretchPlain (const ReadSpan& span, int j0, bool up, const FrameGains& gains, int r, int m,
+                           SSE2Frame* out) noexcept
+    {
+        const int step = up ? 1 : -1;
+
+        for (int k = 0; k < m; ++k)
+        {
+            const int j = j0 + k * step;
+            const auto g = gainsOf (gains.panAt (r + k), gains.gainAt (r + k));
+            out[k] = { (double) span.right[j] * g.right, (double) span.left[j] * g.left };
         }
     }
 
    #if TARQ_SAMPLE_READING_X86
-    /** Two frames per step: the four taps of each channel of both frames in one vector of floats,
-        the Hermite polynomial as four weights in Horner form, the sums across the taps, then the
-        gains on the pair of stereo doubles. */
-    __attribute__ ((target ("avx2,fma")))
-    int interpolateAvx2 (const ReadSpan& span, const double* positions, const double* pan, const double* gain,
-                         int n, SSE2Frame* out) noexcept
+    #define TARQ_WIDE __attribute__ ((target ("avx2,fma")))
+    #define TARQ_WIDE_INLINE __attribute__ ((target ("avx2,fma"), always_inline)) inline
+
+    /** The right and left gains of four frames, as the plain gainsOf computes them. (Vectors
+        are passed one by one: a structure of them would be copied through memory.) */
+    template <bool constantGains>
+    TARQ_WIDE_INLINE void wideGainsAt (const FrameGains& gains, int i, __m256d& right, __m256d& left) noexcept
     {
-        const __m256 a = _mm256_setr_ps (-0.5f, 1.5f, -1.5f, 0.5f, -0.5f, 1.5f, -1.5f, 0.5f);
-        const __m256 b = _mm256_setr_ps (1.0f, -2.5f, 2.0f, -0.5f, 1.0f, -2.5f, 2.0f, -0.5f);
-        const __m256 c = _mm256_setr_ps (-0.5f, 0.0f, 0.5f, 0.0f, -0.5f, 0.0f, 0.5f, 0.0f);
-        const __m256 d = _mm256_setr_ps (0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
-        const __m256i spread = _mm256_setr_epi32 (0, 0, 0, 0, 1, 1, 1, 1);
-        const __m256i gather = _mm256_setr_epi32 (0, 1, 4, 5, 0, 1, 4, 5);
-        const __m256d signs = _mm256_setr_pd (1.0, -1.0, 1.0, -1.0);
+        if constexpr (constantGains)
+            return;
+
         const __m256d one = _mm256_set1_pd (1.0);
-        const __m256d two = _mm256_set1_pd (2.0);
-        const __m256d zero = _mm256_setzero_pd();
-        const float* left = span.left;
-        const float* right = span.right;
+        const __m128 zero = _mm_setzero_ps(), two = _mm_set1_ps (2.0f);
+        const __m256d p = _mm256_loadu_pd (gains.pan + i);
+        const __m256d g = _mm256_loadu_pd (gains.gain + i);
 
-        int i = 0;
+        // (double) (float) (1 +- pan), clamped to 0..2: the clamp is exact in floats.
+        const __m128 r = _mm_min_ps (two, _mm_max_ps (zero, _mm256_cvtpd_ps (_mm256_add_pd (one, p))));
+        const __m128 l = _mm_min_ps (two, _mm_max_ps (zero, _mm256_cvtpd_ps (_mm256_sub_pd (one, p))));
+        right = _mm256_mul_pd (_mm256_cvtps_pd (r), g);
+        left = _mm256_mul_pd (_mm256_cvtps_pd (l), g);
+    }
 
-        for (; i + 2 <= n; i += 2)
+    /** Four frames from four left and four right values, times the gains, stored as frames. */
+    TARQ_WIDE_INLINE void storeFour (__m256d left, __m256d right, __m256d gainRight, __m256d gainLeft,
+                                     SSE2Frame* out) noexcept
+    {
+        const __m256d r = _mm256_mul_pd (right, gainRight);
+        const __m256d l = _mm256_mul_pd (left, gainLeft);
+        const __m256d even = _mm256_unpacklo_pd (r, l);     // frames 0 and 2
+        const __m256d odd = _mm256_unpackhi_pd (r, l);      // frames 1 and 3
+        _mm256_storeu_pd (&out[0].right, _mm256_permute2f128_pd (even, odd, 0x20));
+        _mm256_storeu_pd (&out[2].right, _mm256_permute2f128_pd (even, odd, 0x31));
+    }
+
+    /** The four taps from frame j of the left channel (low half) and of the right (high half). */
+    TARQ_WIDE_INLINE __m256 tapsAt (const float* left, const float* right, int j) noexcept
+    {
+        return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (left + j)), _mm_loadu_ps (right + j), 1);
+    }
+
+    TARQ_WIDE_INLINE __m256 lowPairs (__m256 x, __m256 y) noexcept
+    {
+        return _mm256_castpd_ps (_mm256_unpacklo_pd (_mm256_castps_pd (x), _mm256_castps_pd (y)));
+    }
+
+    TARQ_WIDE_INLINE __m256 highPairs (__m256 x, __m256 y) noexcept
+    {
+        return _mm256_castpd_ps (_mm256_unpackhi_pd (_mm256_castps_pd (x), _mm256_castps_pd (y)));
+    }
+
+    /** The Hermite polynomial as four weights of the taps, from the fractions alone (so that
+        they are ready when the taps arrive): at f = 0 exactly 0, 1, 0, 0. */
+    TARQ_WIDE_INLINE void weightsAt (__m256 f, __m256& w0, __m256& w1, __m256& w2, __m256& w3) noexcept
+    {
+        const __m256 half = _mm256_set1_ps (0.5f), one = _mm256_set1_ps (1.0f);
+        const __m256 f2 = _mm256_mul_ps (f, f);
+        // w0 = ((1 - f / 2) f - 1/2) f, w1 = (3/2 f - 5/2) f^2 + 1,
+        // w2 = ((2 - 3/2 f) f + 1/2) f, w3 = (f / 2 - 1/2) f^2.
+        w0 = _mm256_mul_ps (_mm256_fmsub_ps (_mm256_fnmadd_ps (half, f, one), f, half), f);
+        w1 = _mm256_fmadd_ps (_mm256_fmsub_ps (_mm256_set1_ps (1.5f), f, _mm256_set1_ps (2.5f)), f2, one);
+        w2 = _mm256_mul_ps (_mm256_fmadd_ps (_mm256_fnmadd_ps (_mm256_set1_ps (1.5f), f, _mm256_set1_ps (2.0f)), f, half), f);
+        w3 = _mm256_mul_ps (_mm256_fmsub_ps (half, f, half), f2);
+    }
+
+    /** The first tap (the frame before the position's) and the fraction of four positions. */
+    TARQ_WIDE_INLINE void splitFour (const double* positions, int* first, float* fraction) noexcept
+    {
+        const __m256d q = _mm256_loadu_pd (positions);
+        const __m256d whole = _mm256_floor_pd (q);
+        _mm_store_ps (fraction, _mm256_cvtpd_ps (_mm256_sub_pd (q, whole)));
+        _mm_store_si128 ((__m128i*) first, _mm_sub_epi32 (_mm256_cvttpd_epi32 (whole), _mm_set1_epi32 (1)));
+    }
+
+    /** Four frames at once, one per lane: the four taps of each frame and channel are loaded
+        and turned into four vectors of taps (left of the four frames in the low half, right in
+        the high half), and the Hermite polynomial runs on them in floats. */
+    TARQ_WIDE_INLINE void interpolateFour (const float* left, const float* right, const int* first,
+                                           const float* fraction, __m256d gainRight, __m256d gainLeft,
+                                           SSE2Frame* out) noexcept
+    {
+        const __m128 f4 = _mm_load_ps (fraction);
+        __m256 w0, w1, w2, w3;
+        weightsAt (_mm256_insertf128_ps (_mm256_castps128_ps256 (f4), f4, 1), w0, w1, w2, w3);
+
+        const __m256 a = tapsAt (left, right, first[0]), b = tapsAt (left, right, first[1]);
+        const __m256 c = tapsAt (left, right, first[2]), d = tapsAt (left, right, first[3]);
+        const __m256 ab0 = _mm256_unpacklo_ps (a, b), ab1 = _mm256_unpackhi_ps (a, b);
+        const __m256 cd0 = _mm256_unpacklo_ps (c, d), cd1 = _mm256_unpackhi_ps (c, d);
+        const __m256 y0 = lowPairs (ab0, cd0), y1 = highPairs (ab0, cd0), y2 = lowPairs (ab1, cd1), y3 = highPairs (ab1, cd1);
+
+        const __m256 value = _mm256_fmadd_ps (y3, w3, _mm256_fmadd_ps (y2, w2, _mm256_fmadd_ps (y1, w1, _mm256_mul_ps (y0, w0))));
+
+        storeFour (_mm256_cvtps_pd (_mm256_castps256_ps128 (value)), _mm256_cvtps_pd (_mm256_extractf128_ps (value, 1)),
+                   gainRight, gainLeft, out);
+    }
+
+    /** Four frames on whole positions: four consecutive frames forward or backward in one load
+        each, else one by one. */
+    TARQ_WIDE_INLINE void copyFour (const float* left, const float* right, const double* positions,
+                                    __m256d gainRight, __m256d gainLeft, SSE2Frame* out) noexcept
+    {
+        const __m128i j = _mm256_cvttpd_epi32 (_mm256_loadu_pd (positions));
+        const int j0 = _mm_cvtsi128_si32 (j);
+        const __m128i up = _mm_add_epi32 (_mm_set1_epi32 (j0), _mm_setr_epi32 (0, 1, 2, 3));
+        const __m128i down = _mm_sub_epi32 (_mm_set1_epi32 (j0), _mm_setr_epi32 (0, 1, 2, 3));
+        __m128 l, r;
+
+        if (_mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (j, up))) == 0xf)
         {
-            const __m128d q = _mm_loadu_pd (positions + i);
-            const __m128d whole = _mm_floor_pd (q);
-            const __m128i j = _mm_cvttpd_epi32 (whole);
-            const __m128 f2 = _mm_cvtpd_ps (_mm_sub_pd (q, whole));
-            const int ja = _mm_cvtsi128_si32 (j) - 1;
-            const int jb = _mm_extract_epi32 (j, 1) - 1;
-
-            const __m256 yl = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (left + ja)), _mm_loadu_ps (left + jb), 1);
-            const __m256 yr = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (right + ja)), _mm_loadu_ps (right + jb), 1);
-
-            const __m256 f = _mm256_permutevar8x32_ps (_mm256_castps128_ps256 (f2), spread);
-            const __m256 w = _mm256_fmadd_ps (_mm256_fmadd_ps (_mm256_fmadd_ps (a, f, b), f, c), f, d);
-
-            // Per frame: [right sum, left sum] in each half, then both frames side by side.
-            const __m256 sums1 = _mm256_hadd_ps (_mm256_mul_ps (yr, w), _mm256_mul_ps (yl, w));
-            const __m256 sums2 = _mm256_hadd_ps (sums1, sums1);
-            const __m128 frames = _mm256_castps256_ps128 (_mm256_permutevar8x32_ps (sums2, gather));
-            const __m256d v = _mm256_cvtps_pd (frames);
-
-            const __m256d p = _mm256_permute4x64_pd (_mm256_castpd128_pd256 (_mm_loadu_pd (pan + i)), 0x50);
-            const __m256d g = _mm256_permute4x64_pd (_mm256_castpd128_pd256 (_mm_loadu_pd (gain + i)), 0x50);
-            const __m256d sides = _mm256_min_pd (two, _mm256_max_pd (zero, _mm256_fmadd_pd (p, signs, one)));
-
-            _mm256_storeu_pd (&out[i].right, _mm256_mul_pd (v, _mm256_mul_pd (sides, g)));
+            l = _mm_loadu_ps (left + j0);
+            r = _mm_loadu_ps (right + j0);
+        }
+        else if (_mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (j, down))) == 0xf)
+        {
+            l = _mm_shuffle_ps (_mm_loadu_ps (left + j0 - 3), _mm_loadu_ps (left + j0 - 3), _MM_SHUFFLE (0, 1, 2, 3));
+            r = _mm_shuffle_ps (_mm_loadu_ps (right + j0 - 3), _mm_loadu_ps (right + j0 - 3), _MM_SHUFFLE (0, 1, 2, 3));
+        }
+        else
+        {
+            alignas (16) int k[4];
+            _mm_store_si128 ((__m128i*) k, j);
+            l = _mm_setr_ps (left[k[0]], left[k[1]], left[k[2]], left[k[3]]);
+            r = _mm_setr_ps (right[k[0]], right[k[1]], right[k[2]], right[k[3]]);
         }
 
-        return i;
+        storeFour (_mm256_cvtps_pd (l), _mm256_cvtps_pd (r), gainRight, gainLeft, out);
     }
+
+    /** Runs the four-frame step over the block; the last frames (fewer than four) go through
+        the same step with the last frame repeated, so that no frame depends on where a block
+        was split. Interpolation splits the positions of a stretch of frames first, so that the
+        loads of the taps do not wait on the arithmetic that finds them. */
+    template <bool copy, bool constantGains>
+    TARQ_WIDE void readWide (const ReadSpan& span, const double* positions, const FrameGains& sharedGains, int n,
+                             SSE2Frame* out) noexcept
+    {
+        const FrameGains gains = sharedGains;     // a copy that no frame written can change
+        const float* left = span.left;
+        const float* right = span.right;
+        const auto constant = gainsOf (gains.constantPan, gains.constantGain);
+        const __m256d constantRight = _mm256_set1_pd (constant.right), constantLeft = _mm256_set1_pd (constant.left);
+
+        constexpr int stretch = 64;
+        alignas (16) int first[stretch];
+        alignas (16) float fraction[stretch];
+        const int inFours = n & ~3;
+
+        for (int c = 0; c < inFours; c += stretch)
+        {
+            const int m = juce::jmin (stretch, inFours - c);
+
+            if constexpr (! copy)
+                for (int k = 0; k < m; k += 4)
+                    splitFour (positions + c + k, first + k, fraction + k);
+
+            for (int k = 0; k < m; k += 4)
+            {
+                __m256d gainRight = constantRight, gainLeft = constantLeft;
+                wideGainsAt<constantGains> (gains, c + k, gainRight, gainLeft);
+
+                if constexpr (copy)
+                    copyFour (left, right, positions + c + k, gainRight, gainLeft, out + c + k);
+                else
+                    interpolateFour (left, right, first + k, fraction + k, gainRight, gainLeft, out + c + k);
+            }
+        }
+
+        if (inFours < n)
+        {
+            double q[4], p[4], v[4];
+            alignas (16) SSE2Frame frames[4];
+
+            for (int k = 0; k < 4; ++k)
+            {
+                const int from = juce::jmin (inFours + k, n - 1);
+                q[k] = positions[from];
+                p[k] = gains.panAt (from);
+                v[k] = gains.gainAt (from);
+            }
+
+            FrameGains last = gains;
+            last.pan = p;
+            last.gain = v;
+            __m256d gainRight = constantRight, gainLeft = constantLeft;
+            wideGainsAt<constantGains> (last, 0, gainRight, gainLeft);
+
+            if constexpr (copy)
+            {
+                copyFour (left, right, q, gainRight, gainLeft, frames);
+            }
+            else
+            {
+                splitFour (q, first, fraction);
+                interpolateFour (left, right, first, fraction, gainRight, gainLeft, frames);
+            }
+
+            std::copy (frames, frames + (n - inFours), out + inFours);
+        }
+    }
+
+    /** copyStretchPlain() four frames a step, with the same numbers. */
+    template <bool constantGains>
+    TARQ_WIDE void copyStretchWide (const ReadSpan& span, int j0, bool up, const FrameGains& sharedGains, int r,
+                                    int m, SSE2Frame* out) noexcept
+    {
+        const FrameGains gains = sharedGains;     // a copy that no frame written can change
+        const auto constant = gainsOf (gains.constantPan, gains.constantGain);
+        const __m256d constantRight = _mm256_set1_pd (constant.right), constantLeft = _mm256_set1_pd (constant.left);
+        const float* left = span.left;
+        const float* right = span.right;
+        int k = 0;
+
+        for (; k + 4 <= m; k += 4)
+        {
+            __m128 l, rr;
+
+            if (up)
+            {
+                l = _mm_loadu_ps (left + j0 + k);
+                rr = _mm_loadu_ps (right + j0 + k);
+            }
+            else
+            {
+                const __m128 lb = _mm_loadu_ps (left + j0 - k - 3), rb = _mm_loadu_ps (right + j0 - k - 3);
+                l = _mm_shuffle_ps (lb, lb, _MM_SHUFFLE (0, 1, 2, 3));
+                rr = _mm_shuffle_ps (rb, rb, _MM_SHUFFLE (0, 1, 2, 3));
+            }
+
+            __m256d gainRight = constantRight, gainLeft = constantLeft;
+            wideGainsAt<constantGains> (gains, r + k, gainRight, gainLeft);
+            storeFour (_mm256_cvtps_pd (l), _mm256_cvtps_pd (rr), gainRight, gainLeft, out + k);
+        }
+
+        copyStretchPlain (span, up ? j0 + k : j0 - k, up, gains, r + k, m - k, out + k);
+    }
+
+    #undef TARQ_WIDE
+    #undef TARQ_WIDE_INLINE
+
+    std::atomic<bool> wideAllowed { true };
 
     bool processorHasAvx2() noexcept
     {
         static const bool has = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
-        return has;
+        return has && wideAllowed.load (std::memory_order_relaxed);
     }
    #endif
+
+    void copyStretch (const ReadSpan& span, int j0, bool up, const FrameGains& gains, int r, int m,
+                      SSE2Frame* out) noexcept
+    {
+       #if TARQ_SAMPLE_READING_X86
+        if (processorHasAvx2())
+        {
+            if (gains.isConstant())
+                copyStretchWide<true> (span, j0, up, gains, r, m, out);
+            else
+                copyStretchWide<false> (span, j0, up, gains, r, m, out);
+
+            return;
+        }
+       #endif
+
+        copyStretchPlain (span, j0, up, gains, r, m, out);
+    }
+}
+
+int SampleReading::read (double& position, bool& forward, const ReadSpan& span, const float* ratios,
+                         float constantRatio, const FrameGains& gains, int n, double* positions,
+                         std::uint8_t* directions, SSE2Frame* out) noexcept
+{
+    // Unity pitch from a whole frame stays on whole frames (wraps and reflections move by whole
+    // frames too): the frames need no interpolation.
+    const bool onWholeFrames = ratios == nullptr && constantRatio == 1.0f && position == std::floor (position)
+                               && span.crossfade == std::floor (span.crossfade);
+    const bool fades = span.crossfade > 1.0 && span.wrapMode != 0;
+
+    if (onWholeFrames && ! fades)
+    {
+        // Each stretch between wraps is a run of whole frames: copied as it lies.
+        const int produced = walk (position, forward, span, ratios, constantRatio, n, positions, directions,
+                                   [&span, &gains, out] (int r, double start, bool up, double, int m)
+                                   {
+                                       copyStretch (span, (int) start, up, gains, r, m, out + r);
+                                   });
+
+        std::fill (out + produced, out + n, SSE2Frame {});
+        return produced;
+    }
+
+    const int produced = advance (position, forward, span, ratios, constantRatio, n, positions, directions);
+
+    if (onWholeFrames && ! fades)
+        copyWithGains (span, positions, gains, produced, out);
+    else if (fades)
+        interpolate (span, positions, directions, gains, produced, out);
+    else
+        interpolateWithoutCrossfade (span, positions, gains, produced, out);
+
+    std::fill (out + produced, out + n, SSE2Frame {});
+    return produced;
 }
 
 void SampleReading::interpolate (const ReadSpan& span, const double* positions, const std::uint8_t* directions,
-                                 const double* pan, const double* gain, int n, SSE2Frame* out) noexcept
+                                 const FrameGains& gains, int n, SSE2Frame* out) noexcept
 {
     const double l0 = span.loopStart, l1 = span.loopEnd, x = span.crossfade;
 
     // A cross-fade of one frame would weigh by d / 0: it counts as none.
     if (x <= 1.0)
     {
-        interpolatePlain (span, positions, pan, gain, 0, n, out);
+        interpolateWithoutCrossfade (span, positions, gains, n, out);
         return;
     }
 
     const bool pingPong = span.mode == 2;
     const int fadeFrames = (int) x;
+    int outside = 0;    // the first frame of the stretch outside the zones not yet written
 
     for (int i = 0; i < n; ++i)
     {
         const double q = positions[i];
         const int j = (int) std::floor (q);
-        auto y0 = tapAt (span, j - 1), y1 = tapAt (span, j), y2 = tapAt (span, j + 1), y3 = tapAt (span, j + 2);
-
         int d = 0, u = 0;
         bool inZone = false;
 
@@ -291,64 +587,78 @@ void SampleReading::interpolate (const ReadSpan& span, const double* positions, 
             inZone = true;
         }
 
-        if (inZone)
-        {
-            const double weight = std::clamp ((double) d / (x - 1.0), 0.0, 1.0);
-            auto mix = [weight] (SSE2Frame y, SSE2Frame z)
-            {
-                return SSE2Frame { (1.0 - weight) * y.right + weight * z.right, (1.0 - weight) * y.left + weight * z.left };
-            };
+        if (! inZone)
+            continue;
 
-            y0 = mix (y0, tapAt (span, u - 1));
-            y1 = mix (y1, tapAt (span, u));
-            y2 = mix (y2, tapAt (span, u + 1));
-            y3 = mix (y3, tapAt (span, u + 2));
-        }
+        if (outside < i)
+            interpolateWithoutCrossfade (span, positions + outside, from (gains, outside), i - outside, out + outside);
+
+        outside = i + 1;
+
+        auto y0 = tapAt (span, j - 1), y1 = tapAt (span, j), y2 = tapAt (span, j + 1), y3 = tapAt (span, j + 2);
+        const double weight = std::clamp ((double) d / (x - 1.0), 0.0, 1.0);
+        auto mix = [weight] (SSE2Frame y, SSE2Frame z)
+        {
+            return SSE2Frame { (1.0 - weight) * y.right + weight * z.right, (1.0 - weight) * y.left + weight * z.left };
+        };
+
+        y0 = mix (y0, tapAt (span, u - 1));
+        y1 = mix (y1, tapAt (span, u));
+        y2 = mix (y2, tapAt (span, u + 1));
+        y3 = mix (y3, tapAt (span, u + 2));
 
         const auto v = hermite (y0, y1, y2, y3, q - j);
-        const auto g = gainsOf (pan[i], gain[i]);
+        const auto g = gainsOf (gains.panAt (i), gains.gainAt (i));
         out[i] = { v.right * g.right, v.left * g.left };
     }
+
+    if (outside < n)
+        interpolateWithoutCrossfade (span, positions + outside, from (gains, outside), n - outside, out + outside);
 }
 
 void SampleReading::interpolateWithoutCrossfade (const ReadSpan& span, const double* positions,
-                                                 const double* pan, const double* gain, int n,
-                                                 SSE2Frame* out) noexcept
+                                                 const FrameGains& gains, int n, SSE2Frame* out) noexcept
 {
-    int done = 0;
-
    #if TARQ_SAMPLE_READING_X86
     if (processorHasAvx2())
     {
-        done = interpolateAvx2 (span, positions, pan, gain, n, out);
+        if (gains.isConstant())
+            readWide<false, true> (span, positions, gains, n, out);
+        else
+            readWide<false, false> (span, positions, gains, n, out);
 
-        // An odd last frame goes through the same arithmetic as a pair, so that the frames do not
-        // depend on where a block was split.
-        if (done < n)
-        {
-            const double q[2] = { positions[done], positions[done] };
-            const double p[2] = { pan[done], pan[done] };
-            const double g[2] = { gain[done], gain[done] };
-            SSE2Frame pair[2];
-            interpolateAvx2 (span, q, p, g, 2, pair);
-            out[done] = pair[0];
-            done = n;
-        }
+        return;
     }
    #endif
 
-    interpolatePlain (span, positions, pan, gain, done, n, out);
+    interpolatePlain (span, positions, gains, n, out);
 }
 
-void SampleReading::copyWithGains (const ReadSpan& span, const double* positions, const double* pan,
-                                   const double* gain, int n, SSE2Frame* out) noexcept
+void SampleReading::copyWithGains (const ReadSpan& span, const double* positions, const FrameGains& gains,
+                                   int n, SSE2Frame* out) noexcept
 {
-    for (int i = 0; i < n; ++i)
+   #if TARQ_SAMPLE_READING_X86
+    if (processorHasAvx2())
     {
-        const int j = (int) positions[i];
-        const auto g = gainsOf (pan[i], gain[i]);
-        out[i] = { (double) span.right[j] * g.right, (double) span.left[j] * g.left };
+        if (gains.isConstant())
+            readWide<true, true> (span, positions, gains, n, out);
+        else
+            readWide<true, false> (span, positions, gains, n, out);
+
+        return;
     }
+   #endif
+
+    copyPlain (span, positions, gains, n, out);
+}
+
+void SampleReading::allowWidePath (bool allowed) noexcept
+{
+   #if TARQ_SAMPLE_READING_X86
+    wideAllowed.store (allowed, std::memory_order_relaxed);
+   #else
+    juce::ignoreUnused (allowed);
+   #endif
 }
 
 bool SampleReading::hasWidePath() noexcept

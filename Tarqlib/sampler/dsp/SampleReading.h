@@ -20,6 +20,20 @@ struct ReadSpan
     int mode = 0;                   // the play mode, for the mirror frame of the cross-fade
 };
 
+/** The pan and gain of a block's frames: one value per frame from the arrays, or, when pan is
+    null, constantPan and constantGain for every frame. */
+struct FrameGains
+{
+    const double* pan = nullptr;
+    const double* gain = nullptr;
+    double constantPan = 0.0;
+    double constantGain = 1.0;
+
+    bool isConstant() const noexcept        { return pan == nullptr; }
+    double panAt (int i) const noexcept     { return pan != nullptr ? pan[i] : constantPan; }
+    double gainAt (int i) const noexcept    { return pan != nullptr ? gain[i] : constantGain; }
+};
+
 /** The steps of reading a sample for one voice, as straight loops over a block.
 
     Threading: [audio thread]; nothing allocates, nothing locks.
@@ -43,26 +57,40 @@ struct SampleReading
     static routing::SSE2Frame hermite (routing::SSE2Frame y0, routing::SSE2Frame y1, routing::SSE2Frame y2,
                                        routing::SSE2Frame y3, double f) noexcept;
 
+    /** Advances over up to n frames as advance() does and writes them to out, interpolated (or,
+        at unity pitch from a whole frame, copied) with the gains: the read that a voice makes
+        for a block. Frames after the ones read are silent. Answers the number of frames read.
+        positions and directions are scratch of n values. */
+    static int read (double& position, bool& forward, const ReadSpan& span, const float* ratios,
+                     float constantRatio, const FrameGains& gains, int n, double* positions,
+                     std::uint8_t* directions, routing::SSE2Frame* out) noexcept;
+
     /** Reads the frames at the positions with cubic interpolation, cross-fading into the loop's
         other end where the span has a cross-fade, and writes them with the pan and gain of each
         frame: right x (1 + pan) x gain, left x (1 - pan) x gain, each factor 0..2 before the
-        gain. */
+        gain. Frames outside the cross-fade zones go through interpolateWithoutCrossfade's
+        arithmetic. */
     static void interpolate (const ReadSpan& span, const double* positions, const std::uint8_t* directions,
-                             const double* pan, const double* gain, int n, routing::SSE2Frame* out) noexcept;
+                             const FrameGains& gains, int n, routing::SSE2Frame* out) noexcept;
 
     /** interpolate() for a span without cross-fade, using the processor's widest vectors when it
-        has them (the results may differ from interpolate() in the last bits of a float). */
+        has them (the results may differ from the plain arithmetic in the last bits of a float;
+        each frame's result depends on its position and gains alone, not on where a block was
+        split). */
     static void interpolateWithoutCrossfade (const ReadSpan& span, const double* positions,
-                                             const double* pan, const double* gain, int n,
-                                             routing::SSE2Frame* out) noexcept;
+                                             const FrameGains& gains, int n, routing::SSE2Frame* out) noexcept;
 
     /** For positions on whole frames (unity pitch from a whole frame): the frames themselves
         with their gains, without interpolation. */
-    static void copyWithGains (const ReadSpan& span, const double* positions, const double* pan, const double* gain,
+    static void copyWithGains (const ReadSpan& span, const double* positions, const FrameGains& gains,
                                int n, routing::SSE2Frame* out) noexcept;
 
     /** Whether interpolateWithoutCrossfade uses the wide path on this processor. */
     static bool hasWidePath() noexcept;
+
+    /** Lets the wide path be used where the processor has it (the default), or not: tests
+        compare both paths on one machine. [any thread] */
+    static void allowWidePath (bool allowed) noexcept;
 };
 
 } // namespace tarq::sampler::dsp

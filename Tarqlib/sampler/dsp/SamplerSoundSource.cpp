@@ -128,13 +128,21 @@ bool SamplerSoundSource::renderPiece (TobbelSound& s, SamplerSoundSourceProvider
     auto& ratios = scratch.ratios;
     auto& directions = scratch.directions;
 
-    const bool tuneVaries = tuneSlot.fill (tune.data(), n);
-    panSlot.fill (pan.data(), n);
+    // Values without per-sample modulation are held once, not written out for every frame.
+    const bool tuneVaries = tuneSlot.fillOrFirst (tune.data(), n);
+    const bool panVaries = panSlot.fillOrFirst (pan.data(), n);
     bool finished = false;
-    volumeSlot.fill (volume.data(), n, &finished);
+    const bool volumeVaries = volumeSlot.fillOrFirst (volume.data(), n, &finished);
+    const bool perFrame = panVaries || volumeVaries || window.mode == (int) TobbelSound::PlayMode::scratch;
+
+    if (perFrame && ! panVaries)
+        std::fill (pan.begin() + 1, pan.begin() + n, pan[0]);
+
+    if (perFrame && ! volumeVaries)
+        std::fill (volume.begin() + 1, volume.begin() + n, volume[0]);
 
     if (s.getPhaseFlipParameter().getAudioValue() != 0.0f)
-        for (int i = 0; i < n; ++i)
+        for (int i = 0, end = perFrame ? n : 1; i < end; ++i)
             volume[(size_t) i] = -volume[(size_t) i];
 
     if (window.mode == (int) TobbelSound::PlayMode::scratch)
@@ -184,22 +192,21 @@ bool SamplerSoundSource::renderPiece (TobbelSound& s, SamplerSoundSourceProvider
     else
         constantRatio = tables.ratio ((float) tune[0]);
 
-    // Unity pitch from a whole frame stays on whole frames (wraps and reflections move by whole
-    // frames too): the frames need no interpolation.
-    const bool onWholeFrames = ! tuneVaries && constantRatio == 1.0f && position == std::floor (position)
-                               && span.crossfade == std::floor (span.crossfade);
+    FrameGains gains;
 
-    const int produced = SampleReading::advance (position, forward, span, tuneVaries ? ratios.data() : nullptr,
-                                                 constantRatio, n, positions.data(), directions.data());
-
-    if (onWholeFrames && (span.crossfade <= 1.0 || span.wrapMode == 0))
-        SampleReading::copyWithGains (span, positions.data(), pan.data(), volume.data(), produced, out);
-    else if (span.crossfade > 1.0 && span.wrapMode != 0)
-        SampleReading::interpolate (span, positions.data(), directions.data(), pan.data(), volume.data(), produced, out);
+    if (perFrame)
+    {
+        gains.pan = pan.data();
+        gains.gain = volume.data();
+    }
     else
-        SampleReading::interpolateWithoutCrossfade (span, positions.data(), pan.data(), volume.data(), produced, out);
+    {
+        gains.constantPan = pan[0];
+        gains.constantGain = volume[0];
+    }
 
-    std::fill (out + produced, out + n, routing::SSE2Frame {});
+    const int produced = SampleReading::read (position, forward, span, tuneVaries ? ratios.data() : nullptr,
+                                              constantRatio, gains, n, positions.data(), directions.data(), out);
 
     // A one-shot that runs out ends the voice.
     if (produced < n)

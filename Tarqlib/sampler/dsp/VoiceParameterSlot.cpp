@@ -48,6 +48,21 @@ bool VoiceParameterSlot::fill (double* values, int numValues, bool* anySourceFin
     return modulation::ModulationFill::fillFromBase (*parameter, values, numValues, getValue(), anySourceFinished) > 0;
 }
 
+bool VoiceParameterSlot::fillOrFirst (double* values, int numValues, bool* anySourceFinished) const noexcept
+{
+    if (numValues <= 0)
+        return false;
+
+    if (parameter == nullptr)
+    {
+        values[0] = getValue();
+        return false;
+    }
+
+    return modulation::ModulationFill::fillFromBase (*parameter, values, numValues, getValue(), anySourceFinished,
+                                                     false) > 0;
+}
+
 bool VoiceParameterSlot::hasSampleConnections() const noexcept
 {
     if (parameter == nullptr)

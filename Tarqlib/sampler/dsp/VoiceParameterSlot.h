@@ -34,6 +34,10 @@ public:
         also tells whether a source of those connections has finished. */
     bool fill (double* values, int numValues, bool* anySourceFinished = nullptr) const noexcept;
 
+    /** fill(), except that a block without per-sample connections gets getValue() in values[0]
+        alone (answers false then, and the caller reads values[0] for every sample). */
+    bool fillOrFirst (double* values, int numValues, bool* anySourceFinished = nullptr) const noexcept;
+
     /** Whether the parameter has per-sample or voice-constant connections now (false while an
         edit holds its connections). */
     bool hasSampleConnections() const noexcept;
