@@ -169,14 +169,52 @@ void EQScene::processPass (routing::SSE2Buffer& block) noexcept
     if (powered && ! inputSaturator->isSkipped())
         inputSaturator->processStereoBlock (block);
 
-    for (auto* band : activeBands)
-        if (! band->isExcluded())
-            band->process (block);
+    if (fusesPlainBands.load (std::memory_order_relaxed))
+        processBands (block);
+    else
+        for (auto* band : activeBands)
+            if (! band->isExcluded())
+                band->process (block);
 
     if (powered && ! outputSaturator->isSkipped())
         outputSaturator->processStereoBlock (block);
 
     sceneBand->process (block);
+}
+
+void EQScene::processBands (routing::SSE2Buffer& block) noexcept
+{
+    // Consecutive plain bands run their sections together, frame by frame; every other band
+    // takes its own block step between them.
+    constexpr int maxRun = 16;
+    BiquadCascadeSection run[maxRun];
+    int count = 0;
+    const int n = block.getSize();
+
+    const auto runSections = [&]
+    {
+        processCascade (block.getFrames(), n, run, count);
+        count = 0;
+    };
+
+    for (auto* band : activeBands)
+    {
+        if (band->isExcluded())
+            continue;
+
+        if (band->beginPlainBlock (n, run[count]))
+        {
+            if (++count == maxRun)
+                runSections();
+
+            continue;
+        }
+
+        runSections();
+        band->finishBlock (block);
+    }
+
+    runSections();
 }
 
 bool EQScene::isAudibleForBands() const noexcept

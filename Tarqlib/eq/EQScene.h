@@ -55,6 +55,11 @@ public:
         than prepared run in passes. [audio thread] */
     void process (routing::SSE2Buffer& block) noexcept;
 
+    /** Whether consecutive plain bands run their filters together, frame by frame (the
+        default), or every band runs its whole block in turn; both give the same frames, bit
+        for bit. [any thread] */
+    void setFusesPlainBands (bool shouldFuse) noexcept          { fusesPlainBands.store (shouldFuse, std::memory_order_relaxed); }
+
     /** Stores the rate, prepares every band and the scene band for blocks of blockSize frames,
         refreshes their coefficients, prepares the saturators and rebuilds the active bands.
         [message thread, audio stopped] */
@@ -274,6 +279,7 @@ private:
     };
 
     void processPass (routing::SSE2Buffer& block) noexcept;
+    void processBands (routing::SSE2Buffer& block) noexcept;
     void updateEnabledFlags (core::Parameter* changed);
     void refreshBandCoefficients();
     void publishActiveBands (juce::Array<EQSceneBand*>& fresh);
@@ -296,6 +302,7 @@ private:
     std::unique_ptr<EQSceneBand> sceneBand;
     std::atomic<int> listenChannelOverride { -1 };
 
+    std::atomic<bool> fusesPlainBands { true };
     juce::Array<EQSceneBand*> activeBands;      // swapped under the scene's lock; read by the audio thread under it
     double minFrequency = 10.0;
     double maxFrequency = 22000.0;

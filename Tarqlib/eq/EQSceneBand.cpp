@@ -527,7 +527,12 @@ void EQSceneBand::process (routing::SSE2Buffer& block) noexcept
         return;
 
     const juce::ScopedNoDenormals noDenormals;
+    takeAudioDesign();
+    finishBlock (block);
+}
 
+void EQSceneBand::takeAudioDesign() noexcept
+{
     if (readDesign (audioDesign))
     {
         if (! hasAudioDesign)
@@ -535,6 +540,43 @@ void EQSceneBand::process (routing::SSE2Buffer& block) noexcept
 
         hasAudioDesign = true;
     }
+}
+
+bool EQSceneBand::beginPlainBlock (int n, BiquadCascadeSection& section) noexcept
+{
+    if (n <= 0 || n > wet.getCapacity())
+        return false;
+
+    takeAudioDesign();
+
+    const bool plain = hasAudioDesign
+        && linearPhase.getAudioValue() == 0.0f
+        && ! (transformer.isEnabled() && instanceFilter.load (std::memory_order_relaxed))
+        && ! (dynamics != nullptr && ratio.getAudioValue() != 0.0f && bypassDynamics.getAudioValue() == 0.0f)
+        && audioChannel.load (std::memory_order_relaxed) == allChannels
+        && audioType.load (std::memory_order_relaxed) < highPass18
+        && filterState.isSettledAt (audioDesign)
+        && isAudibleNow()
+        && ! (BiquadRunner::isIdentity (audioDesign.coefficients) && filterState.filter.makeRunner().historiesMatch());
+
+    if (! plain)
+        return false;
+
+    // What process() leaves besides the filtered frames: the settled design values exactly.
+    wet.setSizeWithinCapacity (n);
+    filterState.filter.w0 = audioDesign.w0;
+    filterState.filter.A = audioDesign.A;
+    filterState.filter.qFactor = audioDesign.qFactor;
+    section = { filterState.filter.storage + 1, filterState.filter.storage + 4, &audioDesign.coefficients };
+    return true;
+}
+
+void EQSceneBand::finishBlock (routing::SSE2Buffer& block) noexcept
+{
+    const int n = block.getSize();
+
+    if (n <= 0 || n > wet.getCapacity())
+        return;
 
     const bool lin = linearPhase.getAudioValue() != 0.0f;
     const bool filterRuns = transformer.isEnabled() && (lin || instanceFilter.load (std::memory_order_relaxed));

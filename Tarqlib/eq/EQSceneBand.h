@@ -81,6 +81,17 @@ public:
         prepared length. [audio thread, under the scene's lock] */
     void process (routing::SSE2Buffer& block) noexcept;
 
+    /** The block step in two halves, for a scene that runs the filters of consecutive plain
+        bands together: beginPlainBlock() takes the band's design for the block (as process()
+        does first) and answers whether the block of n frames is no more than one settled
+        minimum-phase section over both channels (audible, not dynamic, no spectral filter, no
+        glide, not passed as unity). If so, the band is set for the block and its section is
+        in `section`: the caller runs it over the block through processCascade() and the band
+        has done the block. If not, the caller runs finishBlock() on the block, which does the
+        rest of process(). [audio thread, under the scene's lock] */
+    bool beginPlainBlock (int n, BiquadCascadeSection& section) noexcept;
+    void finishBlock (routing::SSE2Buffer& block) noexcept;
+
     /** The element step runs the block step. */
     void process (routing::SSE2Buffer& block, StatePair* statePairs) noexcept override;
 
@@ -283,6 +294,8 @@ private:
     std::atomic<unsigned> responseVersion { 0 };
     std::atomic<float> dynamicProportion { 1.0f };  // written by the audio thread, shown by editors
     routing::LatencyDelayLine dryDelay, sideChainDelay;     // swapped under the scene's lock
+    void takeAudioDesign() noexcept;
+
     BandFilterState filterState;
     BandDesign audioDesign;
     bool hasAudioDesign = false;

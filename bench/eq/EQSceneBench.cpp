@@ -2,8 +2,9 @@
 // The EQ scene with 8 bells (60 Hz to 12 kHz, alternating +3 and -3 dB, Q 1), stereo at
 // 44.1 kHz, on 10 s of noise, beside its peers in the same run:
 //  - minimum phase at 16, 64 and 512 frames, beside a plain loop of 8 direct-form-I biquads
-//    with the band's coefficients ("vsPlain") and beside LSP's equaliser in IIR mode hosted
-//    through lilv ("vsLSP");
+//    with the band's coefficients ("vsPlain"), beside the same scene running its bands one
+//    after another over each block ("vsBandByBand") and beside LSP's equaliser in IIR mode
+//    hosted through lilv ("vsLSP");
 //  - the same while all 8 bands glide, timed over the convergence after a change of every
 //    gain ("vsStatic": over the static scene at that block size);
 //  - dynamics: all 8 bands dynamic (ratio 0.5, own detector, band-pass detector on) and one
@@ -171,7 +172,14 @@ namespace
         for (auto _ : state)
             ns = runScene (bells.scene, blockSize);
 
+        // The same scene with every band running its whole block in turn.
+        Scene oneByOne (blockSize, [] (Scene& s) { s.scene.setFusesPlainBands (false); });
+        runScene (oneByOne.scene, blockSize, (int) rate);
+        const double oneByOneNs = runScene (oneByOne.scene, blockSize);
+
         state.counters["nsPerFrame"] = ns;
+        state.counters["bandByBandNsPerFrame"] = oneByOneNs;
+        state.counters["vsBandByBand"] = ns / oneByOneNs;
         state.counters["vsPlain"] = ns / plainLoop (blockSize);
         state.counters["plainNsPerFrame"] = plainLoop (blockSize);
         peerRatio (state, "vsLSP", ns, lsp (0, blockSize));

@@ -3,7 +3,8 @@
 // scene benchmark (60 Hz to 12 kHz, alternating +3 and -3 dB, Q 1), stereo at 44.1 kHz, on
 // 10 s of noise, in minimum phase and in linear phase (order 12, every hop on the calling
 // thread), at 16-, 64- and 512-frame blocks. Beside it in the same run: the scene alone on the
-// same frames ("vsScene") and LSP's equaliser in IIR (minimum phase) or FIR (linear phase) mode
+// same frames ("vsScene"), the scene running its bands one after another over each block
+// ("sceneBandByBandNsPerFrame") and LSP's equaliser in IIR (minimum phase) or FIR (linear phase) mode
 // hosted through lilv ("vsLSP"). "nsPerFrame" is the calling thread's CPU time per frame;
 // "latency" is the effect's, beside LSP's.
 
@@ -85,8 +86,18 @@ namespace
         runBlocks (blockSize, [&alone] (SSE2Buffer& b) { alone.process (b); });
         const double sceneNs = runBlocks (blockSize, [&alone] (SSE2Buffer& b) { alone.process (b); });
 
+        tarq::eq::EQScene oneByOne;
+        oneByOne.setComputeOnCallingThread (true);
+        oneByOne.setLinearPhaseOrder (12);
+        oneByOne.setFusesPlainBands (false);
+        addBells (oneByOne, linear);
+        oneByOne.prepareToPlay (rate, blockSize);
+        runBlocks (blockSize, [&oneByOne] (SSE2Buffer& b) { oneByOne.process (b); });
+        const double oneByOneNs = runBlocks (blockSize, [&oneByOne] (SSE2Buffer& b) { oneByOne.process (b); });
+
         state.counters["nsPerFrame"] = ns;
         state.counters["sceneNsPerFrame"] = sceneNs;
+        state.counters["sceneBandByBandNsPerFrame"] = oneByOneNs;
         state.counters["vsScene"] = ns / sceneNs;
         state.counters["latency"] = eq->getLatencySamples();
 

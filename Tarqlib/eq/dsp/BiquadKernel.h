@@ -101,25 +101,134 @@ public:
         routing::sse2::store (inputs[1], x2);
         routing::sse2::store (outputs[0], y1);
         routing::sse2::store (outputs[1], y2);
+        clearIfNotFinite (inputs, outputs);
+    }
 
-        if (! isFiniteHistory())
-            for (auto* f : { inputs, inputs + 1, outputs, outputs + 1 })
-                *f = {};
+    /** Clears a history pair (x[n-1], x[n-2] and y[n-1], y[n-2]) that is no longer finite. */
+    static void clearIfNotFinite (routing::SSE2Frame* inputHistory, routing::SSE2Frame* outputHistory) noexcept
+    {
+        for (auto* f : { inputHistory, inputHistory + 1, outputHistory, outputHistory + 1 })
+        {
+            if (! std::isfinite (f->left) || ! std::isfinite (f->right))
+            {
+                for (auto* g : { inputHistory, inputHistory + 1, outputHistory, outputHistory + 1 })
+                    *g = {};
+
+                return;
+            }
+        }
     }
 
 private:
-    bool isFiniteHistory() const noexcept
-    {
-        for (auto* f : { inputs, inputs + 1, outputs, outputs + 1 })
-            if (! std::isfinite (f->left) || ! std::isfinite (f->right))
-                return false;
-
-        return true;
-    }
-
     routing::SSE2Frame* inputs;
     routing::SSE2Frame* outputs;
     Pair x1, x2, y1, y2;
 };
+
+//==============================================================================
+/** One section of a cascade: its history (as a BiquadRunner's) and its coefficients. */
+struct BiquadCascadeSection
+{
+    routing::SSE2Frame* inputHistory;    // x[n-1], x[n-2]
+    routing::SSE2Frame* outputHistory;   // y[n-1], y[n-2]
+    const BiquadCoefficients* coefficients;
+};
+
+namespace biquadcascade
+{
+    /** Count sections (1 to 3) frame by frame: each frame goes through all of them before the
+        next one is read, so the sections' feedback chains overlap instead of following each
+        other. Every section computes exactly what BiquadRunner::process() computes. */
+    template <int count>
+    inline void run (routing::SSE2Frame* frames, int numFrames, const BiquadCascadeSection* sections) noexcept
+    {
+        using namespace routing::sse2;
+        using Pair = routing::sse2::Pair;
+
+        Pair b0[count], b1[count], b2[count], a1[count], a2[count];
+        Pair x1[count], x2[count], y1[count], y2[count];
+
+        for (int k = 0; k < count; ++k)
+        {
+            const auto& c = *sections[k].coefficients;
+            b0[k] = splat (c.b0); b1[k] = splat (c.b1); b2[k] = splat (c.b2); a1[k] = splat (c.a1); a2[k] = splat (c.a2);
+            x1[k] = load (sections[k].inputHistory[0]);  x2[k] = load (sections[k].inputHistory[1]);
+            y1[k] = load (sections[k].outputHistory[0]); y2[k] = load (sections[k].outputHistory[1]);
+        }
+
+        const auto section = [&] (int k, Pair x, Pair xOne, Pair xTwo, Pair yOne, Pair yTwo) noexcept
+        {
+            return sub (add (add (mul (b0[k], x), mul (b1[k], xOne)), sub (mul (b2[k], xTwo), mul (a2[k], yTwo))), mul (a1[k], yOne));
+        };
+
+        int i = 0;
+
+        // Two frames a step, so that the histories move by naming rather than by copies.
+        for (; i + 1 < numFrames; i += 2)
+        {
+            Pair xa = load (frames[i]), xb = load (frames[i + 1]);
+
+            for (int k = 0; k < count; ++k)
+            {
+                const Pair ya = section (k, xa, x1[k], x2[k], y1[k], y2[k]);
+                const Pair yb = section (k, xb, xa, x1[k], ya, y1[k]);
+                x2[k] = xa; x1[k] = xb;
+                y2[k] = ya; y1[k] = yb;
+                xa = ya; xb = yb;
+            }
+
+            routing::sse2::store (frames[i], xa);
+            routing::sse2::store (frames[i + 1], xb);
+        }
+
+        for (; i < numFrames; ++i)
+        {
+            Pair x = load (frames[i]);
+
+            for (int k = 0; k < count; ++k)
+            {
+                const Pair y = section (k, x, x1[k], x2[k], y1[k], y2[k]);
+                x2[k] = x1[k]; x1[k] = x;
+                y2[k] = y1[k]; y1[k] = y;
+                x = y;
+            }
+
+            routing::sse2::store (frames[i], x);
+        }
+
+        for (int k = 0; k < count; ++k)
+        {
+            routing::sse2::store (sections[k].inputHistory[0], x1[k]);  routing::sse2::store (sections[k].inputHistory[1], x2[k]);
+            routing::sse2::store (sections[k].outputHistory[0], y1[k]); routing::sse2::store (sections[k].outputHistory[1], y2[k]);
+            BiquadRunner::clearIfNotFinite (sections[k].inputHistory, sections[k].outputHistory);
+        }
+    }
+}
+
+/** The frames through the sections one after another, in place, with the same result, bit for
+    bit, as BiquadRunner::process() and store() on each section in turn, for sections that are
+    not passed as unity (see BiquadRunner::isIdentity()). Groups of up to three sections run
+    frame by frame, which keeps the core busy where one section alone waits on its feedback.
+    [audio thread], allocates nothing. */
+inline void processCascade (routing::SSE2Frame* frames, int numFrames, const BiquadCascadeSection* sections, int count) noexcept
+{
+    if (numFrames <= 0)
+        return;
+
+    while (count > 0)
+    {
+        const int group = count <= 3 ? count : (count == 4 ? 2 : 3);
+
+        switch (group)
+        {
+            case 1:  biquadcascade::run<1> (frames, numFrames, sections); break;
+            case 2:  biquadcascade::run<2> (frames, numFrames, sections); break;
+            default: biquadcascade::run<3> (frames, numFrames, sections); break;
+        }
+
+        sections += group;
+        count -= group;
+    }
+}
 
 } // namespace tarq::eq
