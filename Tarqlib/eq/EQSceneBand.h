@@ -265,6 +265,7 @@ private:
     void linearPhaseChanged();
     juce::CriticalSection& getSceneLock() const;
 
+    void takeAudioDesign() noexcept;
     void filterMinimumPhase (const routing::SSE2Frame* frames, routing::SSE2Frame* out, int numFrames) noexcept;
     void applyDynamics (routing::SSE2Buffer& block, int numFrames) noexcept;
     bool isAudibleNow() const noexcept;
@@ -294,8 +295,6 @@ private:
     std::atomic<unsigned> responseVersion { 0 };
     std::atomic<float> dynamicProportion { 1.0f };  // written by the audio thread, shown by editors
     routing::LatencyDelayLine dryDelay, sideChainDelay;     // swapped under the scene's lock
-    void takeAudioDesign() noexcept;
-
     BandFilterState filterState;
     BandDesign audioDesign;
     bool hasAudioDesign = false;
