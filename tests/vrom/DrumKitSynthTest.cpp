@@ -313,11 +313,13 @@ TEST_F (FactoryKit, CommittedFilesAreExactlyWhatTheSynthWrites)
     }
 
     // Nothing else lies there (a renamed sound would leave its old file behind), and the kit
-    // stays small in the repository.
+    // stays small in the repository. The waveform caches that the program writes beside samples
+    // it has shown (ignored by the repository) are not part of the kit.
     juce::StringArray storedNames;
 
     for (const auto& f : committed.findChildFiles (juce::File::findFiles, false))
-        storedNames.add (f.getFileName());
+        if (! f.hasFileExtension ("wpk"))
+            storedNames.add (f.getFileName());
 
     storedNames.sort (false);
     expectedNames.sort (false);
