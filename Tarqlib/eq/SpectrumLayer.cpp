@@ -124,7 +124,6 @@ bool SpectrumLayer::begin (juce::Graphics& g, int width, int height)
         std::fill (bandTops.begin(), bandTops.end(), h);
     }
 
-    viewWidth = width;
     viewHeight = height;
     clip = (g.getClipBounds().toFloat() * scale).getSmallestIntegerContainer().getIntersection (image.getBounds());
     return ! clip.isEmpty();

@@ -71,7 +71,7 @@ private:
     juce::Image image;
     juce::Rectangle<int> clip;          // in the layer's pixels
     float scale = 1.0f;
-    int viewWidth = 0, viewHeight = 0;
+    int viewHeight = 0;
     std::vector<float> edges;           // y of each physical column edge
     std::vector<int> bandTops, dirtyTops;
     std::vector<juce::Rectangle<int>> blits;

@@ -537,9 +537,7 @@ int SampleReading::read (double& position, bool& forward, const ReadSpan& span, 
 
     const int produced = advance (position, forward, span, ratios, constantRatio, n, positions, directions);
 
-    if (onWholeFrames && ! fades)
-        copyWithGains (span, positions, gains, produced, out);
-    else if (fades)
+    if (fades)
         interpolate (span, positions, directions, gains, produced, out);
     else
         interpolateWithoutCrossfade (span, positions, gains, produced, out);

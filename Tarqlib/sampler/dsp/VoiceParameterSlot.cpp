@@ -39,13 +39,12 @@ double VoiceParameterSlot::getValue() const noexcept
 
 bool VoiceParameterSlot::fill (double* values, int numValues, bool* anySourceFinished) const noexcept
 {
-    if (parameter == nullptr)
-    {
-        std::fill (values, values + numValues, getValue());
-        return false;
-    }
+    const bool varies = fillOrFirst (values, numValues, anySourceFinished);
 
-    return modulation::ModulationFill::fillFromBase (*parameter, values, numValues, getValue(), anySourceFinished) > 0;
+    if (! varies && numValues > 1)
+        std::fill (values + 1, values + numValues, values[0]);
+
+    return varies;
 }
 
 bool VoiceParameterSlot::fillOrFirst (double* values, int numValues, bool* anySourceFinished) const noexcept
