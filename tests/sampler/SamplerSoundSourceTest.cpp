@@ -6,6 +6,7 @@
 #include "Tarqlib/sampler/dsp/PitchTables.h"
 #include "Tarqlib/sampler/dsp/SampleReading.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace tarq::sampler;
@@ -52,14 +53,14 @@ TEST_F (SoundSources, AtUnityPitchEveryFrameIsReadOnceAndAOneShotEndsAtItsEnd)
     rig->start();
     const auto out = rig->play (1200, 100);
 
-    // The read head stops at the window's last frame, 999: frames 0 to 998 play.
-    for (int i = 0; i < 999; ++i)
+    // Frames 0 to 999 play, the window's last frame among them, then silence.
+    for (int i = 0; i < 1000; ++i)
     {
         ASSERT_EQ (out[i].left, rampLeft (i)) << i;
         ASSERT_EQ (out[i].right, rampRight (i)) << i;
     }
 
-    for (int i = 999; i < 1200; ++i)
+    for (int i = 1000; i < 1200; ++i)
         ASSERT_EQ (out[i].left, 0.0) << i;
 
     EXPECT_TRUE (rig->finished);
@@ -130,9 +131,10 @@ TEST_F (SoundSources, ForwardLoopsWrapToTheLoopStart)
     rig->start();
     const auto out = rig->play (2000);
 
+    // Every frame of the loop plays once a pass: the period is its 250 frames.
     for (int k = 0; k < 2000; ++k)
     {
-        const int expected = k < 499 ? k : 250 + (k - 499) % 249;
+        const int expected = k < 500 ? k : 250 + (k - 500) % 250;
         ASSERT_EQ (out[k].left, rampLeft (expected)) << k;
     }
 
@@ -164,9 +166,12 @@ TEST_F (SoundSources, PingPongReflectsAtBothEndsAndAlwaysMovesOn)
 
 TEST_F (SoundSources, CrossfadesBlendTheLoopsOtherEndAndAOneFrameFadeCountsAsNone)
 {
+    // A loop's last 24 frames blend into the 24 before its start, the frames a period earlier;
+    // a ping-pong's blend into their mirror images below the loop end.
     for (auto mode : { TobbelSound::PlayMode::loop, TobbelSound::PlayMode::pingPong })
     {
         SCOPED_TRACE ((int) mode);
+        const bool loop = mode == TobbelSound::PlayMode::loop;
         auto rig = rigFor (rampLeft, rampRight);
         rig->sound->getModeParameter().setValue ((double) mode);
         rig->sound->getLoopRegion().setStartAndLength (0.25, 0.25, true);
@@ -174,22 +179,44 @@ TEST_F (SoundSources, CrossfadesBlendTheLoopsOtherEndAndAOneFrameFadeCountsAsNon
         ASSERT_EQ (rig->sound->getPlayWindow().crossfade, 24);
 
         rig->start();
-        const auto out = rig->play (499);
+        const int played = loop ? 500 : 499;
+        const auto out = rig->play (played + 250);
 
-        for (int k = 0; k < 499; ++k)
+        for (int k = 0; k < played; ++k)
         {
-            double expected = rampLeft (k);
+            // The weight c of the other frame u.
+            double c = 0.0;
+            int u = k;
 
-            if (k > 499 - 24)
+            if (loop && k >= 500 - 24)
             {
-                const int d = k - (499 - 24);
-                const int u = mode == TobbelSound::PlayMode::pingPong ? 499 - d : 250 + d;
-                const double c = d / 23.0;
-                expected = (1.0 - c) * rampLeft (k) + c * rampLeft (u);
+                c = (k - (500 - 24)) / 23.0;
+                u = k - 250;
+            }
+            else if (! loop && k > 499 - 24)
+            {
+                c = std::min (1.0, (k - (499 - 24)) / 23.0);
+                u = 499 - (k - (499 - 24));
             }
 
-            ASSERT_NEAR (out[k].left, expected, 1.0e-12) << k;
+            ASSERT_NEAR (out[k].left, (1.0 - c) * rampLeft (k) + c * rampLeft (u), 1.0e-12) << k;
         }
+
+        // The loop's period stays its length: every pass sounds as the first did.
+        if (loop)
+        {
+            for (int k = 250; k < 500; ++k)
+                ASSERT_EQ (out[k + 250].left, out[k].left) << k;
+        }
+    }
+
+    // Before a loop that starts at frame 10 there are only 10 frames to blend with.
+    {
+        auto rig = rigFor (rampLeft, rampRight);
+        rig->sound->getModeParameter().setValue ((double) TobbelSound::PlayMode::loop);
+        rig->sound->getLoopRegion().setStartAndLength (0.01, 0.5, true);
+        rig->sound->getCrossfadeParameter().setValue (0.5);
+        EXPECT_EQ (rig->sound->getPlayWindow().crossfade, 10);
     }
 
     // x-fade 0.01 of a 249-frame loop is a one-frame fade: played without blending.
@@ -200,9 +227,8 @@ TEST_F (SoundSources, CrossfadesBlendTheLoopsOtherEndAndAOneFrameFadeCountsAsNon
     ASSERT_EQ (rig->sound->getPlayWindow().crossfade, 1);
     rig->start();
     const auto out = rig->play (600);
-    for (int k = 0; k < 498; ++k)
-        ASSERT_EQ (out[k].left, rampLeft (k)) << k;
-    EXPECT_TRUE (std::isfinite (out[498].left));
+    for (int k = 0; k < 600; ++k)
+        ASSERT_EQ (out[k].left, rampLeft (k < 500 ? k : k - 250)) << k;
 }
 
 TEST_F (SoundSources, PanRightIsTheRightChannelAndAPhaseFlipInverts)
@@ -257,12 +283,13 @@ TEST_F (SoundSources, SampleStartMovesTheStartTowardsTheLoopEnd)
     EXPECT_EQ (rig->source->getPosition(), 500.0);
     EXPECT_EQ (rig->play (1)[0].left, rampLeft (500));
 
-    // All the way: a one-shot starts on its end and ends at once with an empty block.
+    // All the way: a one-shot starts on its last frame, plays it alone and ends.
     rig->provider.getSampleStartParameter().setValue (1.0);
     rig->start();
     const auto out = rig->play (64);
     EXPECT_TRUE (rig->finished);
-    EXPECT_EQ (out[0].left, 0.0);
+    EXPECT_EQ (out[0].left, rampLeft (999));
+    EXPECT_EQ (out[1].left, 0.0);
 
     // Reversed, it moves towards the loop start instead.
     rig->provider.getSampleStartParameter().setValue (0.25);
