@@ -67,10 +67,7 @@ namespace
             }
         }
     };
-}
 
-namespace
-{
     /** The cross-fade the span can have: a loop blends its last frames with the ones just
         before its start, so it has at most as many as lie there. */
     double usableCrossfade (const ReadSpan& span) noexcept
