@@ -338,9 +338,14 @@ void VromPad::clientItemChanged (routing::AudioItemClient* client, routing::Audi
 
 void VromPad::renewVoices()
 {
-    const core::ScopedRankedLock sl (getFrameLock(), core::LockRank::frame);
-    releaseAllVoices();
-    ensureVoiceCount();
+    {
+        const core::ScopedRankedLock sl (getFrameLock(), core::LockRank::frame);
+        releaseAllVoices();
+        ensureVoiceCount();
+    }
+
+    // Every pad voice plays a voice of each layer, whatever group the layer names (none too).
+    setups->setLayerVoiceFloor (getWantedVoiceCount());
 }
 
 void VromPad::watchStrips()

@@ -147,7 +147,8 @@ private:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void clientItemChanged (tarq::routing::AudioItemClient* client, tarq::routing::AudioItem* newItem) override;
 
-    /** Fresh pad voices for the current layers and group (the sounding ones play to their end). */
+    /** Fresh pad voices for the current layers and group (the sounding ones play to their end);
+        the layers keep a voice ready for each of them. */
     void renewVoices();
 
     /** The strips whose chains the pad's latency follows. */

@@ -329,8 +329,8 @@ void SoundSetup::changeListenerCallback (juce::ChangeBroadcaster* source)
     }
     else if (source == watchedConnections.get())
     {
-        // Connections matter to voices only while the setup makes its own.
-        if (getVoiceGroup() == nullptr)
+        // Connections matter to voices only while the setup keeps some.
+        if (getVoiceGroup() == nullptr && getVoiceFloor() == 0)
             return;
 
         renewVoices (false);

@@ -107,6 +107,13 @@ public:
     /** Room for the linked group's voices and those that fade after it stole or choked them. */
     int getWantedVoiceCount() const override;
 
+    /** Whether the layer is audible in its pad's list, as its last mute or solo change left it.
+        [audio thread] */
+    bool isHeardInPadVoices() const noexcept override               { return heard.load (std::memory_order_relaxed); }
+
+    /** Keeps the audio thread's view of the layer's audibility. */
+    void muteSoloChanged() override                                 { heard.store (isAudible(), std::memory_order_relaxed); }
+
     //==============================================================================
     /** Prepares the voice effects, the layer bus and the provider, and fills the pool. */
     void prepareToPlay (double sampleRate, int blockSize) override;
@@ -207,6 +214,7 @@ private:
     std::atomic<int> latencyCompensation { 0 };
     std::atomic<bool> outputRouted { false };
     std::atomic<bool> layerBusOpen { false };
+    std::atomic<bool> heard { true };
     juce::WeakReference<VoiceGroup> watchedGroup;
     juce::WeakReference<modulation::ModulationList> watchedConnections;
     juce::Array<juce::WeakReference<modulation::ModulationSourceList>> watchedSourceLists;

@@ -175,8 +175,17 @@ std::vector<dsp::VoiceSource*> SoundSetups::getLayerPools() const
     return pools;
 }
 
+void SoundSetups::setLayerVoiceFloor (int numVoices)
+{
+    layerVoiceFloor = juce::jmax (0, numVoices);
+
+    for (auto* setup : getTypedItems())
+        setup->setVoiceFloor (layerVoiceFloor);
+}
+
 void SoundSetups::itemInserted (SoundSetup* setup)
 {
+    setup->setVoiceFloor (layerVoiceFloor);
     setup->addChangeListener (&changeTransporter);
     changeTransporter.sendChangeMessage();
 }

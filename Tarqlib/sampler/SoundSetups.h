@@ -57,6 +57,11 @@ public:
     /** The layers' voice pools in list order, for the pad voices made now. */
     std::vector<dsp::VoiceSource*> getLayerPools() const;
 
+    /** The fewest voices every layer of the list keeps ready, whatever its own group wants: a
+        pad with a group of its own plays one voice of each layer in every pad voice. Layers
+        that join later take it too. */
+    void setLayerVoiceFloor (int numVoices);
+
     /** Relays every change message of every layer. */
     core::ChangeTransporter& getChangeTransporter() noexcept        { return changeTransporter; }
 
@@ -78,6 +83,7 @@ private:
 
     SoundSetupHost& host;
     core::ChangeTransporter changeTransporter;
+    int layerVoiceFloor = 0;
     SelectionWatcher selectionWatcher { *this };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (SoundSetups)

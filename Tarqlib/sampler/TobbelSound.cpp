@@ -181,9 +181,14 @@ void TobbelSound::publishWindow()
     w.rateSemitones = (float) audioPart.getPlaybackSemitones();
 
     // The cross-fade always stays shorter than the loop, so every wrap moves the read position.
+    // A loop blends its end into the frames before its start, so it fades over no more of them
+    // than there are.
     if (w.mode != (int) PlayMode::shot)
         w.crossfade = juce::jlimit (0, juce::jmax (0, w.loopEnd - w.loopStart - 1),
                                     (int) ((w.loopEnd - w.loopStart) * (crossfade.getValue() * 0.5)));
+
+    if (w.mode == (int) PlayMode::loop)
+        w.crossfade = juce::jmin (w.crossfade, w.loopStart);
 
     if (renderedChain != nullptr)
     {

@@ -33,7 +33,7 @@ struct PlayWindow
     int loopStart = 0;              // frames
     int loopEnd = 0;                // the last frame that is still read
     int length = 0;                 // frames of the data
-    int crossfade = 0;              // frames; 0 in shot mode
+    int crossfade = 0;              // frames; 0 in shot mode, at most loopStart in loop mode
     float startPosition = 0.0f;     // frames
     float rateSemitones = 0.0f;     // the data's rate against the output's, in semitones
     const float* left = nullptr;    // frame 0 of what voices read: the rendered chain once it is

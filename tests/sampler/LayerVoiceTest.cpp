@@ -313,12 +313,12 @@ TEST_F (LayerVoices, TwoLayersOfOnePadInOneGroupBothSoundForOneNote)
     EXPECT_EQ (group().getNumActiveVoices(), 4);
 }
 
-TEST_F (LayerVoices, APadVoiceStartsEveryLayerInThePadsGroupAndEndsWithTheLast)
+TEST_F (LayerVoices, APadVoiceStartsEveryAudibleLayerInThePadsGroupAndEndsWithTheLast)
 {
     auto& a = layer (constantSound (0.5f, 0.5f));
     auto& b = layer (constantSound (0.25f, 0.25f));
     auto& c = layer (constantSound (0.125f, 0.125f));
-    b.setMuted (true);                                  // muted layers play in a pad voice too
+    b.setMuted (true);                                  // a muted layer stays silent in a pad voice
 
     auto* other = new VoiceGroup();
     other->moveToList (&instrument.groups, -1, nullptr);
@@ -331,13 +331,14 @@ TEST_F (LayerVoices, APadVoiceStartsEveryLayerInThePadsGroupAndEndsWithTheLast)
     PadPool pool (layers);
     auto* voice = dynamic_cast<PadVoice*> (padGroup->noteOn (36, pad, pool, 1));
     ASSERT_NE (voice, nullptr);
-    EXPECT_EQ (voice->getNumLayerVoices(), 3);
+    EXPECT_EQ (voice->getNumLayerVoices(), 2);
     EXPECT_EQ (padGroup->getNumActiveVoices(), 1);     // only the pad voice is listed
     EXPECT_EQ (other->getNumActiveVoices(), 0);
     EXPECT_EQ (a.getNumFreeVoices(), a.getNumVoices() - 1);
+    EXPECT_EQ (b.getNumFreeVoices(), b.getNumVoices());
 
     instrument.renderFrames (512);
-    EXPECT_FLOAT_EQ (instrument.recordedLeft[400], 0.875f);
+    EXPECT_FLOAT_EQ (instrument.recordedLeft[400], 0.625f);
 
     {
         const juce::ScopedLock sl (padGroup->getLock());
@@ -352,6 +353,14 @@ TEST_F (LayerVoices, APadVoiceStartsEveryLayerInThePadsGroupAndEndsWithTheLast)
 
     for (auto* setup : { &a, &b, &c })
         EXPECT_EQ (setup->getNumFreeVoices(), setup->getNumVoices());
+
+    // Unmuted, the layer is back with the next note.
+    b.setMuted (false);
+    auto* next = dynamic_cast<PadVoice*> (padGroup->noteOn (36, pad, pool, 2));
+    ASSERT_NE (next, nullptr);
+    EXPECT_EQ (next->getNumLayerVoices(), 3);
+    instrument.renderFrames (512);
+    EXPECT_FLOAT_EQ (instrument.recordedLeft[1024 + 400], 0.875f);
 }
 
 TEST_F (LayerVoices, AResetPadVoiceHandsItsLayerVoicesBack)

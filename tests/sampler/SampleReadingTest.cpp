@@ -51,8 +51,9 @@ namespace
     constexpr double constantPan = -0.35, constantGain = 0.8;
 
     /** A plain, frame-by-frame reading of the same span: one position moved by the ratio of each
-        frame and wrapped at once, taps blended in the cross-fade zones, the Hermite polynomial
-        and the gains in doubles. */
+        frame and wrapped at once (frames l0 to l1 are read; a loop's period is l1 + 1 - l0), taps
+        blended in the cross-fade zones (a loop's last frames with the ones a period earlier, a
+        ping-pong's with their mirror images), the Hermite polynomial and the gains in doubles. */
     struct Reference
     {
         std::vector<SSE2Frame> frames;
@@ -65,7 +66,8 @@ namespace
     {
         const float* left = data.left.data() + margin;
         const float* right = data.right.data() + margin;
-        const double l0 = c.loopStart, l1 = c.loopEnd, x = c.crossfade, length = l1 - l0 - x;
+        const double l0 = c.loopStart, l1 = c.loopEnd, period = l1 + 1.0 - l0;
+        const double x = c.mode == 1 ? std::min (c.crossfade, l0) : c.crossfade;    // none before frame 0
         auto tap = [&] (int j) { return SSE2Frame { (double) right[j], (double) left[j] }; };
 
         Reference r;
@@ -78,10 +80,10 @@ namespace
             // Wrap until inside: a loop moves by its length, a ping-pong reflects at either end.
             for (;;)
             {
-                if (r.forward && r.position >= l1 && c.mode == 1)
-                    r.position -= length;
+                if (r.forward && r.position >= l1 + 1.0 && c.mode == 1)
+                    r.position -= period;
                 else if (! r.forward && r.position < l0 && c.mode == 1)
-                    r.position += length;
+                    r.position += period;
                 else if (r.forward && r.position >= l1 && c.mode == 2)
                 {
                     r.position = l1 - (r.position - l1) - x;
@@ -96,7 +98,7 @@ namespace
                     break;
             }
 
-            if (c.mode == 0 && (r.forward ? r.position >= l1 : r.position < l0))
+            if (c.mode == 0 && (r.forward ? r.position >= l1 + 1.0 : r.position < l0))
                 break;
 
             const double q = r.position;
@@ -108,15 +110,20 @@ namespace
                 const int fade = (int) x;
                 int d = -1, u = 0;
 
-                if (r.forward && j > (int) l1 - fade)
+                if (c.mode == 1 && j >= (int) l1 + 1 - fade && j <= (int) l1)
+                {
+                    d = j - ((int) l1 + 1 - fade);
+                    u = j - (int) period;
+                }
+                else if (c.mode == 2 && r.forward && j > (int) l1 - fade)
                 {
                     d = j - ((int) l1 - fade);
-                    u = c.mode == 2 ? (int) l1 - d : (int) l0 + d;
+                    u = (int) l1 - d;
                 }
-                else if (! r.forward && l0 + x > q)
+                else if (c.mode == 2 && ! r.forward && l0 + x > q)
                 {
                     d = ((int) l0 + fade) - j;
-                    u = c.mode == 2 ? (int) l0 + d : (int) l1 - d;
+                    u = (int) l0 + d;
                 }
 
                 if (d >= 0)
@@ -220,6 +227,9 @@ namespace
         { "pitched ping-pong",             1.5078125, 2, 80, 520, 0, 10.0, true, true },
         { "ping-pong with cross-fade",     1.25,     2, 80, 520, 30, 10.0, true, false },
         { "loop with cross-fade",          0.8046875, 1, 80, 520, 64, 10.0, true, true },
+        { "reversed loop with cross-fade", 1.1015625, 1, 80, 520, 64, 590.0, false, true },
+        { "unity reversed cross-fade",     1.0,      1, 100, 400, 40, 599, false, false },
+        { "cross-fade beyond the start",   0.9453125, 1, 20, 420, 90, 0, true, false },
         { "per-frame pitch loop",         -1.2,      1, 40, 560, 0, 0, true, true },
         { "per-frame pitch ping-pong",    -2.7,      2, 40, 560, 25, 0, true, false },
         { "very high pitch loop",          37.25,    1, 100, 300, 0, 0, true, true },

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "LayerTestRig.h"
 #include "SoundTestRig.h"
 
 #include "routing/RoutingTestHelpers.h"
 
+#include "Tarqlib/sampler/PlayParameters.h"
 #include "Tarqlib/sampler/dsp/PitchTables.h"
 #include "Tarqlib/sampler/dsp/SampleReading.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace tarq::sampler;
@@ -52,14 +55,14 @@ TEST_F (SoundSources, AtUnityPitchEveryFrameIsReadOnceAndAOneShotEndsAtItsEnd)
     rig->start();
     const auto out = rig->play (1200, 100);
 
-    // The read head stops at the window's last frame, 999: frames 0 to 998 play.
-    for (int i = 0; i < 999; ++i)
+    // Frames 0 to 999 play, the window's last frame among them, then silence.
+    for (int i = 0; i < 1000; ++i)
     {
         ASSERT_EQ (out[i].left, rampLeft (i)) << i;
         ASSERT_EQ (out[i].right, rampRight (i)) << i;
     }
 
-    for (int i = 999; i < 1200; ++i)
+    for (int i = 1000; i < 1200; ++i)
         ASSERT_EQ (out[i].left, 0.0) << i;
 
     EXPECT_TRUE (rig->finished);
@@ -130,9 +133,10 @@ TEST_F (SoundSources, ForwardLoopsWrapToTheLoopStart)
     rig->start();
     const auto out = rig->play (2000);
 
+    // Every frame of the loop plays once a pass: the period is its 250 frames.
     for (int k = 0; k < 2000; ++k)
     {
-        const int expected = k < 499 ? k : 250 + (k - 499) % 249;
+        const int expected = k < 500 ? k : 250 + (k - 500) % 250;
         ASSERT_EQ (out[k].left, rampLeft (expected)) << k;
     }
 
@@ -164,9 +168,12 @@ TEST_F (SoundSources, PingPongReflectsAtBothEndsAndAlwaysMovesOn)
 
 TEST_F (SoundSources, CrossfadesBlendTheLoopsOtherEndAndAOneFrameFadeCountsAsNone)
 {
+    // A loop's last 24 frames blend into the 24 before its start, the frames a period earlier;
+    // a ping-pong's blend into their mirror images below the loop end.
     for (auto mode : { TobbelSound::PlayMode::loop, TobbelSound::PlayMode::pingPong })
     {
         SCOPED_TRACE ((int) mode);
+        const bool loop = mode == TobbelSound::PlayMode::loop;
         auto rig = rigFor (rampLeft, rampRight);
         rig->sound->getModeParameter().setValue ((double) mode);
         rig->sound->getLoopRegion().setStartAndLength (0.25, 0.25, true);
@@ -174,22 +181,44 @@ TEST_F (SoundSources, CrossfadesBlendTheLoopsOtherEndAndAOneFrameFadeCountsAsNon
         ASSERT_EQ (rig->sound->getPlayWindow().crossfade, 24);
 
         rig->start();
-        const auto out = rig->play (499);
+        const int played = loop ? 500 : 499;
+        const auto out = rig->play (played + 250);
 
-        for (int k = 0; k < 499; ++k)
+        for (int k = 0; k < played; ++k)
         {
-            double expected = rampLeft (k);
+            // The weight c of the other frame u.
+            double c = 0.0;
+            int u = k;
 
-            if (k > 499 - 24)
+            if (loop && k >= 500 - 24)
             {
-                const int d = k - (499 - 24);
-                const int u = mode == TobbelSound::PlayMode::pingPong ? 499 - d : 250 + d;
-                const double c = d / 23.0;
-                expected = (1.0 - c) * rampLeft (k) + c * rampLeft (u);
+                c = (k - (500 - 24)) / 23.0;
+                u = k - 250;
+            }
+            else if (! loop && k > 499 - 24)
+            {
+                c = std::min (1.0, (k - (499 - 24)) / 23.0);
+                u = 499 - (k - (499 - 24));
             }
 
-            ASSERT_NEAR (out[k].left, expected, 1.0e-12) << k;
+            ASSERT_NEAR (out[k].left, (1.0 - c) * rampLeft (k) + c * rampLeft (u), 1.0e-12) << k;
         }
+
+        // The loop's period stays its length: every pass sounds as the first did.
+        if (loop)
+        {
+            for (int k = 250; k < 500; ++k)
+                ASSERT_EQ (out[k + 250].left, out[k].left) << k;
+        }
+    }
+
+    // Before a loop that starts at frame 10 there are only 10 frames to blend with.
+    {
+        auto rig = rigFor (rampLeft, rampRight);
+        rig->sound->getModeParameter().setValue ((double) TobbelSound::PlayMode::loop);
+        rig->sound->getLoopRegion().setStartAndLength (0.01, 0.5, true);
+        rig->sound->getCrossfadeParameter().setValue (0.5);
+        EXPECT_EQ (rig->sound->getPlayWindow().crossfade, 10);
     }
 
     // x-fade 0.01 of a 249-frame loop is a one-frame fade: played without blending.
@@ -200,9 +229,8 @@ TEST_F (SoundSources, CrossfadesBlendTheLoopsOtherEndAndAOneFrameFadeCountsAsNon
     ASSERT_EQ (rig->sound->getPlayWindow().crossfade, 1);
     rig->start();
     const auto out = rig->play (600);
-    for (int k = 0; k < 498; ++k)
-        ASSERT_EQ (out[k].left, rampLeft (k)) << k;
-    EXPECT_TRUE (std::isfinite (out[498].left));
+    for (int k = 0; k < 600; ++k)
+        ASSERT_EQ (out[k].left, rampLeft (k < 500 ? k : k - 250)) << k;
 }
 
 TEST_F (SoundSources, PanRightIsTheRightChannelAndAPhaseFlipInverts)
@@ -257,12 +285,13 @@ TEST_F (SoundSources, SampleStartMovesTheStartTowardsTheLoopEnd)
     EXPECT_EQ (rig->source->getPosition(), 500.0);
     EXPECT_EQ (rig->play (1)[0].left, rampLeft (500));
 
-    // All the way: a one-shot starts on its end and ends at once with an empty block.
+    // All the way: a one-shot starts on its last frame, plays it alone and ends.
     rig->provider.getSampleStartParameter().setValue (1.0);
     rig->start();
     const auto out = rig->play (64);
     EXPECT_TRUE (rig->finished);
-    EXPECT_EQ (out[0].left, 0.0);
+    EXPECT_EQ (out[0].left, rampLeft (999));
+    EXPECT_EQ (out[1].left, 0.0);
 
     // Reversed, it moves towards the loop start instead.
     rig->provider.getSampleStartParameter().setValue (0.25);
@@ -401,4 +430,178 @@ TEST_F (SoundSources, EditsWhileVoicesRenderNeverTearTheWindow)
     stop = true;
     audio.join();
     EXPECT_GT (blocks.load(), 0);
+}
+
+namespace
+{
+    // Every frame of the files tells which frame it is, on both channels, and none is silent.
+    float leftOf (int frame)       { return (float) (frame + 1) / 64.0f; }
+    float rightOf (int frame)      { return -(float) (frame + 1) / 128.0f; }
+
+    struct Case
+    {
+        const char* name;
+        int fileFrames;
+        int rangeStart, rangeEnd;       // the frames played: rangeStart .. rangeEnd - 1
+        TobbelSound::PlayMode mode;
+        int loopStart = 0, loopEnd = 0; // the loop's frames: loopStart .. loopEnd - 1
+        bool reversed = false;
+        double crossfade = 0.0;         // the sound's x-fade setting
+    };
+
+    constexpr auto oneShot = TobbelSound::PlayMode::shot;
+    constexpr auto looping = TobbelSound::PlayMode::loop;
+
+    const Case cases[] = {
+        { "a one-frame file",                  1,  0,  1, oneShot },
+        { "a one-frame file reversed",         1,  0,  1, oneShot, 0, 0, true },
+        { "a two-frame file",                  2,  0,  2, oneShot },
+        { "a two-frame file reversed",         2,  0,  2, oneShot, 0, 0, true },
+        { "a three-frame file",                3,  0,  3, oneShot },
+        { "a three-frame file reversed",       3,  0,  3, oneShot, 0, 0, true },
+        { "a 40-frame file",                  40,  0, 40, oneShot },
+        { "a 40-frame file reversed",         40,  0, 40, oneShot, 0, 0, true },
+        { "one frame of a file",              64,  8,  9, oneShot },
+        { "one frame of a file reversed",     64,  8,  9, oneShot, 0, 0, true },
+        { "two frames of a file",             64,  8, 10, oneShot },
+        { "two frames of a file reversed",    64,  8, 10, oneShot, 0, 0, true },
+        { "three frames of a file",           64,  8, 11, oneShot },
+        { "three frames of a file reversed",  64,  8, 11, oneShot, 0, 0, true },
+        { "40 frames of a file",              64,  8, 48, oneShot },
+        { "40 frames of a file reversed",     64,  8, 48, oneShot, 0, 0, true },
+        { "a loop over the whole file",       40,  0, 40, looping,  0, 40 },
+        { "the whole file looped reversed",   40,  0, 40, looping,  0, 40, true },
+        { "a loop inside the range",          64,  0, 64, looping, 16, 48 },
+        { "a loop inside, reversed",          64,  0, 64, looping, 16, 48, true },
+        { "a range starting in the loop",     64, 24, 64, looping, 16, 48 },
+        { "a three-frame loop",               64,  0, 64, looping, 20, 23 },
+        { "a two-frame loop reversed",        64,  0, 64, looping, 20, 22, true },
+        { "a loop with a cross-fade",         64,  0, 64, looping, 16, 48, false, 0.5 },
+        { "a cross-faded loop reversed",      64,  0, 64, looping, 16, 48, true, 0.5 },
+        { "a cross-fade beyond the lead",     64,  0, 64, looping,  4, 48, false, 1.0 },
+    };
+
+    bool isLoop (const Case& c)        { return c.mode == looping; }
+
+    /** The frames the cross-fade of a loop blends: its last ones, as many as the setting gives
+        of its length and as lie before its start. */
+    int crossfadeFrames (const Case& c)
+    {
+        if (! isLoop (c))
+            return 0;
+
+        const int lastFrame = c.loopEnd - 1;
+        const int x = (int) ((lastFrame - c.loopStart) * (c.crossfade * 0.5));
+        return std::min ({ x, c.loopStart, std::max (0, lastFrame - c.loopStart - 1) });
+    }
+
+    /** What the range and the loop say the voice plays, frame by frame: the range's frames from
+        its start (or, reversed, from its last frame back), a loop's frames again and again with a
+        period of its length, a cross-fade's last frames blended into the ones a period earlier;
+        silence once a one-shot has played its range. */
+    std::vector<tarq::routing::SSE2Frame> expectedOutput (const Case& c, int numFrames)
+    {
+        std::vector<tarq::routing::SSE2Frame> out ((size_t) numFrames);
+        const int period = c.loopEnd - c.loopStart, x = crossfadeFrames (c);
+        int frame = c.reversed ? c.rangeEnd - 1 : c.rangeStart;
+
+        for (int i = 0; i < numFrames; ++i)
+        {
+            if (isLoop (c))
+            {
+                while (! c.reversed && frame >= c.loopEnd)
+                    frame -= period;
+
+                while (c.reversed && frame < c.loopStart)
+                    frame += period;
+            }
+            else if (frame < c.rangeStart || frame >= c.rangeEnd)
+            {
+                break;
+            }
+
+            double w = 0.0;
+
+            if (x > 1 && frame >= c.loopEnd - x && frame < c.loopEnd)
+                w = (frame - (c.loopEnd - x)) / (x - 1.0);
+
+            const int other = frame - period;
+            out[(size_t) i] = { (1.0 - w) * rightOf (frame) + (w > 0.0 ? w * rightOf (other) : 0.0),
+                                (1.0 - w) * leftOf (frame) + (w > 0.0 ? w * leftOf (other) : 0.0) };
+            frame += c.reversed ? -1 : 1;
+        }
+
+        return out;
+    }
+
+    class PlayRanges : public SampleFileTest
+    {
+    protected:
+        ~PlayRanges() override      { dsp::SampleReading::allowWidePath (true); }
+
+        /** Plays the case's sound as a layer of a pad for the frames, in sub-blocks of the
+            length, and answers the voices still sounding at the end. */
+        int play (const Case& c, int numFrames, int subBlock, std::vector<float>& left, std::vector<float>& right)
+        {
+            TestInstrument instrument;
+            SoundSetups layers { instrument };
+            PlayParameters pad;
+
+            const auto file = writeFrames (fileNamed ("frames" + juce::String (++made) + ".wav"), c.fileFrames,
+                                           leftOf, rightOf, 2, instrument.sampleRate);
+            auto& sound = instrument.addSound (file, c.mode);
+            const double n = c.fileFrames;
+            sound.getRange().setStartAndLength (c.rangeStart / n, (c.rangeEnd - c.rangeStart) / n, true);
+
+            if (isLoop (c))
+                sound.getLoopRegion().setStartAndLength (c.loopStart / n, (c.loopEnd - c.loopStart) / n, true);
+
+            sound.getReversedParameter().setValue (c.reversed ? 1.0 : 0.0);
+            sound.getCrossfadeParameter().setValue (c.crossfade);
+            EXPECT_EQ (sound.getPlayWindow().crossfade, crossfadeFrames (c));
+
+            auto& layer = instrument.addLayer (layers, sound);
+            instrument.prepare (&layers);
+            EXPECT_NE (instrument.firstGroup().noteOn (60, pad, layer, 1), nullptr);
+            instrument.renderFrames (numFrames, subBlock);
+
+            left = instrument.recordedLeft;
+            right = instrument.recordedRight;
+            return instrument.firstGroup().getNumActiveVoices();
+        }
+
+        int made = 0;
+    };
+}
+
+TEST_F (PlayRanges, EveryFrameOfTheRangePlaysOnceAndLoopsRepeatWithTheirLength)
+{
+    for (const bool wide : { true, false })
+    {
+        dsp::SampleReading::allowWidePath (wide);
+        SCOPED_TRACE (wide ? "wide path" : "portable path");
+
+        for (const auto& c : cases)
+        {
+            // One-shots play out and the voice's fade-out ends in silence; loops go on.
+            const int numFrames = isLoop (c) ? 200 : c.rangeEnd - c.rangeStart + 1200;
+            const auto expected = expectedOutput (c, numFrames);
+
+            for (const int subBlock : { 1, 7, 256 })
+            {
+                SCOPED_TRACE (testing::Message() << c.name << ", sub-blocks of " << subBlock);
+                std::vector<float> left, right;
+                const int sounding = play (c, numFrames, subBlock, left, right);
+                ASSERT_EQ ((int) left.size(), numFrames);
+
+                for (int i = 0; i < numFrames; ++i)
+                {
+                    ASSERT_NEAR (left[(size_t) i], expected[(size_t) i].left, 1.0e-6) << "frame " << i;
+                    ASSERT_NEAR (right[(size_t) i], expected[(size_t) i].right, 1.0e-6) << "frame " << i;
+                }
+
+                EXPECT_EQ (sounding, isLoop (c) ? 1 : 0);
+            }
+        }
+    }
 }

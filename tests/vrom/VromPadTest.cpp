@@ -205,6 +205,74 @@ TEST (VromPad, AllNotesOffReleasesAndAllSoundOffSilencesWhatSounds)
     }
 }
 
+TEST (VromPad, AMutedLayerIsSilentOnEitherPathAndBackWithTheNextNoteOnceUnmuted)
+{
+    // A pad with a group of its own (as every new pad has) plays pad voices; without one, every
+    // layer plays in its own group.
+    for (const bool ownGroup : { true, false })
+    {
+        SCOPED_TRACE (ownGroup ? "the pad's own group" : "the layers' groups");
+        Instrument i;
+        auto& pad = i.pad (0);
+        pad.setKey (36);
+        // Samples that end long before the next note.
+        i.addLayer (pad, vrom::test::writeStepWav ("half.wav", 44100.0, 1500, 0.5f));
+        auto& second = i.addLayer (pad, vrom::test::writeStepWav ("quarter.wav", 44100.0, 1500, 0.25f));
+        ASSERT_NE (pad.getVoiceGroup(), nullptr);
+
+        if (! ownGroup)
+            pad.getVoiceGroupClient().setItemDirect (nullptr);
+
+        tarq::test::pumpMessages (10);
+
+        struct Step { bool muted; float level; };
+
+        for (const auto step : { Step { false, 0.75f }, Step { true, 0.5f }, Step { false, 0.75f } })
+        {
+            SCOPED_TRACE (step.muted ? "muted" : "audible");
+            second.setMuted (step.muted);
+            tarq::test::pumpMessages (10);
+
+            const auto out = i.record (4096, 256, { { 36, 0 } }, { { 36, 3000 } });
+            EXPECT_FLOAT_EQ (out[1000], step.level);
+            EXPECT_TRUE (vrom::test::silentBetween (out, 2500, 4096));
+        }
+    }
+}
+
+TEST (VromPad, APadsOwnGroupPlaysEveryLayerWhateverGroupItNamesAlsoFromAStoredState)
+{
+    std::unique_ptr<juce::XmlElement> stored;
+
+    {
+        Instrument i;
+        auto& pad = i.pad (0);
+        pad.setKey (36);
+        i.addLayer (pad, vrom::test::writeStepWav ("half.wav", 44100.0, 8000, 0.5f));
+        auto& other = i.addLayer (pad, vrom::test::writeStepWav ("quarter.wav", 44100.0, 8000, 0.25f));
+        auto& none = i.addLayer (pad, vrom::test::writeStepWav ("eighth.wav", 44100.0, 8000, 0.125f));
+
+        auto* second = new sampler::VoiceGroup();
+        second->moveToList (&i.product->getVoiceGroups(), -1, nullptr);
+        other.getVoiceGroupClient().setItemDirect (second);
+        none.getVoiceGroupClient().setItemDirect (nullptr);
+        ASSERT_NE (pad.getVoiceGroup(), nullptr);
+        tarq::test::pumpMessages (10);
+
+        EXPECT_FLOAT_EQ (i.record (2048, 256, { { 36, 0 } })[1000], 0.875f);
+        stored = i.frame.createStateXml();
+    }
+
+    ASSERT_NE (stored, nullptr);
+    Instrument restored;
+    restored.restore (*stored);
+    auto& pad = restored.pad (0);
+    ASSERT_EQ (pad.getSoundSetups().getNumItems(), 3);
+    EXPECT_NE (pad.getVoiceGroup(), nullptr);
+    EXPECT_EQ (pad.getSoundSetups().getTypedItem (2)->getVoiceGroup(), nullptr);
+    EXPECT_FLOAT_EQ (restored.record (2048, 256, { { 36, 0 } })[1000], 0.875f);
+}
+
 TEST (VromPad, PresetsOfThePadTheLayerAndTheInstrumentComeBack)
 {
     TwoPads p;

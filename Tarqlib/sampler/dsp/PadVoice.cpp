@@ -21,11 +21,11 @@ void PadVoice::start (const PlayParameters& playParameters) noexcept
 {
     reset();
 
-    // Every layer plays, audible or not, in this voice's group.
+    // Every audible layer plays, in this voice's group whatever group it names.
     for (auto it = pools.rbegin(); it != pools.rend() && layerVoices.size() < layerVoices.capacity(); ++it)
     {
         auto* layerPool = it->get();
-        auto* layer = layerPool != nullptr ? layerPool->takeVoice() : nullptr;
+        auto* layer = layerPool != nullptr && layerPool->isHeardInPadVoices() ? layerPool->takeVoice() : nullptr;
 
         if (layer == nullptr)
             continue;

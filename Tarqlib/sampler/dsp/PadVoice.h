@@ -10,8 +10,8 @@ namespace tarq::sampler::dsp
 {
 
 /** The voice of a pad that has a voice group of its own: it starts one layer voice from each of
-    the pad's layer pools, in its own group, and renders them together; it ends with its last
-    layer voice.
+    the pad's layer pools that is heard (a muted layer's is not), in its own group, and renders
+    them together; it ends with its last layer voice.
 
     The pools are the layers of the pad when the voice was made: the pad makes fresh pad voices
     whenever its layers change. A layer that has gone meanwhile is skipped.

@@ -40,6 +40,45 @@ namespace
 
 namespace
 {
+    /** How the read head leaves the frames l0 .. l1 that a span reads. */
+    struct Bounds
+    {
+        int wrap = 0;           // 0 stop, 1 loop, 2 ping-pong
+        double end = 0.0;       // a forward read head at or past it wraps, turns or stops
+        double length = 0.0;    // what one wrap moves the position by
+
+        explicit Bounds (const ReadSpan& span) noexcept
+        {
+            const double l0 = span.loopStart, l1 = span.loopEnd;
+
+            // A ping-pong turns on its last frame and its cross-fade shortens the way back; a
+            // loop or a one-shot reads its last frame too, and a loop's period is its length.
+            if (span.wrapMode == 2 && l1 - l0 - span.crossfade > 0.0)
+            {
+                wrap = 2;
+                end = l1;
+                length = l1 - l0 - span.crossfade;
+            }
+            else
+            {
+                end = l1 + 1.0;
+                length = end - l0;
+                wrap = span.wrapMode == 1 && length > 0.0 ? 1 : 0;
+            }
+        }
+    };
+
+    /** The cross-fade the span can have: a loop blends its last frames with the ones just
+        before its start, so it has at most as many as lie there. */
+    double usableCrossfade (const ReadSpan& span) noexcept
+    {
+        return span.wrapMode == 1 ? juce::jlimit (0.0, juce::jmax (0.0, span.loopStart), span.crossfade)
+                                  : span.crossfade;
+    }
+}
+
+namespace
+{
     /** advance(), handing each stretch of a steady pitch to stretch (first frame of the block,
         start position, direction, step, number of frames) instead of writing its positions. */
     template <typename Stretch>
@@ -47,20 +86,21 @@ namespace
               int n, double* positions, std::uint8_t* directions, Stretch&& stretch) noexcept
     {
         const double l0 = span.loopStart, l1 = span.loopEnd, x = span.crossfade;
-        const double length = l1 - l0 - x;      // what one wrap moves the position by
-        const int wrap = length > 0.0 ? span.wrapMode : 0;
+        const Bounds bounds (span);
+        const double end = bounds.end, length = bounds.length;
+        const int wrap = bounds.wrap;
         int r = 0;
 
         while (r < n)
         {
             if (forward)
             {
-                if (position >= l1)
+                if (position >= end)
                 {
                     if (wrap == 0)
                         break;
 
-                    const double excess = position - l1;
+                    const double excess = position - end;
 
                     if (wrap == 1)
                     {
@@ -83,7 +123,7 @@ namespace
                     // A steady pitch: the frames up to the loop end at once, each from the start of
                     // the stretch (no chain of additions holds the loop up).
                     const double step = constantRatio;
-                    const int m = framesWithin (l1 - position, step, n - r, false);
+                    const int m = framesWithin (end - position, step, n - r, false);
                     stretch (r, position, true, step, m);
 
                     position += m * step;
@@ -520,7 +560,7 @@ int SampleReading::read (double& position, bool& forward, const ReadSpan& span, 
     // frames too): the frames need no interpolation.
     const bool onWholeFrames = ratios == nullptr && constantRatio == 1.0f && position == std::floor (position)
                                && span.crossfade == std::floor (span.crossfade);
-    const bool fades = span.crossfade > 1.0 && span.wrapMode != 0;
+    const bool fades = usableCrossfade (span) > 1.0 && Bounds (span).wrap != 0;
 
     if (onWholeFrames && ! fades)
     {
@@ -549,7 +589,7 @@ int SampleReading::read (double& position, bool& forward, const ReadSpan& span, 
 void SampleReading::interpolate (const ReadSpan& span, const double* positions, const std::uint8_t* directions,
                                  const FrameGains& gains, int n, SSE2Frame* out) noexcept
 {
-    const double l0 = span.loopStart, l1 = span.loopEnd, x = span.crossfade;
+    const double l0 = span.loopStart, l1 = span.loopEnd, x = usableCrossfade (span);
 
     // A cross-fade of one frame would weigh by d / 0: it counts as none.
     if (x <= 1.0)
@@ -560,6 +600,11 @@ void SampleReading::interpolate (const ReadSpan& span, const double* positions, 
 
     const bool pingPong = span.mode == 2;
     const int fadeFrames = (int) x;
+
+    // A loop's last frames blend into the frames one period earlier, just before its start,
+    // whichever way it is read: the wrap lands where the blend arrived, and the period stays
+    // the loop's length.
+    const int loopEnd = (int) l1 + 1, period = (int) (l1 + 1.0 - l0), fadeStart = loopEnd - fadeFrames;
     int outside = 0;    // the first frame of the stretch outside the zones not yet written
 
     for (int i = 0; i < n; ++i)
@@ -569,19 +614,28 @@ void SampleReading::interpolate (const ReadSpan& span, const double* positions, 
         int d = 0, u = 0;
         bool inZone = false;
 
-        if (directions[i] != 0)
+        if (! pingPong)
+        {
+            if (j >= fadeStart && j < loopEnd)
+            {
+                d = j - fadeStart;
+                u = j - period;
+                inZone = true;
+            }
+        }
+        else if (directions[i] != 0)
         {
             if (j > (int) l1 - fadeFrames)
             {
                 d = j - ((int) l1 - fadeFrames);
-                u = pingPong ? (int) l1 - d : (int) l0 + d;
+                u = (int) l1 - d;
                 inZone = true;
             }
         }
         else if (l0 + x > q)
         {
             d = ((int) l0 + fadeFrames) - j;
-            u = pingPong ? (int) l0 + d : (int) l1 - d;
+            u = (int) l0 + d;
             inZone = true;
         }
 

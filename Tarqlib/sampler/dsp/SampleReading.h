@@ -13,9 +13,9 @@ struct ReadSpan
 {
     const float* left = nullptr;    // frame 0; readable 32 frames before and after the data
     const float* right = nullptr;
-    double loopStart = 0.0;         // L0
-    double loopEnd = 0.0;           // L1, the last frame still read
-    double crossfade = 0.0;         // X, below the loop's length
+    double loopStart = 0.0;         // L0, the first frame read
+    double loopEnd = 0.0;           // L1, the last frame read
+    double crossfade = 0.0;         // X, below the loop's length; a loop uses at most L0 of it
     int wrapMode = 0;               // 0 stop at the end, 1 loop, 2 ping-pong
     int mode = 0;                   // the play mode, for the mirror frame of the cross-fade
 };
@@ -45,6 +45,10 @@ struct SampleReading
         of frame i is ratios[i], or constantRatio when ratios is null. Answers the number of
         frames read: fewer than n when a span without wrapping ran out.
 
+        Frames L0 to L1 are read: a one-shot stops, and a loop wraps by its length L1 + 1 - L0,
+        once the position has left them (at L1 + 1 forward, below L0 backward). A ping-pong
+        turns on L1 and on L0, each read once per pass, and reflects X frames short of them.
+
         Every wrap moves the position back inside the loop in one step, however far it went
         past (a ping-pong reflection continues with the test of the new direction), so a block
         always ends. */
@@ -65,11 +69,12 @@ struct SampleReading
                      float constantRatio, const FrameGains& gains, int n, double* positions,
                      std::uint8_t* directions, routing::SSE2Frame* out) noexcept;
 
-    /** Reads the frames at the positions with cubic interpolation, cross-fading into the loop's
-        other end where the span has a cross-fade, and writes them with the pan and gain of each
-        frame: right x (1 + pan) x gain, left x (1 - pan) x gain, each factor 0..2 before the
-        gain. Frames outside the cross-fade zones go through interpolateWithoutCrossfade's
-        arithmetic. */
+    /** Reads the frames at the positions with cubic interpolation, cross-fading where the span
+        has a cross-fade (a loop: its last X frames into the X frames before L0, read either way;
+        a ping-pong: into the frames mirrored at the end it nears), and writes them with the pan
+        and gain of each frame: right x (1 + pan) x gain, left x (1 - pan) x gain, each factor
+        0..2 before the gain. Frames outside the cross-fade zones go through
+        interpolateWithoutCrossfade's arithmetic. */
     static void interpolate (const ReadSpan& span, const double* positions, const std::uint8_t* directions,
                              const FrameGains& gains, int n, routing::SSE2Frame* out) noexcept;
 

@@ -31,6 +31,7 @@ SamplerSoundSource::~SamplerSoundSource() = default;
 void SamplerSoundSource::start (const PlayParameters& voiceParameters) noexcept
 {
     started = false;
+    ranOut = false;
 
     if (auto* owner = provider.get())
         owner->copySoundReference (sound);
@@ -163,7 +164,8 @@ bool SamplerSoundSource::renderPiece (TobbelSound& s, SamplerSoundSourceProvider
         return finished;
     }
 
-    if (! window.isPlayable())
+    // A read head that ran out stays out: nothing more is read, whatever the window says now.
+    if (ranOut || ! window.isPlayable())
     {
         std::fill (out, out + n, routing::SSE2Frame {});
         ended = true;
@@ -171,8 +173,10 @@ bool SamplerSoundSource::renderPiece (TobbelSound& s, SamplerSoundSourceProvider
     }
 
     // The data may have changed under the voice since its last piece (another file, a shorter
-    // range): the read head stays inside what is there now.
-    position = juce::jlimit (0.0, (double) (window.length - 1), position);
+    // range): a read head going down goes on from inside what is there now. Past either end of
+    // what it reads, a head stops or wraps there, as at the end of any block.
+    if (! forward)
+        position = juce::jmin (position, (double) (window.length - 1));
 
     ReadSpan span;
     span.left = window.left;
@@ -210,7 +214,10 @@ bool SamplerSoundSource::renderPiece (TobbelSound& s, SamplerSoundSourceProvider
 
     // A one-shot that runs out ends the voice.
     if (produced < n)
+    {
+        ranOut = true;
         ended = true;
+    }
 
     return finished;
 }

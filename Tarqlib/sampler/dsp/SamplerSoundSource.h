@@ -64,6 +64,7 @@ private:
     double position = 0.0;
     bool forward = true;
     bool started = false;               // the last start read the sound's window
+    bool ranOut = false;                // a one-shot read past its end: silent until the next start
 
     std::atomic<int> skippedBlocks { 0 };
 

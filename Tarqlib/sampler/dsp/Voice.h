@@ -112,6 +112,10 @@ public:
     /** How many voices the pool should keep. */
     virtual int getWantedVoiceCount() const = 0;
 
+    /** Whether a pad voice starting now takes one of this pool's voices as a layer (a muted
+        layer's pool answers false). [audio thread] */
+    virtual bool isHeardInPadVoices() const noexcept        { return true; }
+
     /** A free voice, or null when none is free or the lock is held. [audio thread] */
     Voice* takeVoice() noexcept;
 
