@@ -314,7 +314,7 @@ TEST (EQScene, SwitchingToLinearPhaseOrANewSizeWhileItSoundsLeavesNoGap)
         scene.prepareToPlay (44100.0, 256);
 
         // A steady tone through the scene; the edit comes while it sounds.
-        const int total = 80000, edit = 20000;
+        const int total = 80000, edit = 80 * 256;
         SSE2Buffer block (256);
         std::vector<double> left;
 

@@ -617,38 +617,36 @@ TEST_F (SpectralTransformerTest, LateWorkersAndTheCallingThreadGiveTheSameOutput
     EXPECT_GT (energy, 1.0);
 }
 
-TEST_F (SpectralTransformerTest, WorkersFlushDenormals)
+TEST_F (SpectralTransformerTest, AWorkerFlushesDenormalsAsTheAudioThreadDoes)
 {
-    // A decayed tail: every input frame subnormal. A worker that kept them would return them
-    // (and take many times as long over them); flushed, the filter's output is zero.
-    SpectralTransformer t (&wrapper);
-    t.getOrderParameter().setValue (13.0);
-    t.setEnabled (true);
+    // A decayed tail: every frame subnormal. A worker that kept them would hand back 8192 of
+    // 8192 subnormal frames (and take many times as long over them); it hands back zeros.
+    constexpr int order = 13, n = 1 << order;
+    eq::SpectralGains gains;
+    gains.resize (n);
+    const std::atomic<const eq::ComplexTransform*> transform { &wrapper.getComplexTransform (order) };
 
-    const double tiny = std::numeric_limits<double>::denorm_min() * 1000.0;
-    ASSERT_TRUE (std::fpclassify (tiny) == FP_SUBNORMAL);
-    SSE2Buffer tail (8192 * 6);
+    eq::FFTRenderer worker;
+    worker.prepare (n, &transform, &gains);
+    worker.start();
 
-    for (int i = 0; i < tail.getSize(); ++i)
-        tail[i] = { tiny, -tiny };
+    const double tiny = 1.0e-310;
+    ASSERT_EQ (std::fpclassify (tiny), FP_SUBNORMAL);
 
-    // Each hop's worker given its time; the calling thread flushes too, as the audio thread does.
-    SSE2Buffer block (4096);
+    for (int i = 0; i < n; ++i)
+        worker.getInput()[i] = { tiny, -tiny };
+
+    worker.submit();
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return worker.getState() == eq::FFTRenderer::done; }, 20000));
+
     int subnormal = 0;
 
-    for (int start = 0; start < tail.getSize(); start += 4096)
-    {
-        std::copy (tail.getFrames() + start, tail.getFrames() + start + 4096, block.getFrames());
-        t.process (block);
+    for (int i = 0; i < n; ++i)
+        subnormal += (std::fpclassify (worker.getOutput()[i].right) == FP_SUBNORMAL ? 1 : 0)
+                   + (std::fpclassify (worker.getOutput()[i].left) == FP_SUBNORMAL ? 1 : 0);
 
-        for (int i = 0; i < 4096; ++i)
-            subnormal += std::fpclassify (block[i].left) == FP_SUBNORMAL ? 1 : 0;
-
-        juce::Thread::sleep (30);
-    }
-
-    EXPECT_EQ (t.getLateHopCount(), 0);
     EXPECT_EQ (subnormal, 0);
+    worker.stop();
 }
 
 TEST_F (SpectralTransformerTest, BadInputComesOutAsSilence)
