@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SpectralTransformer.h"
 
-#include "Tarqlib/eq/dsp/SpectralFilter.h"
-
 #include "Tarqlib/gui/Translate.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -48,8 +46,8 @@ namespace
         return std::clamp (e.getHopLength(), 512, 4096);
     }
 
-    /** How often the timer looks for plans and engines given back, and how many looks without
-        news it makes before it stops (a filter whose audio stopped keeps its engines). */
+    /** How often the timer looks for engines the audio thread gave back, and how many looks
+        without news it makes before it stops (a filter whose audio stopped keeps its engines). */
     constexpr int timerIntervalMs = 20;
     constexpr int timerPatienceTicks = 250;
 }

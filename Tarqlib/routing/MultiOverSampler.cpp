@@ -185,11 +185,11 @@ OverSamplingSettings MultiOverSampler::getSettings() const noexcept
     return published.load();
 }
 
-int MultiOverSampler::getFactor() const noexcept            { return getSettings().factor; }
-int MultiOverSampler::getStages() const noexcept            { return getSettings().stages; }
-double MultiOverSampler::getSampleRate() const noexcept     { return getSettings().sampleRate; }
-int MultiOverSampler::getTapsPerSide() const noexcept       { return getSettings().tapsPerSide; }
-int MultiOverSampler::getLatencySamples() const noexcept    { return getSettings().getLatencySamples(); }
+int MultiOverSampler::getFactor() const             { return getSettings().factor; }
+int MultiOverSampler::getStages() const             { return getSettings().stages; }
+double MultiOverSampler::getSampleRate() const      { return getSettings().sampleRate; }
+int MultiOverSampler::getTapsPerSide() const        { return getSettings().tapsPerSide; }
+int MultiOverSampler::getLatencySamples() const     { return getSettings().getLatencySamples(); }
 
 void MultiOverSampler::addListener (Listener* listener)
 {

@@ -121,14 +121,14 @@ public:
         set, read without the lock. [any thread] */
     OverSamplingSettings getSettings() const noexcept;
 
-    int getFactor() const noexcept;
-    int getStages() const noexcept;
-    double getSampleRate() const noexcept;
-    int getTapsPerSide() const noexcept;
+    int getFactor() const;
+    int getStages() const;
+    double getSampleRate() const;
+    int getTapsPerSide() const;
 
     /** Base-rate frames of delay to report: tapsPerSide (48) for the FIR while oversampling is
         on, else 0. */
-    int getLatencySamples() const noexcept;
+    int getLatencySamples() const;
 
     /** The lock that renderers' callers hold while rendering. */
     juce::CriticalSection& getLock() noexcept           { return lock; }

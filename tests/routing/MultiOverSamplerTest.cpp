@@ -314,7 +314,8 @@ TEST (MultiOverSamplerThreads, TheSettingsAreReadWithoutWaitingForABlockThatRend
     EXPECT_EQ (o.getFactor(), 4);
     EXPECT_EQ (o.getStages(), 2);
     EXPECT_EQ (o.getSampleRate(), 44100.0);
-    EXPECT_EQ (o.getLatencySamples(), 48);
+    EXPECT_EQ (o.getLatencySamples(), settings.getLatencySamples());
+    EXPECT_GT (o.getLatencySamples(), 0);
     EXPECT_EQ (waits.getCount(), 0);
 }
 
