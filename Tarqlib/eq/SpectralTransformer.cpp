@@ -185,6 +185,7 @@ void SpectralTransformer::letGoOfEverything()
         std::this_thread::yield();
 
     pending.store (nullptr);
+    filterSounds.store (false);
     current = nullptr;
     incoming = nullptr;
     incomingFrames = 0;
@@ -268,7 +269,7 @@ void SpectralTransformer::fill (SpectralEngine& engine, Source& sourceToUse)
 //==============================================================================
 bool SpectralTransformer::wantsFallback() const noexcept
 {
-    return enabled.load (std::memory_order_relaxed) && current == nullptr;
+    return enabled.load (std::memory_order_relaxed) && ! filterSounds.load (std::memory_order_relaxed);
 }
 
 bool SpectralTransformer::canGiveBack() const noexcept
@@ -364,6 +365,7 @@ void SpectralTransformer::process (routing::SSE2Frame* frames, int numFrames, co
             processPiece (frames + start, std::min (pieceFrames, numFrames - start), fallback != nullptr ? fallback + start : nullptr);
     }
 
+    filterSounds.store (current != nullptr, std::memory_order_relaxed);
     inProcess.store (false, std::memory_order_release);
 }
 

@@ -204,6 +204,7 @@ private:
     std::atomic<SpectralEngine*> pending { nullptr };
     std::array<std::atomic<SpectralEngine*>, releaseSlots> givenBack {};
     std::atomic<bool> inProcess { false };
+    std::atomic<bool> filterSounds { false };   // the audio side's current filter exists (wantsFallback())
 
     // The audio side (the message thread touches it only while no process() runs and the
     // filter is disabled).

@@ -220,22 +220,8 @@ namespace
     void BM_MessageLoopWhileTheMessageThreadMeasuresAPlan (benchmark::State& state)
     {
         // The peer: a measured plan made where the edit happens, as plans used to be made.
-        auto& wrapper = productPlanning();
-
-        for (auto _ : state)
-        {
-            RenderedEQ rendered;
-            Heartbeat beat;
-            runLoopUntil ([] { return false; }, 200);
-            const auto start = std::chrono::steady_clock::now();
-            juce::MessageManager::callAsync ([&wrapper] { wrapper.getComplexTransform (16); });
-            runLoopUntil ([&] { return wrapper.findComplexTransform (16) != nullptr; }, 30000);
-            const double planMs = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
-            runLoopUntil ([] { return false; }, 200);
-            state.counters["longestGapMs"] = beat.longestMs;
-            state.counters["planMs"] = planMs;
-            state.counters["order"] = 16;
-        }
+        measure (state, 16, [] (RenderedEQ&) { juce::MessageManager::callAsync ([] { FFTWrapper::getInstance()->getComplexTransform (16); }); },
+                 [] (RenderedEQ&) { return true; });
     }
 }
 

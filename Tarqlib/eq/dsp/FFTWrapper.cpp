@@ -278,6 +278,26 @@ struct FFTWrapper::Entry
     std::atomic<FFTWComplexTransform*> publishedComplex { nullptr }, publishedEstimate { nullptr };
 };
 
+namespace
+{
+    /** Makes a transform into its slot unless one is there, under the planner lock, and
+        publishes it; answers whether FFTW measured for it (then the wisdom has grown). */
+    template <class Transform>
+    bool planInto (std::unique_ptr<Transform>& slot, std::atomic<Transform*>& published, int order,
+                   unsigned flags, double timeLimitSeconds)
+    {
+        const juce::ScopedLock sl (FFTWrapper::getPlannerLock());
+
+        if (slot != nullptr)
+            return false;
+
+        fftw_set_timelimit (timeLimitSeconds);      // the planner's own setting, under its lock
+        slot = std::make_unique<Transform> (1 << order, flags);
+        published.store (slot.get(), std::memory_order_release);
+        return (flags & FFTWrapper::estimatePlanningFlags) == 0;
+    }
+}
+
 /** The planning thread: it makes the plans that were asked for, lowest order first, estimated
     complex transforms before measured ones, and writes the wisdom after measured ones. */
 class FFTWrapper::Planner : public juce::Thread
@@ -402,56 +422,22 @@ FFTRealFixLenInterface& FFTWrapper::getTransform (int order)
 {
     auto& entry = getEntry (order);
 
-    if (auto* made = entry.publishedReal.load (std::memory_order_acquire))
-        return *made;
-
-    bool measured = false;
-
-    {
-        const juce::ScopedLock sl (getPlannerLock());
-        fftw_set_timelimit (planningTimeLimit.load());      // the planner's own setting, under its lock
-
-        if (entry.real == nullptr)
-        {
-            const auto flags = planningFlags.load();
-            entry.real = std::make_unique<RealTransform> (1 << clampOrder (order), flags);
-            entry.publishedReal.store (entry.real.get(), std::memory_order_release);
-            measured = (flags & estimatePlanningFlags) == 0;
-        }
-    }
-
-    if (measured)
+    if (entry.publishedReal.load (std::memory_order_acquire) == nullptr
+        && planInto (entry.real, entry.publishedReal, clampOrder (order), planningFlags.load(), planningTimeLimit.load()))
         writeWisdom();
 
-    return *entry.real;
+    return *entry.publishedReal.load (std::memory_order_acquire);
 }
 
 const ComplexTransform& FFTWrapper::getComplexTransform (int order)
 {
     auto& entry = getEntry (order);
 
-    if (auto* made = entry.publishedComplex.load (std::memory_order_acquire))
-        return *made;
-
-    bool measured = false;
-
-    {
-        const juce::ScopedLock sl (getPlannerLock());
-        fftw_set_timelimit (planningTimeLimit.load());
-
-        if (entry.complex == nullptr)
-        {
-            const auto flags = planningFlags.load();
-            entry.complex = std::make_unique<FFTWComplexTransform> (1 << clampOrder (order), flags);
-            entry.publishedComplex.store (entry.complex.get(), std::memory_order_release);
-            measured = (flags & estimatePlanningFlags) == 0;
-        }
-    }
-
-    if (measured)
+    if (entry.publishedComplex.load (std::memory_order_acquire) == nullptr
+        && planInto (entry.complex, entry.publishedComplex, clampOrder (order), planningFlags.load(), planningTimeLimit.load()))
         writeWisdom();
 
-    return *entry.complex;
+    return *entry.publishedComplex.load (std::memory_order_acquire);
 }
 
 const ComplexTransform& FFTWrapper::getEstimatedComplexTransform (int order)
@@ -461,18 +447,8 @@ const ComplexTransform& FFTWrapper::getEstimatedComplexTransform (int order)
     if (auto* made = entry.publishedComplex.load (std::memory_order_acquire))
         return *made;
 
-    if (auto* made = entry.publishedEstimate.load (std::memory_order_acquire))
-        return *made;
-
-    const juce::ScopedLock sl (getPlannerLock());
-
-    if (entry.estimatedComplex == nullptr)
-    {
-        entry.estimatedComplex = std::make_unique<FFTWComplexTransform> (1 << clampOrder (order), estimatePlanningFlags);
-        entry.publishedEstimate.store (entry.estimatedComplex.get(), std::memory_order_release);
-    }
-
-    return *entry.estimatedComplex;
+    planInto (entry.estimatedComplex, entry.publishedEstimate, clampOrder (order), estimatePlanningFlags, planningTimeLimit.load());
+    return *entry.publishedEstimate.load (std::memory_order_acquire);
 }
 
 FFTRealFixLenInterface* FFTWrapper::findTransform (int order) const noexcept
@@ -522,7 +498,7 @@ void FFTWrapper::request (int order, bool complex)
     if (planner == nullptr)
     {
         planner = std::make_unique<Planner> (*this);
-        planner->startThread (juce::Thread::Priority::low);
+        planner->startThread (juce::Thread::Priority::normal);
     }
 
     planner->wakeUp();
@@ -536,50 +512,27 @@ void FFTWrapper::planRequested (bool& didMeasure)
     const auto realWanted = wantedReal.load();
     const auto lowest = [] (unsigned bits) { int k = 0; while ((bits & (1u << k)) == 0) ++k; return k + 1; };
 
-    unsigned unestimated = 0;
-
     for (int order = minOrder; order <= maxOrder; ++order)
-        if ((complexWanted & (1u << (order - 1))) != 0 && findEstimatedComplexTransform (order) == nullptr)
-            unestimated |= 1u << (order - 1);
-
-    const juce::ScopedLock sl (getPlannerLock());
-    fftw_set_timelimit (planningTimeLimit.load());
-
-    if (unestimated != 0)
     {
-        const int order = lowest (unestimated);
         auto& entry = getEntry (order);
 
-        if (entry.estimatedComplex == nullptr && entry.complex == nullptr)
+        if ((complexWanted & (1u << (order - 1))) != 0 && entry.publishedEstimate.load() == nullptr
+            && entry.publishedComplex.load() == nullptr)
         {
-            entry.estimatedComplex = std::make_unique<FFTWComplexTransform> (1 << order, estimatePlanningFlags);
-            entry.publishedEstimate.store (entry.estimatedComplex.get(), std::memory_order_release);
+            planInto (entry.estimatedComplex, entry.publishedEstimate, order, estimatePlanningFlags, planningTimeLimit.load());
+            return;
         }
-        else if (entry.estimatedComplex == nullptr)
-        {
-            entry.publishedEstimate.store (entry.complex.get(), std::memory_order_release);
-        }
-
-        return;
     }
 
     const bool complex = complexWanted != 0;
     const int order = lowest (complex ? complexWanted : realWanted);
     auto& entry = getEntry (order);
     const auto flags = planningFlags.load();
+    const auto limit = planningTimeLimit.load();
 
-    if (complex && entry.complex == nullptr)
-    {
-        entry.complex = std::make_unique<FFTWComplexTransform> (1 << order, flags);
-        entry.publishedComplex.store (entry.complex.get(), std::memory_order_release);
-        didMeasure = didMeasure || (flags & estimatePlanningFlags) == 0;
-    }
-    else if (! complex && entry.real == nullptr)
-    {
-        entry.real = std::make_unique<RealTransform> (1 << order, flags);
-        entry.publishedReal.store (entry.real.get(), std::memory_order_release);
-        didMeasure = didMeasure || (flags & estimatePlanningFlags) == 0;
-    }
+    if (complex ? planInto (entry.complex, entry.publishedComplex, order, flags, limit)
+                : planInto (entry.real, entry.publishedReal, order, flags, limit))
+        didMeasure = true;
 
     (complex ? wantedComplex : wantedReal).fetch_and (~(1u << (order - 1)));
 }
