@@ -63,6 +63,21 @@ juce::File ProductInfo::getUserMakerFolder()
     return juce::File (dataHome).getChildFile (makerName);
 }
 
+juce::File ProductInfo::getUserCacheFolder()
+{
+    const auto overridden = environment ("TARQ_CACHE_DIR");
+
+    if (overridden.isNotEmpty() && juce::File::isAbsolutePath (overridden))
+        return juce::File (overridden);
+
+    auto cacheHome = environment ("XDG_CACHE_HOME");
+
+    if (cacheHome.isEmpty() || ! juce::File::isAbsolutePath (cacheHome))
+        cacheHome = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".cache").getFullPathName();
+
+    return juce::File (cacheHome).getChildFile (makerName);
+}
+
 juce::File ProductInfo::getCommonMakerFolder()
 {
     const auto overridden = environment ("TARQ_FACTORY_DIR");

@@ -13,12 +13,15 @@ namespace tarq::core
     common folder ("Tarq" in the first folder of $XDG_DATA_DIRS that has one, else the repository's
     factory data when the program runs from its build tree, else /usr/share/Tarq) holds what is
     installed for all users: factory presets, product settings, the library folder list, styles.
-    TARQ_USER_DIR and TARQ_FACTORY_DIR name either folder directly. Neither call creates a folder.
+    TARQ_USER_DIR and TARQ_FACTORY_DIR name either folder directly. The cache folder ("Tarq" under
+    $XDG_CACHE_HOME, by default ~/.cache, or TARQ_CACHE_DIR) holds what the program can make again
+    but keeps so as not to: the FFT plans measured on this machine. No call creates a folder.
 */
 struct ProductInfo
 {
     static juce::File getUserMakerFolder();
     static juce::File getCommonMakerFolder();
+    static juce::File getUserCacheFolder();
 
     /** The first "Tarq" folder that exists in a colon-separated list of data folders (relative
         entries are skipped), or an empty File. */

@@ -139,7 +139,7 @@ void EQScene::process (routing::SSE2Buffer& block) noexcept
 
     if (! lock.isLocked())
     {
-        block.clear();
+        editFade.fillSkippedBlock (block.getFrames(), n);
         ++skippedBlocks;
         return;
     }
@@ -147,6 +147,7 @@ void EQScene::process (routing::SSE2Buffer& block) noexcept
     if (n <= maxBlockFrames || passBuffer.getCapacity() == 0)
     {
         processPass (block);
+        editFade.processedBlock (block.getFrames(), n);
         return;
     }
 
@@ -160,6 +161,8 @@ void EQScene::process (routing::SSE2Buffer& block) noexcept
         processPass (passBuffer);
         std::copy (passBuffer.getFrames(), passBuffer.getFrames() + length, frames + start);
     }
+
+    editFade.processedBlock (frames, n);
 }
 
 void EQScene::processPass (routing::SSE2Buffer& block) noexcept

@@ -4,6 +4,7 @@
 #include "Tarqlib/eq/ChannelSwitches.h"
 #include "Tarqlib/eq/EQSceneBand.h"
 #include "Tarqlib/eq/FreqPane.h"
+#include "Tarqlib/eq/dsp/EditFade.h"
 
 #include "Tarqlib/core/DBParameter.h"
 #include "Tarqlib/core/ParameterList.h"
@@ -32,7 +33,8 @@ class EQScenes;
     filter, that of its first band. Its latency is the sum of its bands' latencies.
 
     Threading: process() [audio thread]: it only tries the scene's lock (getLock()); a block
-    that cannot have it becomes silence and is counted. Edits [message thread] build the active
+    that cannot have it is counted and glides from the last output to silence over a few
+    frames, and the next block rises again (EditFade). Edits [message thread] build the active
     list, delay rings and detector bands aside and swap them in under that lock; preparation
     never runs under it. Lock order: the owner instance's lock, then the scene's.
 */
@@ -314,6 +316,7 @@ private:
     routing::SSE2Buffer passBuffer;             // one pass of a block longer than prepared
     const routing::SSE2Buffer* secondInput = nullptr;
     std::atomic<int> skippedBlocks { 0 };
+    EditFade editFade;                          // audio thread
     std::atomic<double> audioScaleDb { 15.0 };
     juce::WeakReference<EQScenes> owner;  // "scale" for the audio thread
 

@@ -445,6 +445,7 @@ void EQSceneBand::updateButterworthTarget()
 void EQSceneBand::prepareToPlay (double newSampleRate, int blockSize)
 {
     MultiFXChainElement::prepareToPlay (newSampleRate, blockSize);
+    soundedSincePrepared.store (false);
 
     auto* s = scene.get();
     const int exponent = s != nullptr ? s->getOversamplingExponent() : 0;
@@ -462,13 +463,14 @@ void EQSceneBand::prepareForProcessing (double processingRate, int maxBlockFrame
         return;
 
     const int frames = std::max (1, maxBlockFrames);
-    routing::SSE2Buffer freshWet (frames), freshEnvelope (frames), freshDetector (frames);
+    routing::SSE2Buffer freshWet (frames), freshEnvelope (frames), freshDetector (frames), freshFallback (frames);
 
     {
         const core::ScopedRankedLock sl (getSceneLock(), core::LockRank::itemList);
         wet.swapWith (freshWet);
         envelope.swapWith (freshEnvelope);
         detector.swapWith (freshDetector);
+        fallback.swapWith (freshFallback);
     }
 
     instanceFilter.store (false);
@@ -562,6 +564,8 @@ bool EQSceneBand::beginPlainBlock (int n, BiquadCascadeSection& section) noexcep
     if (! plain)
         return false;
 
+    soundedSincePrepared.store (true, std::memory_order_relaxed);
+
     // What process() leaves besides the filtered frames: the settled design values exactly.
     wet.setSizeWithinCapacity (n);
     filterState.filter.w0 = audioDesign.w0;
@@ -587,13 +591,25 @@ void EQSceneBand::finishBlock (routing::SSE2Buffer& block) noexcept
         return;
 
     wet.setSizeWithinCapacity (n);
+    const bool sounded = soundedSincePrepared.exchange (true, std::memory_order_relaxed);
 
     if (filterRuns)
     {
         // The spectral filter runs whenever its latency is counted, and the block then carries
-        // exactly that delay, whatever follows.
+        // exactly that delay, whatever follows. Switched to linear phase while it sounds, the
+        // band goes on with its minimum-phase sound until the new filter's output is whole,
+        // and the filter crossfades from that.
+        const routing::SSE2Frame* before = nullptr;
+
+        if (lin && sounded && transformer.wantsFallback()
+            && fallback.setSizeWithinCapacity (n))
+        {
+            filterMinimumPhase (block.getFrames(), fallback.getFrames(), n);
+            before = fallback.getFrames();
+        }
+
         copyFrames (block.getFrames(), wet.getFrames(), n);
-        transformer.process (wet.getFrames(), n);
+        transformer.process (wet.getFrames(), n, before);
 
         if (dryDelay.getLength() > 0)
         {

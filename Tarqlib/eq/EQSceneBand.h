@@ -292,6 +292,8 @@ private:
 
     // The audio side, sized in preparation.
     routing::SSE2Buffer wet, envelope, detector;
+    routing::SSE2Buffer fallback;                   // the minimum-phase sound while a new linear-phase filter warms up
+    std::atomic<bool> soundedSincePrepared { false };   // set by the audio thread, cleared by prepareToPlay()
     std::atomic<unsigned> responseVersion { 0 };
     std::atomic<float> dynamicProportion { 1.0f };  // written by the audio thread, shown by editors
     routing::LatencyDelayLine dryDelay, sideChainDelay;     // swapped under the scene's lock

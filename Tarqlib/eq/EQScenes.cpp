@@ -358,7 +358,7 @@ void EQScenes::process (routing::SSE2Buffer& block, StatePair*) noexcept
 
     if (! locked.isLocked())
     {
-        block.clear();
+        editFade.fillSkippedBlock (block.getFrames(), block.getSize());
         countSkippedBlock();
         return;
     }
@@ -380,6 +380,8 @@ void EQScenes::process (routing::SSE2Buffer& block, StatePair*) noexcept
                 frames[i] = { frames[i].right * g, frames[i].left * g };
         }
     }
+
+    editFade.processedBlock (block.getFrames(), block.getSize());
 }
 
 //==============================================================================

@@ -42,7 +42,8 @@ struct ParentRowView;
     the scene's output stays unscaled and untapped). The frames stay in double precision.
 
     Threading: the render entries [audio thread] only try the element's locks and then the
-    instance lock (a pass that cannot have it is silent and counted); they allocate nothing once
+    instance lock (a pass that cannot have it is counted and fades to silence over a few frames,
+    the next rising again); they allocate nothing once
     prepared and never touch the registry: bands get their side-chain sources resolved on the
     message thread and handed over under the scene's lock. Everything else [message thread].
 */
@@ -253,6 +254,7 @@ private:
     routing::BufferQue<routing::SSE2Buffer> sideChainQueues[2];
     routing::SSE2Buffer tapScratch;             // the input times the gain, sized in preparation
     juce::CriticalSection instanceLock;
+    EditFade editFade;                          // audio thread
     std::unique_ptr<EQScene> scene;
     juce::OwnedArray<DisplayFollower> followers;
     fx::Meter meter;

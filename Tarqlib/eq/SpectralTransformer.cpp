@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SpectralTransformer.h"
 
-#include "Tarqlib/eq/dsp/SpectralFilter.h"
-
 #include "Tarqlib/gui/Translate.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace tarq::eq
 {
@@ -33,6 +32,26 @@ void SpectralTransformer::Source::fillFromGains (const Response& response, doubl
 }
 
 //==============================================================================
+namespace
+{
+    /** Frames a new engine runs before its output is whole: its latency, then a transform that
+        saw nothing from before it started, then the hop whose crossfade reaches back into that. */
+    juce::int64 warmUpFrames (const SpectralEngine& e) noexcept
+    {
+        return (juce::int64) e.getLatencySamples() + e.getLength() + e.getHopLength();
+    }
+
+    int crossfadeFrames (const SpectralEngine& e) noexcept
+    {
+        return std::clamp (e.getHopLength(), 512, 4096);
+    }
+
+    /** How often the timer looks for engines the audio thread gave back, and how many looks
+        without news it makes before it stops (a filter whose audio stopped keeps its engines). */
+    constexpr int timerIntervalMs = 20;
+    constexpr int timerPatienceTicks = 250;
+}
+
 SpectralTransformer::SpectralTransformer (FFTWrapper* wrapperToUse)
     : wrapper (wrapperToUse != nullptr ? *wrapperToUse : *FFTWrapper::getInstance())
 {
@@ -43,22 +62,15 @@ SpectralTransformer::SpectralTransformer (FFTWrapper* wrapperToUse)
     for (int d = 10; d <= 16; ++d)
         order.addOption (juce::String (1 << d), (double) d);
 
-    for (auto& r : renderers)
-        r = std::make_unique<FFTRenderer>();
-
     order.setRecalculator (this);
 }
 
 SpectralTransformer::~SpectralTransformer()
 {
     order.setRecalculator (nullptr);
-
-    // Workers finish their job and exit first; then nothing else reads the buffers.
-    stopWorkers();
-
-    const juce::ScopedLock pl (processingLock);
-    const juce::ScopedLock sl (spectrumLock);
-    renderers = {};
+    stopTimer();
+    enabled.store (false);
+    letGoOfEverything();
 }
 
 //==============================================================================
@@ -72,36 +84,21 @@ int SpectralTransformer::getNumRunningWorkers() const
 {
     int running = 0;
 
-    for (auto& r : renderers)
-        running += r != nullptr && r->isThreadRunning() ? 1 : 0;
+    for (auto& e : engines)
+        running += e->getNumRunningWorkers();
 
     return running;
 }
 
 void SpectralTransformer::holdWorkersForTesting (bool shouldHold)
 {
-    for (auto& r : renderers)
-        r->setHeldForTesting (shouldHold);
+    workersHeld = shouldHold;
+
+    for (auto& e : engines)
+        e->holdWorkersForTesting (shouldHold);
 }
 
 //==============================================================================
-void SpectralTransformer::stopWorkers()
-{
-    workersRunning.store (false);
-
-    for (auto& r : renderers)
-        if (r != nullptr)
-            r->stop();
-}
-
-void SpectralTransformer::startWorkers()
-{
-    for (auto& r : renderers)
-        r->start();
-
-    workersRunning.store (true);
-}
-
 void SpectralTransformer::recalculate (core::Parameter*)
 {
     restart();
@@ -109,55 +106,113 @@ void SpectralTransformer::recalculate (core::Parameter*)
 
 void SpectralTransformer::restart()
 {
-    stopWorkers();
+    takeBack();
 
-    const bool on = enabled.load();
-    const int workingOrder = getWorkingOrder();
-    const int n = on ? 1 << workingOrder : 0;
-
-    // Planning may take a moment: before the locks, so the audio thread keeps running meanwhile.
-    const ComplexTransform* newTransform = on ? &wrapper.getComplexTransform (workingOrder) : nullptr;
-
+    if (! enabled.load())
     {
-        const juce::ScopedLock pl (processingLock);
-        const juce::ScopedLock sl (spectrumLock);
-
-        for (auto* b : { &inputRing, &outputRing, &ownInput, &ownWork, &ownOutput })
-            b->reset (n);
-
-        length = n;
-        hop = n / 2;
-        writeIndex = 0;
-        readIndex = 0;
-        nextSlot = 0;
-        slots.fill (Slot::empty);
-        transform = newTransform;
-        gains.resize (n);
-
-        for (auto& r : renderers)
-            r->prepare (n, newTransform, &gains);
-
-        if (on && source != nullptr)
-            updateResponse (*source);
+        letGoOfEverything();
+        return;
     }
 
-    if (on && ! callingThreadOnly.load())
-        startWorkers();
+    // A plan made with the wrapper's flags, else an estimated one. None yet: the planning thread
+    // makes one, and the new filter takes it when it is there, while the running one goes on.
+    // A filter built away from the message thread (a preview or a render that starts at once)
+    // has an estimated plan made at once.
+    const int workingOrder = getWorkingOrder();
+    const auto* transform = wrapper.findOrRequestComplexTransform (workingOrder);
+
+    if (transform == nullptr && ! juce::MessageManager::existsAndIsCurrentThread())
+        transform = &wrapper.getEstimatedComplexTransform (workingOrder);
+
+    buildAndHandOver (workingOrder, transform, callingThreadOnly.load());
+}
+
+bool SpectralTransformer::isWaitingForPlan() const noexcept
+{
+    if (engines.empty() || engines.back()->isComputingOnCallingThread())
+        return false;
+
+    const int newest = engines.back()->getOrder();
+    return wrapper.findComplexTransform (newest) == nullptr && wrapper.findEstimatedComplexTransform (newest) == nullptr;
+}
+
+void SpectralTransformer::buildAndHandOver (int workingOrder, const ComplexTransform* transform, bool onCallingThread)
+{
+    if (incomingPiece.getSize() == 0)
+        incomingPiece.reset (pieceFrames);     // the audio side reaches it only through an engine handed over below
+
+    auto engine = std::make_unique<SpectralEngine> (workingOrder, transform, onCallingThread, wrapper, counters);
+    engine->holdWorkersForTesting (workersHeld);
+
+    {
+        const juce::ScopedLock sl (sourceLock);
+
+        if (source != nullptr)
+            fill (*engine, *source);
+    }
+
+    if (! onCallingThread)
+        engine->startWorkers();
+
+    // A new engine that the audio thread has not taken yet is replaced: it never sounded.
+    auto* unseen = pending.exchange (engine.get(), std::memory_order_acq_rel);
+    engines.push_back (std::move (engine));
+
+    if (unseen != nullptr)
+        engines.erase (std::find_if (engines.begin(), engines.end(), [unseen] (auto& e) { return e.get() == unseen; }));
+
+    idleTicks = 0;
+    startTimer (timerIntervalMs);
+}
+
+void SpectralTransformer::takeBack()
+{
+    for (auto& slot : givenBack)
+    {
+        if (auto* e = slot.exchange (nullptr, std::memory_order_acq_rel))
+        {
+            engines.erase (std::find_if (engines.begin(), engines.end(), [e] (auto& owned) { return owned.get() == e; }));
+            idleTicks = 0;
+        }
+    }
+}
+
+void SpectralTransformer::letGoOfEverything()
+{
+    // The caller has cleared enabled: a process() call from now on touches no engine, and one
+    // that runs is waited for (a block at most).
+    while (inProcess.load())
+        std::this_thread::yield();
+
+    pending.store (nullptr);
+    filterSounds.store (false);
+    current = nullptr;
+    incoming = nullptr;
+    incomingFrames = 0;
+    fadePosition = 0;
+    streamed = false;
+
+    for (auto& slot : givenBack)
+        slot.store (nullptr);
+
+    engines.clear();
+    stopTimer();
+}
+
+void SpectralTransformer::timerCallback()
+{
+    takeBack();
+
+    // Nothing left to take back: one engine, the one that sounds. A filter whose audio does not
+    // run gives nothing back; the timer gives up after a while (the next edit looks again).
+    if (engines.size() <= 1 || ++idleTicks > timerPatienceTicks)
+        stopTimer();
 }
 
 void SpectralTransformer::setEnabled (bool shouldBeEnabled)
 {
     if (enabled.exchange (shouldBeEnabled) != shouldBeEnabled)
         restart();
-}
-
-void SpectralTransformer::setBlockSize (int numFrames)
-{
-    if (numFrames != blockSize)
-    {
-        blockSize = numFrames;
-        restart();
-    }
 }
 
 void SpectralTransformer::setOrderOffset (int offset)
@@ -177,13 +232,13 @@ void SpectralTransformer::setComputeOnCallingThread (bool shouldComputeOnCalling
 
 void SpectralTransformer::setSource (Source* newSource)
 {
-    const juce::ScopedLock sl (spectrumLock);
+    const juce::ScopedLock sl (sourceLock);
     source = newSource;
 }
 
 void SpectralTransformer::updateResponse()
 {
-    const juce::ScopedLock sl (spectrumLock);
+    const juce::ScopedLock sl (sourceLock);
 
     if (source != nullptr)
         updateResponse (*source);
@@ -191,169 +246,185 @@ void SpectralTransformer::updateResponse()
 
 void SpectralTransformer::updateResponse (Source& sourceToUse)
 {
-    const juce::ScopedLock sl (spectrumLock);
-    const int n = gains.getLength();
+    const juce::ScopedLock sl (sourceLock);
+    takeBack();
+
+    for (auto& e : engines)
+        fill (*e, sourceToUse);
+}
+
+void SpectralTransformer::fill (SpectralEngine& engine, Source& sourceToUse)
+{
+    const int n = engine.getGains().getLength();
 
     if (n == 0)
         return;
 
-    gains.publish ([&sourceToUse, n] (SpectralGains::Set& set)
+    engine.getGains().publish ([&sourceToUse, n] (SpectralGains::Set& set)
     {
         sourceToUse.fillResponse ({ set.lr.getFrames(), set.ms.getFrames(), n });
     });
 }
 
 //==============================================================================
-void SpectralTransformer::process (routing::SSE2Frame* frames, int numFrames) noexcept
+bool SpectralTransformer::wantsFallback() const noexcept
 {
-    if (numFrames <= 0 || ! enabled.load (std::memory_order_relaxed))
+    return enabled.load (std::memory_order_relaxed) && ! filterSounds.load (std::memory_order_relaxed);
+}
+
+bool SpectralTransformer::canGiveBack() const noexcept
+{
+    for (auto& slot : givenBack)
+        if (slot.load (std::memory_order_acquire) == nullptr)
+            return true;
+
+    return false;
+}
+
+bool SpectralTransformer::giveBack (SpectralEngine* engine) noexcept
+{
+    for (auto& slot : givenBack)
+    {
+        SpectralEngine* expected = nullptr;
+
+        if (slot.compare_exchange_strong (expected, engine, std::memory_order_acq_rel))
+            return true;
+    }
+
+    return false;
+}
+
+void SpectralTransformer::takePending() noexcept
+{
+    if (pending.load (std::memory_order_acquire) == nullptr)
         return;
+
+    // A crossfade that sounds runs to its end before the next one; a new one that is still
+    // warming up (or waiting for its plan) is let go for the newer.
+    if (incoming != nullptr && (fadePosition > 0 || ! canGiveBack()))
+        return;
+
+    auto* fresh = pending.exchange (nullptr, std::memory_order_acq_rel);
+
+    if (fresh == nullptr)
+        return;
+
+    if (incoming != nullptr)
+        giveBack (incoming);
+
+    incoming = fresh;
+    incomingFrames = 0;
+    fadePosition = 0;
+}
+
+void SpectralTransformer::process (routing::SSE2Frame* frames, int numFrames, const routing::SSE2Frame* fallback) noexcept
+{
+    if (numFrames <= 0)
+        return;
+
+    // Said before enabled is read, so that disabling either sees this call or is seen by it.
+    inProcess.store (true);
+
+    if (! enabled.load())
+    {
+        inProcess.store (false, std::memory_order_release);
+        return;
+    }
 
     const juce::ScopedNoDenormals noDenormals;
-    const juce::GenericScopedTryLock<juce::CriticalSection> lock (processingLock);
+    takePending();
 
-    if (! lock.isLocked() || length == 0)
+    if (current != nullptr)
+        current->pollPlan();
+
+    // A new filter that has its plan: at once when nothing sounded yet, else it warms up and is
+    // crossfaded to.
+    if (incoming != nullptr && incoming->pollPlan() && incomingFrames == 0)
     {
-        std::fill (frames, frames + numFrames, routing::SSE2Frame());
-        ++skippedBlocks;
-        return;
-    }
+        const bool untouched = current != nullptr ? current->getFramesProcessed() == 0 : ! streamed && fallback == nullptr;
 
-    auto* in = inputRing.getFrames();
-    const auto* out = outputRing.getFrames();
-    const int hopMask = hop - 1;
-
-    for (int i = 0; i < numFrames; ++i)
-    {
-        auto frame = frames[i];
-
-        if (! std::isfinite (frame.right) || ! std::isfinite (frame.left))
-            frame = {};
-
-        in[writeIndex] = frame;
-
-        if (++writeIndex == length)
-            writeIndex = 0;
-
-        if ((writeIndex & hopMask) == 0)
-            blockReady();
-
-        frames[i] = out[readIndex];
-
-        if (++readIndex == length)
-            readIndex = 0;
-    }
-}
-
-void SpectralTransformer::blockReady() noexcept
-{
-    // The slot handed over one hop ago gives its result; then this hop goes to the other one.
-    mixIntoOutput (collect (nextSlot ^ 1));
-    submit (nextSlot);
-    nextSlot ^= 1;
-}
-
-const FFTBuffer* SpectralTransformer::collect (int slot) noexcept
-{
-    const auto mode = slots[(size_t) slot];
-    slots[(size_t) slot] = Slot::empty;
-
-    if (mode == Slot::empty)
-        return nullptr;
-
-    if (mode == Slot::callingThread)
-    {
-        computeOnThisThread (ownInput);
-        return &ownOutput;
-    }
-
-    auto& r = *renderers[(size_t) slot];
-
-    if (r.getState() == FFTRenderer::done)
-        return &r.getOutput();   // the caller's mix reads it; the renderer goes idle after it
-
-    // Late: the same hop from the renderer's input, which nobody writes while the job lives.
-    computeOnThisThread (r.getInput());
-    ++lateHops;
-
-    if (r.tryClaim() || ! r.tryAbandon())
-        r.setIdle();             // claimed before the worker took it, or it finished meanwhile
-
-    return &ownOutput;
-}
-
-void SpectralTransformer::computeOnThisThread (const FFTBuffer& in) noexcept
-{
-    const SpectralGains::Reader reader (gains);
-    spectralfilter::filter (*transform, in, ownWork, ownOutput, reader.get());
-}
-
-void SpectralTransformer::submit (int slot) noexcept
-{
-    auto& r = *renderers[(size_t) slot];
-
-    if (! callingThreadOnly.load (std::memory_order_relaxed) && workersRunning.load (std::memory_order_acquire)
-        && r.getState() == FFTRenderer::idle)
-    {
-        copyNewestFrames (r.getInput());
-        r.submit();
-        slots[(size_t) slot] = Slot::worker;
-        return;
-    }
-
-    // No worker, or this one still runs a dropped job: the hop waits in the own buffer.
-    copyNewestFrames (ownInput);
-    slots[(size_t) slot] = Slot::callingThread;
-}
-
-void SpectralTransformer::copyNewestFrames (FFTBuffer& destination) const noexcept
-{
-    // The ring holds exactly the N newest frames, the oldest at the write index.
-    const auto* ring = inputRing.getFrames();
-    auto* d = destination.getFrames();
-    std::copy (ring + writeIndex, ring + length, d);
-    std::copy (ring, ring + writeIndex, d + (length - writeIndex));
-}
-
-void SpectralTransformer::mixIntoOutput (const FFTBuffer* result) noexcept
-{
-    auto* out = outputRing.getFrames();
-    const int mask = length - 1;
-    const int p = readIndex;
-    const double invHop = 1.0 / hop;
-
-    if (result == nullptr)
-    {
-        for (int j = 0; j < hop; ++j)
+        if (untouched && (current == nullptr || giveBack (current)))
         {
-            auto& o = out[(p + j) & mask];
-            const double w = (hop - 1 - j) * invHop;
-            o = { w * o.right, w * o.left };
+            current = incoming;
+            incoming = nullptr;
+        }
+    }
+
+    const bool fading = incoming != nullptr && incoming->isReady();
+
+    if (current == nullptr && ! fading)
+        unfilteredBlocks.fetch_add (1, std::memory_order_relaxed);
+
+    if (! fading)
+    {
+        processPiece (frames, numFrames, fallback);
+    }
+    else
+    {
+        for (int start = 0; start < numFrames; start += pieceFrames)
+            processPiece (frames + start, std::min (pieceFrames, numFrames - start), fallback != nullptr ? fallback + start : nullptr);
+    }
+
+    filterSounds.store (current != nullptr, std::memory_order_relaxed);
+    inProcess.store (false, std::memory_order_release);
+}
+
+void SpectralTransformer::processPiece (routing::SSE2Frame* frames, int n, const routing::SSE2Frame* fallback) noexcept
+{
+    if (incoming == nullptr || ! incoming->isReady())
+    {
+        if (current != nullptr)
+            current->process (frames, n);
+        else if (fallback != nullptr)
+            std::copy (fallback, fallback + n, frames);
+
+        streamed = streamed || current == nullptr;
+        return;
+    }
+
+    // The new filter hears the same frames; until its output is whole the old one (or what
+    // sounded without a filter) is what sounds, then a crossfade.
+    auto* next = incomingPiece.getFrames();
+    std::copy (frames, frames + n, next);
+
+    if (current != nullptr)
+        current->process (frames, n);
+    else if (fallback != nullptr)
+        std::copy (fallback, fallback + n, frames);
+
+    streamed = streamed || current == nullptr;
+    incoming->process (next, n);
+
+    const auto warm = warmUpFrames (*incoming);
+    const int fadeLength = crossfadeFrames (*incoming);
+
+    for (int i = 0; i < n; ++i)
+    {
+        if (incomingFrames + i < warm)
+            continue;
+
+        if (fadePosition >= fadeLength)
+        {
+            frames[i] = next[i];
+            continue;
         }
 
-        for (int j = hop; j < length; ++j)
-            out[(p + j) & mask] = {};
-
-        return;
+        const double g = (fadePosition + 1) / (double) fadeLength;
+        frames[i] = { (1.0 - g) * frames[i].right + g * next[i].right, (1.0 - g) * frames[i].left + g * next[i].left };
+        ++fadePosition;
     }
 
-    const auto* res = result->getFrames();
+    incomingFrames += n;
 
-    // A linear crossfade from the previous result into this one over the first hop.
-    for (int j = 0; j < hop; ++j)
+    // Faded in: the new filter alone. The old one goes back when there is room (until then
+    // both run, and only the new one sounds).
+    if (fadePosition >= fadeLength && (current == nullptr || giveBack (current)))
     {
-        auto& o = out[(p + j) & mask];
-        const double w = (hop - 1 - j) * invHop;
-        o = { (1.0 - w) * res[j].right + w * o.right, (1.0 - w) * res[j].left + w * o.left };
+        current = incoming;
+        incoming = nullptr;
+        incomingFrames = 0;
+        fadePosition = 0;
     }
-
-    for (int j = hop; j < length; ++j)
-        out[(p + j) & mask] = res[j];
-
-    // A worker's result has been read: its renderer may take the next job.
-    for (auto& r : renderers)
-        if (result == &r->getOutput())
-            r->setIdle();
 }
 
 } // namespace tarq::eq

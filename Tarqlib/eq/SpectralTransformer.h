@@ -2,45 +2,53 @@
 #pragma once
 
 #include "Tarqlib/eq/dsp/FFTBuffer.h"
-#include "Tarqlib/eq/dsp/FFTRenderer.h"
 #include "Tarqlib/eq/dsp/FFTWrapper.h"
-#include "Tarqlib/eq/dsp/SpectralGains.h"
+#include "Tarqlib/eq/dsp/SpectralEngine.h"
 
 #include "Tarqlib/core/ParameterTextConverter.h"
 #include "Tarqlib/core/SimpleParameter.h"
 #include "Tarqlib/routing/SSE2Buffer.h"
 
+#include <juce_events/juce_events.h>
+
 #include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace tarq::eq
 {
 
 /** The linear-phase filter: a stream of stereo frames filtered with a zero-phase magnitude
     response in the frequency domain, so the filtering adds a constant delay and no phase
-    distortion.
+    distortion: 3h - 1 frames for a transform of N = 2h frames, at every block size. The
+    filtering itself is a SpectralEngine of the working order's length.
 
-    Every h = N/2 frames the newest N frames are transformed unwindowed, filtered with the gains
-    of the Source and transformed back, and the result is crossfaded into an output ring over
-    one hop. A hop's result is used one hop after it was handed over, so each frame comes out
-    exactly 3h - 1 frames later at every block size (getLatencySamples()).
+    Changes never stop the sound. A restart (a new order, an offset, enabling) builds a new
+    engine aside on the message thread, fills its gains and starts its workers, then hands it to
+    the audio thread, which runs it beside the old one until its output is whole (its latency
+    plus a transform and a hop) and then crossfades from the old filter to the new one over a
+    hop (512 to 4096 frames); the old engine goes back to the message thread, which deletes it.
+    A filter enabled while audio has been passing through it, or with a fallback signal given
+    to process() (what its owner sounded like without it), crossfades from that in the same way;
+    one that has sounded nothing yet starts at once. A response change swaps the gains whole.
 
-    Two "fft" worker threads compute the hops while the transformer is enabled. The audio thread
-    never waits for them: when a hop's result is not ready, it computes that hop itself with the
-    same plan and its own buffers (the same result), counts it as late, and the worker's late
-    result is dropped. Offline rendering may compute every hop on the calling thread.
+    The plans come from the wrapper without waiting (FFTWrapper::findOrRequestComplexTransform):
+    while the new length has none, the filter keeps its previous length, or, enabled without
+    one, lets the audio pass as it comes (or plays the fallback) and counts those blocks; the
+    audio thread looks for the plan at every block (two atomic reads) and takes a measured plan
+    in place of an estimated one as soon as it is made.
 
-    Threading: process() [audio thread]: it only tries the processing lock; a block that cannot
-    have it (an edit is restarting the transformer) becomes silence and is counted. It allocates
-    nothing. Edits (restart, order, block size, enabling, updateResponse) [message thread]. Lock
-    order: processing lock, then spectrum lock; workers take neither, and restart() stops them
-    holding none. */
-class SpectralTransformer : public core::ParamaterRecalculator
+    Threading: process() [audio thread] takes no lock, allocates nothing and never waits.
+    Edits (restart, order, offset, enabling, updateResponse, the source) [message thread].
+    Disabling and destruction wait until a process() call that runs has returned (a block at
+    most); then nothing on the audio side refers to the engines. */
+class SpectralTransformer : public core::ParamaterRecalculator,
+                            private juce::Timer
 {
 public:
-    static constexpr int numRenderers = 2;
+    static constexpr int numRenderers = SpectralEngine::numRenderers;
     static constexpr int maxOrder = FFTWrapper::maxOrder;
 
     /** Where the gains of a transform length N are written. */
@@ -80,11 +88,16 @@ public:
     ~SpectralTransformer() override;
 
     //==============================================================================
-    /** Feeds the frames into the input ring and replaces them by delayed, filtered frames;
-        leaves them as they are while disabled. A frame that is not finite enters as silence.
-        [audio thread] */
-    void process (routing::SSE2Frame* frames, int numFrames) noexcept;
+    /** Feeds the frames through the filter: delayed, filtered frames replace them; left as
+        they are while disabled. A frame that is not finite enters as silence. The fallback
+        (numFrames frames, or null) is what the owner would sound without the filter: it sounds
+        while the filter has no output yet and is crossfaded from. [audio thread] */
+    void process (routing::SSE2Frame* frames, int numFrames, const routing::SSE2Frame* fallback = nullptr) noexcept;
     void process (routing::SSE2Buffer& block) noexcept     { process (block.getFrames(), block.getSize()); }
+
+    /** Whether process() would play a fallback now (enabled, and no filter of its own sounds
+        yet), so that the owner makes one only then. [audio thread] */
+    bool wantsFallback() const noexcept;
 
     //==============================================================================
     /** The source that restart() and updateResponse() fill the gains from (not owned; clear it
@@ -92,24 +105,24 @@ public:
     void setSource (Source* newSource);
     Source* getSource() const noexcept                      { return source; }
 
-    /** Fills the spare gains from the source and publishes them as a whole. Without a source,
-        or while disabled, nothing happens. [message thread] */
+    /** Fills the gains of every engine from the source and publishes them as a whole. Without
+        a source, or while disabled, nothing happens. [message thread] */
     void updateResponse();
     void updateResponse (Source& sourceToUse);
 
     /** The order parameter changed: restart(). */
     void recalculate (core::Parameter* changedParameter) override;
 
-    /** Stops the workers, then, under the processing and the spectrum lock, sizes and clears the
-        rings and buffers for the working order (or frees them while disabled), fills the gains
-        from the source, and starts the workers again when enabled. [message thread] */
+    /** A new filter for the working order, built aside and crossfaded to (see the class
+        comment); disabled, every engine goes. [message thread] */
     void restart();
 
     /** Each setter stores the value and restarts when it changed. */
     void setEnabled (bool shouldBeEnabled);
     bool isEnabled() const noexcept                         { return enabled.load(); }
 
-    void setBlockSize (int numFrames);
+    /** The owner's block size; the filter works the same at every one, so this only stores it. */
+    void setBlockSize (int numFrames)                       { blockSize = numFrames; }
     int getBlockSize() const noexcept                       { return blockSize; }
 
     /** Added to the order parameter (owners add their oversampling exponent). */
@@ -134,55 +147,76 @@ public:
 
     //==============================================================================
     /** Hops meant for a worker that the audio thread computed itself. [any thread] */
-    int getLateHopCount() const noexcept                    { return lateHops.load(); }
+    int getLateHopCount() const noexcept                    { return counters.lateHops.load(); }
 
-    /** Blocks that became silence because an edit held the transformer. [any thread] */
-    int getSkippedBlockCount() const noexcept               { return skippedBlocks.load(); }
+    /** Blocks that passed unfiltered while enabled, because no plan of the length was ready
+        yet. [any thread] */
+    int getUnfilteredBlockCount() const noexcept            { return unfilteredBlocks.load(); }
 
-    /** Worker threads running now: a read-only view. */
+    /** Whether the newest filter still waits for a plan of its length. [message thread] */
+    bool isWaitingForPlan() const noexcept;
+
+    /** Engines the message thread holds (the running one, a new one, old ones not yet given
+        back): a read-only view. */
+    int getNumEngines() const noexcept                      { return (int) engines.size(); }
+
+    /** Worker threads running now, of every engine: a read-only view. */
     int getNumRunningWorkers() const;
 
-    /** Holds the workers before they take a job, so every hop becomes late. [tests] */
+    /** Holds the workers before they take a job, so every hop is late. [tests] */
     void holdWorkersForTesting (bool shouldHold);
 
 private:
-    enum class Slot { empty, worker, callingThread };
+    /** How many engines the audio thread can give back before the message thread takes them. */
+    static constexpr int releaseSlots = 4;
 
-    void stopWorkers();
-    void startWorkers();
+    /** Frames process() takes at a time while two filters run. */
+    static constexpr int pieceFrames = 1024;
 
-    void blockReady() noexcept;
-    const FFTBuffer* collect (int slot) noexcept;
-    void submit (int slot) noexcept;
-    void copyNewestFrames (FFTBuffer& destination) const noexcept;
-    void mixIntoOutput (const FFTBuffer* result) noexcept;
-    void computeOnThisThread (const FFTBuffer& in) noexcept;
+    void timerCallback() override;
+    void buildAndHandOver (int workingOrder, const ComplexTransform* transform, bool onCallingThread);
+    void fill (SpectralEngine& engine, Source& sourceToUse);
+    void takeBack();
+    void letGoOfEverything();
+
+    void takePending() noexcept;
+    void processPiece (routing::SSE2Frame* frames, int numFrames, const routing::SSE2Frame* fallback) noexcept;
+    bool giveBack (SpectralEngine* engine) noexcept;
+    bool canGiveBack() const noexcept;
 
     FFTWrapper& wrapper;
     core::SimpleParameter order { "order", 10.0, 16.0, 13.0 };
-    juce::CriticalSection processingLock, spectrumLock;
+    juce::CriticalSection sourceLock;       // serialises the gains' fills [message thread]
 
     std::atomic<bool> enabled { false };
     std::atomic<bool> callingThreadOnly { false };
-    std::atomic<bool> workersRunning { false };
     int blockSize = 0;
     int orderOffset = 0;
     Source* source = nullptr;
 
-    // The audio side: changed only under the processing lock.
-    int length = 0, hop = 0;
-    FFTBuffer inputRing, outputRing;
-    int writeIndex = 0, readIndex = 0;
-    int nextSlot = 0;
-    std::array<Slot, numRenderers> slots {};
-    FFTBuffer ownInput, ownWork, ownOutput;     // the calling thread's hops
-    const ComplexTransform* transform = nullptr;
+    // The message side: every engine made and not yet deleted, newest last.
+    std::vector<std::unique_ptr<SpectralEngine>> engines;
+    int idleTicks = 0;
+    bool workersHeld = false;
 
-    SpectralGains gains;
-    std::array<std::unique_ptr<FFTRenderer>, numRenderers> renderers;
+    // The hand-over: the message thread publishes a new engine, the audio thread gives old
+    // ones back; the audio thread says when it is inside process().
+    std::atomic<SpectralEngine*> pending { nullptr };
+    std::array<std::atomic<SpectralEngine*>, releaseSlots> givenBack {};
+    std::atomic<bool> inProcess { false };
+    std::atomic<bool> filterSounds { false };   // the audio side's current filter exists (wantsFallback())
 
-    std::atomic<int> lateHops { 0 };
-    std::atomic<int> skippedBlocks { 0 };
+    // The audio side (the message thread touches it only while no process() runs and the
+    // filter is disabled).
+    SpectralEngine* current = nullptr;      // the filter that sounds
+    SpectralEngine* incoming = nullptr;     // a new one: waiting for its plan, warming up, then faded in
+    juce::int64 incomingFrames = 0;
+    int fadePosition = 0;
+    bool streamed = false;                  // audio passed while no filter sounded
+    FFTBuffer incomingPiece;                // the new filter's copy of a piece, made with the first engine
+
+    SpectralEngine::Counters counters;
+    std::atomic<int> unfilteredBlocks { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectralTransformer)
 };

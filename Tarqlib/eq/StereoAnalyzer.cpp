@@ -239,11 +239,20 @@ const juce::AudioBuffer<float>& StereoAnalyzerRenderer::getSpectra()
         return spectra;
     }
 
-    if (! newData.exchange (false, std::memory_order_acq_rel))
+    if (! newData.load (std::memory_order_acquire))
         return spectra;
 
     const int order = juce::jlimit (FFTWrapper::minOrder, 16, s->getOrder());
     const int n = 1 << order;
+
+    // A length without its plan yet: the planning thread makes it, and the spectra stay as they
+    // were until a paint finds it (the data stays new until then).
+    auto* transform = FFTWrapper::getInstance()->findOrRequestTransform (order);
+
+    if (transform == nullptr)
+        return spectra;
+
+    newData.store (false, std::memory_order_release);
 
     // The two blocks stay between calls once they have their size.
     if (frames.getSize() != n)
@@ -257,9 +266,8 @@ const juce::AudioBuffer<float>& StereoAnalyzerRenderer::getSpectra()
     if (spectra.getNumSamples() != n || spectra.getNumChannels() != 4)
         spectra.setSize (4, n);
 
-    auto& wrapper = *FFTWrapper::getInstance();
-    wrapper.doFft (order, coefficients.getFrames(), frames.getFrames());
-    wrapper.rescale (order, coefficients.getFrames());
+    transform->doFft (coefficients.getFrames(), frames.getFrames());
+    transform->rescale (coefficients.getFrames());
     ++transforms;
 
     auto* left = spectra.getWritePointer (0);

@@ -269,7 +269,9 @@ void CompStrip::rebuildMasterOptions()
     if (master == nullptr)
         master = this;
 
-    sendChangeMessage();
+    // No change message: the list of strips is no change of this strip's sound, and a message
+    // would reach the instrument of every strip in the process (it recomputes its latency on
+    // every change of its chains). The selector's menu reads the options when it opens.
 }
 
 bool CompStrip::optionSelected (core::Parameter* parameter, core::ParameterOption* option)

@@ -114,7 +114,8 @@ public:
     static juce::Array<CompStrip*> getLiveStrips();
 
     /** Resolves the master from the referenced identifier and lists every live strip in the
-        selector. [message thread] */
+        selector. Sends no change message: other instruments' strips are rebuilt whenever a
+        strip comes or goes, and that is no edit of their sound. [message thread] */
     void rebuildMasterOptions();
 
     const juce::String& getInstanceLabel() const noexcept   { return instanceLabel; }

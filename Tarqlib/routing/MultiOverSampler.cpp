@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace tarq::routing
 {
@@ -26,6 +27,42 @@ private:
     const core::ScopedRankedLock sourceLock;
     const core::ScopedRankedLock ownLock;
 };
+
+//==============================================================================
+void MultiOverSampler::PublishedSettings::store (const OverSamplingSettings& s) noexcept
+{
+    // Odd while the fields change.
+    sequence.fetch_add (1, std::memory_order_relaxed);
+    std::atomic_thread_fence (std::memory_order_release);
+    mode.store (s.mode, std::memory_order_relaxed);
+    stages.store (s.stages, std::memory_order_relaxed);
+    factor.store (s.factor, std::memory_order_relaxed);
+    tapsPerSide.store (s.tapsPerSide, std::memory_order_relaxed);
+    sampleRate.store (s.sampleRate, std::memory_order_relaxed);
+    sequence.fetch_add (1, std::memory_order_release);
+}
+
+OverSamplingSettings MultiOverSampler::PublishedSettings::load() const noexcept
+{
+    for (int attempt = 0;; ++attempt)
+    {
+        const auto before = sequence.load (std::memory_order_acquire);
+        OverSamplingSettings s;
+        s.mode = mode.load (std::memory_order_relaxed);
+        s.stages = stages.load (std::memory_order_relaxed);
+        s.factor = factor.load (std::memory_order_relaxed);
+        s.tapsPerSide = tapsPerSide.load (std::memory_order_relaxed);
+        s.sampleRate = sampleRate.load (std::memory_order_relaxed);
+        std::atomic_thread_fence (std::memory_order_acquire);
+
+        if ((before & 1u) == 0 && sequence.load (std::memory_order_relaxed) == before)
+            return s;
+
+        // A write is a handful of stores: it is through by the next try, or the one after.
+        if (attempt > 8)
+            std::this_thread::yield();
+    }
+}
 
 //==============================================================================
 MultiOverSampler::MultiOverSampler (const juce::String& tagPrefix)
@@ -102,6 +139,7 @@ void MultiOverSampler::setSampleRate (double newSampleRate)
 {
     const ScopedUpdateLock sl (*this);
     computed.sampleRate = newSampleRate;
+    published.store (computed);
     update();
 }
 
@@ -109,6 +147,7 @@ void MultiOverSampler::update()
 {
     const ScopedUpdateLock sl (*this);
     computed = OverSamplingSettings::compute (getRatio(), getMode(), getMinRate(), computed.sampleRate);
+    published.store (computed);
     sendRateChange();
 }
 
@@ -141,10 +180,9 @@ juce::String MultiOverSampler::getSyncDisplayText() const
     return sync.getDisplayText().isNotEmpty() ? sync.getDisplayText() : sync.getName();
 }
 
-OverSamplingSettings MultiOverSampler::getSettings() const
+OverSamplingSettings MultiOverSampler::getSettings() const noexcept
 {
-    const core::ScopedRankedLock sl (const_cast<juce::CriticalSection&> (lock), lockRank);
-    return computed;
+    return published.load();
 }
 
 int MultiOverSampler::getFactor() const             { return getSettings().factor; }

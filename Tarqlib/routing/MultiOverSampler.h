@@ -12,6 +12,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
+
 namespace tarq::routing
 {
 
@@ -29,7 +31,9 @@ namespace tarq::routing
     listener calls run under the oversampler's (re-entrant) lock, which the audio thread tries
     while it renders through the renderers, so filters are never rebuilt mid-block. A follower
     takes its sync source's lock before its own (the source ranks first: an element's realtime
-    oversampler before its offline one), so both directions keep the same order.
+    oversampler before its offline one), so both directions keep the same order. Reading the
+    computed settings (getSettings(), getFactor(), getLatencySamples() ...) takes no lock, so
+    latency queries never wait for a block that renders. [any thread]
 */
 class MultiOverSampler : public core::XmlAble,
                          public core::SimpleNamableObject,
@@ -113,8 +117,9 @@ public:
     juce::String getSyncDisplayText() const;
 
     //==============================================================================
-    /** This oversampler's own computed settings. */
-    OverSamplingSettings getSettings() const;
+    /** This oversampler's own computed settings, as the last recomputation left them: a whole
+        set, read without the lock. [any thread] */
+    OverSamplingSettings getSettings() const noexcept;
 
     int getFactor() const;
     int getStages() const;
@@ -151,6 +156,21 @@ private:
     /** The sync source's lock (when there is one), then this one's. */
     class ScopedUpdateLock;
 
+    /** The computed settings as a sequence-counted copy: written under the lock, read by
+        anyone without it (a reader that meets a write reads again). */
+    class PublishedSettings
+    {
+    public:
+        void store (const OverSamplingSettings& settings) noexcept;
+        OverSamplingSettings load() const noexcept;
+
+    private:
+        std::atomic<unsigned> sequence { 0 };
+        std::atomic<int> mode { OverSamplingSettings::linearPhase }, stages { 0 }, factor { 1 },
+                         tapsPerSide { OverSamplingSettings::defaultTapsPerSide };
+        std::atomic<double> sampleRate { 0.0 };
+    };
+
     void parameterChanged (core::Parameter* parameter, core::TarqHistory* history) override;
 
     juce::CriticalSection lock;
@@ -163,6 +183,7 @@ private:
     core::OnOffParameter sync { "sync", true };
 
     OverSamplingSettings computed;      // guarded by lock
+    PublishedSettings published;        // written under lock, read by any thread
     juce::WeakReference<MultiOverSampler> syncSource;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MultiOverSampler)

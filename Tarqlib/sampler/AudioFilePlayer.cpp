@@ -22,8 +22,9 @@ namespace
 AudioFilePlayer::AudioFilePlayer()
 {
     AudioFormatManagerEx::registerBasicFormats();
-    playbacks.reserve ((size_t) config::maxFilePlayerPlaybacks);
-    retired.reserve ((size_t) config::maxFilePlayerPlaybacks);
+    // Room for the sounding playbacks and as many again that fade out.
+    playbacks.reserve (2 * (size_t) config::maxFilePlayerPlaybacks);
+    retired.reserve (2 * (size_t) config::maxFilePlayerPlaybacks);
 }
 
 AudioFilePlayer::~AudioFilePlayer()
@@ -37,7 +38,7 @@ AudioFilePlayer::~AudioFilePlayer()
 void AudioFilePlayer::takeFinishedPlaybacks (Playbacks& into, bool everything)
 {
     // Room first, so that nothing is allocated while the lock is held.
-    into.reserve (into.size() + 2 * (size_t) config::maxFilePlayerPlaybacks);
+    into.reserve (into.size() + 4 * (size_t) config::maxFilePlayerPlaybacks);
     const juce::ScopedLock sl (lock);
 
     for (auto& playback : retired)
@@ -61,6 +62,11 @@ void AudioFilePlayer::prepare (double sampleRate, int maxBlockSize)
 {
     outputSampleRate = sampleRate;
     blockSize = juce::jmax (1, maxBlockSize);
+
+    if (sampleRate > 0.0)
+        volumeGain.reset (sampleRate, volumeRampSeconds);
+
+    volumeGainRunning = false;
 }
 
 void AudioFilePlayer::setFile (const juce::File& newFile)
@@ -100,8 +106,21 @@ void AudioFilePlayer::startPlayback (juce::int64 startFrame, float gain, bool fa
         if (fadeOutPlaying && ! playbacks.empty())
             playbacks.back()->stop();
 
-        // A full list (the audio has not run to let fading ones end) gives up its oldest.
-        if (playbacks.size() >= (size_t) config::maxFilePlayerPlaybacks)
+        // Too many sounding: the oldest of them fades out, as a stop does.
+        const auto sounding = std::count_if (playbacks.begin(), playbacks.end(),
+                                             [] (const auto& p) { return ! p->isStopping() && ! p->isFinished(); });
+
+        if (sounding >= config::maxFilePlayerPlaybacks)
+            for (auto& p : playbacks)
+                if (! p->isStopping() && ! p->isFinished())
+                {
+                    p->stop();
+                    break;
+                }
+
+        // A full list (the audio has not run to let fading ones end, so nothing is heard)
+        // gives up its oldest.
+        if (playbacks.size() >= playbacks.capacity())
         {
             evicted = std::move (playbacks.front());
             playbacks.erase (playbacks.begin());
@@ -197,18 +216,31 @@ void AudioFilePlayer::renderBlock (juce::AudioBuffer<float>& buffer) noexcept
 
     const int numFrames = buffer.getNumSamples();
 
+    if (playbacks.empty())
+        volumeGainRunning = false;
+
     if (playbacks.empty() || numFrames == 0 || blockSize <= 0)
         return;
 
-    const auto gain = vol.getAudioValue();
+    // While nothing sounded the volume is taken as it is; while something sounds it glides.
+    const auto target = vol.getAudioValue();
+
+    if (volumeGainRunning)
+        volumeGain.setTargetValue (target);
+    else
+        volumeGain.setCurrentAndTargetValue (target);
+
+    volumeGainRunning = true;
     const double pitchRatio = std::exp2 ((double) tun.getAudioValue() / 12.0);
 
     for (int start = 0; start < numFrames; start += blockSize)
     {
         const int count = juce::jmin (blockSize, numFrames - start);
+        const float before = volumeGain.getCurrentValue();
+        const float after = volumeGain.skip (count);
 
         for (size_t i = playbacks.size(); i-- > 0;)
-            playbacks[i]->render (buffer, start, count, gain, pitchRatio);
+            playbacks[i]->render (buffer, start, count, before, after, pitchRatio);
     }
 
     // Ended playbacks leave the list now; both lists keep their capacity, so the moves

@@ -25,7 +25,13 @@ class AudioDataPart;
     and the standalone product mixes it into its output. Every start opens the file anew and
     streams it (AudioFilePlayerThread), so long files never load whole; a start while a file
     plays fades the old playback out over 10 ms while the new one begins. "vol" sets the level
-    (-48 to +12 dB, default -6), "tun" the tuning in semitones.
+    (-48 to +12 dB, default -6), "tun" the tuning in semitones. A change of "vol" while a file
+    sounds glides there over volumeRampSeconds, sample by sample.
+
+    At most config::maxFilePlayerPlaybacks playbacks sound at once: a start beyond that fades
+    out the oldest one that still sounds (over 10 ms, as a stop does). The list has room for as
+    many again that fade; only when the audio thread lets none of them end (it does not run, so
+    nothing is heard) does a start drop the oldest one outright.
 
     Threading: setFile, startPlayback, stopPlayback, prepare and the queries belong to the
     message thread; renderBlock() to the audio thread, which only tries the player's lock (a
@@ -33,13 +39,16 @@ class AudioDataPart;
     playback. Playbacks are built outside the lock and appended under it; a playback that ends
     leaves the list in the block it ends in (renderBlock moves it to a list of retired ones),
     and the player's timer deletes it on the message thread. Both lists keep a fixed capacity
-    (config::maxFilePlayerPlaybacks), so nothing is allocated or freed under the lock.
+    (twice config::maxFilePlayerPlaybacks), so nothing is allocated or freed under the lock.
 */
 class AudioFilePlayer : public core::UISource,
                         public routing::TaggedItemHandler,
                         private juce::Timer
 {
 public:
+    /** How long a change of "vol" takes to arrive while a file sounds. */
+    static constexpr double volumeRampSeconds = 0.02;
+
     AudioFilePlayer();
     ~AudioFilePlayer() override;
 
@@ -151,6 +160,8 @@ private:
     Playbacks retired;          // moved out by renderBlock once ended; deleted on the message thread
     juce::CriticalSection lock;
     std::atomic<int> skippedBlocks { 0 };
+    juce::LinearSmoothedValue<float> volumeGain;    // audio thread (reset in prepare)
+    bool volumeGainRunning = false;                 // audio thread: a playback rendered last block
     std::atomic<bool> publishedPlaying { false };   // written under the lock, read anywhere
     std::atomic<int> publishedPosition { -1 };      // written under the lock, read anywhere
 

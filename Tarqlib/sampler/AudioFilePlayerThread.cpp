@@ -93,7 +93,7 @@ int AudioFilePlayerThread::useTimeSlice()
 }
 
 void AudioFilePlayerThread::render (juce::AudioBuffer<float>& buffer, int startSample, int numFrames,
-                                    float gain, double pitchRatio) noexcept
+                                    float gainBefore, float gainAfter, double pitchRatio) noexcept
 {
     if (finished.load (std::memory_order_relaxed) || numFrames <= 0 || buffer.getNumChannels() == 0)
         return;
@@ -107,6 +107,7 @@ void AudioFilePlayerThread::render (juce::AudioBuffer<float>& buffer, int startS
     }
 
     numFrames = juce::jmin (numFrames, maxBlock);
+    const float gainStep = (gainAfter - gainBefore) / (float) numFrames;
     auto* left = scratch.getWritePointer (0);
     auto* right = scratch.getWritePointer (1);
     const int made = resampler.render (left, right, numFrames, getRatio (pitchRatio));
@@ -117,7 +118,7 @@ void AudioFilePlayerThread::render (juce::AudioBuffer<float>& buffer, int startS
 
     for (int k = 0; k < made; ++k)
     {
-        const float g = envelope * gain;
+        const float g = envelope * (gainBefore + gainStep * (float) (k + 1));
 
         if (out1 != nullptr)
         {

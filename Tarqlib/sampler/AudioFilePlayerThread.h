@@ -46,9 +46,11 @@ public:
     void prepare (double outputSampleRate, int maxBlockFrames);
 
     /** Adds the next numFrames (at most the prepared block size) to the first two channels of the
-        buffer from startSample on, times gain, with the tuning's pitch ratio. [audio thread] */
-    void render (juce::AudioBuffer<float>& buffer, int startSample, int numFrames, float gain,
-                 double pitchRatio) noexcept;
+        buffer from startSample on, with the tuning's pitch ratio, times a gain that moves in a
+        straight line from gainBefore (the gain just before the first frame) to gainAfter (the
+        gain at the last frame). [audio thread] */
+    void render (juce::AudioBuffer<float>& buffer, int startSample, int numFrames, float gainBefore,
+                 float gainAfter, double pitchRatio) noexcept;
 
     /** Starts the fade-out. [any thread] */
     void stop() noexcept                                { stopping.store (true, std::memory_order_relaxed); }

@@ -5,6 +5,7 @@
 
 #include "EqTestHelpers.h"
 #include "routing/RoutingTestHelpers.h"
+#include "support/RealTimeCounters.h"
 #include "support/TestHelpers.h"
 
 #include "Tarqlib/eq/EQScene.h"
@@ -158,38 +159,77 @@ TEST (EQSceneThreads, RenderingAllocatesNothingWhileEditsRun)
     }
 }
 
-TEST (EQSceneThreads, AHeldLockCostsOneSilentBlockAndNoWait)
+TEST (EQSceneThreads, AHeldLockFadesTheBlockOutAndTheNextInWithoutAWait)
 {
     eq::EQScene scene;
     setBand (addSceneBand (scene), eq::peak, 1000.0, 6.0);
     scene.prepareToPlay (48000.0, 256);
 
+    // A steady tone: every step of the output is small.
+    int t = 0;
+    const auto tone = [&t] (SSE2Buffer& b)
+    {
+        for (int i = 0; i < b.getSize(); ++i, ++t)
+        {
+            const double v = 0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 100.0 * t / 48000.0);
+            b[i] = { v, v };
+        }
+    };
+
     SSE2Buffer block (256);
-    juce::Random random (4);
-    fillNoise (block, random);
-    std::chrono::steady_clock::duration took {};
+    std::vector<double> left;
+    const auto keep = [&] { for (int i = 0; i < block.getSize(); ++i) left.push_back (block[i].left); };
+
+    for (int i = 0; i < 20; ++i)
+    {
+        tone (block);
+        scene.process (block);
+        keep();
+    }
+
+    ASSERT_GT (std::abs (left.back()), 0.1);
+    long waits = 0;
 
     {
         const juce::ScopedLock held (scene.getLock());
 
         std::thread audio ([&]
         {
-            const auto start = std::chrono::steady_clock::now();
+            tone (block);
+            const ScopedLockWaitCounter counter;
             scene.process (block);
-            took = std::chrono::steady_clock::now() - start;
+            waits = counter.getCount();
         });
 
         audio.join();
     }
 
+    keep();
     EXPECT_EQ (scene.getSkippedBlockCount(), 1);
-    EXPECT_EQ (rms (block, 0, block.getSize()), 0.0);
-    EXPECT_LT (std::chrono::duration_cast<std::chrono::milliseconds> (took).count(), 50);
+    EXPECT_EQ (waits, 0);
 
-    fillNoise (block, random);
-    scene.process (block);
+    for (int i = 0; i < 3; ++i)
+    {
+        tone (block);
+        scene.process (block);
+        keep();
+    }
+
     EXPECT_EQ (scene.getSkippedBlockCount(), 1);
-    EXPECT_GT (rms (block, 0, block.getSize()), 0.0);
+
+    // From the last frame down to silence over a few frames, silence, and up again: no step
+    // larger than the fade's.
+    const size_t skipped = 20 * 256;
+    double largest = 0.0;
+
+    for (size_t i = 1; i < left.size(); ++i)
+        largest = std::max (largest, std::abs (left[i] - left[i - 1]));
+
+    EXPECT_LT (largest, 2.0 * 0.7 / eq::EditFade::fadeFrames);
+    EXPECT_EQ (rms (block, 0, block.getSize()) > 0.1, true);
+
+    for (size_t i = skipped + eq::EditFade::fadeFrames; i < skipped + 256; ++i)
+        ASSERT_EQ (left[i], 0.0) << i;
 }
 
 /** One test per rate. */

@@ -294,6 +294,69 @@ TEST (EQScene, AnImpulseComesOutAtTheReportedLatency)
     }
 }
 
+TEST (EQScene, SwitchingToLinearPhaseOrANewSizeWhileItSoundsLeavesNoGap)
+{
+    struct Case { const char* name; bool linearAtStart; std::function<void (eq::EQScene&, eq::EQSceneBand&)> edit; };
+
+    const Case cases[] = {
+        { "a band switched to linear phase", false, [] (auto&, auto& band) { band.getLinearPhaseParameter().setValue (1.0); } },
+        { "a new DFT size", true, [] (auto& scene, auto&) { scene.setLinearPhaseOrder (13); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        eq::EQScene scene;
+        useQuickLinearPhase (scene);
+        auto& band = addSceneBand (scene);
+        setBand (band, eq::peak, 1000.0, 6.0);
+        band.getLinearPhaseParameter().setValue (c.linearAtStart ? 1.0 : 0.0);
+        scene.prepareToPlay (44100.0, 256);
+
+        // A steady tone through the scene; the edit comes while it sounds.
+        const int total = 80000, edit = 80 * 256;
+        SSE2Buffer block (256);
+        std::vector<double> left;
+
+        for (int start = 0; start < total; start += 256)
+        {
+            if (start == edit)
+                c.edit (scene, band);
+
+            for (int i = 0; i < 256; ++i)
+            {
+                const double v = 0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 150.0 * (start + i) / 44100.0);
+                block[i] = { v, v };
+            }
+
+            scene.process (block);
+            left.insert (left.end(), { block[0].left });
+
+            for (int i = 1; i < 256; ++i)
+                left.push_back (block[i].left);
+        }
+
+        // Once the tone sounds (after the latency of a filter there from the start), never a
+        // run of silence longer than a zero crossing, and at the end the tone at its level
+        // through the band.
+        int longest = 0;
+
+        for (int i = 8192, run = 0; i < total; ++i)
+        {
+            run = std::abs (left[(size_t) i]) < 1.0e-3 ? run + 1 : 0;
+            longest = std::max (longest, run);
+        }
+
+        EXPECT_LT (longest, 10);
+
+        double peak = 0.0;
+        for (int i = total - 4096; i < total; ++i)
+            peak = std::max (peak, std::abs (left[(size_t) i]));
+
+        EXPECT_NEAR (peak, 0.5 * band.getMagnitude (150.0), 0.01);
+    }
+}
+
 TEST (EQScene, LatencyAndDelayAgreeWhenABandLeavesLinearPhase)
 {
     eq::EQScene scene;

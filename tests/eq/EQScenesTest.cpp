@@ -6,6 +6,7 @@
 
 #include "EqTestHelpers.h"
 #include "routing/RoutingTestHelpers.h"
+#include "support/RealTimeCounters.h"
 #include "support/TestHelpers.h"
 
 #include "Tarqlib/eq/EQInstanceList.h"
@@ -1033,7 +1034,7 @@ TEST_P (EQScenesRobust, FiniteAndSteadyAtEveryOversampling)
 
 INSTANTIATE_TEST_SUITE_P (Rates, EQScenesRobust, ::testing::Values (22050.0, 44100.0, 96000.0, 192000.0));
 
-TEST (EQScenesThreads, NothingAllocatesAndAHeldInstanceLockCostsASilentBlock)
+TEST (EQScenesThreads, NothingAllocatesAndAHeldInstanceLockCostsAFadedBlock)
 {
     Rig rig;
     rig.addBells();
@@ -1067,26 +1068,29 @@ TEST (EQScenesThreads, NothingAllocatesAndAHeldInstanceLockCostsASilentBlock)
 
     EXPECT_EQ (allocations, 0);
 
-    // A held instance lock: a silent counted pass, at once.
+    // A held instance lock: a counted pass that glides from the last output to silence, and
+    // never waits.
     const int skipped = rig.eq->getSkippedBlockCount();
     block.setSizeWithinCapacity (512);
     for (int i = 0; i < 512; ++i)
         block[i] = { 0.5, 0.5 };
 
-    std::chrono::steady_clock::duration took {};
+    long waits = 0;
     {
         const juce::ScopedLock held (rig.eq->getInstanceLock());
         std::thread audio ([&]
         {
-            const auto start = std::chrono::steady_clock::now();
+            const ScopedLockWaitCounter counter;
             rig.eq->processStereoBlock (block);
-            took = std::chrono::steady_clock::now() - start;
+            waits = counter.getCount();
         });
         audio.join();
     }
 
     EXPECT_EQ (rig.eq->getSkippedBlockCount(), skipped + 1);
-    EXPECT_LT (std::chrono::duration_cast<std::chrono::milliseconds> (took).count(), 50);
+    EXPECT_EQ (waits, 0);
+    EXPECT_EQ (block[eq::EditFade::fadeFrames].left, 0.0);
+    EXPECT_EQ (block[511].right, 0.0);
 }
 
 TEST (EQScenesThreads, SideChainSourcesComeAndGoWhileRendering)

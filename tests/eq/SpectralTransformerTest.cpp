@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The linear-phase filter measured: a pure delay of exactly 3h - 1 frames at every order,
 // block size and rate; the response of two cookbook bands in level and phase; the L/R and M/S
-// matrices; late workers and hops on the calling thread giving the same output; edits from
-// the message thread while a feeding thread renders; bad input; allocation; texts; and
-// threads and plans only where they are needed.
+// matrices; a new order or a first filter crossfaded from what sounded before, never a silent
+// gap; late workers and hops on the calling thread giving the same output; denormals flushed on
+// the workers; plans made on the planning thread while messages go on; edits from the message
+// thread while a feeding thread renders; bad input; allocation; texts; and threads and plans
+// only where they are needed.
 
 #include "routing/RoutingTestHelpers.h"
 
@@ -12,6 +14,8 @@
 #include "Tarqlib/gui/Translate.h"
 
 #include "fx/FxTestHelpers.h"
+#include "support/RealTimeCounters.h"
+#include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +81,57 @@ namespace
         }
 
         return worst;
+    }
+
+    /** The largest difference between output[t] and input[t - delay] over [from, to). */
+    double delayErrorBetween (const SSE2Buffer& output, const SSE2Buffer& input, int delay, int from, int to)
+    {
+        double worst = 0.0;
+
+        for (int t = std::max (from, delay); t < std::min (to, output.getSize()); ++t)
+            worst = std::max ({ worst, std::abs (output[t].right - input[t - delay].right),
+                                std::abs (output[t].left - input[t - delay].left) });
+
+        return worst;
+    }
+
+    /** The largest change from one frame to the next, left lane. */
+    double largestStep (const SSE2Buffer& b, int from = 1)
+    {
+        double worst = 0.0;
+
+        for (int t = std::max (1, from); t < b.getSize(); ++t)
+            worst = std::max (worst, std::abs (b[t].left - b[t - 1].left));
+
+        return worst;
+    }
+
+    /** The longest run of silent frames over [from, to). */
+    int longestSilence (const SSE2Buffer& b, int from, int to)
+    {
+        int longest = 0, run = 0;
+
+        for (int t = from; t < std::min (to, b.getSize()); ++t)
+        {
+            run = b[t].left == 0.0 && b[t].right == 0.0 ? run + 1 : 0;
+            longest = std::max (longest, run);
+        }
+
+        return longest;
+    }
+
+    /** A slow sine on both lanes: the frame-to-frame steps of a continuous output stay tiny. */
+    SSE2Buffer slowSine (int frames, double cyclesPerFrame = 1.0 / 4410.0)
+    {
+        SSE2Buffer b (frames);
+
+        for (int i = 0; i < frames; ++i)
+        {
+            const double v = 0.5 * std::sin (2.0 * pi * cyclesPerFrame * i);
+            b[i] = { v, v };
+        }
+
+        return b;
     }
 
     /** Fills the gains from a function of frequency at a rate. */
@@ -244,9 +299,9 @@ TEST (SpectralTransformerSource, GainLayout)
     }
 }
 
-TEST_F (SpectralTransformerTest, AnEditHoldingTheTransformerSilencesTheBlockWithoutWaiting)
+TEST_F (SpectralTransformerTest, AnEditThatBuildsANewFilterNeverHoldsTheSoundingOne)
 {
-    // A fill that waits until the test lets it go: restart() holds the processing lock meanwhile.
+    // A fill that waits until the test lets it go: the new filter is built meanwhile.
     struct SlowSource : public SpectralTransformer::Source
     {
         void fillResponse (const SpectralTransformer::Response&) override
@@ -261,20 +316,154 @@ TEST_F (SpectralTransformerTest, AnEditHoldingTheTransformerSilencesTheBlockWith
     SpectralTransformer t (&wrapper);
     t.getOrderParameter().setValue (10.0);
     t.setEnabled (true);
-    t.setSource (&slow);
 
-    std::thread editor ([&] { t.restart(); });
-    ASSERT_TRUE (slow.entered.wait (10000));
+    const auto signal = makeNoise (118 * 256, 0.5, 3);
+    SSE2Buffer output (signal.getSize()), block (256);
+    std::thread editor;
 
-    auto block = makeNoise (256, 0.5, 3);
-    const auto before = t.getSkippedBlockCount();
-    t.process (block);
-    EXPECT_EQ (t.getSkippedBlockCount(), before + 1);
-    EXPECT_EQ (delayError (block, SSE2Buffer (256), 0), 0.0);
+    for (int start = 0; start < signal.getSize(); start += 256)
+    {
+        if (start == 10240)
+        {
+            t.setSource (&slow);
+            editor = std::thread ([&] { t.restart(); });
+            ASSERT_TRUE (slow.entered.wait (10000));
+        }
 
-    slow.release.signal();
-    editor.join();
+        std::copy (signal.getFrames() + start, signal.getFrames() + start + 256, block.getFrames());
+        const test::ScopedLockWaitCounter waits;
+        t.process (block);
+        EXPECT_EQ (waits.getCount(), 0);
+        std::copy (block.getFrames(), block.getFrames() + 256, output.getFrames() + start);
+
+        if (start == 20480)
+        {
+            slow.release.signal();
+            editor.join();
+        }
+    }
+
+    // The old filter sounded on while the new one was built, and the new one (flat too) took
+    // over without a gap.
+    EXPECT_LT (delayError (output, signal, t.getLatencySamples()), 1.0e-12);
+    EXPECT_EQ (t.getUnfilteredBlockCount(), 0);
     t.setSource (nullptr);
+}
+
+TEST_F (SpectralTransformerTest, ANewOrderCrossfadesFromTheOldFilterToTheNewOne)
+{
+    for (int blockSize : { 256, 0 })
+    {
+        SCOPED_TRACE (blockSize);
+        SpectralTransformer t (&wrapper);
+        t.getOrderParameter().setValue (11.0);
+        t.setEnabled (true);
+        const int oldLatency = t.getLatencySamples();
+
+        // A new order while the filter sounds; at order 12 the new output is whole after its
+        // latency, a transform and a hop, and the crossfade takes one hop.
+        const int change = 20000, newLatency = 3 * 2048 - 1, whole = newLatency + 4096 + 2048, fade = 2048;
+        const auto signal = slowSine (change + whole + fade + 20000);
+        const auto lengths = blockLengths (blockSize);
+        SSE2Buffer output (signal.getSize()), block (*std::max_element (lengths.begin(), lengths.end()));
+        int position = 0;
+
+        for (int b = 0; position < signal.getSize(); ++b)
+        {
+            int n = std::min (lengths[(size_t) b % lengths.size()], signal.getSize() - position);
+
+            if (position < change)
+                n = std::min (n, change - position);
+            else if (position == change)
+                t.getOrderParameter().setValue (12.0);
+
+            block.setSize (n);
+            std::copy (signal.getFrames() + position, signal.getFrames() + position + n, block.getFrames());
+            t.process (block);
+            std::copy (block.getFrames(), block.getFrames() + n, output.getFrames() + position);
+            position += n;
+        }
+
+        EXPECT_EQ (t.getLatencySamples(), newLatency);
+        EXPECT_LT (delayErrorBetween (output, signal, oldLatency, 0, change + whole), 1.0e-12);
+        EXPECT_LT (delayErrorBetween (output, signal, newLatency, change + whole + fade, output.getSize()), 1.0e-12);
+
+        // Never a silent frame once the first filter spoke, never a jump.
+        EXPECT_EQ (longestSilence (output, oldLatency + 1, output.getSize()), 0);
+        EXPECT_LT (largestStep (output, oldLatency + 1), 2.0e-3);
+    }
+}
+
+TEST_F (SpectralTransformerTest, AFilterEnabledWhileAudioPassesCrossfadesFromTheUnfilteredSound)
+{
+    // Without a plan of its length yet the filter lets the audio pass, then crossfades into
+    // its own output once that is whole.
+    eq::FFTWrapper measuring { eq::FFTWrapper::defaultPlanningFlags, 0.02 };
+    measuring.holdPlanningForTesting (true);
+
+    SpectralTransformer t (&measuring);
+    t.getOrderParameter().setValue (10.0);
+    t.setEnabled (true);
+    EXPECT_TRUE (t.isWaitingForPlan());
+
+    const int latency = t.getLatencySamples(), whole = latency + 1024 + 512, fade = 512;
+    const auto signal = slowSine (469 * 128);
+    SSE2Buffer output (signal.getSize()), block (128);
+    int planned = -1;
+
+    for (int start = 0; start < signal.getSize(); start += 128)
+    {
+        if (start == 4096)
+            measuring.holdPlanningForTesting (false);
+
+        // The timer that looks for the plan runs on the message thread.
+        if (start >= 4096 && planned < 0)
+        {
+            ASSERT_TRUE (test::pumpMessagesUntil ([&] { return ! t.isWaitingForPlan(); }, 20000));
+            planned = start;
+        }
+
+        std::copy (signal.getFrames() + start, signal.getFrames() + start + 128, block.getFrames());
+        t.process (block);
+        std::copy (block.getFrames(), block.getFrames() + 128, output.getFrames() + start);
+    }
+
+    EXPECT_EQ (t.getUnfilteredBlockCount(), planned / 128);
+    EXPECT_LT (delayErrorBetween (output, signal, 0, 0, planned + whole), 1.0e-12);
+    EXPECT_LT (delayErrorBetween (output, signal, latency, planned + whole + fade, output.getSize()), 1.0e-12);
+    EXPECT_EQ (longestSilence (output, 1, output.getSize()), 0);
+}
+
+TEST_F (SpectralTransformerTest, AFallbackSoundsUntilTheFilterIsWholeAndIsCrossfadedFrom)
+{
+    SpectralTransformer t (&wrapper);
+    t.getOrderParameter().setValue (10.0);
+    t.setEnabled (true);
+    EXPECT_TRUE (t.wantsFallback());
+
+    const int latency = t.getLatencySamples(), whole = latency + 1024 + 512, fade = 512;
+    const auto signal = slowSine (20000);
+    SSE2Buffer output (signal.getSize()), block (100), other (100);
+
+    for (int start = 0; start < signal.getSize(); start += 100)
+    {
+        std::copy (signal.getFrames() + start, signal.getFrames() + start + 100, block.getFrames());
+
+        // What the owner sounded without the filter: here half the input.
+        for (int i = 0; i < 100; ++i)
+            other[i] = { 0.5 * block[i].right, 0.5 * block[i].left };
+
+        t.process (block.getFrames(), 100, t.wantsFallback() ? other.getFrames() : nullptr);
+        std::copy (block.getFrames(), block.getFrames() + 100, output.getFrames() + start);
+    }
+
+    EXPECT_FALSE (t.wantsFallback());
+
+    for (int i = 0; i < whole - 100; ++i)
+        ASSERT_NEAR (output[i].left, 0.5 * signal[i].left, 1.0e-12) << i;
+
+    EXPECT_LT (delayErrorBetween (output, signal, latency, whole + fade + 100, output.getSize()), 1.0e-12);
+    EXPECT_LT (largestStep (output), 2.0e-3);
 }
 
 TEST_F (SpectralTransformerTest, PureDelayAtEveryOrderAndBlockSize)
@@ -387,7 +576,7 @@ TEST_F (SpectralTransformerTest, LateWorkersAndTheCallingThreadGiveTheSameOutput
     auto source = twoBandSource (bands, rate);
     const auto input = makeNoise (40 * 2048, 0.5, 11);
 
-    auto renderWith = [&] (bool hold, bool callingThread, int& late)
+    auto renderWith = [&] (bool hold, bool callingThread, int blockSize, int& late)
     {
         SpectralTransformer t (&wrapper);
         t.getOrderParameter().setValue (12.0);
@@ -395,7 +584,7 @@ TEST_F (SpectralTransformerTest, LateWorkersAndTheCallingThreadGiveTheSameOutput
         t.setComputeOnCallingThread (callingThread);
         t.setEnabled (true);
         t.holdWorkersForTesting (hold);
-        auto out = render (t, input, { 256 });
+        auto out = render (t, input, { blockSize });
         late = t.getLateHopCount();
         t.holdWorkersForTesting (false);
         t.setSource (nullptr);
@@ -403,14 +592,22 @@ TEST_F (SpectralTransformerTest, LateWorkersAndTheCallingThreadGiveTheSameOutput
     };
 
     int lateFree = 0, lateHeld = 0, lateCalling = 0;
-    const auto freeRunning = renderWith (false, false, lateFree);
-    const auto held = renderWith (true, false, lateHeld);
-    const auto callingThread = renderWith (false, true, lateCalling);
+    const auto freeRunning = renderWith (false, false, 256, lateFree);
+    const auto held = renderWith (true, false, 256, lateHeld);
+    const auto callingThread = renderWith (false, true, 256, lateCalling);
 
     EXPECT_LT (delayError (held, freeRunning, 0), 1.0e-12);
     EXPECT_LT (delayError (callingThread, freeRunning, 0), 1.0e-12);
     EXPECT_GE (lateHeld, 35);
     EXPECT_EQ (lateCalling, 0);
+
+    // Blocks longer than a hop leave the workers no time: the same output.
+    for (int blockSize : { 4096, 8192 })
+    {
+        SCOPED_TRACE (blockSize);
+        int late = 0;
+        EXPECT_LT (delayError (renderWith (false, false, blockSize, late), freeRunning, 0), 1.0e-12);
+    }
 
     // And it is the filtered signal, not silence.
     double energy = 0.0;
@@ -418,6 +615,38 @@ TEST_F (SpectralTransformerTest, LateWorkersAndTheCallingThreadGiveTheSameOutput
         energy += held[i].left * held[i].left;
 
     EXPECT_GT (energy, 1.0);
+}
+
+TEST_F (SpectralTransformerTest, AWorkerFlushesDenormalsAsTheAudioThreadDoes)
+{
+    // A decayed tail: every frame subnormal. A worker that kept them would hand back 8192 of
+    // 8192 subnormal frames (and take many times as long over them); it hands back zeros.
+    constexpr int order = 13, n = 1 << order;
+    eq::SpectralGains gains;
+    gains.resize (n);
+    const std::atomic<const eq::ComplexTransform*> transform { &wrapper.getComplexTransform (order) };
+
+    eq::FFTRenderer worker;
+    worker.prepare (n, &transform, &gains);
+    worker.start();
+
+    const double tiny = 1.0e-310;
+    ASSERT_EQ (std::fpclassify (tiny), FP_SUBNORMAL);
+
+    for (int i = 0; i < n; ++i)
+        worker.getInput()[i] = { tiny, -tiny };
+
+    worker.submit();
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return worker.getState() == eq::FFTRenderer::done; }, 20000));
+
+    int subnormal = 0;
+
+    for (int i = 0; i < n; ++i)
+        subnormal += (std::fpclassify (worker.getOutput()[i].right) == FP_SUBNORMAL ? 1 : 0)
+                   + (std::fpclassify (worker.getOutput()[i].left) == FP_SUBNORMAL ? 1 : 0);
+
+    EXPECT_EQ (subnormal, 0);
+    worker.stop();
 }
 
 TEST_F (SpectralTransformerTest, BadInputComesOutAsSilence)
@@ -529,19 +758,20 @@ TEST_F (SpectralTransformerTest, EditsWhileAThreadRenders)
     stop = true;
     feeder.join();
     EXPECT_GT (blocks.load(), 0);
-    EXPECT_EQ (t->getNumRunningWorkers(), SpectralTransformer::numRenderers);
+    EXPECT_GE (t->getNumRunningWorkers(), SpectralTransformer::numRenderers);
 
-    // After an order change: silence, then the input delayed by the new latency, through the
-    // gains filled again for the new order.
+    // After an order change the old filter sounds on until the new one's output is whole, then
+    // a crossfade; after it, the input delayed by the new latency, through the gains filled
+    // again for the new order (a crossfade the stress left running ends first).
     const int fillsBefore = source.fills;
     t->getOrderParameter().setValue (12.0);
     EXPECT_GT (source.fills, fillsBefore);
 
-    SSE2Buffer impulse (t->getLatencySamples() + 3 * t->getHopLength());
-    impulse[0] = { 1.0, 1.0 };
+    const auto signal = makeNoise (100000, 0.5, 8);
     source.gainsAt = [] (double) { return SpectralTransformer::BinGains {}; };
     t->updateResponse();
-    EXPECT_LT (delayError (render (*t, impulse, { 100 }), impulse, 6143), 1.0e-12);
+    const auto settled = render (*t, signal, { 100 });
+    EXPECT_LT (delayErrorBetween (settled, signal, 6143, 70000, settled.getSize()), 1.0e-12);
 
     source.gainsAt = [&bands] (double hz) { const double g = bands.magnitude (hz); return SpectralTransformer::BinGains { g, g, 1.0, 1.0 }; };
     t->updateResponse();

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Tarqlib/routing/MultiOverSampler.h"
 
+#include "support/RealTimeCounters.h"
+
 #include "Tarqlib/core/TarqHistory.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 using tarq::routing::MultiOverSampler;
 using tarq::routing::OverSamplingSettings;
@@ -292,4 +296,57 @@ TEST (MultiOverSampler, XmlHoldsTheSyncParameterElementFirst)
     history.undo();
     EXPECT_TRUE (undoable.getSync());
     EXPECT_EQ (undoable.getRatio(), 2);
+}
+
+TEST (MultiOverSamplerThreads, TheSettingsAreReadWithoutWaitingForABlockThatRenders)
+{
+    MultiOverSampler o;
+    o.setSampleRate (44100.0);
+    o.setRatio (2);
+    ASSERT_TRUE (tarq::test::ScopedLockWaitCounter::isAvailable());
+
+    // The audio thread holds the lock for its whole block; a latency query meanwhile.
+    const tarq::test::LockHeldElsewhere block (o.getLock(), 200);
+    const tarq::test::ScopedLockWaitCounter waits;
+    const auto settings = o.getSettings();
+
+    EXPECT_EQ (settings.factor, 4);
+    EXPECT_EQ (o.getFactor(), 4);
+    EXPECT_EQ (o.getStages(), 2);
+    EXPECT_EQ (o.getSampleRate(), 44100.0);
+    EXPECT_EQ (o.getLatencySamples(), settings.getLatencySamples());
+    EXPECT_GT (o.getLatencySamples(), 0);
+    EXPECT_EQ (waits.getCount(), 0);
+}
+
+TEST (MultiOverSamplerThreads, AReaderNeverSeesHalfAChange)
+{
+    MultiOverSampler o;
+    o.setSampleRate (48000.0);
+    std::atomic<bool> stop { false };
+    std::atomic<int> torn { 0 }, reads { 0 };
+
+    std::thread reader ([&]
+    {
+        while (! stop.load())
+        {
+            const auto s = o.getSettings();
+
+            // Every set the oversampler computes: x1 off, or 2^stages with the rate it was made for.
+            if (s.sampleRate != 48000.0 || s.factor != (s.stages == 0 ? 1 : 1 << s.stages))
+                ++torn;
+
+            ++reads;
+        }
+    });
+
+    for (int i = 0; i < 2000; ++i)
+        o.setRatio (i % 7);
+
+    while (reads.load() < 1000)
+        std::this_thread::yield();
+
+    stop = true;
+    reader.join();
+    EXPECT_EQ (torn.load(), 0);
 }

@@ -2,6 +2,7 @@
 #include "SamplerTestHelpers.h"
 
 #include "Tarqlib/sampler/AudioFilePlayer.h"
+#include "Tarqlib/sampler/SamplerConfig.h"
 #include "Tarqlib/sampler/VromAudioFilePlayer.h"
 
 #include "routing/RoutingTestHelpers.h"
@@ -55,6 +56,31 @@ namespace
 
         player.renderBlock (block);
         ASSERT_TRUE (newest->isReady());
+    }
+
+    /** The left channel of the block's last frame and of the next blocks rendered after it. */
+    std::vector<float> lastFrameAndNext (AudioFilePlayer& player, juce::AudioBuffer<float>& block, int numBlocks)
+    {
+        std::vector<float> left { block.getSample (0, block.getNumSamples() - 1) };
+
+        for (int i = 0; i < numBlocks; ++i)
+        {
+            player.renderBlock (block);
+            left.insert (left.end(), block.getReadPointer (0), block.getReadPointer (0) + block.getNumSamples());
+        }
+
+        return left;
+    }
+
+    /** The largest change from one sample to the next. */
+    float largestStep (const std::vector<float>& samples)
+    {
+        float largest = 0.0f;
+
+        for (size_t i = 1; i < samples.size(); ++i)
+            largest = std::max (largest, std::abs (samples[i] - samples[i - 1]));
+
+        return largest;
     }
 
     /** Renders until no playback sounds; answers the frames rendered (or -1 after maxFrames). */
@@ -235,6 +261,53 @@ TEST_F (SampleFileTest, ANewStartFadesTheOldPlaybackWhileTheNewOneWaitsItsDelay)
     waitUntilReady (player, block);
     player.renderBlock (block);
     EXPECT_NEAR (block.getSample (0, 5), 0.5f, 1.0e-4f);
+}
+
+TEST_F (SampleFileTest, AVolumeChangeWhileAFileSoundsGlidesThereSampleBySample)
+{
+    AudioFilePlayer player;
+    prepareUnity (player);
+    player.setFile (writeLevel (*this, fileNamed ("steady.wav"), 0.5f, 44100));
+    player.startPlayback (0);
+
+    juce::AudioBuffer<float> block (2, blockSize);
+    waitUntilReady (player, block);
+    ASSERT_NEAR (block.getSample (0, blockSize - 1), 0.5f, 1.0e-4f);
+
+    // -12 dB: the level glides from 0.5 to 0.5 x 0.251 over the ramp (arriving by the end of
+    // the block it ends in), with no step anywhere.
+    player.getVolume().setValue (-12.0);
+    const auto left = lastFrameAndNext (player, block, 30);
+
+    const float target = 0.5f * juce::Decibels::decibelsToGain (-12.0f);
+    const auto rampFrames = (int) (AudioFilePlayer::volumeRampSeconds * outputRate);
+    EXPECT_LT (largestStep (left), 1.5f * (0.5f - target) / (float) rampFrames);
+    EXPECT_LT (left[(size_t) rampFrames / 2], 0.5f - 0.3f * (0.5f - target));
+    EXPECT_NEAR (left[(size_t) (rampFrames + blockSize)], target, 1.0e-4f);
+    EXPECT_NEAR (left.back(), target, 1.0e-4f);
+}
+
+TEST_F (SampleFileTest, AStartBeyondTheLimitFadesTheOldestPlaybackOut)
+{
+    AudioFilePlayer player;
+    prepareUnity (player);
+    player.setFile (writeLevel (*this, fileNamed ("layer.wav"), 0.05f, 44100));
+
+    for (int i = 0; i < config::maxFilePlayerPlaybacks; ++i)
+        player.startPlayback (0, 1.0f, false);
+
+    juce::AudioBuffer<float> block (2, blockSize);
+    waitUntilReady (player, block);
+    const float all = 0.05f * (float) config::maxFilePlayerPlaybacks;
+    ASSERT_NEAR (block.getSample (0, blockSize - 1), all, 1.0e-3f);
+
+    // One more layer: the oldest fades out over 10 ms, while the new one waits its delay.
+    player.startPlayback (0, 1.0f, false);
+    const auto left = lastFrameAndNext (player, block, 12);
+
+    EXPECT_LT (largestStep (left), 2.0f * 0.05f / 441.0f);
+    EXPECT_NEAR (left[220], all - 0.025f, 2.0e-3f);
+    EXPECT_NEAR (left.back(), all - 0.05f, 1.0e-3f);
 }
 
 TEST_F (SampleFileTest, AFileDeletedWhilePlayingEndsCleanly)

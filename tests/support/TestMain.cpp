@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main of every test executable: each run gets its own temporary user and factory folders,
-// JUCE's message manager is set up once, and a test that takes locks out of their rank order
-// fails.
+// The main of every test executable: each run gets its own temporary user, factory and cache
+// folders, JUCE's message manager is set up once, and a test that takes locks out of their rank
+// order fails.
 
 #include "Tarqlib/core/LockRanks.h"
 
@@ -51,8 +51,10 @@ int main (int argc, char** argv)
 {
     const auto userFolder = makeTemporaryFolder ("tarq-user");
     const auto factoryFolder = makeTemporaryFolder ("tarq-factory");
+    const auto cacheFolder = makeTemporaryFolder ("tarq-cache");
     setenv ("TARQ_USER_DIR", userFolder.c_str(), 1);
     setenv ("TARQ_FACTORY_DIR", factoryFolder.c_str(), 1);
+    setenv ("TARQ_CACHE_DIR", cacheFolder.c_str(), 1);
 
     int result = 0;
 
@@ -68,5 +70,6 @@ int main (int argc, char** argv)
 
     juce::File (userFolder).deleteRecursively();
     juce::File (factoryFolder).deleteRecursively();
+    juce::File (cacheFolder).deleteRecursively();
     return result;
 }

@@ -13,27 +13,12 @@ using namespace tarq;
 
 namespace
 {
+    using vrom::test::InstalledFactoryDefaults;
+
     juce::File repositoryDefaults()
     {
-        return juce::File (TARQ_REPOSITORY_FACTORY_DIR).getChildFile (vrom::FactoryDefaults::productFolder);
+        return InstalledFactoryDefaults::repositoryDefaults();
     }
-
-    /** The repository's factory defaults and kit in the test's factory folder while it lives. */
-    struct InstalledFactoryDefaults
-    {
-        InstalledFactoryDefaults()
-        {
-            folder.deleteRecursively();
-            repositoryDefaults().copyDirectoryTo (folder);
-        }
-
-        ~InstalledFactoryDefaults()
-        {
-            folder.deleteRecursively();
-        }
-
-        juce::File folder = tarq::test::getTestFactoryFolder().getChildFile (vrom::FactoryDefaults::productFolder);
-    };
 
     /** The element without the attributes that every object makes afresh (identifiers). */
     void stripIdentities (juce::XmlElement& element)

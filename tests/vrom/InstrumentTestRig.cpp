@@ -3,7 +3,12 @@
 
 #include "support/TestHelpers.h"
 
+#include "Vrom/FactoryDefaults.h"
+
+#include "Tarqlib/eq/EQScenes.h"
+#include "Tarqlib/eq/EQSceneBand.h"
 #include "Tarqlib/fx/MultiFXChainElemtentManager.h"
+#include "Tarqlib/routing/Bus.h"
 #include "Tarqlib/sampler/VoiceGroup.h"
 
 namespace vrom::test
@@ -172,6 +177,66 @@ std::unique_ptr<fx::MultiFXChainElement> makeLinearPhaseAmp()
     }
 
     return element;
+}
+
+std::unique_ptr<fx::MultiFXChainElement> makeElement (const juce::String& typeName)
+{
+    juce::XmlElement description ("multifxchainelement");
+    description.setAttribute ("typename", typeName);
+    return fx::MultiFXChainElemtentManager::getInstance()->createFromXml (description);
+}
+
+std::unique_ptr<fx::MultiFXChainElement> makeLinearPhaseEQ()
+{
+    auto element = makeElement ("Ommatavel");
+
+    if (auto* e = dynamic_cast<eq::EQScenes*> (element.get()))
+    {
+        e->getSpectralTransformer().getOrderParameter().setValue (10.0);
+        auto& scene = e->getScene();
+
+        if (auto* band = dynamic_cast<eq::EQSceneBand*> (scene.addItemFromXml (nullptr, nullptr, 0)))
+        {
+            band->getTypeParameter().setValue (eq::peak);
+            band->getFrequencyParameter().setValue (band->getFrequencyParameter().frequencyToValue (1000.0));
+            band->getGainParameter().setValue (6.0 / band->getGainRangeDb());
+            band->getLinearPhaseParameter().setValue (1.0);
+        }
+    }
+
+    return element;
+}
+
+routing::Bus& addPadsBus (Instrument& instrument)
+{
+    auto& list = instrument.product->getBusList();
+    auto* bus = new routing::Bus (list);
+    bus->setName ("pads");
+    bus->moveToList (&list, -1, nullptr);
+
+    for (auto* pad : instrument.product->getVromPadGrid().getTypedItems())
+        if (auto* vromPad = dynamic_cast<VromPad*> (pad))
+            vromPad->getBus().setTargetBus (bus, nullptr);
+
+    return *bus;
+}
+
+//==============================================================================
+juce::File InstalledFactoryDefaults::repositoryDefaults()
+{
+    return juce::File (TARQ_REPOSITORY_FACTORY_DIR).getChildFile (FactoryDefaults::productFolder);
+}
+
+InstalledFactoryDefaults::InstalledFactoryDefaults()
+    : folder (tarq::test::getTestFactoryFolder().getChildFile (FactoryDefaults::productFolder))
+{
+    folder.deleteRecursively();
+    repositoryDefaults().copyDirectoryTo (folder);
+}
+
+InstalledFactoryDefaults::~InstalledFactoryDefaults()
+{
+    folder.deleteRecursively();
 }
 
 } // namespace vrom::test

@@ -68,4 +68,25 @@ float largest (const std::vector<float>& samples);
 /** A stereo amp oversampled x2 with the linear-phase filter: 48 frames of latency. */
 std::unique_ptr<tarq::fx::MultiFXChainElement> makeLinearPhaseAmp();
 
+/** An element as the registry makes it for its type name ("GR-U-M-E", "Ommatavel" ...). */
+std::unique_ptr<tarq::fx::MultiFXChainElement> makeElement (const juce::String& typeName);
+
+/** The EQ ("Ommatavel") with one linear-phase peak band at 1 kHz, +6 dB, DFT size 1024. */
+std::unique_ptr<tarq::fx::MultiFXChainElement> makeLinearPhaseEQ();
+
+/** A new mixer bus of the instrument that every pad's strip delivers into. */
+tarq::routing::Bus& addPadsBus (Instrument& instrument);
+
+/** The repository's factory defaults and kit in the test's factory folder while it lives, so
+    that a new instrument starts with the factory kit. */
+struct InstalledFactoryDefaults
+{
+    InstalledFactoryDefaults();
+    ~InstalledFactoryDefaults();
+
+    static juce::File repositoryDefaults();
+
+    juce::File folder;
+};
+
 } // namespace vrom::test

@@ -3,6 +3,8 @@
 
 #include "SpectralFilter.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 namespace tarq::eq
 {
 
@@ -16,7 +18,7 @@ FFTRenderer::~FFTRenderer()
     stop();
 }
 
-void FFTRenderer::prepare (int numFrames, const ComplexTransform* newTransform, SpectralGains* newGains)
+void FFTRenderer::prepare (int numFrames, const std::atomic<const ComplexTransform*>* newTransform, SpectralGains* newGains)
 {
     jassert (! isThreadRunning());
 
@@ -64,6 +66,8 @@ bool FFTRenderer::tryAbandon() noexcept
 
 void FFTRenderer::run()
 {
+    const juce::ScopedNoDenormals noDenormals;
+
     while (! threadShouldExit())
     {
         wake.wait();
@@ -80,9 +84,14 @@ void FFTRenderer::run()
         if (! state.compare_exchange_strong (expected, running, std::memory_order_acq_rel))
             continue;
 
+        if (auto* t = transform->load (std::memory_order_acquire))
         {
             const SpectralGains::Reader reader (*gains);
-            spectralfilter::filter (*transform, input, work, output, reader.get());
+            spectralfilter::filter (*t, input, work, output, reader.get());
+        }
+        else
+        {
+            output.clear();     // no plan yet: the owner feeds no hop before it has one
         }
 
         expected = running;

@@ -24,8 +24,10 @@ namespace tarq::eq
     in idle, so it never writes what the worker reads.
 
     Threading: prepare(), start() and stop() [message thread]; the job calls [audio thread],
-    wait-free; run() is the worker. A worker is stopped by asking (exit flag, then a wake) and
-    waiting until it has finished, never killed. Nothing allocates once it runs. */
+    wait-free; run() is the worker, which flushes denormals as the audio thread does (a decayed
+    tail would otherwise come out subnormal and take many times as long). A worker is stopped
+    by asking (exit flag, then a wake) and waiting until it has finished, never killed. Nothing
+    allocates once it runs. */
 class FFTRenderer : public juce::Thread
 {
 public:
@@ -34,9 +36,10 @@ public:
     FFTRenderer();
     ~FFTRenderer() override;
 
-    /** Buffers of n frames (none for 0), the transform and the gains to use. The thread must
-        be stopped. [message thread] */
-    void prepare (int numFrames, const ComplexTransform* transform, SpectralGains* gains);
+    /** Buffers of n frames (none for 0), where to find the transform (its owner may replace it
+        by a better plan of the same length while the worker runs: each job takes the one there
+        when it starts) and the gains to use. The thread must be stopped. [message thread] */
+    void prepare (int numFrames, const std::atomic<const ComplexTransform*>* transform, SpectralGains* gains);
 
     /** Starts the thread at the highest priority. */
     void start();
@@ -77,7 +80,7 @@ private:
     std::atomic<bool> held { false };
     WakeSignal wake;
     FFTBuffer input, work, output;
-    const ComplexTransform* transform = nullptr;    // set while stopped
+    const std::atomic<const ComplexTransform*>* transform = nullptr;    // set while stopped
     SpectralGains* gains = nullptr;                 // set while stopped
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FFTRenderer)

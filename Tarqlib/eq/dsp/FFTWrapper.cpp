@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FFTWrapper.h"
 
+#include "Tarqlib/core/ProductInfo.h"
+
 #include <fftw3.h>
 
 #include <algorithm>
@@ -21,6 +23,61 @@ namespace
     bool isAligned (const routing::SSE2Frame* frames) noexcept
     {
         return fftw_alignment_of (const_cast<double*> (&frames->right)) == 0;
+    }
+
+    std::atomic<int> plansOnMessageThread { 0 };
+
+    /** Counts a plan that is about to be made; the caller holds the planner lock. */
+    void notePlan() noexcept
+    {
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            ++plansOnMessageThread;
+    }
+
+    bool wisdomRead = false;    // guarded by the planner lock
+
+    /** Reads the kept wisdom once per process, before the first plan; the caller holds the
+        planner lock. A file that is missing or not FFTW's is left alone. */
+    bool importWisdomFile()
+    {
+        const auto file = FFTWrapper::getWisdomFile();
+        return file.existsAsFile() && fftw_import_wisdom_from_filename (file.getFullPathName().toRawUTF8()) != 0;
+    }
+
+    void readWisdomOnce()
+    {
+        if (wisdomRead)
+            return;
+
+        wisdomRead = true;
+        importWisdomFile();
+    }
+
+    /** Writes all the process's wisdom, through a temporary file that replaces the old one only
+        when it was written whole. Takes the planner lock for the export only. */
+    void writeWisdom()
+    {
+        juce::String text;
+
+        {
+            const juce::ScopedLock sl (FFTWrapper::getPlannerLock());
+
+            if (auto* exported = fftw_export_wisdom_to_string())
+            {
+                text = juce::String::fromUTF8 (exported);
+                fftw_free (exported);
+            }
+        }
+
+        const auto file = FFTWrapper::getWisdomFile();
+
+        if (text.isEmpty() || ! file.getParentDirectory().createDirectory())
+            return;
+
+        const juce::TemporaryFile temporary (file);
+
+        if (temporary.getFile().replaceWithText (text, false, false, "\n"))
+            temporary.overwriteTargetFileWithTemporary();
     }
 
     /** Destroys a plan under the planner lock. */
@@ -100,6 +157,8 @@ namespace
             FFTBuffer in (n), out (n);
             const fftw_r2r_kind kind = FFTW_R2HC;
             const juce::ScopedLock sl (FFTWrapper::getPlannerLock());
+            readWisdomOnce();
+            notePlan();
             return Plan (fftw_plan_many_r2r (1, &n, 2, doublesOf (in.getFrames()), nullptr, 2, 1,
                                              doublesOf (out.getFrames()), nullptr, 2, 1, &kind, flags));
         }
@@ -109,6 +168,8 @@ namespace
             FFTBuffer io (n);
             const fftw_r2r_kind kind = FFTW_HC2R;
             const juce::ScopedLock sl (FFTWrapper::getPlannerLock());
+            readWisdomOnce();
+            notePlan();
             return Plan (fftw_plan_many_r2r (1, &n, 2, doublesOf (io.getFrames()), nullptr, 2, 1,
                                              doublesOf (io.getFrames()), nullptr, 2, 1, &kind, flags));
         }
@@ -148,6 +209,9 @@ namespace
         {
             FFTBuffer in (n), out (n);
             const juce::ScopedLock sl (FFTWrapper::getPlannerLock());
+            readWisdomOnce();
+            notePlan();
+            notePlan();
             forwardPlan = Plan (fftw_plan_dft_1d (n, complexOf (in.getFrames()), complexOf (out.getFrames()), FFTW_FORWARD, flags));
             inversePlan = Plan (fftw_plan_dft_1d (n, complexOf (in.getFrames()), complexOf (out.getFrames()), FFTW_BACKWARD, flags));
         }
@@ -204,15 +268,89 @@ namespace
 }
 
 //==============================================================================
+/** The plans of one order. Each is made once, under the planner lock, and published through its
+    pointer, which readers load without the lock; it stays until the wrapper goes. */
 struct FFTWrapper::Entry
 {
     std::unique_ptr<RealTransform> real;
-    std::unique_ptr<FFTWComplexTransform> complex;
+    std::unique_ptr<FFTWComplexTransform> complex, estimatedComplex;
+    std::atomic<RealTransform*> publishedReal { nullptr };
+    std::atomic<FFTWComplexTransform*> publishedComplex { nullptr }, publishedEstimate { nullptr };
 };
 
+namespace
+{
+    /** Makes a transform into its slot unless one is there, under the planner lock, and
+        publishes it; answers whether FFTW measured for it (then the wisdom has grown). */
+    template <class Transform>
+    bool planInto (std::unique_ptr<Transform>& slot, std::atomic<Transform*>& published, int order,
+                   unsigned flags, double timeLimitSeconds)
+    {
+        const juce::ScopedLock sl (FFTWrapper::getPlannerLock());
+
+        if (slot != nullptr)
+            return false;
+
+        fftw_set_timelimit (timeLimitSeconds);      // the planner's own setting, under its lock
+        slot = std::make_unique<Transform> (1 << order, flags);
+        published.store (slot.get(), std::memory_order_release);
+        return (flags & FFTWrapper::estimatePlanningFlags) == 0;
+    }
+}
+
+/** The planning thread: it makes the plans that were asked for, lowest order first, estimated
+    complex transforms before measured ones, and writes the wisdom after measured ones. */
+class FFTWrapper::Planner : public juce::Thread
+{
+public:
+    explicit Planner (FFTWrapper& w) : juce::Thread ("fftplanner"), wrapper (w) {}
+
+    ~Planner() override
+    {
+        signalThreadShouldExit();
+        wake.signal();
+        waitForThreadToExit (-1);
+    }
+
+    void wakeUp()   { wake.signal(); }
+
+    void run() override
+    {
+        while (! threadShouldExit())
+        {
+            while (wrapper.planningHeld.load() && ! threadShouldExit())
+                juce::Thread::sleep (2);
+
+            bool measured = false;
+            busy.store (true);
+
+            while (! threadShouldExit() && ! wrapper.planningHeld.load()
+                   && (wrapper.wantedReal.load() != 0 || wrapper.wantedComplex.load() != 0))
+                wrapper.planRequested (measured);
+
+            if (measured)
+                writeWisdom();
+
+            busy.store (false);
+
+            if (wrapper.wantedReal.load() == 0 && wrapper.wantedComplex.load() == 0)
+                wake.wait (-1);
+        }
+    }
+
+    std::atomic<bool> busy { false };
+
+private:
+    FFTWrapper& wrapper;
+    juce::WaitableEvent wake;
+};
+
+//==============================================================================
 FFTWrapper::FFTWrapper (unsigned flags, double timeLimitSeconds)
     : planningFlags (flags), planningTimeLimit (timeLimitSeconds)
 {
+    for (auto& e : entries)
+        e = std::make_unique<Entry>();
 }
 
 FFTWrapper::~FFTWrapper()
@@ -223,6 +361,10 @@ FFTWrapper::~FFTWrapper()
         if (sharedWrapper != nullptr && &sharedWrapper->wrapper == this)
             sharedWrapper = nullptr;
     }
+
+    // The planning thread finishes the plan it makes (it cannot be interrupted) and goes.
+    planningHeld.store (false);
+    planner.reset();
 
     // The plans go under the planner lock, from the last order to the first.
     for (auto e = entries.rbegin(); e != entries.rend(); ++e)
@@ -249,45 +391,163 @@ juce::CriticalSection& FFTWrapper::getPlannerLock()
     return lockThatOutlivesExit<1>();
 }
 
+juce::File FFTWrapper::getWisdomFile()
+{
+    return core::ProductInfo::getUserCacheFolder().getChildFile ("fftw-wisdom");
+}
+
+bool FFTWrapper::readWisdom()
+{
+    const juce::ScopedLock sl (getPlannerLock());
+    wisdomRead = true;
+    return importWisdomFile();
+}
+
+int FFTWrapper::getPlansMadeOnMessageThread() noexcept
+{
+    return plansOnMessageThread.load();
+}
+
 int FFTWrapper::clampOrder (int order) noexcept
 {
     return std::clamp (order, minOrder, maxOrder);
 }
 
-FFTWrapper::Entry& FFTWrapper::getEntry (int order)
+FFTWrapper::Entry& FFTWrapper::getEntry (int order) const noexcept
 {
-    auto& slot = entries[(size_t) (clampOrder (order) - 1)];
-
-    if (slot == nullptr)
-        slot = std::make_unique<Entry>();
-
-    return *slot;
+    return *entries[(size_t) (clampOrder (order) - 1)];
 }
 
 FFTRealFixLenInterface& FFTWrapper::getTransform (int order)
 {
-    const juce::ScopedLock sl (getPlannerLock());
     auto& entry = getEntry (order);
 
-    fftw_set_timelimit (planningTimeLimit.load());      // the planner's own setting, under its lock
+    if (entry.publishedReal.load (std::memory_order_acquire) == nullptr
+        && planInto (entry.real, entry.publishedReal, clampOrder (order), planningFlags.load(), planningTimeLimit.load()))
+        writeWisdom();
 
-    if (entry.real == nullptr)
-        entry.real = std::make_unique<RealTransform> (1 << clampOrder (order), planningFlags.load());
-
-    return *entry.real;
+    return *entry.publishedReal.load (std::memory_order_acquire);
 }
 
 const ComplexTransform& FFTWrapper::getComplexTransform (int order)
 {
-    const juce::ScopedLock sl (getPlannerLock());
     auto& entry = getEntry (order);
 
-    fftw_set_timelimit (planningTimeLimit.load());
+    if (entry.publishedComplex.load (std::memory_order_acquire) == nullptr
+        && planInto (entry.complex, entry.publishedComplex, clampOrder (order), planningFlags.load(), planningTimeLimit.load()))
+        writeWisdom();
 
-    if (entry.complex == nullptr)
-        entry.complex = std::make_unique<FFTWComplexTransform> (1 << clampOrder (order), planningFlags.load());
+    return *entry.publishedComplex.load (std::memory_order_acquire);
+}
 
-    return *entry.complex;
+const ComplexTransform& FFTWrapper::getEstimatedComplexTransform (int order)
+{
+    auto& entry = getEntry (order);
+
+    if (auto* made = entry.publishedComplex.load (std::memory_order_acquire))
+        return *made;
+
+    planInto (entry.estimatedComplex, entry.publishedEstimate, clampOrder (order), estimatePlanningFlags, planningTimeLimit.load());
+    return *entry.publishedEstimate.load (std::memory_order_acquire);
+}
+
+FFTRealFixLenInterface* FFTWrapper::findTransform (int order) const noexcept
+{
+    return getEntry (order).publishedReal.load (std::memory_order_acquire);
+}
+
+const ComplexTransform* FFTWrapper::findComplexTransform (int order) const noexcept
+{
+    return getEntry (order).publishedComplex.load (std::memory_order_acquire);
+}
+
+const ComplexTransform* FFTWrapper::findEstimatedComplexTransform (int order) const noexcept
+{
+    return getEntry (order).publishedEstimate.load (std::memory_order_acquire);
+}
+
+FFTRealFixLenInterface* FFTWrapper::findOrRequestTransform (int order)
+{
+    if (auto* made = findTransform (order))
+        return made;
+
+    if (isPlanningAtOnce())
+        return &getTransform (order);
+
+    request (order, false);
+    return nullptr;
+}
+
+const ComplexTransform* FFTWrapper::findOrRequestComplexTransform (int order)
+{
+    if (auto* made = findComplexTransform (order))
+        return made;
+
+    if (isPlanningAtOnce())
+        return &getComplexTransform (order);
+
+    request (order, true);
+    return findEstimatedComplexTransform (order);
+}
+
+void FFTWrapper::request (int order, bool complex)
+{
+    const auto bit = 1u << (clampOrder (order) - 1);
+    (complex ? wantedComplex : wantedReal).fetch_or (bit);
+
+    if (planner == nullptr)
+    {
+        planner = std::make_unique<Planner> (*this);
+        planner->startThread (juce::Thread::Priority::normal);
+    }
+
+    planner->wakeUp();
+}
+
+void FFTWrapper::planRequested (bool& didMeasure)
+{
+    // Estimated complex transforms first (filters that have none wait for them), then the
+    // measured ones, complex before real, lowest order first.
+    const auto complexWanted = wantedComplex.load();
+    const auto realWanted = wantedReal.load();
+    const auto lowest = [] (unsigned bits) { int k = 0; while ((bits & (1u << k)) == 0) ++k; return k + 1; };
+
+    for (int order = minOrder; order <= maxOrder; ++order)
+    {
+        auto& entry = getEntry (order);
+
+        if ((complexWanted & (1u << (order - 1))) != 0 && entry.publishedEstimate.load() == nullptr
+            && entry.publishedComplex.load() == nullptr)
+        {
+            planInto (entry.estimatedComplex, entry.publishedEstimate, order, estimatePlanningFlags, planningTimeLimit.load());
+            return;
+        }
+    }
+
+    const bool complex = complexWanted != 0;
+    const int order = lowest (complex ? complexWanted : realWanted);
+    auto& entry = getEntry (order);
+    const auto flags = planningFlags.load();
+    const auto limit = planningTimeLimit.load();
+
+    if (complex ? planInto (entry.complex, entry.publishedComplex, order, flags, limit)
+                : planInto (entry.real, entry.publishedReal, order, flags, limit))
+        didMeasure = true;
+
+    (complex ? wantedComplex : wantedReal).fetch_and (~(1u << (order - 1)));
+}
+
+bool FFTWrapper::isPlanning() const noexcept
+{
+    return wantedReal.load() != 0 || wantedComplex.load() != 0 || (planner != nullptr && planner->busy.load());
+}
+
+void FFTWrapper::holdPlanningForTesting (bool shouldHold)
+{
+    planningHeld.store (shouldHold);
+
+    if (! shouldHold && planner != nullptr)
+        planner->wakeUp();
 }
 
 void FFTWrapper::doFft (int order, routing::SSE2Frame* f, const routing::SSE2Frame* x)
@@ -305,14 +565,13 @@ void FFTWrapper::rescale (int order, routing::SSE2Frame* x)
     getTransform (order).rescale (x);
 }
 
-bool FFTWrapper::hasPlansFor (int order) const
+bool FFTWrapper::hasPlansFor (int order) const noexcept
 {
-    const juce::ScopedLock sl (getPlannerLock());
-    const auto& slot = entries[(size_t) (clampOrder (order) - 1)];
-    return slot != nullptr && (slot->real != nullptr || slot->complex != nullptr);
+    const auto& e = getEntry (order);
+    return e.publishedReal.load() != nullptr || e.publishedComplex.load() != nullptr || e.publishedEstimate.load() != nullptr;
 }
 
-int FFTWrapper::getNumPlannedOrders() const
+int FFTWrapper::getNumPlannedOrders() const noexcept
 {
     int count = 0;
 
