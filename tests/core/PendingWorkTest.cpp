@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Tarqlib/core/PendingWork.h"
+#include "Tarqlib/core/StepWhileMoving.h"
 
 #include "support/TestHelpers.h"
 
@@ -109,4 +110,37 @@ TEST (PendingWork, AClientThatGoesDuringADeliveryIsNotToldAndOneThatComesWaitsFo
     PendingWork::deliverNow();
     EXPECT_EQ (staying.deliveries, 2);
     EXPECT_EQ (coming->deliveries, 1);
+}
+
+TEST (StepWhileMoving, StepsUntilAStepChangesNothingAndAWakeFromAnotherThreadStartsItAgain)
+{
+    std::atomic<int> input { 3 };
+    int state = 0, steps = 0;
+    tarq::core::StepWhileMoving stepping ([&]
+    {
+        ++steps;
+
+        if (state == input.load())
+            return false;
+
+        ++state;
+        return true;
+    }, 5);
+
+    EXPECT_TRUE (stepping.isStepping());
+    EXPECT_TRUE (tarq::test::pumpMessagesUntil ([&] { return ! stepping.isStepping(); }));
+    EXPECT_EQ (state, 3);
+    const int stepsAtRest = steps;
+    tarq::test::pumpMessages (50);
+    EXPECT_EQ (steps, stepsAtRest);
+
+    std::thread audio ([&] { input = 5; stepping.wake(); stepping.wake(); });
+    audio.join();
+    EXPECT_TRUE (tarq::test::pumpMessagesUntil ([&] { return state == 5 && ! stepping.isStepping(); }));
+    EXPECT_EQ (steps, stepsAtRest + 3);
+
+    // Woken while it steps, it goes on as before.
+    input = 6;
+    stepping.wake();
+    EXPECT_TRUE (tarq::test::pumpMessagesUntil ([&] { return state == 6 && ! stepping.isStepping(); }));
 }
