@@ -123,9 +123,8 @@ namespace
         readers see them. The audio part ("data", "SSND") may run past the end: the file was cut
         short, and the frames that are there still load. Empty when the parts fit, or when the
         file is of another kind. */
-    juce::String findOverlongChunk (juce::InputStream& raw, std::int64_t fileSize)
+    juce::String findOverlongChunk (juce::InputStream& in, std::int64_t fileSize)
     {
-        juce::BufferedInputStream in (raw, 4096);
         char id[4];
 
         if (in.read (id, 4) != 4)
@@ -233,11 +232,28 @@ OpenedAudioFile AudioFormatManagerEx::openAudioFile (const juce::File& file, int
     if (formatName.isEmpty())
         return refuse ("its type is not a known audio format (known: " + getAllExtensions().joinIntoString (" ") + ")");
 
-    // The file is opened once: the header check reads it, then the reader.
-    auto stream = std::make_unique<KnownLengthFileInputStream> (file, fileSize);
+    // The file is opened once, and its first bytes read once: the header check walks them, then
+    // the reader starts again from the buffer. Decoding reads in chunks, and each chunk of an
+    // uncompressed file seeks first: the buffered stream turns those seeks into moves inside its
+    // buffer.
+    const auto openBuffered = [&file, fileSize, readBufferBytes] (juce::String& problem) -> std::unique_ptr<juce::InputStream>
+    {
+        auto raw = std::make_unique<KnownLengthFileInputStream> (file, fileSize);
 
-    if (stream->failedToOpen())
-        return refuse ("the file cannot be opened (" + stream->getStatus().getErrorMessage() + ")");
+        if (raw->failedToOpen())
+        {
+            problem = "the file cannot be opened (" + raw->getStatus().getErrorMessage() + ")";
+            return nullptr;
+        }
+
+        return std::make_unique<juce::BufferedInputStream> (raw.release(), readBufferBytes, true);
+    };
+
+    juce::String problem;
+    auto stream = openBuffered (problem);
+
+    if (stream == nullptr)
+        return refuse (problem);
 
     const auto overlong = findOverlongChunk (*stream, fileSize);
 
@@ -246,15 +262,15 @@ OpenedAudioFile AudioFormatManagerEx::openAudioFile (const juce::File& file, int
 
     stream->setPosition (0);
 
-    // Decoding reads in chunks, and each chunk of an uncompressed file seeks first: a buffered
-    // stream turns those seeks into moves inside its buffer. A format that refuses the file
-    // deletes the stream; the next one opens the file again.
+    // A format that refuses the file deletes the stream; the next one opens the file again.
     for (auto* format : *this)
     {
         if (opened.reader == nullptr && format->canHandleFile (file))
         {
-            auto source = stream != nullptr ? std::move (stream) : std::make_unique<KnownLengthFileInputStream> (file, fileSize);
-            opened.reader.reset (format->createReaderFor (new juce::BufferedInputStream (source.release(), readBufferBytes, true), true));
+            auto source = stream != nullptr ? std::move (stream) : openBuffered (problem);
+
+            if (source != nullptr)
+                opened.reader.reset (format->createReaderFor (source.release(), true));
         }
     }
 
