@@ -128,34 +128,11 @@ namespace
         SSE2Buffer block;
     };
 
-    /** The peer with the 8 bells, run over the whole signal: seconds of the calling thread. */
-    struct LspBells
+    /** The peer with the 8 bells, run over the whole signal (or its first frames). */
+    struct LspBells : tarq::bench::EightBellsPeerRun
     {
-        LspBells (int mode, int size)
-            : blockSize (size), plugin (tarq::bench::loadEightBellsPeer (mode, size, whyNot)),
-              outLeft ((size_t) size), outRight ((size_t) size) {}
-
-        double run (int frames = numFrames)
-        {
-            const auto& s = signal();
-            float* outputs[] = { outLeft.data(), outRight.data() };
-            const double start = threadSeconds();
-
-            for (int first = 0; first < frames; first += blockSize)
-            {
-                const int n = std::min (blockSize, frames - first);
-                const float* inputs[] = { s.left.data() + first, s.right.data() + first };
-                plugin->process (inputs, outputs, n);
-                benchmark::DoNotOptimize (outLeft.data());
-            }
-
-            return threadSeconds() - start;
-        }
-
-        const int blockSize;
-        juce::String whyNot;
-        std::unique_ptr<tarq::bench::Lv2Plugin> plugin;
-        std::vector<float> outLeft, outRight;
+        using EightBellsPeerRun::EightBellsPeerRun;
+        double run (int frames = numFrames)     { return EightBellsPeerRun::run (signal(), frames); }
     };
 
     constexpr int numRounds = 7;
