@@ -3,6 +3,7 @@
 #include "VromPadGUI.h"
 
 #include "Tarqlib/core/LockRanks.h"
+#include "Tarqlib/core/PendingWork.h"
 #include "Tarqlib/editors/VromPadEditor.h"
 #include "Tarqlib/core/TarqHistory.h"
 #include "Tarqlib/frame/PresetListBase.h"
@@ -123,6 +124,7 @@ void VromPad::play (int, int channel) noexcept
     if ((instrumentForAudio.getMidiSelect() && selectChannel == 0) || selectChannel == channel)
     {
         selectionWanted.store (true, std::memory_order_release);
+        tarq::core::PendingWork::request();
 
         // A note on the selection channel selects and does not play.
         if (selectChannel != 0)

@@ -21,7 +21,7 @@ void ActivityLight::trigger (float newLevel)
         return;
 
     level = newLevel;
-    animating = true;
+    setAnimating (true);
     repaint();
 }
 

@@ -4,7 +4,9 @@
 #include "AudioItemClientDropdown.h"
 
 #include "Tarqlib/core/HistorySource.h"
+#include "Tarqlib/core/PendingWork.h"
 #include "Tarqlib/core/TarqHistory.h"
+#include "Tarqlib/gui/MeterGUI.h"
 #include "Tarqlib/gui/TobbelLook.h"
 
 namespace tarq::editors
@@ -41,14 +43,25 @@ namespace
     };
 }
 
-/** The one 100 ms timer of all readouts; it runs while a readout exists. */
-class VoiceRead::Poll : private juce::Timer
+/** The one 100 ms timer of all readouts. It runs while a readout on the screen shows voices, and
+    starts when the audio side asks the message thread to look (a note reaches the instrument's
+    MIDI statistics, core::PendingWork): an instrument that plays nothing polls nothing. */
+class VoiceRead::Poll : private juce::Timer,
+                        private core::PendingWork::Client
 {
 public:
+    Poll()      { core::PendingWork::addClient (this); }
+
+    ~Poll() override
+    {
+        core::PendingWork::removeClient (this);
+        stop();
+    }
+
     void add (VoiceRead* read)
     {
         reads.addIfNotAlreadyThere (read);
-        startTimer (pollIntervalMs);
+        start();
     }
 
     void remove (VoiceRead* read)
@@ -56,15 +69,52 @@ public:
         reads.removeAllInstancesOf (read);
 
         if (reads.isEmpty())
-            stopTimer();
+            stop();
     }
 
+    static inline bool polling = false;
+
 private:
+    void start()    { startTimer (pollIntervalMs); polling = true; }
+    void stop()     { stopTimer(); polling = false; }
+
+    void deliverPendingWork() override
+    {
+        if (isTimerRunning())
+            return;
+
+        for (auto* read : reads)
+        {
+            if (! gui::LimitedRepaintTimer::isOnAHiddenWindow (*read))
+            {
+                start();
+                return;
+            }
+        }
+    }
+
+
     void timerCallback() override
     {
+        bool sounding = false;
+
         for (int i = reads.size(); --i >= 0;)
-            if (i < reads.size())
-                reads.getUnchecked (i)->poll();
+        {
+            if (i >= reads.size())
+                continue;
+
+            auto* read = reads.getUnchecked (i);
+
+            // A readout that does not show is read again when voices play and it shows.
+            if (gui::LimitedRepaintTimer::isOnAHiddenWindow (*read))
+                continue;
+
+            read->poll();
+            sounding = sounding || read->getShownCount() > 0;
+        }
+
+        if (! sounding)
+            stop();
     }
 
     juce::Array<VoiceRead*> reads;
@@ -87,6 +137,11 @@ VoiceRead::VoiceRead (sampler::VoiceGroup& g)
 VoiceRead::~VoiceRead()
 {
     sharedPoll->remove (this);
+}
+
+bool VoiceRead::isPolling() noexcept
+{
+    return Poll::polling;
 }
 
 void VoiceRead::poll()

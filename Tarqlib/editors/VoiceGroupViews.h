@@ -14,8 +14,9 @@ namespace tarq::editors
 /** The rotary readout of a voice group, "active/limit": turning it sets the group's voice limit
     (1 to 128), a double click stops every voice of the group. The view only hands requests to
     the group, which the audio thread applies at the start of its next render, and reads the
-    active count that the audio thread publishes. All readouts share one 100 ms poll, and a
-    readout repaints only when its count changed. A gesture is one undo step "voice limit".
+    active count that the audio thread publishes. All readouts share one 100 ms poll, which runs
+    while voices sound (and starts when notes come), and a readout repaints only when its count
+    changed. A gesture is one undo step "voice limit".
     [message thread] */
 class VoiceRead : public juce::Slider
 {
@@ -27,6 +28,9 @@ public:
 
     /** Reads the group's active count and repaints when it changed. */
     void poll();
+
+    /** Whether the readouts' shared poll runs. */
+    static bool isPolling() noexcept;
 
     int getShownCount() const noexcept                          { return shownCount; }
 

@@ -23,13 +23,13 @@ AudioProcessorLight::AudioProcessorLight (const BusesProperties& buses)
     }
 
     hostParameters.addChangeListener (&listWatcher);
-    startTimerHz (config::hostValueSyncHz);
+    core::PendingWork::addClient (this);
 }
 
 AudioProcessorLight::~AudioProcessorLight()
 {
     lockForDestruction();
-    stopTimer();
+    core::PendingWork::removeClient (this);
     hostParameters.removeChangeListener (&listWatcher);
 
     for (auto* slot : slots)
@@ -150,6 +150,7 @@ void AudioProcessorLight::setStateInformation (const void* data, int sizeInBytes
         {
             // Restoring changes listeners that belong to the message thread: it does so itself.
             pendingState = std::move (element);
+            core::PendingWork::request();
         }
     }
 }
@@ -206,7 +207,7 @@ void AudioProcessorLight::setCurrentProgramStateInformation (const void* data, i
     setStateInformation (data, sizeInBytes);
 }
 
-void AudioProcessorLight::timerCallback()
+void AudioProcessorLight::deliverPendingWork()
 {
     applyPendingHostValues();
     applyPendingState();

@@ -4,6 +4,7 @@
 #include "MessageThreadLock.h"
 
 #include "Tarqlib/core/ParameterList.h"
+#include "Tarqlib/core/PendingWork.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -43,18 +44,18 @@ private:
 
     Threading: the host parameter list and the slot bindings belong to the message thread. Values
     that a host sets from its audio thread (or any thread but the message thread) go into the
-    parameters' audio values at once; the model follows on the message thread within a timer
-    tick. State calls on any thread hold the state lock (getStateLock(), rank frameState), so
+    parameters' audio values at once; the model follows on the message thread soon after
+    (core::PendingWork wakes it; nothing looks while nothing comes). State calls on any thread hold the state lock (getStateLock(), rank frameState), so
     two of them never overlap. Hosts that save, restore or delete the processor on a thread of
     their own do so under the message-thread lock (derived destructors call lockForDestruction()
     first), but wait for it only so long: when the message thread does not answer in time (the
     host's message thread waits for the asking thread), a save serialises under the state lock
     and the processor lock, and a restore is handed over to the message thread, which applies
-    it at its next timer tick (a save before then writes the state handed over).
+    it as soon as it runs again (a save before then writes the state handed over).
 */
 class AudioProcessorLight : protected LockedDestruction,
                             public juce::AudioProcessor,
-                            private juce::Timer
+                            private core::PendingWork::Client
 {
 public:
     explicit AudioProcessorLight (const BusesProperties& buses);
@@ -148,8 +149,8 @@ public:
     using juce::AudioProcessor::processBlock;
 
 protected:
-    /** Called on the message thread at every tick of the host-value timer, after the pending
-        values and states were applied; empty here. */
+    /** Called on the message thread whenever work that other threads left is delivered, after
+        the pending values and states were applied; empty here. */
     virtual void messageThreadTick() {}
 
     /** The lock that guards what the audio block reads; the state falls back on it when the
@@ -157,7 +158,7 @@ protected:
     virtual juce::CriticalSection& getProcessingLock() noexcept { return stateLock; }
 
 private:
-    void timerCallback() override;
+    void deliverPendingWork() override;
 
     /** Rebinds the slots when the host parameter list changes. */
     struct ListWatcher : public juce::ChangeListener

@@ -10,10 +10,6 @@ namespace tarq::frame::config
     automation parameters. */
 constexpr int numHostParameterSlots = 64;
 
-/** How often values that a host set from another thread reach the model, and the product's
-    latency is checked (message thread). The audio side has such values at once. */
-constexpr int hostValueSyncHz = 30;
-
 /** How long a host thread waits for the message thread (state calls, creation, destruction)
     before it goes on without it. */
 constexpr int messageThreadWaitMs = 1000;

@@ -132,6 +132,7 @@ void HostParameterSlot::setValue (float newValue)
 
     setAudioValueFromHost (newValue);
     pendingValue = newValue;
+    core::PendingWork::request();
 }
 
 void HostParameterSlot::setAudioValueFromHost (float newValue) noexcept

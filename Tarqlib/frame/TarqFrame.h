@@ -31,7 +31,7 @@ class Product;
 
     Latency: the frame reports the product's latency (Product::getLatencySamples()) to the host
     whenever it changes: when prepared, after a state was restored, when the product says so
-    (updateLatency()) and at every tick of the processor's timer.
+    (updateLatency()) and whenever work that other threads left is delivered.
 
     Threading: construction, the product, the history, the editor, commands, the state and
     setBypassed() belong to the message thread (or a host thread of its own for the state). The

@@ -9,6 +9,7 @@
 #include "Tarqlib/gui/LiveModifierKeys.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace tarq::fx
 {
@@ -156,13 +157,10 @@ CompStrip::CompStrip()
         for (auto* strip : registry())
             strip->rebuildMasterOptions();
     }
-
-    startTimer (40);
 }
 
 CompStrip::~CompStrip()
 {
-    stopTimer();
     const juce::ScopedLock lock (getRegistryLock());
     registry().removeAllInstancesOf (this);
 
@@ -357,6 +355,16 @@ void CompStrip::readXmlAttributes (const juce::XmlElement& element, int restoreM
 }
 
 //==============================================================================
+bool CompStrip::stepMeter()
+{
+    const double before[] = { reduction.getValue(), compressor.getReductionPeak (0), compressor.getReductionPeak (1), meterFall };
+    meterTick();
+    const double after[] = { reduction.getValue(), compressor.getReductionPeak (0), compressor.getReductionPeak (1), meterFall };
+
+    // Bit for bit: a NaN that stays one is no change either.
+    return std::memcmp (before, after, sizeof (before)) != 0;
+}
+
 void CompStrip::meterTick()
 {
     const double b = -std::min (compressor.getReductionPeak (0), compressor.getReductionPeak (1));
@@ -445,7 +453,12 @@ void CompStrip::compressorSection (routing::SSE2Buffer& w) noexcept
 
     std::copy (w.getFrames(), w.getFrames() + w.getSize(), sideChain.getFrames());
     sideChainBand.process (sideChain, bandPairs[0]);
+    const double before[] = { compressor.getReductionPeak (0), compressor.getReductionPeak (1) };
     compressor.computeGains (sideChain, gains);
+
+    if (before[0] != compressor.getReductionPeak (0) || before[1] != compressor.getReductionPeak (1))
+        meterSteps.wake();
+
     compressor.applyGains (w, gains);
     saturate (w, compressorSaturation.getValue());
 }

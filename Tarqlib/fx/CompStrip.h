@@ -8,6 +8,7 @@
 #include "Tarqlib/eq/EQBand.h"
 
 #include "Tarqlib/core/DBParameter.h"
+#include "Tarqlib/core/StepWhileMoving.h"
 
 #include <juce_events/juce_events.h>
 
@@ -57,8 +58,7 @@ struct CompStripParts
 class CompStrip : private CompStripParts,
                   public MultiFXChainElement,
                   public core::ParamaterRecalculator,
-                  public core::ParameterOption::Listener,
-                  private juce::Timer
+                  public core::ParameterOption::Listener
 {
 public:
     /** "GR-U-M-E", icon "GR-U-M-Eicon", not per voice. */
@@ -97,8 +97,12 @@ public:
     /** A strip picked in the master selector: its identifier becomes the referenced one. */
     bool optionSelected (core::Parameter* parameter, core::ParameterOption* option) override;
 
-    /** The gain-reduction meter's 40 ms step, callable directly (tests). */
+    /** The gain-reduction meter's 40 ms step, callable directly (tests). Its timer rests once a
+        step changes nothing and starts again when a block moves the reduction. */
     void meterTick();
+
+    /** Whether the meter's timer steps. */
+    bool isMeterStepping() const noexcept                   { return meterSteps.isStepping(); }
 
     void writeXmlAttributes (juce::XmlElement& element, int restoreMode) override;
     void readXmlAttributes (const juce::XmlElement& element, int restoreMode, core::TarqHistory* history) override;
@@ -142,7 +146,8 @@ public:
     using CompStripParts::masterSelector;
 
 private:
-    void timerCallback() override                           { meterTick(); }
+    /** meterTick(), answering whether it changed anything. */
+    bool stepMeter();
     void listParameters();
     void colour (routing::SSE2Frame* frames, int n, StatePair& follower) noexcept;
     void compressorSection (routing::SSE2Buffer& working) noexcept;
@@ -159,6 +164,7 @@ private:
     juce::String instanceLabel;
     CompStrip* master = this;
     bool hasStyles = false;
+    core::StepWhileMoving meterSteps { [this] { return stepMeter(); }, 40 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CompStrip)
 };

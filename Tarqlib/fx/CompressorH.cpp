@@ -4,6 +4,7 @@
 #include "Tarqlib/core/NumberText.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace tarq::fx
 {
@@ -104,12 +105,10 @@ CompressorH::CompressorH()
 
     setChannelCounts (4, 2);
     channelCountsChanged();
-    startTimer (20);
 }
 
 CompressorH::~CompressorH()
 {
-    stopTimer();
 
     if (auto& close = quickEditorCloser(); close != nullptr)
         close (*this);
@@ -178,14 +177,22 @@ void CompressorH::process (routing::SSE2Buffer& block, StatePair* pairs) noexcep
     pairs[5] = { state.level[1], state.level[0] };
     pairs[6] = { state.release[1], state.release[0] };
 
+    bool moved = false;
+
     for (int c = 0; c < 2; ++c)
     {
         if (std::isfinite (state.inputHold[c]) && state.inputHold[c] > inputHold[c].load (std::memory_order_relaxed))
+        {
             inputHold[c].store (state.inputHold[c], std::memory_order_relaxed);
+            moved = true;
+        }
 
-        if (std::isfinite (state.gainHold[c]))
-            gainHold[c].store (state.gainHold[c], std::memory_order_relaxed);
+        if (std::isfinite (state.gainHold[c]) && state.gainHold[c] != gainHold[c].exchange (state.gainHold[c], std::memory_order_relaxed))
+            moved = true;
     }
+
+    if (moved)
+        gaugeSteps.wake();
 }
 
 //==============================================================================
@@ -261,6 +268,16 @@ double CompressorH::showGauge (const core::SimpleParameter& channel, const core:
     const double shown = quantity.getValue() != 0.0 ? 0.5 * toDb (getInputHold (lane)) + 24.0
                                                    : toDb (1.0 / getGainHold (lane));
     return std::isfinite (shown) ? juce::jlimit (0.0, 24.0, shown) : (shown > 0.0 ? 24.0 : 0.0);
+}
+
+bool CompressorH::stepGauges()
+{
+    const double before[] = { meter1.getValue(), meter2.getValue(), getInputHold (0), getInputHold (1), getGainHold (0), getGainHold (1) };
+    updateMeters();
+    const double after[] = { meter1.getValue(), meter2.getValue(), getInputHold (0), getInputHold (1), getGainHold (0), getGainHold (1) };
+
+    // Bit for bit: a NaN that stays one is no change either.
+    return std::memcmp (before, after, sizeof (before)) != 0;
 }
 
 void CompressorH::updateMeters()

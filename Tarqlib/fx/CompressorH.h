@@ -8,6 +8,7 @@
 #include "Tarqlib/core/DBParameter.h"
 #include "Tarqlib/core/PercentageParameter.h"
 #include "Tarqlib/core/RatioParameter.h"
+#include "Tarqlib/core/StepWhileMoving.h"
 
 #include <juce_events/juce_events.h>
 
@@ -21,7 +22,8 @@ namespace tarq::fx
     mid/side or an external side-chain on inputs 3 and 4), a follower whose release accelerates
     while the level keeps falling, four transfer curves, a range limit and the gain
     1 / (1 + ratio x excess), then makeup, mix and out. Two gauges show the input level or the
-    gain reduction of a chosen channel, refreshed by a 20 ms timer.
+    gain reduction of a chosen channel, refreshed by a 20 ms timer, which rests once a step
+    changes nothing and starts again when a block moves a hold.
 
     Every parameter is read once per block. State pairs: 1 and 4 the high-pass memories, 5 the
     follower level, 6 the release accumulator (channel 0, the left channel, in the second
@@ -32,8 +34,7 @@ namespace tarq::fx
 */
 class CompressorH : public MultiFXChainElement,
                     public core::ParameterTextConverter,
-                    public core::ParamaterRecalculator,
-                    private juce::Timer
+                    public core::ParamaterRecalculator
 {
 public:
     /** "Snibsnib", icon "SnibsnibIcon", not per voice. */
@@ -113,14 +114,19 @@ public:
     core::SimpleParameter follower { "follower", 0.0, 5.0, 5.0 };
     core::SimpleParameter transferCurve { "transfer", 0.0, 3.0, 3.0 };
 
+    /** Whether the gauges' timer steps (it rests while nothing moves). */
+    bool areGaugesStepping() const noexcept             { return gaugeSteps.isStepping(); }
+
 private:
-    void timerCallback() override                       { updateMeters(); }
+    /** updateMeters(), answering whether it changed anything. */
+    bool stepGauges();
     double showGauge (const core::SimpleParameter& channel, const core::SimpleParameter& quantity) const;
 
     double processingRate = 44100.0;
     routing::SSE2Buffer levels;         // the follower's level per frame [audio thread]
     std::atomic<double> inputHold[2] { { 0.0 }, { 0.0 } };
     std::atomic<double> gainHold[2] { { 1.0 }, { 1.0 } };
+    core::StepWhileMoving gaugeSteps { [this] { return stepGauges(); }, 20 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CompressorH)
 };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Meter.h"
 
+#include "Tarqlib/core/PendingWork.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -38,10 +40,17 @@ void Meter::measureBlock (const routing::SSE2Buffer& block) noexcept
         holdL = std::max (holdL, l);
     }
 
+    const bool moved = fallR != fallingRight.load (std::memory_order_relaxed) || fallL != fallingLeft.load (std::memory_order_relaxed)
+                    || holdR != heldRight.load (std::memory_order_relaxed) || holdL != heldLeft.load (std::memory_order_relaxed);
+
     fallingRight.store (fallR, std::memory_order_relaxed);
     fallingLeft.store (fallL, std::memory_order_relaxed);
     heldRight.store (holdR, std::memory_order_relaxed);
     heldLeft.store (holdL, std::memory_order_relaxed);
+
+    // Resting views look again.
+    if (moved && wakeOnChange.load (std::memory_order_relaxed) && wakeOnChange.exchange (false, std::memory_order_acq_rel))
+        core::PendingWork::request();
 }
 
 void Meter::setFallTime (double x) noexcept

@@ -48,6 +48,12 @@ public:
     void removeViewer() noexcept            { if (viewers > 0 && --viewers == 0) setEnabled (false); }
     int getNumViewers() const noexcept      { return viewers; }
 
+    /** Views that stop looking while nothing moves ask to be woken when something does: the
+        first block after this that changes a value asks the message thread to deliver
+        (core::PendingWork), once. [any thread] */
+    void wakeViewsOnChange() noexcept       { wakeOnChange.store (true, std::memory_order_release); }
+    bool willWakeViews() const noexcept     { return wakeOnChange.load (std::memory_order_acquire); }
+
     /** A value that the meter's view keeps with the meter (50 at construction). */
     double getViewValue() const noexcept                { return viewValue; }
     void setViewValue (double newValue) noexcept        { viewValue = newValue; }
@@ -55,6 +61,7 @@ public:
 private:
     std::atomic<bool> enabled { false };
     std::atomic<bool> resetRequested { false };
+    std::atomic<bool> wakeOnChange { false };
     std::atomic<double> fallStep { 0.0 };
     std::atomic<double> fallingRight { 0.0 }, fallingLeft { 0.0 };
     std::atomic<double> heldRight { 0.0 }, heldLeft { 0.0 };

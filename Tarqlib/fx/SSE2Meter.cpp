@@ -2,6 +2,8 @@
 #include "SSE2Meter.h"
 
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 namespace tarq::fx
 {
@@ -16,10 +18,13 @@ namespace
         p.disableUndo();
     }
 
-    void raiseLane (std::atomic<double>& peak, double value) noexcept
+    bool raiseLane (std::atomic<double>& peak, double value) noexcept
     {
-        if (std::isfinite (value) && value > peak.load (std::memory_order_relaxed))
-            peak.store (value, std::memory_order_relaxed);
+        if (! (std::isfinite (value) && value > peak.load (std::memory_order_relaxed)))
+            return false;
+
+        peak.store (value, std::memory_order_relaxed);
+        return true;
     }
 
     /** One lane of the display step: answers the new stored peak. */
@@ -47,13 +52,9 @@ SSE2Meter::SSE2Meter()
     makeGauge (gain1);
     makeGauge (gain2);
     reset();
-    startTimer (20);
 }
 
-SSE2Meter::~SSE2Meter()
-{
-    stopTimer();
-}
+SSE2Meter::~SSE2Meter() = default;
 
 void SSE2Meter::reset()
 {
@@ -65,8 +66,11 @@ void SSE2Meter::reset()
 
 void SSE2Meter::raisePeak (const routing::SSE2Frame& frame) noexcept
 {
-    raiseLane (peakRight, frame.right);
-    raiseLane (peakLeft, frame.left);
+    const bool right = raiseLane (peakRight, frame.right);
+    const bool left = raiseLane (peakLeft, frame.left);
+
+    if (right || left)
+        stepping.wake();
 }
 
 routing::SSE2Frame SSE2Meter::getPeak() const noexcept
@@ -79,6 +83,22 @@ void SSE2Meter::update()
     peakLeft.store (stepLane (peakLeft.load (std::memory_order_relaxed), displayed.left), std::memory_order_relaxed);
     peakRight.store (stepLane (peakRight.load (std::memory_order_relaxed), displayed.right), std::memory_order_relaxed);
     showDisplayed();
+}
+
+bool SSE2Meter::step()
+{
+    const auto peak = getPeak();
+    const auto shown = displayed;
+    const auto gains = std::make_pair (gain1.getValue(), gain2.getValue());
+    update();
+    const auto after = getPeak();
+
+    // Bit for bit: a NaN that stays a NaN is no change either.
+    const auto same = [] (double a, double b) { return std::memcmp (&a, &b, sizeof (double)) == 0; };
+
+    return ! (same (peak.right, after.right) && same (peak.left, after.left)
+              && same (shown.right, displayed.right) && same (shown.left, displayed.left)
+              && same (gains.first, gain1.getValue()) && same (gains.second, gain2.getValue()));
 }
 
 void SSE2Meter::showDisplayed()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Tarqlib/core/DBParameter.h"
+#include "Tarqlib/core/StepWhileMoving.h"
 #include "Tarqlib/routing/SSE2Buffer.h"
 
 #include <juce_events/juce_events.h>
@@ -13,20 +14,21 @@ namespace tarq::fx
 
 /** The two-channel gain meter that dynamics effects own: their processing raises a linear peak
     pair, and a 20 ms timer turns it into two smoothed dB readings, "gain1" (channel 0, the left
-    channel) and "gain2" (channel 1), display-only gauges. The display rises fast (0.333) and
+    channel) and "gain2" (channel 1), display-only gauges. The timer rests once a step changes
+    nothing (silence, the display settled) and a raise starts it again. The display rises fast (0.333) and
     falls slowly (0.0666); once it is within 0.5 dB of the peak, the stored peak drops by 10 dB
     per period unless the owner raises it again.
 
-    Threading: raisePeak() [audio thread] and the timer [message thread] share the peak pair
+    Threading: raisePeak() [audio thread] and the steps [message thread] share the peak pair
     through atomics without a lock: a raise that lands between the timer's read and write is
     lost for that period. A peak that is not finite is never stored.
 */
-class SSE2Meter : private juce::Timer
+class SSE2Meter
 {
 public:
     /** Both slots zero and shown, the timer started. */
     SSE2Meter();
-    ~SSE2Meter() override;
+    ~SSE2Meter();
 
     /** Peak and display zero (0 dB), shown at once; the next update() steps from there.
         [message thread] */
@@ -49,8 +51,12 @@ public:
     void setName (const juce::String& newName)              { name = newName; }
     const juce::String& getName() const noexcept            { return name; }
 
+    /** Whether the timer steps (it rests while nothing moves). */
+    bool isStepping() const noexcept                        { return stepping.isStepping(); }
+
 private:
-    void timerCallback() override                           { update(); }
+    /** update(), answering whether it changed anything. */
+    bool step();
     void showDisplayed();
 
     std::atomic<double> peakRight { 0.0 }, peakLeft { 0.0 };
@@ -58,6 +64,7 @@ private:
     core::DBParameter gain1 { "gain1", -128.0, 128.0, 0.0 };
     core::DBParameter gain2 { "gain2", -128.0, 128.0, 0.0 };
     juce::String name;
+    core::StepWhileMoving stepping { [this] { return step(); }, 20 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SSE2Meter)
 };

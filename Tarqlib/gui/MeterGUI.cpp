@@ -12,6 +12,17 @@
 namespace tarq::gui
 {
 
+namespace
+{
+    /** The falling peaks and the holds, left channel first. */
+    std::array<double, 4> readingOf (const fx::Meter& m)
+    {
+        const auto level = m.getFallingPeak();
+        const auto hold = m.getHeldMaximum();
+        return { level.left, level.right, hold.left, hold.right };
+    }
+}
+
 MeterGUI::MeterGUI (fx::Meter* shown)
     : meter (shown)
 {
@@ -21,6 +32,7 @@ MeterGUI::MeterGUI (fx::Meter* shown)
     {
         shown->addChangeListener (this);
         shown->addViewer();
+        core::PendingWork::addClient (this);
         startRefreshing();
     }
 }
@@ -33,13 +45,53 @@ MeterGUI::~MeterGUI()
         m->removeViewer();
     }
 
+    core::PendingWork::removeClient (this);
     stopTimer();
 }
 
 void MeterGUI::startRefreshing()
 {
+    quietTicks = 0;
+
     if (auto* m = meter.get())
         startTimer (juce::jmax (1, (int) m->getViewValue()));
+}
+
+void MeterGUI::rest (fx::Meter& m)
+{
+    stopTimer();
+    m.wakeViewsOnChange();
+
+    // A block that moved a value just before the meter was asked to wake its views.
+    if (readingOf (m) != lastReading && ! isOnAHiddenWindow())
+        startRefreshing();
+}
+
+bool MeterGUI::isOnAHiddenWindow() const
+{
+    return LimitedRepaintTimer::isOnAHiddenWindow (*this);
+}
+
+void MeterGUI::deliverPendingWork()
+{
+    // Something moved on the audio side: a resting view on the screen looks whether it was its
+    // meter.
+    if (isTimerRunning() || isOnAHiddenWindow())
+        return;
+
+    if (auto* m = meter.get())
+    {
+        if (readingOf (*m) != lastReading)
+            startRefreshing();
+        else if (! m->willWakeViews())
+            m->wakeViewsOnChange();
+    }
+}
+
+void MeterGUI::showingChanged()
+{
+    if (isShowing() && meter != nullptr && ! isTimerRunning())
+        startRefreshing();
 }
 
 juce::String MeterGUI::decibelText (double linear)
@@ -70,15 +122,26 @@ void MeterGUI::timerCallback()
         return;
     }
 
+    // A window that does not show the view: nothing to draw until it is shown again.
+    if (isOnAHiddenWindow())
+    {
+        rest (*m);
+        return;
+    }
+
     // Only a reading or a hold that moved since the last tick repaints (and only this meter's
     // area): a silent mixer, its meters fallen, draws nothing.
-    const auto level = m->getFallingPeak();
-    const auto hold = m->getHeldMaximum();
-    const std::array<double, 4> reading { level.left, level.right, hold.left, hold.right };
+    const auto reading = readingOf (*m);
 
     if (reading == lastReading)
-        return;
+    {
+        if (++quietTicks >= quietTicksBeforeRest)
+            rest (*m);
 
+        return;
+    }
+
+    quietTicks = 0;
     const auto before = lastReading;
     lastReading = reading;
     ++readingRepaints;
@@ -211,18 +274,28 @@ LimitedRepaintTimer* LimitedRepaintTimer::getInstanceWithoutCreating()
     return timerInstance().peek();
 }
 
+LimitedRepaintTimer::LimitedRepaintTimer()
+{
+    core::PendingWork::addClient (this);
+}
+
 LimitedRepaintTimer::~LimitedRepaintTimer()
 {
+    core::PendingWork::removeClient (this);
     stopTimer();
     timerInstance().clear (this);
+}
+
+void LimitedRepaintTimer::wake()
+{
+    if (! isTimerRunning() && ! (components.isEmpty() && pollers.isEmpty()))
+        startTimer (periodMs);
 }
 
 void LimitedRepaintTimer::add (LimitedRepaintComp* component)
 {
     components.add (component);
-
-    if (! isTimerRunning())
-        startTimer (periodMs);
+    wake();
 }
 
 void LimitedRepaintTimer::remove (LimitedRepaintComp* component)
@@ -235,9 +308,7 @@ void LimitedRepaintTimer::remove (LimitedRepaintComp* component)
 void LimitedRepaintTimer::addPoller (Poller* poller)
 {
     pollers.addIfNotAlreadyThere (poller);
-
-    if (! isTimerRunning())
-        startTimer (periodMs);
+    wake();
 }
 
 void LimitedRepaintTimer::removePoller (Poller* poller)
@@ -254,13 +325,50 @@ void LimitedRepaintTimer::stopWhenIdle()
         stopTimer();
 }
 
+bool LimitedRepaintTimer::isOnAHiddenWindow (const juce::Component& c)
+{
+    return c.getPeer() != nullptr && ! c.isShowing();
+}
+
+namespace
+{
+    /** The steps a hidden component's animation is run through at most, at once. */
+    constexpr int maxHiddenSteps = 64;
+}
+
+void LimitedRepaintTimer::deliverPendingWork()
+{
+    // The audio side moved something: the pollers on the screen look at the next tick.
+    for (auto* poller : pollers)
+    {
+        auto* c = dynamic_cast<juce::Component*> (poller);
+
+        if (c == nullptr || ! isOnAHiddenWindow (*c))
+        {
+            wake();
+            return;
+        }
+    }
+}
+
 void LimitedRepaintTimer::timerCallback()
 {
     ++ticks;
 
     for (int i = pollers.size(); --i >= 0;)
-        if (i < pollers.size())
-            pollers.getUnchecked (i)->repaintTimerTicked (ticks);
+    {
+        if (i >= pollers.size())
+            continue;
+
+        auto* poller = pollers.getUnchecked (i);
+
+        if (auto* c = dynamic_cast<juce::Component*> (poller); c != nullptr && isOnAHiddenWindow (*c))
+            continue;
+
+        poller->repaintTimerTicked (ticks);
+    }
+
+    bool busy = false;
 
     for (int i = components.size(); --i >= 0;)
     {
@@ -269,16 +377,29 @@ void LimitedRepaintTimer::timerCallback()
 
         auto* c = components.getUnchecked (i);
 
-        if (ticks % juce::jmax (1, c->divider) != 0)
-            continue;
+        if (isOnAHiddenWindow (*c))
+        {
+            // Nothing to draw: the animation ends now, so that it is over when shown again.
+            for (int step = 0; step < maxHiddenSteps && c->animating; ++step)
+                c->aboutToRepaint();
 
-        if (c->repaintRequest || c->animating)
+            c->repaintRequest = false;
+            continue;
+        }
+
+        if (ticks % juce::jmax (1, c->divider) == 0 && (c->repaintRequest || c->animating))
         {
             c->repaintRequest = false;
             c->aboutToRepaint();
             c->repaint();
         }
+
+        busy = busy || c->repaintRequest || c->animating;
     }
+
+    // Nothing left to do: no idle ticks until a component or the audio side asks.
+    if (! busy)
+        stopTimer();
 }
 
 //==============================================================================
@@ -286,6 +407,23 @@ LimitedRepaintComp::LimitedRepaintComp()
 {
     if (auto* timer = LimitedRepaintTimer::getInstance())
         timer->add (this);
+}
+
+void LimitedRepaintComp::setAnimating (bool shouldAnimate)
+{
+    animating = shouldAnimate;
+
+    if (shouldAnimate)
+        if (auto* timer = LimitedRepaintTimer::getInstance())
+            timer->wake();
+}
+
+void LimitedRepaintComp::requestLimitedRepaint()
+{
+    repaintRequest = true;
+
+    if (auto* timer = LimitedRepaintTimer::getInstance())
+        timer->wake();
 }
 
 LimitedRepaintComp::~LimitedRepaintComp()

@@ -81,7 +81,7 @@ namespace
         auto work = [&]
         {
             for (int i = next++; i < files.size(); i = next++)
-                readable[(size_t) i] = formats->openAudioFile (files.getReference (i)).reader != nullptr ? 1 : 0;
+                readable[(size_t) i] = formats->openAudioFile (files.getReference (i), sampler::AudioFormatManagerEx::headerBufferBytes).reader != nullptr ? 1 : 0;
         };
 
         const int numThreads = juce::jlimit (1, 16, juce::jmin (juce::SystemStats::getNumCpus(), files.size() / 64 + 1));

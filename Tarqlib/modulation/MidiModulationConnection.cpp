@@ -7,6 +7,7 @@
 #include "ShapeNodeMenu.h"
 
 #include "Tarqlib/core/LockRanks.h"
+#include "Tarqlib/core/PendingWork.h"
 #include "Tarqlib/core/TarqHistory.h"
 #include "Tarqlib/core/XmlTools.h"
 
@@ -62,6 +63,7 @@ void MidiModulationConnection::setInputValue (int newInput) noexcept
     midiInput.store (juce::jlimit (0, tableSize - 1, newInput), std::memory_order_relaxed);
     updateCurrentValue();
     changedOnAudio.store (true, std::memory_order_release);
+    core::PendingWork::request();
 }
 
 float MidiModulationConnection::getOwnTableValue (int index) const noexcept

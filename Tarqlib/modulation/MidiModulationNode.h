@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ModulationSource.h"
+#include "Tarqlib/core/PendingWork.h"
 #include "VeloMap.h"
 
 #include <atomic>
@@ -116,7 +117,7 @@ protected:
     }
 
     /** Set by the audio thread when something changed that views show. */
-    void markChanged() noexcept                     { changedOnAudio.store (true, std::memory_order_release); }
+    void markChanged() noexcept                     { changedOnAudio.store (true, std::memory_order_release); core::PendingWork::request(); }
     void noteDeferredUpdate() noexcept              { deferredUpdates.fetch_add (1, std::memory_order_relaxed); }
 
 private:

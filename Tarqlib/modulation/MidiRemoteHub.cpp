@@ -7,20 +7,15 @@
 namespace tarq::modulation
 {
 
-namespace
-{
-    constexpr int changeDeliveryHz = 30;
-}
-
 MidiRemoteHub::MidiRemoteHub()
 {
     SimpleNamableObject::setName ("MIDI", false);
-    startTimerHz (changeDeliveryHz);
+    core::PendingWork::addClient (this);
 }
 
 MidiRemoteHub::~MidiRemoteHub()
 {
-    stopTimer();
+    core::PendingWork::removeClient (this);
 }
 
 void MidiRemoteHub::applyMidiEvent (const juce::MidiMessage& message) noexcept

@@ -8,6 +8,7 @@
 #include "ModulationSourceList.h"
 
 #include "Tarqlib/core/NamedObject.h"
+#include "Tarqlib/core/PendingWork.h"
 
 namespace tarq::modulation
 {
@@ -22,13 +23,13 @@ namespace tarq::modulation
 
     Threading: those three calls run on the audio thread, allocate nothing, and only try locks.
     The change messages of the sources, their connections and the statistics are posted on the
-    message thread by a timer of the hub (deliverPendingChanges()). Everything else is
-    [message thread].
+    message thread by the hub (deliverPendingChanges()) when the audio thread asked for it
+    (core::PendingWork). Everything else is [message thread].
 */
 class MidiRemoteHub : public MidiSender,
                       public ModulationSourceList,
                       public virtual core::SimpleNamableObject,
-                      private juce::Timer
+                      private core::PendingWork::Client
 {
 public:
     MidiRemoteHub();
@@ -52,7 +53,7 @@ public:
     void renderSources (int numSamples) noexcept    { classicSources.renderSources (numSamples); }
 
     /** Posts what the audio thread changed: the sources' and connections' change messages and
-        the statistics'. The hub's timer calls it. [message thread] */
+        the statistics'. Called when the audio thread asked for it. [message thread] */
     void deliverPendingChanges();
 
     //==============================================================================
@@ -75,7 +76,7 @@ private:
         MidiRemoteHub& hub;
     };
 
-    void timerCallback() override                   { deliverPendingChanges(); }
+    void deliverPendingWork() override              { deliverPendingChanges(); }
 
     ClassicMidiModulationSources classicSources;
     MidiStats stats;

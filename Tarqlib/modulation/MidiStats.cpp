@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MidiStats.h"
 
+#include "Tarqlib/core/PendingWork.h"
+
 #include <algorithm>
 
 namespace tarq::modulation
@@ -21,6 +23,7 @@ void MidiStats::noteOn (int noteNumber, int velocity) noexcept
     heldCount.fetch_add (1, std::memory_order_relaxed);
     velocities[(size_t) noteNumber].store ((uint8_t) (velocity & 0x7f), std::memory_order_relaxed);
     changed.store (true, std::memory_order_release);
+    core::PendingWork::request();
 }
 
 void MidiStats::noteOff (int noteNumber) noexcept
@@ -28,6 +31,7 @@ void MidiStats::noteOff (int noteNumber) noexcept
     heldCount.fetch_sub (1, std::memory_order_relaxed);
     velocities[(size_t) (noteNumber & 0x7f)].store (0, std::memory_order_relaxed);
     changed.store (true, std::memory_order_release);
+    core::PendingWork::request();
 }
 
 void MidiStats::reset() noexcept
@@ -39,6 +43,7 @@ void MidiStats::reset() noexcept
 
     heldCount.store (0, std::memory_order_relaxed);
     changed.store (true, std::memory_order_release);
+    core::PendingWork::request();
 }
 
 int MidiStats::getVelocity (int noteNumber) const noexcept
@@ -92,6 +97,7 @@ void ActivityBroadcaster::noteActivity (float newLevel) noexcept
     level.store (newLevel, std::memory_order_relaxed);
     triggers.fetch_add (1, std::memory_order_release);
     changed.store (true, std::memory_order_release);
+    core::PendingWork::request();
 }
 
 void ActivityBroadcaster::deliverPendingChange()

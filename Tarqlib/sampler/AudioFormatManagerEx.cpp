@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+#include <sys/stat.h>
+
 namespace tarq::sampler
 {
 
@@ -121,15 +123,8 @@ namespace
         readers see them. The audio part ("data", "SSND") may run past the end: the file was cut
         short, and the frames that are there still load. Empty when the parts fit, or when the
         file is of another kind. */
-    juce::String findOverlongChunk (const juce::File& file)
+    juce::String findOverlongChunk (juce::InputStream& in, std::int64_t fileSize)
     {
-        juce::FileInputStream raw (file);
-
-        if (raw.failedToOpen())
-            return {};
-
-        juce::BufferedInputStream in (raw, 4096);
-        const auto fileSize = in.getTotalLength();
         char id[4];
 
         if (in.read (id, 4) != 4)
@@ -185,9 +180,25 @@ namespace
 
         return {};
     }
+
+    /** A file stream that knows its length: the framework's asks the file system for it every
+        time (and every end-of-stream test does). The length is the one found when the file was
+        opened. */
+    class KnownLengthFileInputStream : public juce::FileInputStream
+    {
+    public:
+        KnownLengthFileInputStream (const juce::File& file, std::int64_t lengthInBytes)
+            : juce::FileInputStream (file), length (lengthInBytes) {}
+
+        juce::int64 getTotalLength() override   { return length; }
+        bool isExhausted() override             { return getPosition() >= length; }
+
+    private:
+        const std::int64_t length;
+    };
 }
 
-OpenedAudioFile AudioFormatManagerEx::openAudioFile (const juce::File& file)
+OpenedAudioFile AudioFormatManagerEx::openAudioFile (const juce::File& file, int readBufferBytes)
 {
     OpenedAudioFile opened;
 
@@ -202,13 +213,16 @@ OpenedAudioFile AudioFormatManagerEx::openAudioFile (const juce::File& file)
     if (file == juce::File())
         return refuse ("no file is named");
 
-    if (file.isDirectory())
-        return refuse ("it is a folder, not a file");
+    // One look at the file system answers whether it is there, a folder, and how long it is.
+    struct stat info {};
 
-    if (! file.existsAsFile())
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
         return refuse ("the file does not exist");
 
-    const auto fileSize = file.getSize();
+    if (S_ISDIR (info.st_mode))
+        return refuse ("it is a folder, not a file");
+
+    const auto fileSize = (std::int64_t) info.st_size;
 
     if (fileSize <= 0)
         return refuse ("the file is empty");
@@ -218,26 +232,45 @@ OpenedAudioFile AudioFormatManagerEx::openAudioFile (const juce::File& file)
     if (formatName.isEmpty())
         return refuse ("its type is not a known audio format (known: " + getAllExtensions().joinIntoString (" ") + ")");
 
+    // The file is opened once, and its first bytes read once: the header check walks them, then
+    // the reader starts again from the buffer. Decoding reads in chunks, and each chunk of an
+    // uncompressed file seeks first: the buffered stream turns those seeks into moves inside its
+    // buffer.
+    const auto openBuffered = [&file, fileSize, readBufferBytes] (juce::String& problem) -> std::unique_ptr<juce::InputStream>
     {
-        juce::FileInputStream probe (file);
+        auto raw = std::make_unique<KnownLengthFileInputStream> (file, fileSize);
 
-        if (probe.failedToOpen())
-            return refuse ("the file cannot be opened (" + probe.getStatus().getErrorMessage() + ")");
-    }
+        if (raw->failedToOpen())
+        {
+            problem = "the file cannot be opened (" + raw->getStatus().getErrorMessage() + ")";
+            return nullptr;
+        }
 
-    const auto overlong = findOverlongChunk (file);
+        return std::make_unique<juce::BufferedInputStream> (raw.release(), readBufferBytes, true);
+    };
+
+    juce::String problem;
+    auto stream = openBuffered (problem);
+
+    if (stream == nullptr)
+        return refuse (problem);
+
+    const auto overlong = findOverlongChunk (*stream, fileSize);
 
     if (overlong.isNotEmpty())
         return refuse ("its header is damaged: " + overlong);
 
-    // Decoding reads in chunks, and each chunk of an uncompressed file seeks first: a buffered
-    // stream turns those seeks into moves inside its buffer.
+    stream->setPosition (0);
+
+    // A format that refuses the file deletes the stream; the next one opens the file again.
     for (auto* format : *this)
     {
         if (opened.reader == nullptr && format->canHandleFile (file))
         {
-            auto stream = std::make_unique<juce::BufferedInputStream> (new juce::FileInputStream (file), 1 << 16, true);
-            opened.reader.reset (format->createReaderFor (stream.release(), true));
+            auto source = stream != nullptr ? std::move (stream) : openBuffered (problem);
+
+            if (source != nullptr)
+                opened.reader.reset (format->createReaderFor (source.release(), true));
         }
     }
 

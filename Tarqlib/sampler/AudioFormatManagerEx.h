@@ -71,7 +71,13 @@ public:
         size that fits in memory, and (for compressed files) no more frames than such a file can
         hold. An uncompressed file that ends before its declared end is opened for the frames it
         holds, with a warning. Every refusal names its reason. [any thread] */
-    OpenedAudioFile openAudioFile (const juce::File& file);
+    OpenedAudioFile openAudioFile (const juce::File& file, int readBufferBytes = decodingBufferBytes);
+
+    /** The read-ahead of a reader for decoding; a caller that only wants the header (a library
+        import) asks for headerBufferBytes, so that no more of a long file is read than its
+        header. */
+    static constexpr int decodingBufferBytes = 1 << 16;
+    static constexpr int headerBufferBytes = 4096;
 
 private:
     AudioFormatManagerEx() = default;

@@ -3,6 +3,7 @@
 
 #include "PadGrid.h"
 
+#include "Tarqlib/core/PendingWork.h"
 #include "Tarqlib/core/XmlTools.h"
 
 namespace tarq::sampler
@@ -100,6 +101,7 @@ void Pad::noteOn (const juce::MidiMessage& message)
     // Runs while the pad listens to the hub's learn list, on the audio thread: the message
     // thread takes the key over.
     learnedKey.store (message.getNoteNumber(), std::memory_order_release);
+    core::PendingWork::request();
 }
 
 void Pad::parameterChanged (core::Parameter* parameter, core::TarqHistory*)

@@ -25,7 +25,8 @@ class PadGrid;
 
     Threading: trigger(), play(), stop() and the two bus hooks [audio thread], inside the
     instrument's block with the grid's lock held; they store what the message thread must
-    know in atomics, which the grid's timer delivers (deliverPendingChanges()). Everything
+    know in atomics and ask the message thread to take it (core::PendingWork), which the grid
+    delivers (deliverPendingChanges()). Everything
     else [message thread].
 */
 class Pad : public modulation::MidiListener,

@@ -12,7 +12,6 @@ namespace tarq::sampler
 
 namespace
 {
-    constexpr int pendingChangesHz = 30;
     constexpr int numKeys = 128;
 
     /** A count as stored: a whole number, 0 when absent or unreadable (the parameters raise it). */
@@ -30,12 +29,12 @@ PadGrid::PadGrid (modulation::MidiRemoteHub* hubToUse)
 {
     padMaps.addListener (this);
     padMaps.setPresetSource (this);
-    startTimerHz (pendingChangesHz);
+    core::PendingWork::addClient (this);
 }
 
 PadGrid::~PadGrid()
 {
-    stopTimer();
+    core::PendingWork::removeClient (this);
     padMaps.removeListener (this);
     padMaps.setPresetSource (nullptr);
 

@@ -3,6 +3,7 @@
 
 #include "Pad.h"
 
+#include "Tarqlib/core/PendingWork.h"
 #include "Tarqlib/core/SteppedParameter.h"
 #include "Tarqlib/frame/PresetList.h"
 #include "Tarqlib/routing/TypedAudioItemList.h"
@@ -29,12 +30,12 @@ namespace tarq::sampler
     them first (forgetPad()), so the block never meets a pad that is going.
 
     Threading: [message thread], apart from the calls marked [audio thread], which run with the
-    grid's lock held (tried by the instrument's block). A timer delivers what the audio thread
-    left for the pads' views (activities, learned keys).
+    grid's lock held (tried by the instrument's block). What the audio thread left for the pads'
+    views (activities, learned keys) is delivered when it asks for it (core::PendingWork).
 */
 class PadGrid : public routing::TypedAudioItemList<Pad>,
                 public frame::PresetSource,
-                private juce::Timer
+                private core::PendingWork::Client
 {
     TARQ_XMLABLE (PadGrid)
 
@@ -126,7 +127,7 @@ public:
 
     modulation::MidiRemoteHub* getHub() const noexcept          { return hub; }
 
-    /** Pads deliver what the audio thread left (the grid's timer calls it). */
+    /** Pads deliver what the audio thread left (called when the audio thread asked for it). */
     void deliverPendingChanges();
 
     //==============================================================================
@@ -151,7 +152,7 @@ private:
         the audio thread walks. */
     void forgetPad (Pad& pad);
 
-    void timerCallback() override                               { deliverPendingChanges(); }
+    void deliverPendingWork() override                          { deliverPendingChanges(); }
 
     modulation::MidiRemoteHub* hub;
     core::SteppedParameter cols { "cols", 64, 4, false };

@@ -15,6 +15,8 @@
 #include "Tarqlib/routing/Bus.h"
 #include "Tarqlib/routing/BusList.h"
 
+#include "support/IdleLoop.h"
+
 #include <benchmark/benchmark.h>
 
 #include <X11/Xlib.h>
@@ -24,12 +26,6 @@
 #include <cmath>
 #include <ctime>
 #include <memory>
-
-namespace juce
-{
-    // The platform's own message step, which JUCE declares only where it uses it.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 using namespace tarq;
 
@@ -64,14 +60,11 @@ namespace
         return (double) t.tv_sec + t.tv_nsec * 1.0e-9;
     }
 
-    /** Delivers messages for the time given, as the program's message loop does. */
+    /** Delivers messages for the time given, as the program's message loop does: sleeping
+        until each one. */
     void pump (double seconds)
     {
-        const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
-
-        while (juce::Time::getMillisecondCounterHiRes() < end)
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
+        bench::runMessageLoopFor ((int) (seconds * 1000.0));
     }
 
     /** Eight buses with their meters, prepared as the instrument prepares them. */
@@ -188,7 +181,7 @@ namespace
         pump (withSignal ? 0.5 : 3.0);
 
         const auto span = spanSeconds();
-        double process = 0.0, message = 0.0;
+        double process = 0.0, message = 0.0, wakeups = 0.0;
         int paints = 0;
 
         for (auto _ : state)
@@ -196,15 +189,18 @@ namespace
             const auto paintsBefore = window != nullptr ? window->paints : 0;
             const auto processBefore = processCpuSeconds();
             const auto messageBefore = threadCpuSeconds();
+            const auto wakeupsBefore = bench::wakeupsSoFar();
             pump (span);
             process = processCpuSeconds() - processBefore;
             message = threadCpuSeconds() - messageBefore;
+            wakeups = bench::wakeupsSoFar() - wakeupsBefore;
             paints = window != nullptr ? window->paints - paintsBefore : 0;
         }
 
         state.counters["processCpuPercent"] = 100.0 * process / span;
         state.counters["messageThreadCpuPercent"] = 100.0 * message / span;
         state.counters["windowPaintsPerSecond"] = paints / span;
+        state.counters["wakeupsPerSecond"] = wakeups / span;
         state.counters["spanSeconds"] = span;
         window.reset();
         pump (0.2);

@@ -4,8 +4,9 @@
 // one layer selected (its sound's editor in the context area). Construction, the first layout
 // and the first paint into a 900 x 556 image are timed apart; the same three steps on a fresh
 // instrument (16 pads, no layers) are the peer, so the figures read as a ratio. The idle run
-// keeps the editor open on the desktop for ten seconds without input and reports the process's
-// CPU time over that span as a share of one core, beside the same span without an editor.
+// keeps the editor open on the desktop without input and reports the process's CPU time as a
+// share of one core and its threads' wake-ups per second, in the blocking message loop a program
+// runs, in turns with the same spans without an editor.
 
 #include "Tarqlib/frame/TarqStudioFrame.h"
 #include "Tarqlib/gui/EditorFactories.h"
@@ -18,6 +19,9 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include "support/IdleLoop.h"
+#include "support/Interleaved.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -25,12 +29,6 @@
 #include <X11/Xlib.h>
 
 #include <time.h>
-
-namespace juce
-{
-    // JUCE's own pump of the message queue (runDispatchLoopUntil needs modal loops, which are off).
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 using namespace tarq;
 
@@ -182,49 +180,51 @@ namespace
         state.counters["total_ms"] = (construction + layout + paint) / n;
     }
 
-    double processCpuSeconds()
-    {
-        timespec t {};
-        clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
-        return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
-    }
+    constexpr int idleRounds = 5, idleRoundMs = 2000;
 
-    /** The process's CPU time over ten seconds of the message loop, in percent of one core. */
-    void idle (benchmark::State& state, bool withEditor)
+    /** The process's CPU time and wake-ups over two seconds of the blocking message loop, in
+        turns with the editor open on the desktop and without one, five rounds; medians. */
+    void idle (benchmark::State& state)
     {
         Instrument instrument (true);
-        std::unique_ptr<juce::AudioProcessorEditor> editor;
-
-        if (withEditor)
-        {
-            editor.reset (instrument.frame.createEditor());
-            editor->setBounds (40, 40, 900, 556);
-            editor->addToDesktop (0);
-            editor->setVisible (true);
-            pump (1000);     // opened, painted, the sound's wave loaded
-        }
-
-        double percent = 0;
+        std::vector<double> cpu[2], wakeups[2];
 
         for (auto _ : state)
         {
-            const auto cpuStart = processCpuSeconds();
-            const auto start = Clock::now();
-            pump (10000, 20);
-            const auto wall = msSince (start) / 1000.0;
-            percent = 100.0 * (processCpuSeconds() - cpuStart) / wall;
+            for (int round = 0; round < idleRounds; ++round)
+            {
+                for (int k = 0; k < 2; ++k)
+                {
+                    const bool withEditor = (k + round) % 2 == 0;
+                    std::unique_ptr<juce::AudioProcessorEditor> editor;
+
+                    if (withEditor)
+                    {
+                        editor.reset (instrument.frame.createEditor());
+                        editor->setBounds (40, 40, 900, 556);
+                        editor->addToDesktop (0);
+                        editor->setVisible (true);
+                    }
+
+                    bench::runMessageLoopFor (1000);     // opened, painted, the sound's wave loaded
+                    const auto cost = bench::measureIdle (idleRoundMs);
+                    cpu[withEditor ? 1 : 0].push_back (cost.cpuPercent);
+                    wakeups[withEditor ? 1 : 0].push_back (cost.wakeupsPerSecond);
+                }
+            }
         }
 
-        state.counters["cpu_percent_of_one_core"] = percent;
+        state.counters["cpu_percent_of_one_core"] = bench::median (cpu[1]);
+        state.counters["wakeups_per_s"] = bench::median (wakeups[1]);
+        state.counters["without_editor_cpu_percent"] = bench::median (cpu[0]);
+        state.counters["without_editor_wakeups_per_s"] = bench::median (wakeups[0]);
     }
 
     void BM_EditorOnTheFullInstrument (benchmark::State& state)   { openEditor (state, true); }
-    void BM_IdleEditorOnTheFullInstrument (benchmark::State& state)   { idle (state, true); }
-    void BM_IdleWithoutEditor (benchmark::State& state)               { idle (state, false); }
+    void BM_IdleEditorOnTheFullInstrument (benchmark::State& state)   { idle (state); }
     void BM_EditorOnAFreshInstrument (benchmark::State& state)    { openEditor (state, false); }
 }
 
 BENCHMARK (BM_EditorOnTheFullInstrument)->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (BM_EditorOnAFreshInstrument)->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (BM_IdleEditorOnTheFullInstrument)->Unit (benchmark::kMillisecond)->Iterations (1);
-BENCHMARK (BM_IdleWithoutEditor)->Unit (benchmark::kMillisecond)->Iterations (1);

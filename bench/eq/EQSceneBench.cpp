@@ -12,18 +12,19 @@
 //  - all 8 in linear phase (one group, one spectral filter) at orders 12 and 13, every hop on
 //    the calling thread, with "latency" beside LSP's FIR mode ("vsLSP", "latencyOk": 1 when
 //    ours is at most LSP's).
-// "nsPerFrame" is the calling thread's CPU time of the block loop per stereo frame. A missing peer skips its ratio
-// with a label and ours still run.
+// "nsPerFrame" is the calling thread's CPU time of the block loop per stereo frame. What is
+// compared takes turns in one process (the whole signal each round; medians of the rounds and of
+// the rounds' ratios). A missing peer skips its ratio with a label and ours still run.
 
 #include "EightBellsPeer.h"
 
 #include "Tarqlib/eq/EQScene.h"
 #include "Tarqlib/eq/dsp/FFTWrapper.h"
 
+#include "support/Interleaved.h"
+
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -72,30 +73,25 @@ namespace
     }
 
     //==============================================================================
-    /** The natural floor: 8 direct-form-I biquads in a plain loop, per lane, in doubles. */
-    double plainLoop (int blockSize)
+    /** The natural floor: 8 direct-form-I biquads in a plain loop, per lane, in doubles, with
+        the bands' coefficients. */
+    struct PlainBells
     {
-        static std::map<int, double> results;
-
-        if (auto found = results.find (blockSize); found != results.end())
-            return found->second;
-
-        Scene bells (blockSize, [] (Scene&) {});
-        struct Section { double b0, b1, b2, a1, a2; double x1[2] {}, x2[2] {}, y1[2] {}, y2[2] {}; };
-        std::vector<Section> sections;
-
-        for (auto* b : bells.bands)
+        explicit PlainBells (int size) : blockSize (size), block (size)
         {
-            const auto& c = b->getCoefficients();
-            sections.push_back ({ c.b0, c.b1, c.b2, c.a1, c.a2 });
+            Scene bells (blockSize, [] (Scene&) {});
+
+            for (auto* b : bells.bands)
+            {
+                const auto& c = b->getCoefficients();
+                sections.push_back ({ c.b0, c.b1, c.b2, c.a1, c.a2 });
+            }
         }
 
-        const auto& s = signal();
-        SSE2Buffer block (blockSize);
-        double best = 1e9;
-
-        for (int repeat = 0; repeat < 3; ++repeat)
+        /** Seconds of the calling thread over the whole signal. */
+        double run()
         {
+            const auto& s = signal();
             const double start = threadSeconds();
 
             for (int first = 0; first < numFrames; first += blockSize)
@@ -123,91 +119,97 @@ namespace
                 benchmark::DoNotOptimize (block.getFrames());
             }
 
-            best = std::min (best, (threadSeconds() - start) / numFrames * 1.0e9);
+            return threadSeconds() - start;
         }
 
-        return results[blockSize] = best;
-    }
+        struct Section { double b0, b1, b2, a1, a2; double x1[2] {}, x2[2] {}, y1[2] {}, y2[2] {}; };
+        const int blockSize;
+        std::vector<Section> sections;
+        SSE2Buffer block;
+    };
 
-    using tarq::bench::PeerResult;
-
-    /** The peer in IIR (mode 0) or FIR (mode 1), measured once per mode and block size. */
-    const PeerResult& lsp (int mode, int blockSize)
+    /** The peer with the 8 bells, run over the whole signal (or its first frames). */
+    struct LspBells : tarq::bench::EightBellsPeerRun
     {
-        static std::map<std::pair<int, int>, PeerResult> results;
+        using EightBellsPeerRun::EightBellsPeerRun;
+        double run (int frames = numFrames)     { return EightBellsPeerRun::run (signal(), frames); }
+    };
 
-        if (auto found = results.find ({ mode, blockSize }); found != results.end())
-            return found->second;
-
-        return results[{ mode, blockSize }] = tarq::bench::measureEightBellsPeer (mode, blockSize, signal());
-    }
-
-    void peerRatio (benchmark::State& state, const char* name, double ours, const PeerResult& p)
-    {
-        if (p.available)
-            state.counters[name] = ours / p.nsPerFrame;
-        else
-            state.SetLabel ("no peer: " + p.whyNot.toStdString());
-    }
-
-    double staticScene (int blockSize)
-    {
-        static std::map<int, double> results;
-
-        if (auto found = results.find (blockSize); found != results.end())
-            return found->second;
-
-        Scene bells (blockSize, [] (Scene&) {});
-        runScene (bells.scene, blockSize, (int) rate);
-        return results[blockSize] = std::min (runScene (bells.scene, blockSize), runScene (bells.scene, blockSize));
-    }
+    constexpr int numRounds = 7;
 
     //==============================================================================
+    /** Ours (bands fused), ours band by band, the plain loop and the peer in IIR mode, in
+        turns over the whole signal. */
     void minimumPhase (benchmark::State& state)
     {
         const int blockSize = (int) state.range (0);
         Scene bells (blockSize, [] (Scene&) {});
-        double ns = 0.0;
+        Scene oneByOne (blockSize, [] (Scene& s) { s.scene.setFusesPlainBands (false); });
+        PlainBells plain (blockSize);
+        LspBells lsp (0, blockSize);
+
+        runScene (bells.scene, blockSize, (int) rate);
+        runScene (oneByOne.scene, blockSize, (int) rate);
+
+        if (lsp.plugin != nullptr)
+            lsp.run ((int) rate);
+
+        const double seconds = (double) numFrames * 1.0e-9;
+        tarq::bench::Interleaved turns;
+        const int o = turns.add ("ours", [&] { return runScene (bells.scene, blockSize) * seconds; });
+        const int b = turns.add ("bandByBand", [&] { return runScene (oneByOne.scene, blockSize) * seconds; });
+        const int p = turns.add ("plain", [&] { return plain.run(); });
+        const int l = lsp.plugin == nullptr ? -1 : turns.add ("lsp", [&] { return lsp.run(); });
 
         for (auto _ : state)
-            ns = runScene (bells.scene, blockSize);
+            turns.run (numRounds);
 
-        // The same scene with every band running its whole block in turn.
-        Scene oneByOne (blockSize, [] (Scene& s) { s.scene.setFusesPlainBands (false); });
-        runScene (oneByOne.scene, blockSize, (int) rate);
-        const double oneByOneNs = runScene (oneByOne.scene, blockSize);
+        const auto ns = [&] (int i) { return turns.seconds (i) / numFrames * 1.0e9; };
+        state.counters["nsPerFrame"] = ns (o);
+        state.counters["bandByBandNsPerFrame"] = ns (b);
+        state.counters["vsBandByBand"] = turns.ratio (o, b);
+        state.counters["plainNsPerFrame"] = ns (p);
+        state.counters["vsPlain"] = turns.ratio (o, p);
 
-        state.counters["nsPerFrame"] = ns;
-        state.counters["bandByBandNsPerFrame"] = oneByOneNs;
-        state.counters["vsBandByBand"] = ns / oneByOneNs;
-        state.counters["vsPlain"] = ns / plainLoop (blockSize);
-        state.counters["plainNsPerFrame"] = plainLoop (blockSize);
-        peerRatio (state, "vsLSP", ns, lsp (0, blockSize));
-
-        if (lsp (0, blockSize).available)
-            state.counters["lspNsPerFrame"] = lsp (0, blockSize).nsPerFrame;
+        if (l >= 0)
+        {
+            state.counters["lspNsPerFrame"] = ns (l);
+            state.counters["vsLSP"] = turns.ratio (o, l);
+        }
+        else
+        {
+            state.SetLabel ("no peer: " + lsp.whyNot.toStdString());
+        }
     }
 
+    /** Every gain changed, then the convergence timed; in turns with the static scene over
+        as many frames. */
     void gliding (benchmark::State& state)
     {
         const int blockSize = (int) state.range (0);
         Scene bells (blockSize, [] (Scene&) {});
+        Scene still (blockSize, [] (Scene&) {});
         const int convergence = 18500;     // frames until the smoothed design is the band's at 44.1 kHz
-        double total = 0.0;
+        const double seconds = convergence * 1.0e-9;
         int runs = 0;
+        runScene (still.scene, blockSize, (int) rate);
 
-        for (auto _ : state)
+        tarq::bench::Interleaved turns;
+        const int g = turns.add ("gliding", [&]
         {
             for (int i = 0; i < 8; ++i)
                 bells.bands[(size_t) i]->getGainParameter().setValue ((runs % 2 == 0 ? -1.0 : 1.0) * bellDb (i) / 15.0);
 
-            total += runScene (bells.scene, blockSize, convergence);
             ++runs;
-        }
+            return runScene (bells.scene, blockSize, convergence) * seconds;
+        });
+        const int f = turns.add ("static", [&] { return runScene (still.scene, blockSize, convergence) * seconds; });
 
-        const double ns = total / runs;
-        state.counters["nsPerFrame"] = ns;
-        state.counters["vsStatic"] = ns / staticScene (blockSize);
+        for (auto _ : state)
+            turns.run (20);
+
+        state.counters["nsPerFrame"] = turns.seconds (g) / seconds;
+        state.counters["vsStatic"] = turns.ratio (g, f);
     }
 
     void dynamics (benchmark::State& state)
@@ -227,13 +229,19 @@ namespace
             }
         });
 
-        double ns = 0.0;
+        Scene still (blockSize, [] (Scene&) {});
+        runScene (bells.scene, blockSize, (int) rate);
+        runScene (still.scene, blockSize, (int) rate);
+        const double seconds = (double) numFrames * 1.0e-9;
+        tarq::bench::Interleaved turns;
+        const int d = turns.add ("dynamic", [&] { return runScene (bells.scene, blockSize) * seconds; });
+        const int f = turns.add ("static", [&] { return runScene (still.scene, blockSize) * seconds; });
 
         for (auto _ : state)
-            ns = runScene (bells.scene, blockSize);
+            turns.run (numRounds);
 
-        state.counters["nsPerFrame"] = ns;
-        state.counters["vsStatic"] = ns / staticScene (blockSize);
+        state.counters["nsPerFrame"] = turns.seconds (d) / seconds;
+        state.counters["vsStatic"] = turns.ratio (d, f);
     }
 
     void linearPhase (benchmark::State& state)
@@ -247,31 +255,44 @@ namespace
             for (auto* b : s.bands)
                 b->getLinearPhaseParameter().setValue (1.0);
         });
+        LspBells lsp (1, blockSize);
 
         runScene (bells.scene, blockSize, (int) rate);
-        double ns = 0.0;
+
+        if (lsp.plugin != nullptr)
+            lsp.run ((int) rate);
+
+        const double seconds = (double) numFrames * 1.0e-9;
+        tarq::bench::Interleaved turns;
+        const int o = turns.add ("ours", [&] { return runScene (bells.scene, blockSize) * seconds; });
+        const int l = lsp.plugin == nullptr ? -1 : turns.add ("lsp", [&] { return lsp.run(); });
 
         for (auto _ : state)
-            ns = runScene (bells.scene, blockSize);
+            turns.run (3);
 
         const int latency = bells.scene.getLatencySamples();
-        state.counters["nsPerFrame"] = ns;
+        state.counters["nsPerFrame"] = turns.seconds (o) / numFrames * 1.0e9;
         state.counters["latency"] = latency;
-        const auto& p = lsp (1, blockSize);
-        peerRatio (state, "vsLSP", ns, p);
 
-        if (p.available)
+        if (l >= 0)
         {
-            state.counters["lspLatency"] = p.latency;
-            state.counters["latencyOk"] = latency <= p.latency ? 1.0 : 0.0;
+            const int lspLatency = (int) lsp.plugin->getControlOutput ("out_latency");
+            state.counters["lspNsPerFrame"] = turns.seconds (l) / numFrames * 1.0e9;
+            state.counters["vsLSP"] = turns.ratio (o, l);
+            state.counters["lspLatency"] = lspLatency;
+            state.counters["latencyOk"] = latency <= lspLatency ? 1.0 : 0.0;
+        }
+        else
+        {
+            state.SetLabel ("no peer: " + lsp.whyNot.toStdString());
         }
     }
 }
 
-BENCHMARK (minimumPhase)->Arg (16)->Arg (64)->Arg (512)->Unit (benchmark::kMillisecond)->Iterations (3);
-BENCHMARK (gliding)->Arg (64)->Arg (512)->Unit (benchmark::kMillisecond)->Iterations (20);
-BENCHMARK (dynamics)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (3);
-BENCHMARK (linearPhase)->Args ({ 12, 512 })->Args ({ 12, 64 })->Args ({ 13, 512 })->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (minimumPhase)->Arg (16)->Arg (64)->Arg (512)->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (gliding)->Arg (64)->Arg (512)->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (dynamics)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (linearPhase)->Args ({ 12, 512 })->Args ({ 12, 64 })->Args ({ 13, 512 })->Unit (benchmark::kMillisecond)->Iterations (1);
 
 namespace
 {

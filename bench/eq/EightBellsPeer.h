@@ -118,6 +118,37 @@ namespace tarq::bench
         return plugin;
     }
 
+    /** The peer with the 8 bells (no plug-in, with the reason, when it cannot load), run over the
+        first frames of a signal in blocks. */
+    struct EightBellsPeerRun
+    {
+        EightBellsPeerRun (int mode, int size)
+            : blockSize (size), plugin (loadEightBellsPeer (mode, size, whyNot)),
+              outLeft ((size_t) size), outRight ((size_t) size) {}
+
+        /** Seconds of the calling thread. */
+        double run (const StereoNoise& s, int frames)
+        {
+            float* outputs[] = { outLeft.data(), outRight.data() };
+            const double start = threadSeconds();
+
+            for (int first = 0; first < frames; first += blockSize)
+            {
+                const int n = std::min (blockSize, frames - first);
+                const float* inputs[] = { s.left.data() + first, s.right.data() + first };
+                plugin->process (inputs, outputs, n);
+                benchmark::DoNotOptimize (outLeft.data());
+            }
+
+            return threadSeconds() - start;
+        }
+
+        const int blockSize;
+        juce::String whyNot;
+        std::unique_ptr<Lv2Plugin> plugin;
+        std::vector<float> outLeft, outRight;
+    };
+
     /** The peer's best of two unpaced runs over the signal after a second to settle. */
     struct PeerResult
     {
@@ -130,32 +161,16 @@ namespace tarq::bench
     inline PeerResult measureEightBellsPeer (int mode, int blockSize, const StereoNoise& s)
     {
         PeerResult r;
-        auto plugin = loadEightBellsPeer (mode, blockSize, r.whyNot);
+        EightBellsPeerRun peer (mode, blockSize);
+        r.whyNot = peer.whyNot;
 
-        if (plugin == nullptr)
+        if (peer.plugin == nullptr)
             return r;
 
-        std::vector<float> outLeft ((size_t) blockSize), outRight ((size_t) blockSize);
-        float* outputs[] = { outLeft.data(), outRight.data() };
-
-        auto run = [&] (int frames)
-        {
-            const double start = threadSeconds();
-
-            for (int first = 0; first < frames; first += blockSize)
-            {
-                const int n = std::min (blockSize, frames - first);
-                const float* inputs[] = { s.left.data() + first, s.right.data() + first };
-                plugin->process (inputs, outputs, n);
-                benchmark::DoNotOptimize (outLeft.data());
-            }
-
-            return (threadSeconds() - start) / frames * 1.0e9;
-        };
-
+        const auto run = [&] (int frames) { return peer.run (s, frames) / frames * 1.0e9; };
         run ((int) bellsRate);
         r.nsPerFrame = std::min (run (s.getNumFrames()), run (s.getNumFrames()));
-        r.latency = (int) plugin->getControlOutput ("out_latency");
+        r.latency = (int) peer.plugin->getControlOutput ("out_latency");
         r.available = true;
         return r;
     }

@@ -3,7 +3,8 @@
 // FIR mode, hosted through lilv) in one run, on the same signal (60 s of stereo noise at
 // 44.1 kHz) with the same curve: 8 bells at 60, 150, 400, 1000, 2500, 5000, 8000 and
 // 12000 Hz, alternating +3 and -3 dB, Q 1. Only the block loop is timed, at blocks of 512 and
-// 64 frames.
+// 64 frames; ours and the peer take turns, 8 rounds of 5 s of the signal each (medians of the
+// rounds and of the rounds' ratios).
 //
 // Our filter runs at order 12 and at the default order 13, in two modes:
 //  - every hop on the calling thread: "nsPerFrame" is the single-thread figure;
@@ -12,15 +13,17 @@
 //    time of the whole process per frame (so that a second thread cannot hide cost; the
 //    benchmark's own pacing left out) and "audioNsPerFrame" the calling thread's own inside
 //    process(); "lateHops" counts the hops it had to compute itself. Their "vsLSP" is taken
-//    against the peer fed the same way ("pacedNsPerFrame" on the peer's lines).
-// Each of our lines reports "vsLSP" (our ns per frame over the peer's, same run, same block
-// size), "latency" and "latencyOk" (1 when ours is at most the peer's). When the peer is not
-// installed, its lines are skipped with a message and ours still run.
+//    against the peer fed the same way and timed the same way ("lspNsPerFrame").
+// Each line reports "lspNsPerFrame", "vsLSP" (our time over the peer's), "latency" and
+// "latencyOk" (1 when ours is at most the peer's). When the peer is not installed, the peer's
+// figures are left out with a label and ours still run.
 
 #include "EightBellsPeer.h"
 
 #include "Tarqlib/eq/BiquadPeakEQCoeffs.h"
 #include "Tarqlib/eq/SpectralTransformer.h"
+
+#include "support/Interleaved.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,6 +49,9 @@ namespace
     /** How much faster than real time the paced runs are fed. */
     constexpr double speedUp = 16.0;
     constexpr int numFrames = seconds * (int) rate;
+
+    /** Each round feeds 5 s of the signal; ours and the peer take turns, 8 rounds each. */
+    constexpr int roundFrames = 5 * (int) rate, numRounds = 8;
     static_assert (rate == tarq::bench::bellsRate);
 
     /** The 60 s of noise, as channels for the peer and as frames for us. */
@@ -113,68 +119,74 @@ namespace
     }
 
     //==============================================================================
-    struct PeerResult
+    /** Feeds a block function the signal block by block, for a round of `roundFrames`, paced or
+        as fast as it goes. Answers the round's cost: with pacing, the whole process's CPU time
+        less the calling thread's own outside the calls (the pacing), so that the work of every
+        other thread counts; without, the calling thread's. The block position goes on from
+        round to round. */
+    struct Feeder
     {
-        bool available = false;
-        juce::String whyNot;
-        double nsPerFrame = 0.0;        // fed as fast as it goes
-        double pacedNsPerFrame = 0.0;   // fed as the workers' runs are, CPU inside its run only
-        int latency = 0;
-    };
+        Feeder (int size, bool pacedFeed) : blockSize (size), paced (pacedFeed) {}
 
-    /** The peer over the whole signal at a block size; measured once per size and kept, so
-        every line of the run compares with the same figure. */
-    const PeerResult& peer (int blockSize)
-    {
-        static std::map<int, PeerResult> results;
-        auto& r = results[blockSize];
-
-        if (r.available || r.whyNot.isNotEmpty())
-            return r;
-
-        auto plugin = tarq::bench::loadEightBellsPeer (1, blockSize, r.whyNot);     // FIR: linear phase
-
-        if (plugin == nullptr)
-            return r;
-
-        const auto& s = signal();
-        std::vector<float> outLeft ((size_t) blockSize), outRight ((size_t) blockSize);
-        float* outputs[] = { outLeft.data(), outRight.data() };
-
-        auto runBlocks = [&] (int frames, bool paced)
+        template <class Process>
+        double round (Process&& process)
         {
+            const double processStart = cpuSeconds (CLOCK_PROCESS_CPUTIME_ID);
+            const double threadStart = cpuSeconds (CLOCK_THREAD_CPUTIME_ID);
             double inside = 0.0;
             auto deadline = std::chrono::steady_clock::now();
+            const auto blockPeriod = std::chrono::duration_cast<std::chrono::steady_clock::duration> (
+                std::chrono::duration<double> (blockSize / rate / speedUp));
 
-            for (int start = 0; start < frames; start += blockSize)
+            for (int done = 0; done < roundFrames; done += blockSize)
             {
-                const int n = std::min (blockSize, frames - start);
-                const float* inputs[] = { s.left.data() + start, s.right.data() + start };
+                if (position + blockSize > numFrames)
+                    position = 0;
+
                 const double before = cpuSeconds (CLOCK_THREAD_CPUTIME_ID);
-                plugin->process (inputs, outputs, n);
+                process (position, blockSize);
                 inside += cpuSeconds (CLOCK_THREAD_CPUTIME_ID) - before;
-                benchmark::DoNotOptimize (outLeft.data());
+                position += blockSize;
 
                 if (paced)
                 {
-                    deadline += std::chrono::duration_cast<std::chrono::steady_clock::duration> (
-                        std::chrono::duration<double> (blockSize / rate / speedUp));
+                    deadline += blockPeriod;
                     std::this_thread::sleep_until (deadline);
                 }
             }
 
-            return inside / frames * 1.0e9;
-        };
+            const double threadTotal = cpuSeconds (CLOCK_THREAD_CPUTIME_ID) - threadStart;
+            const double processTotal = cpuSeconds (CLOCK_PROCESS_CPUTIME_ID) - processStart;
+            audioSeconds.push_back (inside);
+            return paced ? processTotal - threadTotal + inside : threadTotal;
+        }
 
-        runBlocks ((int) rate, false);     // a second to settle its settings and filters
-        const double start = cpuSeconds (CLOCK_THREAD_CPUTIME_ID);
-        runBlocks (numFrames, false);
-        r.nsPerFrame = (cpuSeconds (CLOCK_THREAD_CPUTIME_ID) - start) / numFrames * 1.0e9;
-        r.pacedNsPerFrame = runBlocks (numFrames, true);
-        r.latency = (int) plugin->getControlOutput ("out_latency");
-        r.available = true;
-        return r;
-    }
+        const int blockSize;
+        const bool paced;
+        int position = 0;
+        std::vector<double> audioSeconds;      // the calling thread's inside the calls, per round
+    };
+
+    /** The peer hosted with the 8 bells in FIR mode, or null with the reason. */
+    struct Peer
+    {
+        explicit Peer (int blockSize)
+            : plugin (tarq::bench::loadEightBellsPeer (1, blockSize, whyNot)),
+              outLeft ((size_t) blockSize), outRight ((size_t) blockSize) {}
+
+        void process (int start, int n) noexcept
+        {
+            const auto& s = signal();
+            const float* inputs[] = { s.left.data() + start, s.right.data() + start };
+            float* outputs[] = { outLeft.data(), outRight.data() };
+            plugin->process (inputs, outputs, n);
+            benchmark::DoNotOptimize (outLeft.data());
+        }
+
+        juce::String whyNot;
+        std::unique_ptr<tarq::bench::Lv2Plugin> plugin;
+        std::vector<float> outLeft, outRight;
+    };
 
     //==============================================================================
     tarq::eq::FFTWrapper& measuredWrapper()
@@ -197,73 +209,54 @@ namespace
 
         const auto& s = signal();
         tarq::routing::SSE2Buffer block (blockSize);
-        double processSeconds = 0.0, threadSeconds = 0.0;
-        long frames = 0;
-        const auto blockPeriod = std::chrono::duration<double> (blockSize / rate / speedUp);
+        Feeder ourFeed (blockSize, withWorkers), peerFeed (blockSize, withWorkers);
+        Peer lsp (blockSize);
+
+        auto ourBlock = [&] (int start, int n)
+        {
+            block.setSize (n);
+            std::copy (s.frames.getFrames() + start, s.frames.getFrames() + start + n, block.getFrames());
+            t.process (block);
+            benchmark::DoNotOptimize (block.getFrames());
+        };
+
+        // A second of each to settle settings, plans and filters.
+        Feeder settle (blockSize, false);
+        settle.round (ourBlock);
+
+        if (lsp.plugin != nullptr)
+            settle.round ([&lsp] (int start, int n) { lsp.process (start, n); });
+
+        tarq::bench::Interleaved turns;
+        const int o = turns.add ("ours", [&] { return ourFeed.round (ourBlock); });
+        const int p = lsp.plugin == nullptr ? -1 : turns.add ("lsp", [&] { return peerFeed.round ([&lsp] (int start, int n) { lsp.process (start, n); }); });
 
         for (auto _ : state)
-        {
-            const double processStart = cpuSeconds (CLOCK_PROCESS_CPUTIME_ID);
-            const double threadStart = cpuSeconds (CLOCK_THREAD_CPUTIME_ID);
-            double insideProcess = 0.0;
-            auto deadline = std::chrono::steady_clock::now();
+            turns.run (numRounds);
 
-            for (int start = 0; start < numFrames; start += blockSize)
-            {
-                const int n = std::min (blockSize, numFrames - start);
-                block.setSize (n);
-                std::copy (s.frames.getFrames() + start, s.frames.getFrames() + start + n, block.getFrames());
-
-                if (withWorkers)
-                {
-                    // Only the call counts for the calling thread, not the pacing around it.
-                    const double before = cpuSeconds (CLOCK_THREAD_CPUTIME_ID);
-                    t.process (block);
-                    insideProcess += cpuSeconds (CLOCK_THREAD_CPUTIME_ID) - before;
-                    benchmark::DoNotOptimize (block.getFrames());
-                    deadline += std::chrono::duration_cast<std::chrono::steady_clock::duration> (blockPeriod);
-                    std::this_thread::sleep_until (deadline);
-                }
-                else
-                {
-                    t.process (block);
-                    benchmark::DoNotOptimize (block.getFrames());
-                }
-            }
-
-            const double threadTotal = cpuSeconds (CLOCK_THREAD_CPUTIME_ID) - threadStart;
-            const double processTotal = cpuSeconds (CLOCK_PROCESS_CPUTIME_ID) - processStart;
-
-            // The workers' time is the process's less the calling thread's; the calling thread
-            // counts with its time inside process().
-            threadSeconds += withWorkers ? insideProcess : threadTotal;
-            processSeconds += withWorkers ? processTotal - threadTotal + insideProcess : threadTotal;
-            frames += numFrames;
-        }
-
-        const double nsPerFrame = (withWorkers ? processSeconds : threadSeconds) / (double) frames * 1.0e9;
-        state.SetItemsProcessed (frames);
+        const double frames = (double) roundFrames;
+        const double nsPerFrame = turns.seconds (o) / frames * 1.0e9;
+        state.SetItemsProcessed ((int64_t) (frames * turns.getNumRounds()));
         state.counters["nsPerFrame"] = nsPerFrame;
         state.counters["latency"] = t.getLatencySamples();
 
         if (withWorkers)
         {
-            state.counters["audioNsPerFrame"] = threadSeconds / (double) frames * 1.0e9;
+            state.counters["audioNsPerFrame"] = tarq::bench::median (ourFeed.audioSeconds) / frames * 1.0e9;
             state.counters["lateHops"] = t.getLateHopCount();
         }
 
-        const auto& p = peer (blockSize);
-
-        if (p.available)
+        if (p >= 0)
         {
-            // Paced runs compare with the peer paced the same way: both then start each block
-            // with caches that other work has cooled.
-            state.counters["vsLSP"] = nsPerFrame / (withWorkers ? p.pacedNsPerFrame : p.nsPerFrame);
-            state.counters["latencyOk"] = t.getLatencySamples() <= p.latency ? 1.0 : 0.0;
+            const int peerLatency = (int) lsp.plugin->getControlOutput ("out_latency");
+            state.counters["lspNsPerFrame"] = turns.seconds (p) / frames * 1.0e9;
+            state.counters["vsLSP"] = turns.ratio (o, p);
+            state.counters["lspLatency"] = peerLatency;
+            state.counters["latencyOk"] = t.getLatencySamples() <= peerLatency ? 1.0 : 0.0;
         }
         else
         {
-            state.SetLabel ("no peer: " + p.whyNot.toStdString());
+            state.SetLabel ("no peer: " + lsp.whyNot.toStdString());
         }
 
         t.setSource (nullptr);
@@ -271,28 +264,9 @@ namespace
 
     void oursOnTheCallingThread (benchmark::State& state)  { ours (state, false); }
     void oursWithWorkers (benchmark::State& state)         { ours (state, true); }
-
-    void lspLinearPhaseEqualiser (benchmark::State& state)
-    {
-        const int blockSize = (int) state.range (0);
-        const auto& p = peer (blockSize);
-
-        if (! p.available)
-        {
-            state.SkipWithError (("skipped: " + p.whyNot).toRawUTF8());
-            return;
-        }
-
-        for (auto _ : state)
-            benchmark::DoNotOptimize (p.nsPerFrame);
-
-        state.counters["nsPerFrame"] = p.nsPerFrame;
-        state.counters["pacedNsPerFrame"] = p.pacedNsPerFrame;
-        state.counters["latency"] = p.latency;
-    }
 }
 
-BENCHMARK (lspLinearPhaseEqualiser)->Arg (512)->Arg (64)->Iterations (1);
-BENCHMARK (oursOnTheCallingThread)->Args ({ 12, 512 })->Args ({ 12, 64 })->Args ({ 13, 512 })->Args ({ 13, 64 })->Unit (benchmark::kMillisecond);
+BENCHMARK (oursOnTheCallingThread)->Args ({ 12, 512 })->Args ({ 12, 64 })->Args ({ 13, 512 })->Args ({ 13, 64 })->Unit (benchmark::kMillisecond)
+    ->Iterations (1);
 BENCHMARK (oursWithWorkers)->Args ({ 12, 512 })->Args ({ 12, 64 })->Args ({ 13, 512 })->Args ({ 13, 64 })->Unit (benchmark::kMillisecond)
     ->UseRealTime()->Iterations (1);

@@ -6,8 +6,9 @@
 // - dragging a band at 30 frames per second with the analyser live at order 14 (a block of noise
 //   and a sine pushed into the taps every frame): the master pane and the band editor repainted
 //   into an image, median and worst frame in ms; the goal is under 12 ms per frame;
-// - idle: the process CPU time over 10 s of an open editor with no audio and no input, pumping
-//   the message loop, and the repaints that happened meanwhile.
+// - idle: the process CPU time over 10 s of an open editor with no audio and no input, in the
+//   blocking message loop a program runs, its threads' wake-ups per second and the repaints that
+//   happened meanwhile.
 
 #include "../eq/EightBellsPeer.h"
 
@@ -16,20 +17,15 @@
 #include "Tarqlib/eqgui/EQScenesGUI.h"
 #include "Tarqlib/gui/EditorFactories.h"
 
-#include <benchmark/benchmark.h>
+#include "support/IdleLoop.h"
 
-#include <sys/resource.h>
+#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <vector>
 
-namespace juce
-{
-    // The platform's own message step, which JUCE declares only where it uses it.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace
 {
@@ -39,14 +35,6 @@ namespace
     double msSince (std::chrono::steady_clock::time_point start)
     {
         return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
-    }
-
-    double processCpuSeconds()
-    {
-        rusage usage {};
-        getrusage (RUSAGE_SELF, &usage);
-        return (double) usage.ru_utime.tv_sec + (double) usage.ru_stime.tv_sec
-             + ((double) usage.ru_utime.tv_usec + (double) usage.ru_stime.tv_usec) * 1.0e-6;
     }
 
     void pump (int ms)
@@ -211,19 +199,18 @@ namespace
         window.setVisible (true);
         pump (1000);
 
-        double cpu = 0.0;
+        tarq::bench::IdleCost cost;
         int repaints = 0;
 
         for (auto _ : state)
         {
             const auto paintsBefore = window.paints;
-            const auto cpuBefore = processCpuSeconds();
-            pump (10000);
-            cpu = processCpuSeconds() - cpuBefore;
+            cost = tarq::bench::measureIdle (10000);
             repaints = window.paints - paintsBefore;
         }
 
-        state.counters["cpuSecondsIn10s"] = cpu;
+        state.counters["cpuSecondsIn10s"] = cost.cpuPercent / 10.0;
+        state.counters["wakeupsPerSecond"] = cost.wakeupsPerSecond;
         state.counters["windowPaints"] = repaints;
         window.removeFromDesktop();
     }

@@ -7,8 +7,9 @@
 // Peers in the same run, hosted through lilv and timed as black boxes: the LSP suite
 // (compressor, 16-band parametric equalizer in IIR mode with the same eight bells, limiter) and
 // the x42 suite (darc, two fil4 with four sections each, dpl). A peer that is not installed is
-// skipped with a message. Counters: nsPerFrame of each chain, "vsLSP" and "vsX42" (the peer's
-// time over ours).
+// skipped with a message. The chains take turns in one process, 9 rounds of a second of audio
+// each, timed by the thread's CPU clock. Counters: nsPerFrame of each chain (medians of the
+// rounds), "vsLSP" and "vsX42" (the medians of the rounds' ratios: the peer's time over ours).
 
 #include "Lv2PeerChain.h"
 
@@ -17,9 +18,10 @@
 #include "Tarqlib/fx/CompressorH.h"
 #include "Tarqlib/fx/MonoPhonicMultiFXChain.h"
 
+#include "support/Interleaved.h"
+
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <iostream>
@@ -150,85 +152,101 @@ namespace
 
     using ProcessFunction = std::function<void (const float*, const float*, float*, float*, int)>;
 
-    /** Seconds per block of a chain, walking through the signal block by block. */
-    double secondsPerBlock (const ProcessFunction& process, int blockSize, int repeats)
+    /** Walks a chain through the signal block by block, for about a second of audio a round. */
+    struct Walker
     {
-        std::vector<float> outLeft ((size_t) blockSize), outRight ((size_t) blockSize);
-        const auto& s = signal();
-        int position = 0;
-        const auto start = std::chrono::steady_clock::now();
+        Walker (ProcessFunction p, int size)
+            : process (std::move (p)), blockSize (size), outLeft ((size_t) size), outRight ((size_t) size) {}
 
-        for (int r = 0; r < repeats; ++r)
+        void run (int blocks) noexcept
         {
-            process (s.left.data() + position, s.right.data() + position, outLeft.data(), outRight.data(), blockSize);
-            benchmark::DoNotOptimize (outLeft.data());
-            position = position + 2 * blockSize <= signalFrames ? position + blockSize : 0;
+            const auto& s = signal();
+
+            for (int b = 0; b < blocks; ++b)
+            {
+                process (s.left.data() + position, s.right.data() + position, outLeft.data(), outRight.data(), blockSize);
+                benchmark::DoNotOptimize (outLeft.data());
+                position = position + 2 * blockSize <= signalFrames ? position + blockSize : 0;
+            }
         }
 
-        return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() / repeats;
-    }
+        ProcessFunction process;
+        const int blockSize;
+        std::vector<float> outLeft, outRight;
+        int position = 0;
+    };
 
-    /** A peer's seconds per block, or a negative number (with a message, once) when it cannot run. */
-    double peerSecondsPerBlock (const char* name, const std::vector<tarq::bench::Lv2PeerChain::Stage>& stages, int blockSize)
+    /** A peer, or null (with a message, once) when it cannot run. */
+    std::unique_ptr<tarq::bench::Lv2PeerChain> makePeer (const char* name, const std::vector<tarq::bench::Lv2PeerChain::Stage>& stages, int blockSize)
     {
-        tarq::bench::Lv2PeerChain peer (stages, rate, blockSize);
+        auto peer = std::make_unique<tarq::bench::Lv2PeerChain> (stages, rate, blockSize);
 
-        if (! peer.isUsable())
+        if (! peer->isUsable())
         {
             static std::set<std::string> told;
 
             if (told.insert (name).second)
-                std::cerr << "Skipping the " << name << " peer: " << peer.getProblem() << "\n";
+                std::cerr << "Skipping the " << name << " peer: " << peer->getProblem() << "\n";
 
-            return -1.0;
+            return nullptr;
         }
 
-        const ProcessFunction process = [&peer] (const float* a, const float* b, float* c, float* d, int n) { peer.process (a, b, c, d, n); };
-        secondsPerBlock (process, blockSize, 200);      // warm up
-        return secondsPerBlock (process, blockSize, std::max (400, 1000000 / blockSize));
+        return peer;
     }
+
+    constexpr int numRounds = 9;
 
     void masteringChain (benchmark::State& state)
     {
         const auto blockSize = (int) state.range (0);
+        const int blocksPerRound = (int) rate / blockSize;
         OurChain ours (blockSize);
-        const ProcessFunction process = [&ours] (const float* a, const float* b, float* c, float* d, int n) { ours.process (a, b, c, d, n); };
-        secondsPerBlock (process, blockSize, 200);
+        auto lsp = makePeer ("LSP", lspStages(), blockSize);
+        auto x42 = makePeer ("x42", x42Stages(), blockSize);
 
-        const double lsp = peerSecondsPerBlock ("LSP", lspStages(), blockSize);
-        const double x42 = peerSecondsPerBlock ("x42", x42Stages(), blockSize);
+        Walker ourWalk ([&ours] (const float* a, const float* b, float* c, float* d, int n) { ours.process (a, b, c, d, n); }, blockSize);
+        std::unique_ptr<Walker> lspWalk, x42Walk;
 
-        std::vector<float> outLeft ((size_t) blockSize), outRight ((size_t) blockSize);
-        const auto& s = signal();
-        int position = 0;
-        double seconds = 0.0;
+        if (lsp != nullptr)
+            lspWalk = std::make_unique<Walker> ([&lsp] (const float* a, const float* b, float* c, float* d, int n) { lsp->process (a, b, c, d, n); }, blockSize);
+
+        if (x42 != nullptr)
+            x42Walk = std::make_unique<Walker> ([&x42] (const float* a, const float* b, float* c, float* d, int n) { x42->process (a, b, c, d, n); }, blockSize);
+
+        // Warm up: settled settings and filters, touched pages.
+        tarq::bench::Interleaved turns;
+        std::vector<Walker*> walkers { &ourWalk, lspWalk.get(), x42Walk.get() };
+        int index[3] = { -1, -1, -1 };
+
+        for (size_t i = 0; i < walkers.size(); ++i)
+        {
+            if (auto* w = walkers[i])
+            {
+                w->run (blocksPerRound / 4 + 1);
+                index[i] = turns.addTimed (std::to_string (i), [w, blocksPerRound] { w->run (blocksPerRound); });
+            }
+        }
 
         for (auto _ : state)
-        {
-            const auto start = std::chrono::steady_clock::now();
-            ours.process (s.left.data() + position, s.right.data() + position, outLeft.data(), outRight.data(), blockSize);
-            benchmark::DoNotOptimize (outLeft.data());
-            seconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-            position = position + 2 * blockSize <= signalFrames ? position + blockSize : 0;
-        }
+            turns.run (numRounds);
 
-        const double oursPerBlock = seconds / (double) state.iterations();
-        state.SetItemsProcessed (state.iterations() * blockSize);
-        state.counters["nsPerFrame"] = oursPerBlock / blockSize * 1.0e9;
+        const double framesPerRound = (double) blocksPerRound * blockSize;
+        state.SetItemsProcessed ((int64_t) (framesPerRound * turns.getNumRounds()));
+        state.counters["nsPerFrame"] = turns.seconds (index[0]) / framesPerRound * 1.0e9;
         state.counters["skipped"] = ours.chain.getSkippedBlockCount();
 
-        if (lsp > 0.0)
+        if (index[1] >= 0)
         {
-            state.counters["lspNsPerFrame"] = lsp / blockSize * 1.0e9;
-            state.counters["vsLSP"] = lsp / oursPerBlock;
+            state.counters["lspNsPerFrame"] = turns.seconds (index[1]) / framesPerRound * 1.0e9;
+            state.counters["vsLSP"] = turns.ratio (index[1], index[0]);
         }
 
-        if (x42 > 0.0)
+        if (index[2] >= 0)
         {
-            state.counters["x42NsPerFrame"] = x42 / blockSize * 1.0e9;
-            state.counters["vsX42"] = x42 / oursPerBlock;
+            state.counters["x42NsPerFrame"] = turns.seconds (index[2]) / framesPerRound * 1.0e9;
+            state.counters["vsX42"] = turns.ratio (index[2], index[0]);
         }
     }
 }
 
-BENCHMARK (masteringChain)->Arg (16)->Arg (64)->Arg (512);
+BENCHMARK (masteringChain)->Arg (16)->Arg (64)->Arg (512)->Iterations (1)->Unit (benchmark::kMillisecond);

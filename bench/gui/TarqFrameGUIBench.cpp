@@ -4,8 +4,9 @@
 // of the same frame (the plain peer), opened, laid out and painted the same way. Twice: with the
 // instrument as the program starts (the factory kit on all 16 pads, the bus mixer
 // shown, four buses added), and with a small product that has only a preset list.
-// The idle cost of an open editor: the process's CPU time over 10 s on the display without
-// input, in percent of one core; beside an empty window of the same size over the same time.
+// The idle cost of an open editor: the process's CPU time in percent of one core and its
+// threads' wake-ups per second, on the display without input, in the blocking message loop a
+// program runs; in turns with the editor hidden and with an empty window of the same size.
 
 #include "Tarqlib/frame/Preset.h"
 #include "Tarqlib/frame/SimpleProduct.h"
@@ -15,15 +16,10 @@
 #include "Vrom/VromPadGrid.h"
 #include "Vrom/VromStandalone.h"
 
+#include "support/IdleLoop.h"
+#include "support/Interleaved.h"
+
 #include <benchmark/benchmark.h>
-
-#include <ctime>
-
-namespace juce
-{
-    // JUCE's own pump of the message queue (runDispatchLoopUntil needs modal loops, which are off).
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 using namespace tarq;
 
@@ -143,74 +139,70 @@ namespace
         openLayOutAndPaint (state, [&frame] { return new juce::GenericAudioProcessorEditor (frame); });
     }
 
-    /** Runs the message loop for the time and answers the process's CPU time meanwhile, in
-        percent of one core. */
-    double idleCpuPercent (int milliseconds)
-    {
-        const auto cpuStart = std::clock();
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    constexpr int idleRounds = 5, idleRoundMs = 2000, settleMs = 500;
 
-        while (juce::Time::getMillisecondCounter() < end)
+    /** The idle cost of an editor on the desktop beside its floor, in turns: each round shows
+        the editor, then hides it (nothing of ours on the screen), then shows an empty window of
+        the same size instead; each settles for half a second and is then measured for two
+        seconds of the blocking message loop. Medians of the rounds. */
+    void idleBesideAnEmptyWindow (benchmark::State& state, juce::AudioProcessorEditor& editor)
+    {
+        juce::Component window;
+        window.setSize (editor.getWidth(), editor.getHeight());
+        window.addToDesktop (0);
+        editor.addToDesktop (0);
+
+        enum { shown, hidden, empty, cases };
+        std::vector<double> cpu[cases], wakeups[cases];
+
+        for (auto _ : state)
         {
-            while (juce::dispatchNextMessageOnSystemQueue (true)) {}
-            juce::Thread::sleep (1);
+            for (int round = 0; round < idleRounds; ++round)
+            {
+                for (int k = 0; k < cases; ++k)
+                {
+                    const int c = (k + round) % cases;
+                    editor.setVisible (c == shown);
+                    window.setVisible (c == empty);
+                    bench::runMessageLoopFor (settleMs);
+                    const auto cost = bench::measureIdle (idleRoundMs);
+                    cpu[c].push_back (cost.cpuPercent);
+                    wakeups[c].push_back (cost.wakeupsPerSecond);
+                }
+            }
+
+            state.SetIterationTime (idleRounds * cases * idleRoundMs / 1000.0);
         }
 
-        return 100.0 * (double) (std::clock() - cpuStart) / CLOCKS_PER_SEC / (milliseconds / 1000.0);
+        editor.setVisible (false);
+        window.setVisible (false);
+        state.counters["cpu_percent"] = bench::median (cpu[shown]);
+        state.counters["wakeups_per_s"] = bench::median (wakeups[shown]);
+        state.counters["hidden_cpu_percent"] = bench::median (cpu[hidden]);
+        state.counters["hidden_wakeups_per_s"] = bench::median (wakeups[hidden]);
+        state.counters["empty_window_cpu_percent"] = bench::median (cpu[empty]);
+        state.counters["empty_window_wakeups_per_s"] = bench::median (wakeups[empty]);
     }
-
-    constexpr int idleMilliseconds = 10000;
 
     void BM_IdleTarqFrameGUI (benchmark::State& state)
     {
         frame::TarqStudioFrame frame;
         new BenchProduct (frame);
-
-        for (auto _ : state)
-        {
-            std::unique_ptr<juce::AudioProcessorEditor> editor (frame.createEditor());
-            editor->addToDesktop (0);
-            editor->setVisible (true);
-            idleCpuPercent (500);       // the first paints
-            state.counters["cpu_percent"] = idleCpuPercent (idleMilliseconds);
-            state.SetIterationTime (idleMilliseconds / 1000.0);
-        }
+        std::unique_ptr<juce::AudioProcessorEditor> editor (frame.createEditor());
+        idleBesideAnEmptyWindow (state, *editor);
     }
 
     /** The instrument's editor with the bus mixer hidden, as a new instrument opens. */
     void BM_IdleInstrumentEditor (benchmark::State& state)
     {
         FullInstrument instrument (false);
-
-        for (auto _ : state)
-        {
-            std::unique_ptr<juce::AudioProcessorEditor> editor (instrument.frame.createEditor());
-            editor->addToDesktop (0);
-            editor->setVisible (true);
-            idleCpuPercent (500);
-            state.counters["cpu_percent"] = idleCpuPercent (idleMilliseconds);
-            state.SetIterationTime (idleMilliseconds / 1000.0);
-        }
-    }
-
-    void BM_IdleEmptyWindow (benchmark::State& state)
-    {
-        for (auto _ : state)
-        {
-            juce::Component window;
-            window.setSize (900, 556);
-            window.addToDesktop (0);
-            window.setVisible (true);
-            idleCpuPercent (500);
-            state.counters["cpu_percent"] = idleCpuPercent (idleMilliseconds);
-            state.SetIterationTime (idleMilliseconds / 1000.0);
-        }
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instrument.frame.createEditor());
+        idleBesideAnEmptyWindow (state, *editor);
     }
 }
 
 BENCHMARK (BM_IdleInstrumentEditor)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_IdleTarqFrameGUI)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_IdleEmptyWindow)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_OpenInstrumentEditor)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_OpenInstrumentGenericEditor)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_OpenTarqFrameGUI)->Unit (benchmark::kMillisecond);

@@ -6,17 +6,22 @@
 // peers run in the same run on the same tree: `find <tree> -name '*.wav' -print0 | xargs -0 soxi
 // -t`, and a plain Python 3 script with sqlite3 that walks the tree, reads each RIFF header and
 // inserts the rows into the same schema in one transaction (timed by the script itself, without
-// its start-up). Every run reports "filesPerSecond" and, for ours, the ratios to both peers.
+// its start-up). Ours and the peers take turns, 5 rounds (medians of the rounds' wall time and of
+// the rounds' ratios): "filesPerSecond" of each and "vsSoxi", "vsPython" (the peer's time over
+// ours, above 1 where ours is faster).
 
 #include "LibraryBenchData.h"
 
 #include "Tarqlib/library/Tagomat.h"
 #include "Tarqlib/sampler/AudioFormatManagerEx.h"
 
+#include "support/Interleaved.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 
 namespace
 {
@@ -127,39 +132,49 @@ print(time.perf_counter() - start, rows)
         return output.upToFirstOccurrenceOf (" ", false, false).getDoubleValue();
     }
 
-    void report (benchmark::State& state, double seconds, int runs)
+    double wallSeconds()
     {
-        const double perRun = seconds / runs;
-        const double soxi = soxiSeconds(), python = pythonSeconds();
-        state.counters["filesPerSecond"] = numFiles / perRun;
-        state.counters["soxiFilesPerSecond"] = numFiles / soxi;
-        state.counters["pythonFilesPerSecond"] = python > 0.0 ? numFiles / python : 0.0;
-        state.counters["vsSoxi"] = soxi / perRun;
-        state.counters["vsPython"] = python / perRun;
+        return juce::Time::getMillisecondCounterHiRes() / 1000.0;
+    }
+
+    constexpr int numRounds = 5;
+
+    /** Ours in turns with both peers, each round on the same tree: the medians of the rounds,
+        and of the rounds' ratios. */
+    void inTurnsWithThePeers (benchmark::State& state, std::function<double()> oursRound)
+    {
+        tarq::bench::Interleaved turns (wallSeconds);
+        const int o = turns.add ("ours", std::move (oursRound));
+        const int x = turns.add ("soxi", [] { return soxiSeconds(); });
+        const int p = turns.add ("python", [] { return pythonSeconds(); });
+
+        for (auto _ : state)
+            turns.run (numRounds);
+
+        state.counters["filesPerSecond"] = numFiles / turns.seconds (o);
+        state.counters["soxiFilesPerSecond"] = numFiles / turns.seconds (x);
+        state.counters["pythonFilesPerSecond"] = turns.seconds (p) > 0.0 ? numFiles / turns.seconds (p) : 0.0;
+        state.counters["vsSoxi"] = turns.ratio (x, o);
+        state.counters["vsPython"] = turns.ratio (p, o);
     }
 
     void importATree (benchmark::State& state)
     {
         fixture();
-        double seconds = 0.0;
-        int runs = 0;
-
-        for (auto _ : state)
+        inTurnsWithThePeers (state, []
         {
             const auto database = freshDatabase ("import.db");
             tarq::library::Tagomat library;
             library.registerAudioFileTypes();
             library.setDatabaseFile (database);
-            seconds += secondsOf ([&]
+            const double seconds = secondsOf ([&]
             {
                 library.addFiles ({ fixture().tree.getFullPathName() }, {});
                 library.waitForWorkers (600000);
             });
-            ++runs;
             benchmark::DoNotOptimize (library.getResults().getNumRows());
-        }
-
-        report (state, seconds, runs);
+            return seconds;
+        });
     }
 
     void reimportATree (benchmark::State& state)
@@ -171,57 +186,20 @@ print(time.perf_counter() - start, rows)
         library.setDatabaseFile (database);
         library.addFiles ({ fixture().tree.getFullPathName() }, {});
         library.waitForWorkers (600000);
-        double seconds = 0.0;
-        int runs = 0;
 
-        for (auto _ : state)
+        inTurnsWithThePeers (state, [&]
         {
-            seconds += secondsOf ([&]
+            return secondsOf ([&]
             {
                 library.addFiles ({ fixture().tree.getFullPathName() }, {});
                 library.waitForWorkers (600000);
             });
-            ++runs;
-        }
-
-        report (state, seconds, runs);
-    }
-
-    void soxiOverTheTree (benchmark::State& state)
-    {
-        fixture();
-        double seconds = 0.0;
-        int runs = 0;
-
-        for (auto _ : state)
-        {
-            seconds += soxiSeconds();
-            ++runs;
-        }
-
-        state.counters["filesPerSecond"] = numFiles * runs / seconds;
-    }
-
-    void pythonOverTheTree (benchmark::State& state)
-    {
-        fixture();
-        double seconds = 0.0;
-        int runs = 0;
-
-        for (auto _ : state)
-        {
-            seconds += pythonSeconds();
-            ++runs;
-        }
-
-        state.counters["filesPerSecond"] = numFiles * runs / seconds;
+        });
     }
 }
 
-BENCHMARK (importATree)->Iterations (5)->Unit (benchmark::kMillisecond)->UseRealTime();
-BENCHMARK (reimportATree)->Iterations (5)->Unit (benchmark::kMillisecond)->UseRealTime();
-BENCHMARK (soxiOverTheTree)->Iterations (3)->Unit (benchmark::kMillisecond)->UseRealTime();
-BENCHMARK (pythonOverTheTree)->Iterations (3)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (importATree)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (reimportATree)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 namespace
 {

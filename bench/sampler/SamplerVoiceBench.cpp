@@ -1,49 +1,69 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// 256 voices of one looped 1 s stereo sample, each at its own non-integer pitch, with cubic
-// Hermite interpolation and per-sample gain and pan from a modulation source, mixed into one
-// bus: 60 s of 44.1 kHz output through SamplerSoundSource, beside a plain scalar loop doing the
-// same reading, interpolation and gains, in the same run. Items are voice-samples; "nsPerVoiceSample"
-// is the time per voice-sample, "vsPlain" the sources' time divided by the plain loop's and
-// "timesFaster" its inverse (how many times faster than the plain loop the sources are).
-// A second pair does the same at unity pitch (no interpolation needed), beside a plain
-// copy-and-add loop.
+// 256 voices of one looped 1 s sample (mono, as the peers' tone, or stereo), each at the pitch
+// of a key of 49 to 71 without 60 (the keys of the peers' pattern), with cubic Hermite
+// interpolation and per-sample gain and pan from a modulation source, mixed into one bus, through
+// SamplerSoundSource; beside them, in the same run and in turns (7 rounds of 2 s of 44.1 kHz
+// output each), a plain scalar loop in floats with the arithmetic of the peers' plain loop
+// (naive-voice.cpp: 4-point Hermite, a gain and a pan ramp updated every sample, stereo float
+// out), reading the same sample at the same pitches. The unpitched pair plays every voice at
+// unity pitch beside a plain copy-and-add: the same loop without the interpolation (each frame
+// read as it lies, the same gain and pan ramps), and a bare one that only adds the frames.
+// Items are voice-samples, all counted: every voice sounds on every frame. "nsPerVoiceSample" is
+// ours, "plainNsPerVoiceSample" the plain loop's, "vsPlain" the median of the rounds' ratios
+// (ours over the plain loop's time, below 1 where ours is faster) and "timesFaster" its inverse.
 
 #include "Tarqlib/core/ResourceManager.h"
 #include "Tarqlib/modulation/ModulationList.h"
 #include "Tarqlib/sampler/AudioFormatManagerEx.h"
 #include "Tarqlib/sampler/SamplerSoundSourceProvider.h"
 #include "Tarqlib/sampler/SoundList.h"
-#include "Tarqlib/sampler/dsp/PitchTables.h"
 #include "Tarqlib/sampler/dsp/SampleReading.h"
 #include "Tarqlib/sampler/dsp/SamplerSoundSource.h"
 
 #include "support/CurveSource.h"
+#include "support/Interleaved.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace
 {
     using tarq::routing::SSE2Buffer;
-    using tarq::routing::SSE2Frame;
 
     constexpr double rate = 44100.0;
     constexpr int sampleFrames = 44100;
     constexpr int numVoices = 256;
-    constexpr int blockSize = 256;
-    constexpr int outputFrames = 60 * 44100;
+    constexpr int roundFrames = 2 * 44100;
+    constexpr int numRounds = 7;
     constexpr double gainDepth = 0.3, panDepth = 0.4;
 
+    /** The keys of the peers' pattern: 49 to 71 without 60, voice v playing keys[(5 v) % 22]. */
+    double semitonesOf (int voice)
+    {
+        static const int keys[] = { 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71 };
+        return keys[(voice * 5) % 22] - 60.0;
+    }
+
     double curveAt (int i)      { return 0.5 + 0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * i / 997.0); }
+
+    float leftAt (int i)        { return (float) (0.4 * std::sin (0.031 * i)); }
+    float rightAt (int i)       { return (float) (0.3 * std::sin (0.017 * i + 1.0)); }
+
+    struct Case
+    {
+        bool pitched;
+        bool stereo;
+        int blockSize;
+    };
 
     /** The sound, its provider with gain and pan modulated per sample, and the voices' sources. */
     struct VoiceSetup
     {
-        explicit VoiceSetup (bool pitched)
+        explicit VoiceSetup (const Case& c) : blockSize (c.blockSize)
         {
             tarq::sampler::AudioFormatManagerEx::registerBasicFormats();
             folder = juce::File::createTempFile ("tarq-voice-bench");
@@ -51,16 +71,19 @@ namespace
             const auto file = folder.getChildFile ("second.wav");
 
             {
-                juce::AudioBuffer<float> data (2, sampleFrames);
+                juce::AudioBuffer<float> data (c.stereo ? 2 : 1, sampleFrames);
+
                 for (int i = 0; i < sampleFrames; ++i)
                 {
-                    data.setSample (0, i, (float) (0.4 * std::sin (0.031 * i)));
-                    data.setSample (1, i, (float) (0.3 * std::sin (0.017 * i + 1.0)));
+                    data.setSample (0, i, leftAt (i));
+
+                    if (c.stereo)
+                        data.setSample (1, i, rightAt (i));
                 }
 
                 juce::WavAudioFormat wav;
                 auto stream = file.createOutputStream();
-                std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 2, 32, {}, 0));
+                std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, (unsigned int) data.getNumChannels(), 32, {}, 0));
                 stream.release();
                 writer->writeFromAudioSampleBuffer (data, 0, sampleFrames);
             }
@@ -76,11 +99,11 @@ namespace
             provider.getVolumeParameter().setConnectionList (&connections);
             provider.getPanParameter().setConnectionList (&connections);
 
-            if (auto* c = provider.getVolumeParameter().connectTo (&source, 0, nullptr))
-                c->getDepthParameter().setValue (gainDepth);
+            if (auto* connection = provider.getVolumeParameter().connectTo (&source, 0, nullptr))
+                connection->getDepthParameter().setValue (gainDepth);
 
-            if (auto* c = provider.getPanParameter().connectTo (&source, 0, nullptr))
-                c->getDepthParameter().setValue (panDepth);
+            if (auto* connection = provider.getPanParameter().connectTo (&source, 0, nullptr))
+                connection->getDepthParameter().setValue (panDepth);
 
             source.prepareToPlay (rate, blockSize);
             connections.prepareToPlay (rate, blockSize);
@@ -89,13 +112,14 @@ namespace
             for (int v = 0; v < numVoices; ++v)
             {
                 playParameters.push_back (std::make_unique<tarq::sampler::PlayParameters>());
-                playParameters.back()->getPitch().setValue (pitched ? 0.137 + 0.0371 * v : 0.0);
+                playParameters.back()->getPitch().setValue (c.pitched ? semitonesOf (v) : 0.0);
                 auto voice = std::make_unique<tarq::sampler::dsp::SamplerSoundSource> (provider);
                 voice->start (*playParameters.back());
                 voices.push_back (std::move (voice));
             }
 
-            curve.resize (blockSize);
+            curve.resize ((size_t) blockSize);
+
             for (int i = 0; i < blockSize; ++i)
                 curve[(size_t) i] = curveAt (i);
 
@@ -132,6 +156,16 @@ namespace
             }
         }
 
+        void render (int frames) noexcept
+        {
+            for (int done = 0; done < frames; done += blockSize)
+            {
+                renderBlock();
+                benchmark::DoNotOptimize (bus.getFrames());
+            }
+        }
+
+        const int blockSize;
         juce::File folder;
         tarq::sampler::SoundList sounds;
         tarq::sampler::TobbelSound* sound = nullptr;
@@ -144,109 +178,211 @@ namespace
         SSE2Buffer voiceBlock, bus;
     };
 
-    /** The same voices in a plain loop: per voice-sample, the gain and pan from the curve, the
-        four taps of both channels, the Hermite polynomial in doubles, the gains, the sum, the
-        next position and the loop's wrap. */
+    /** The peers' plain loop: per voice and block, new gain and pan targets reached by ramps
+        updated every sample; per voice-sample the Hermite polynomial in floats (of each channel
+        of a stereo sample), the two gains and the sum into stereo float. Unpitched, the frame is
+        read as it lies; bare, it is only added. */
     struct PlainVoices
     {
-        PlainVoices (const VoiceSetup& setup, bool pitched)
-            : left (sampleFrames + 4), right (sampleFrames + 4)
-        {
-            const auto channels = setup.sound->getAudioPart().getChannels();
+        enum class Kind { cubic, copyWithGains, bareCopy };
 
+        struct Voice
+        {
+            double position = 0.0, increment = 1.0;
+            float gain = 0.0f, pan = 0.0f;
+            std::uint32_t rng = 0;
+        };
+
+        PlainVoices (const Case& c, Kind k)
+            : kind (k), stereo (c.stereo), blockSize (c.blockSize),
+              left ((size_t) sampleFrames + 8), right ((size_t) sampleFrames + 8),
+              mixLeft ((size_t) c.blockSize), mixRight ((size_t) c.blockSize),
+              out ((size_t) c.blockSize * 2)
+        {
+            // One frame before the start and a few after the end, for the four taps.
             for (int i = 0; i < sampleFrames; ++i)
             {
-                left[(size_t) i + 1] = channels.left[i];
-                right[(size_t) i + 1] = channels.right[i];
+                left[(size_t) i + 1] = leftAt (i);
+                right[(size_t) i + 1] = rightAt (i);
             }
 
             for (int v = 0; v < numVoices; ++v)
             {
-                positions.push_back (0.0);
-                ratios.push_back (pitched ? std::pow (2.0, (0.137 + 0.0371 * v) / 12.0) : 1.0);
+                Voice voice;
+                voice.increment = c.pitched ? std::pow (2.0, semitonesOf (v) / 12.0) : 1.0;
+                voice.rng = 12345u + 7919u * (std::uint32_t) v;
+                voice.gain = 0.2f + 0.5f * nextUnit (voice.rng);
+                voice.pan = nextUnit (voice.rng);
+                voices.push_back (voice);
             }
-
-            bus.setSize (blockSize);
         }
 
-        void renderBlock (const std::vector<double>& curve) noexcept
+        static float nextUnit (std::uint32_t& s) noexcept
         {
-            const double loopEnd = sampleFrames - 1;
-            bus.clear();
+            s = s * 1664525u + 1013904223u;
+            return (float) (s >> 8) * (1.0f / 16777216.0f);
+        }
 
-            for (size_t v = 0; v < positions.size(); ++v)
+        void renderBlock() noexcept
+        {
+            std::fill (mixLeft.begin(), mixLeft.end(), 0.0f);
+            std::fill (mixRight.begin(), mixRight.end(), 0.0f);
+
+            for (auto& voice : voices)
             {
-                double q = positions[v];
-                const double r = ratios[v];
-
-                for (int i = 0; i < blockSize; ++i)
+                switch (kind)
                 {
-                    const double x = curve[(size_t) i];
-                    const double g = x * gainDepth + (1.0 - gainDepth);
-                    const double p = panDepth * x;
-                    const int j = (int) q;
-                    const double f = q - j;
-                    const float* l = left.data() + j;
-                    const float* rr = right.data() + j;
+                    case Kind::cubic:           stereo ? renderVoice<Kind::cubic, true> (voice) : renderVoice<Kind::cubic, false> (voice); break;
+                    case Kind::copyWithGains:   stereo ? renderVoice<Kind::copyWithGains, true> (voice) : renderVoice<Kind::copyWithGains, false> (voice); break;
+                    case Kind::bareCopy:        stereo ? renderVoice<Kind::bareCopy, true> (voice) : renderVoice<Kind::bareCopy, false> (voice); break;
+                }
+            }
 
-                    auto hermite = [f] (double y0, double y1, double y2, double y3)
+            for (int n = 0; n < blockSize; ++n)
+            {
+                out[(size_t) (2 * n)] = mixLeft[(size_t) n];
+                out[(size_t) (2 * n + 1)] = mixRight[(size_t) n];
+            }
+        }
+
+        template <Kind k, bool stereoSample>
+        void renderVoice (Voice& vo) noexcept
+        {
+            const int nb = blockSize;
+            const float* s = left.data() + 1;
+            const float* t = right.data() + 1;
+            const double end = sampleFrames - 1;
+            float* L = mixLeft.data();
+            float* R = mixRight.data();
+
+            const float g1 = 0.2f + 0.5f * nextUnit (vo.rng), p1 = nextUnit (vo.rng);
+            const float dg = (g1 - vo.gain) / (float) nb, dp = (p1 - vo.pan) / (float) nb;
+            float g = vo.gain, pn = vo.pan;
+            double pos = vo.position;
+            const double inc = vo.increment;
+            int n = 0;
+
+            while (n < nb)
+            {
+                // The frames before the loop's end: no test inside the loop.
+                int seg = nb - n;
+                const double before = (end - pos) / inc;
+
+                if (before < seg)
+                    seg = std::max (1, (int) std::ceil (before));
+
+                const int stop = n + seg;
+
+                if constexpr (k == Kind::cubic)
+                {
+                    for (; n < stop; ++n)
                     {
-                        const double h = (y2 - y0) * 0.5, d = y1 - y2, w1 = h + d;
-                        const double a = w1 + d + (y3 - y1) * 0.5, b = w1 + a;
-                        return ((a * f - b) * f + h) * f + y1;
-                    };
+                        const int i = (int) pos;
+                        const float f = (float) (pos - i);
+                        const float yl = hermite (s + i, f);
+                        const float yr = stereoSample ? hermite (t + i, f) : yl;
+                        L[n] += yl * (g * (1.0f - pn));
+                        R[n] += yr * (g * pn);
+                        g += dg;
+                        pn += dp;
+                        pos += inc;
+                    }
+                }
+                else if constexpr (k == Kind::copyWithGains)
+                {
+                    int i = (int) pos;
 
-                    bus[i].right += hermite (rr[0], rr[1], rr[2], rr[3]) * std::clamp (1.0 + p, 0.0, 2.0) * g;
-                    bus[i].left += hermite (l[0], l[1], l[2], l[3]) * std::clamp (1.0 - p, 0.0, 2.0) * g;
+                    for (; n < stop; ++n, ++i)
+                    {
+                        const float yl = s[i];
+                        const float yr = stereoSample ? t[i] : yl;
+                        L[n] += yl * (g * (1.0f - pn));
+                        R[n] += yr * (g * pn);
+                        g += dg;
+                        pn += dp;
+                    }
 
-                    q += r;
-                    if (q >= loopEnd)
-                        q -= loopEnd;
+                    pos = i;
+                }
+                else
+                {
+                    int i = (int) pos;
+
+                    for (; n < stop; ++n, ++i)
+                    {
+                        L[n] += s[i];
+                        R[n] += stereoSample ? t[i] : s[i];
+                    }
+
+                    pos = i;
                 }
 
-                positions[v] = q;
+                if (pos >= end)
+                    pos -= end;
+            }
+
+            vo.gain = g;
+            vo.pan = pn;
+            vo.position = pos;
+        }
+
+        static float hermite (const float* x, float f) noexcept
+        {
+            const float x0 = x[-1], x1 = x[0], x2 = x[1], x3 = x[2];
+            const float c1 = 0.5f * (x2 - x0);
+            const float c2 = x0 - 2.5f * x1 + 2.0f * x2 - 0.5f * x3;
+            const float c3 = 0.5f * (x3 - x0) + 1.5f * (x1 - x2);
+            return ((c3 * f + c2) * f + c1) * f + x1;
+        }
+
+        void render (int frames) noexcept
+        {
+            for (int done = 0; done < frames; done += blockSize)
+            {
+                renderBlock();
+                benchmark::DoNotOptimize (out.data());
             }
         }
 
-        std::vector<float> left, right;
-        std::vector<double> positions, ratios;
-        SSE2Buffer bus;
+        const Kind kind;
+        const bool stereo;
+        const int blockSize;
+        std::vector<float> left, right, mixLeft, mixRight, out;
+        std::vector<Voice> voices;
     };
 
     void renderVoices (benchmark::State& state, bool pitched)
     {
-        VoiceSetup setup (pitched);
-        PlainVoices plain (setup, pitched);
-        const int blocks = outputFrames / blockSize;
-        double sourceSeconds = 0.0, plainSeconds = 0.0;
+        const Case c { pitched, state.range (0) != 0, (int) state.range (1) };
+        VoiceSetup ours (c);
+        PlainVoices plain (c, pitched ? PlainVoices::Kind::cubic : PlainVoices::Kind::copyWithGains);
+        PlainVoices bare (c, PlainVoices::Kind::bareCopy);
+
+        tarq::bench::Interleaved turns;
+        const int o = turns.addTimed ("ours", [&] { ours.render (roundFrames); });
+        const int p = turns.addTimed ("plain", [&] { plain.render (roundFrames); });
+        const int b = pitched ? -1 : turns.addTimed ("bare", [&] { bare.render (roundFrames); });
+
+        // A round of each first, untimed: pages touched, caches warm.
+        ours.render (c.blockSize * 8);
+        plain.render (c.blockSize * 8);
 
         for (auto _ : state)
-        {
-            auto start = std::chrono::steady_clock::now();
-            for (int b = 0; b < blocks; ++b)
-            {
-                setup.renderBlock();
-                benchmark::DoNotOptimize (setup.bus.getFrames());
-            }
-            sourceSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+            turns.run (numRounds);
 
-            state.PauseTiming();
-            start = std::chrono::steady_clock::now();
-            for (int b = 0; b < blocks; ++b)
-            {
-                plain.renderBlock (setup.curve);
-                benchmark::DoNotOptimize (plain.bus.getFrames());
-            }
-            plainSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-            state.ResumeTiming();
+        const double voiceSamples = (double) roundFrames * numVoices;
+        state.SetItemsProcessed ((int64_t) (voiceSamples * turns.getNumRounds()));
+        state.counters["nsPerVoiceSample"] = turns.seconds (o) / voiceSamples * 1.0e9;
+        state.counters["plainNsPerVoiceSample"] = turns.seconds (p) / voiceSamples * 1.0e9;
+        state.counters["vsPlain"] = turns.ratio (o, p);
+        state.counters["timesFaster"] = 1.0 / turns.ratio (o, p);
+
+        if (b >= 0)
+        {
+            state.counters["bareCopyNsPerVoiceSample"] = turns.seconds (b) / voiceSamples * 1.0e9;
+            state.counters["vsBareCopy"] = turns.ratio (o, b);
         }
 
-        const double voiceSamples = (double) state.iterations() * blocks * blockSize * numVoices;
-        state.SetItemsProcessed ((int64_t) voiceSamples);
-        state.counters["nsPerVoiceSample"] = sourceSeconds / voiceSamples * 1.0e9;
-        state.counters["plainNsPerVoiceSample"] = plainSeconds / voiceSamples * 1.0e9;
-        state.counters["vsPlain"] = sourceSeconds / plainSeconds;
-        state.counters["timesFaster"] = plainSeconds / sourceSeconds;
         state.counters["widePath"] = tarq::sampler::dsp::SampleReading::hasWidePath() ? 1 : 0;
     }
 
@@ -254,5 +390,8 @@ namespace
     void unpitchedVoices (benchmark::State& state)   { renderVoices (state, false); }
 }
 
-BENCHMARK (pitchedVoices)->Unit (benchmark::kMillisecond)->Iterations (2);
-BENCHMARK (unpitchedVoices)->Unit (benchmark::kMillisecond)->Iterations (2);
+// Arguments: stereo sample (0 mono, as the peers' tone; 1 stereo), block size.
+BENCHMARK (pitchedVoices)->ArgNames ({ "stereo", "block" })->Args ({ 0, 64 })->Args ({ 1, 64 })->Args ({ 1, 256 })
+    ->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (unpitchedVoices)->ArgNames ({ "stereo", "block" })->Args ({ 0, 64 })->Args ({ 1, 64 })->Args ({ 1, 256 })
+    ->Unit (benchmark::kMillisecond)->Iterations (1);

@@ -5,7 +5,10 @@
 // samples last 0.1 s. The time spent in note starts and ends ("nsPerNote", one note = 4 layer
 // voices started, then released) is measured apart from the time the groups take to render
 // their voices ("nsPerVoiceSample"), in the same run; "noteShare" is the notes' part of the
-// whole, "realTime" the audio length over the time taken.
+// whole, "realTime" the audio length over the time taken. The voice-samples are counted, not
+// assumed: the same pattern, rendered untimed from copies of the samples that hold one constant
+// value, gives frame by frame the number of voices sounding (the output over one voice's level;
+// a fading voice counts by its gain), so a voice that ends inside a block counts only its frames.
 
 #include "Tarqlib/modulation/ModulationInfo.h"
 #include "Tarqlib/modulation/ModulationList.h"
@@ -35,6 +38,7 @@ namespace
     constexpr int notesPerBlock = 4;
     constexpr int noteLengthBlocks = 4;
     constexpr int sampleFrames = 4800;
+    constexpr float countingLevel = 0.125f;
 
     class PortNode : public tarq::routing::AudioNode
     {
@@ -82,15 +86,16 @@ namespace
         std::unique_ptr<tarq::sampler::SoundSetups> layers;
     };
 
-    juce::File writeSample (const juce::File& folder, int index)
+    /** A layer's sample; or, for counting, one of the same length at one constant level. */
+    juce::File writeSample (const juce::File& folder, int index, bool constant)
     {
-        const auto file = folder.getChildFile ("layer" + juce::String (index) + ".wav");
+        const auto file = folder.getChildFile ((constant ? "constant" : "layer") + juce::String (index) + ".wav");
         juce::AudioBuffer<float> data (2, sampleFrames);
 
         for (int i = 0; i < sampleFrames; ++i)
         {
-            data.setSample (0, i, (float) (0.2 * std::sin (0.013 * (index + 1) * i)));
-            data.setSample (1, i, (float) (0.2 * std::cos (0.011 * (index + 1) * i)));
+            data.setSample (0, i, constant ? countingLevel : (float) (0.2 * std::sin (0.013 * (index + 1) * i)));
+            data.setSample (1, i, constant ? countingLevel : (float) (0.2 * std::cos (0.011 * (index + 1) * i)));
         }
 
         juce::WavAudioFormat wav;
@@ -101,27 +106,16 @@ namespace
         return file;
     }
 
-    void startAndStopNotes (benchmark::State& state)
+    /** The instrument with its 16 pads of 4 layers on the sample files given. */
+    struct Rig
     {
-        tarq::sampler::AudioFormatManagerEx::registerBasicFormats();
-        auto folder = juce::File::createTempFile ("tarq-voicegroup-bench");
-        folder.createDirectory();
-
-        double noteSeconds = 0.0, renderSeconds = 0.0, voiceSamples = 0.0, audioSeconds = 0.0;
-        int missed = 0;
-
-        for (auto _ : state)
+        explicit Rig (const std::vector<juce::File>& files)
         {
-            state.PauseTiming();
-            auto instrument = std::make_unique<BenchInstrument>();
-            std::vector<Pad> pads (numPads);
-            std::vector<tarq::sampler::TobbelSound*> sounds;
-
             for (int s = 0; s < layersPerPad; ++s)
             {
                 auto* sound = new tarq::sampler::TobbelSound();
                 sound->moveToList (&instrument->sounds, -1, nullptr);
-                sound->setFile (writeSample (folder, s), nullptr);
+                sound->setFile (files[(size_t) s], nullptr);
                 sound->prepareToPlay (rate, blockSize);
                 sounds.push_back (sound);
             }
@@ -152,57 +146,142 @@ namespace
                 pad.layers->prepareToPlay (rate, blockSize);
             }
 
-            tarq::sampler::PlayParameters playParameters;
-            tarq::sampler::dsp::SamplerTransport transport;
             transport.subBlockBeats = transport.bpm / 60.0 * blockSize / rate;
-            const int numBlocks = numNotes / notesPerBlock + noteLengthBlocks + 20;
+
+            // The files load in the background.
+            const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+
+            for (auto* sound : sounds)
+                while (! sound->getPlayWindow().isPlayable() && juce::Time::getMillisecondCounter() < deadline)
+                    juce::Thread::sleep (5);
+        }
+
+        ~Rig()
+        {
+            pads.clear();
+            instrument.reset();
+        }
+
+        /** The notes of block b: 4 start (a voice per layer), the 4 of 4 blocks before end. */
+        void startAndStop (int b)
+        {
+            for (int k = 0; k < notesPerBlock; ++k)
+            {
+                const int note = b * notesPerBlock + k;
+
+                if (note < numNotes)
+                {
+                    auto& pad = pads[(size_t) (note % numPads)];
+
+                    for (auto* setup : pad.layers->getTypedItems())
+                        if (pad.group->noteOn (36 + note % numPads, playParameters, *setup, (std::uint32_t) note + 1) == nullptr)
+                            ++missed;
+                }
+
+                const int ending = note - noteLengthBlocks * notesPerBlock;
+
+                if (ending >= 0 && ending < numNotes)
+                    pads[(size_t) (ending % numPads)].group->noteOff (36 + ending % numPads, (std::uint32_t) ending + 1);
+            }
+        }
+
+        void render()
+        {
+            auto& out = instrument->out;
+            out.clearWriteCounts();
+            juce::FloatVectorOperations::clear (out.getWritePointer (0), blockSize);
+            juce::FloatVectorOperations::clear (out.getWritePointer (1), blockSize);
+            instrument->groups.render (0, blockSize, transport, true);
+            benchmark::DoNotOptimize (out.getWritePointer (0));
+            transport.positionInSamples += blockSize;
+        }
+
+        double sumOfLeft() const
+        {
+            double sum = 0.0;
+
+            for (int i = 0; i < blockSize; ++i)
+                sum += std::abs ((double) instrument->out.getReadPointer (0)[i]);
+
+            return sum;
+        }
+
+        std::unique_ptr<BenchInstrument> instrument = std::make_unique<BenchInstrument>();
+        std::vector<Pad> pads = std::vector<Pad> (numPads);
+        std::vector<tarq::sampler::TobbelSound*> sounds;
+        tarq::sampler::PlayParameters playParameters;
+        tarq::sampler::dsp::SamplerTransport transport;
+        int missed = 0;
+    };
+
+    constexpr int numBlocks = numNotes / notesPerBlock + noteLengthBlocks + 20;
+
+    /** The voice-samples of the whole pattern, from the constant samples' output over one
+        voice's level (taken from a single layer's note). */
+    double countVoiceSamples (const std::vector<juce::File>& constantFiles)
+    {
+        double unit = 0.0;
+
+        {
+            Rig one (constantFiles);
+            auto& pad = one.pads[0];
+            pad.group->noteOn (36, one.playParameters, *pad.layers->getTypedItems().getFirst(), 1);
+            one.render();
+            unit = std::abs ((double) one.instrument->out.getReadPointer (0)[blockSize - 1]);
+        }
+
+        Rig all (constantFiles);
+        double sum = 0.0;
+
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            all.startAndStop (b);
+            all.render();
+            sum += all.sumOfLeft();
+        }
+
+        return unit > 0.0 ? sum / unit : 0.0;
+    }
+
+    void startAndStopNotes (benchmark::State& state)
+    {
+        tarq::sampler::AudioFormatManagerEx::registerBasicFormats();
+        auto folder = juce::File::createTempFile ("tarq-voicegroup-bench");
+        folder.createDirectory();
+        std::vector<juce::File> files, constantFiles;
+
+        for (int s = 0; s < layersPerPad; ++s)
+        {
+            files.push_back (writeSample (folder, s, false));
+            constantFiles.push_back (writeSample (folder, s, true));
+        }
+
+        const double voiceSamplesPerRun = countVoiceSamples (constantFiles);
+        double noteSeconds = 0.0, renderSeconds = 0.0, voiceSamples = 0.0, audioSeconds = 0.0;
+        int missed = 0;
+
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            auto rig = std::make_unique<Rig> (files);
             state.ResumeTiming();
 
             for (int b = 0; b < numBlocks; ++b)
             {
-                auto noteStart = std::chrono::steady_clock::now();
-
-                for (int k = 0; k < notesPerBlock; ++k)
-                {
-                    const int note = b * notesPerBlock + k;
-
-                    if (note < numNotes)
-                    {
-                        auto& pad = pads[(size_t) (note % numPads)];
-
-                        for (auto* setup : pad.layers->getTypedItems())
-                            if (pad.group->noteOn (36 + note % numPads, playParameters, *setup, (std::uint32_t) note + 1) == nullptr)
-                                ++missed;
-                    }
-
-                    const int ending = note - noteLengthBlocks * notesPerBlock;
-
-                    if (ending >= 0 && ending < numNotes)
-                        pads[(size_t) (ending % numPads)].group->noteOff (36 + ending % numPads, (std::uint32_t) ending + 1);
-                }
-
-                auto renderStart = std::chrono::steady_clock::now();
+                const auto noteStart = std::chrono::steady_clock::now();
+                rig->startAndStop (b);
+                const auto renderStart = std::chrono::steady_clock::now();
                 noteSeconds += std::chrono::duration<double> (renderStart - noteStart).count();
-
-                for (auto& pad : pads)
-                    voiceSamples += (double) pad.group->getNumActiveVoices() * blockSize;
-
-                auto& out = instrument->out;
-                out.clearWriteCounts();
-                juce::FloatVectorOperations::clear (out.getWritePointer (0), blockSize);
-                juce::FloatVectorOperations::clear (out.getWritePointer (1), blockSize);
-                instrument->groups.render (0, blockSize, transport, true);
-                benchmark::DoNotOptimize (out.getWritePointer (0));
-                transport.positionInSamples += blockSize;
-
+                rig->render();
                 renderSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - renderStart).count();
             }
 
+            voiceSamples += voiceSamplesPerRun;
             audioSeconds += numBlocks * blockSize / rate;
+            missed += rig->missed;
 
             state.PauseTiming();
-            pads.clear();
-            instrument.reset();
+            rig.reset();
             state.ResumeTiming();
         }
 
@@ -213,7 +292,7 @@ namespace
         state.counters["nsPerVoiceSample"] = voiceSamples > 0.0 ? renderSeconds / voiceSamples * 1.0e9 : 0.0;
         state.counters["noteShare"] = noteSeconds / (noteSeconds + renderSeconds);
         state.counters["realTime"] = audioSeconds / (noteSeconds + renderSeconds);
-        state.counters["voicesPerBlock"] = voiceSamples / ((double) state.iterations() * (numNotes / notesPerBlock + noteLengthBlocks + 20) * blockSize);
+        state.counters["voicesPerFrame"] = voiceSamples / ((double) state.iterations() * numBlocks * blockSize);
         state.counters["missedVoices"] = missed;
     }
 }

@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The whole instrument under a dense pattern: 16 pads with 4 layers each (64 one-shot stereo
 // samples of 0.99 s), each pad struck once a second, the pads a sixteenth of a second apart, so
-// that 64 voices sound all the time and a note starts every 62.5 ms; 60 s of 44.1 kHz through
-// the frame in blocks of 256. Beside it, in the same run, 64 voices of the same samples looped
-// and rendered by their sound sources alone, mixed into one bus.
-// Items are voice-samples (64 per frame); "realTime" is the seconds of sound made per second of
-// time, "nsPerVoiceSample" the time per voice-sample and "vsSources" the instrument's time per
-// voice-sample divided by the sources' alone.
+// that up to 64 voices sound and a note starts every 62.5 ms; 60 s of 44.1 kHz through the frame
+// in blocks of 256. Beside it, in the same run and in turns (12 rounds of 5 s each), its sound
+// sources alone: 64 voices of the same samples, looped, rendered by their sound sources and mixed
+// into one bus (64 voice-samples a frame).
+// The instrument's voice-samples are counted, not assumed: the same pattern rendered untimed from
+// copies of the samples that hold one constant value gives, frame by frame, the number of voices
+// sounding (the output over one voice's level; fading voices count by their gain), so a voice
+// that ended inside a block counts only its frames. Items are those voice-samples; "realTime" is
+// the seconds of sound made per CPU second, "nsPerVoiceSample" the time per voice-sample,
+// "sourcesNsPerVoiceSample" the same for the sources alone and "vsSources" the median over the
+// rounds of the one over the other.
 
 #include "Vrom/VromStandalone.h"
 
@@ -19,9 +24,10 @@
 #include "Tarqlib/sampler/VoiceGroup.h"
 #include "Tarqlib/sampler/dsp/SamplerSoundSource.h"
 
+#include "support/Interleaved.h"
+
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -31,17 +37,19 @@ namespace
     constexpr double rate = 44100.0;
     constexpr int blockSize = 256;
     constexpr int numPads = 16, layersPerPad = 4, numVoices = numPads * layersPerPad;
-    constexpr int seconds = 60;
-    constexpr int outputFrames = seconds * 44100;
+    constexpr int seconds = 60, roundSeconds = 5, numRounds = seconds / roundSeconds;
+    constexpr int roundFrames = roundSeconds * 44100 / blockSize * blockSize;
     constexpr int strikeFrames = 44100, padSpacing = strikeFrames / numPads, sampleFrames = 43659;
+    constexpr float countingLevel = 0.125f;
 
-    /** A second of a stereo tone per layer, each of its own pitch, in a folder of its own. */
+    /** A second of a stereo tone per layer, each of its own pitch, in a folder of its own; or,
+        for counting, the same lengths at one constant level. */
     struct Samples
     {
-        Samples()
+        explicit Samples (bool constant)
         {
             tarq::sampler::AudioFormatManagerEx::registerBasicFormats();
-            folder = juce::File::createTempFile ("tarq-instrument-bench");
+            folder = juce::File::createTempFile (constant ? "tarq-instrument-count" : "tarq-instrument-bench");
             folder.createDirectory();
             juce::WavAudioFormat wav;
 
@@ -52,8 +60,8 @@ namespace
 
                 for (int n = 0; n < data.getNumSamples(); ++n)
                 {
-                    data.setSample (0, n, (float) (0.2 * std::sin (0.01 * (i + 3) * n)));
-                    data.setSample (1, n, (float) (0.2 * std::sin (0.013 * (i + 3) * n + 1.0)));
+                    data.setSample (0, n, constant ? countingLevel : (float) (0.2 * std::sin (0.01 * (i + 3) * n)));
+                    data.setSample (1, n, constant ? countingLevel : (float) (0.2 * std::sin (0.013 * (i + 3) * n + 1.0)));
                 }
 
                 auto stream = file.createOutputStream();
@@ -70,6 +78,16 @@ namespace
         juce::Array<juce::File> files;
     };
 
+    /** Waits (up to 30 s) until every sound can be played: their files load in the background. */
+    void waitUntilPlayable (const juce::Array<tarq::sampler::TobbelSound*>& sounds)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+
+        for (auto* sound : sounds)
+            while (! sound->getPlayWindow().isPlayable() && juce::Time::getMillisecondCounter() < deadline)
+                juce::Thread::sleep (5);
+    }
+
     /** The instrument: pads on notes 36 to 51, four one-shot layers each, in one voice group. */
     struct DenseInstrument
     {
@@ -82,6 +100,7 @@ namespace
             groups.ensureMinimumItems();
             auto* group = groups.getTypedItem (0);
             group->setVoiceLimit (4 * numVoices);
+            juce::Array<tarq::sampler::TobbelSound*> sounds;
 
             for (int p = 0; p < numPads; ++p)
             {
@@ -94,6 +113,7 @@ namespace
                     auto* sound = new tarq::sampler::TobbelSound();
                     sound->moveToList (&product->getSoundList(), -1, nullptr);
                     sound->setFile (samples.files[p * layersPerPad + l], nullptr);
+                    sounds.add (sound);
 
                     auto* layer = new tarq::sampler::SoundSetup (*product);
                     layer->moveToList (&pad->getSoundSetups(), -1, nullptr);
@@ -104,54 +124,76 @@ namespace
 
             frame.setRateAndBufferSizeDetails (rate, blockSize);
             frame.prepareToPlay (rate, blockSize);
+            waitUntilPlayable (sounds);
             buffer.setSize (2, blockSize);
             midi.ensureSize (4096);
         }
 
         ~DenseInstrument()      { frame.releaseResources(); }
 
-        /** Renders the pattern for the frames; answers the seconds it took. */
-        double run (int numFrames)
+        /** Renders the next frames of the pattern (or, with `onlyFirst`, only its first note);
+            adds the left output's magnitudes to `sum` when given. */
+        void run (int numFrames, double* sum = nullptr, bool onlyFirst = false)
         {
-            const auto start = std::chrono::steady_clock::now();
-
-            for (int done = 0; done < numFrames; done += blockSize)
+            for (int end = position + numFrames; position < end; position += blockSize)
             {
                 midi.clear();
 
-                for (int at = done; at < done + blockSize; ++at)
-                    if (at % padSpacing == 0)
-                        midi.addEvent (juce::MidiMessage::noteOn (1, 36 + (at / padSpacing) % numPads, (juce::uint8) 90), at - done);
+                for (int at = position; at < position + blockSize; ++at)
+                    if (at % padSpacing == 0 && (! onlyFirst || at == 0))
+                        midi.addEvent (juce::MidiMessage::noteOn (1, 36 + (at / padSpacing) % numPads, (juce::uint8) 90), at - position);
 
                 buffer.clear();
                 frame.processBlock (buffer, midi);
                 benchmark::DoNotOptimize (buffer.getReadPointer (0));
+
+                if (sum != nullptr)
+                    for (int i = 0; i < blockSize; ++i)
+                        *sum += std::abs ((double) buffer.getSample (0, i));
             }
-
-            return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-        }
-
-        int countSounding()
-        {
-            int n = 0;
-
-            for (auto* group : product->getVoiceGroups().getTypedItems())
-                n += group->getNumActiveVoices();
-
-            return n;
         }
 
         tarq::frame::TarqStudioFrame frame;
         vrom::VromStandalone* product = nullptr;
         juce::AudioBuffer<float> buffer;
         juce::MidiBuffer midi;
+        int position = 0;
     };
+
+    /** The voice-samples of each round of the pattern, from the constant samples' output: its
+        sum over one voice's level, that level taken from a single note of four layers. */
+    std::vector<double> countVoiceSamples()
+    {
+        const Samples constant (true);
+        double unit = 0.0;
+
+        {
+            // One note: its pad's four layers.
+            DenseInstrument one (constant);
+            one.run (8 * blockSize, nullptr, true);
+            unit = std::abs ((double) one.buffer.getSample (0, blockSize - 1)) / layersPerPad;
+        }
+
+        DenseInstrument all (constant);
+        std::vector<double> counts;
+
+        for (int r = 0; r < numRounds; ++r)
+        {
+            double sum = 0.0;
+            all.run (roundFrames, &sum);
+            counts.push_back (unit > 0.0 ? sum / unit : 0.0);
+        }
+
+        return counts;
+    }
 
     /** 64 voices of the same samples, looped, read by their sound sources and mixed into one bus. */
     struct SourcesAlone
     {
         explicit SourcesAlone (const Samples& samples)
         {
+            juce::Array<tarq::sampler::TobbelSound*> all;
+
             for (int v = 0; v < numVoices; ++v)
             {
                 auto* sound = new tarq::sampler::TobbelSound();
@@ -159,7 +201,13 @@ namespace
                 sound->setFile (samples.files[v], nullptr);
                 sound->getModeParameter().setValue ((double) tarq::sampler::TobbelSound::PlayMode::loop);
                 sound->prepareToPlay (rate, blockSize);
+                all.add (sound);
+            }
 
+            waitUntilPlayable (all);
+
+            for (auto* sound : all)
+            {
                 providers.push_back (std::make_unique<tarq::sampler::SamplerSoundSourceProvider> (&sounds));
                 providers.back()->setSound (sound, nullptr);
                 providers.back()->prepare (rate, blockSize);
@@ -177,10 +225,8 @@ namespace
             providers.clear();
         }
 
-        double run (int numFrames)
+        void run (int numFrames)
         {
-            const auto start = std::chrono::steady_clock::now();
-
             for (int done = 0; done < numFrames; done += blockSize)
             {
                 bus.clear();
@@ -198,8 +244,6 @@ namespace
 
                 benchmark::DoNotOptimize (bus.getFrames());
             }
-
-            return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
         }
 
         tarq::sampler::SoundList sounds;
@@ -212,27 +256,46 @@ namespace
 
 static void BM_InstrumentDensePattern (benchmark::State& state)
 {
-    const Samples samples;
-    double instrumentSeconds = 0.0, sourceSeconds = 0.0;
-    int sounding = 0;
+    const auto counts = countVoiceSamples();
+    const Samples samples (false);
+    double voiceSamples = 0.0, instrumentSeconds = 0.0;
+    std::vector<double> perSampleRatios;
+    int rounds = 0;
 
     for (auto _ : state)
     {
         DenseInstrument instrument (samples);
         SourcesAlone alone (samples);
-        instrumentSeconds = instrument.run (outputFrames);
-        sounding = instrument.countSounding();
-        sourceSeconds = alone.run (outputFrames);
+        tarq::bench::Interleaved turns;
+        const int i = turns.addTimed ("instrument", [&] { instrument.run (roundFrames); });
+        const int s = turns.addTimed ("sources", [&] { alone.run (roundFrames); });
+        turns.run (numRounds);
+
+        // Round r of the instrument played the r-th stretch of the pattern.
+        const auto& ti = turns.rounds (i);
+        const auto& ts = turns.rounds (s);
+        const double sourceSamples = (double) numVoices * roundFrames;
+
+        for (size_t r = 0; r < ti.size(); ++r)
+        {
+            voiceSamples += counts[r];
+            instrumentSeconds += ti[r];
+
+            if (counts[r] > 0.0 && ts[r] > 0.0)
+                perSampleRatios.push_back ((ti[r] / counts[r]) / (ts[r] / sourceSamples));
+        }
+
+        state.counters["sourcesNsPerVoiceSample"] = 1.0e9 * turns.seconds (s) / sourceSamples;
+        rounds += (int) ti.size();
         state.SetIterationTime (instrumentSeconds);
     }
 
-    const double voiceSamples = (double) numVoices * outputFrames;
-    state.SetItemsProcessed ((int64_t) voiceSamples * state.iterations());
-    state.counters["realTime"] = seconds / instrumentSeconds;
+    const double audioSeconds = (double) rounds * roundFrames / rate;
+    state.SetItemsProcessed ((int64_t) voiceSamples);
+    state.counters["realTime"] = audioSeconds / instrumentSeconds;
     state.counters["nsPerVoiceSample"] = 1.0e9 * instrumentSeconds / voiceSamples;
-    state.counters["sourcesNsPerVoiceSample"] = 1.0e9 * sourceSeconds / voiceSamples;
-    state.counters["vsSources"] = instrumentSeconds / sourceSeconds;
-    state.counters["voicesAtEnd"] = sounding;
+    state.counters["vsSources"] = tarq::bench::median (perSampleRatios);
+    state.counters["voicesPerFrame"] = voiceSamples / ((double) rounds * roundFrames);
     tarq::core::ResourceManager::getInstance()->purge();
 }
 

@@ -88,3 +88,27 @@ TEST (SSE2Meter, InSilenceTheGaugesFallToTheirFloorAndThenSayNothing)
 
     EXPECT_EQ (changes.pumpAndCount(), whileFalling);
 }
+
+TEST (SSE2Meter, ItsTimerRestsOnceSilenceHasSettledAndARaiseStartsItAgain)
+{
+    fx::SSE2Meter meter;
+    EXPECT_TRUE (meter.isStepping());
+
+    // Silence long enough for the display to settle, stepped by hand.
+    for (int tick = 0; tick < 5000; ++tick)
+        meter.update();
+
+    EXPECT_TRUE (tarq::test::pumpMessagesUntil ([&] { return ! meter.isStepping(); }));
+    const auto shown = meter.getDisplayed();
+    tarq::test::pumpMessages (60);
+    EXPECT_FALSE (meter.isStepping());
+    EXPECT_EQ (meter.getDisplayed().left, shown.left);
+
+    // Silence wakes nothing; a peak does.
+    meter.raisePeak ({ 0.0, 0.0 });
+    tarq::test::pumpMessages (60);
+    EXPECT_FALSE (meter.isStepping());
+    meter.raisePeak ({ 0.5, 0.25 });
+    EXPECT_TRUE (tarq::test::pumpMessagesUntil ([&] { return meter.isStepping(); }));
+    EXPECT_TRUE (tarq::test::pumpMessagesUntil ([&] { return meter.getGain1().getValue() > -20.0; }));
+}

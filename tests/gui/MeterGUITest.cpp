@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "Tarqlib/core/PendingWork.h"
 #include "Tarqlib/gui/MeterGUI.h"
 #include "Tarqlib/gui/TobbelLook.h"
 
@@ -156,7 +157,7 @@ TEST (MeterGUI, PicturesAtSetLevels)
     test::Snapshots::saveDump (host, "meters");
 }
 
-TEST (LimitedRepaint, RepaintsOnRequestAndTicksOnlyWithComponents)
+TEST (LimitedRepaint, RepaintsOnRequestAndTicksOnlyWhileAComponentNeedsIt)
 {
     struct Counting : public gui::LimitedRepaintComp
     {
@@ -172,13 +173,22 @@ TEST (LimitedRepaint, RepaintsOnRequestAndTicksOnlyWithComponents)
         test::pumpMessages (120);
         EXPECT_EQ (light.repaints, 1);
 
-        light.animating = true;
+        // With nothing to do the timer rests, components or not.
+        EXPECT_FALSE (timer->isTimerRunning());
+
+        light.setAnimating (true);
         test::pumpMessages (200);
         EXPECT_GE (light.repaints, 3);
         light.animating = false;
         const auto count = light.repaints;
         test::pumpMessages (100);
         EXPECT_EQ (light.repaints, count);
+        EXPECT_FALSE (timer->isTimerRunning());
+
+        light.requestLimitedRepaint();
+        test::pumpMessages (120);
+        EXPECT_EQ (light.repaints, count + 1);
+        EXPECT_FALSE (timer->isTimerRunning());
     }
 
     EXPECT_FALSE (gui::LimitedRepaintTimer::getInstanceWithoutCreating()->isTimerRunning());
@@ -324,4 +334,43 @@ TEST (MeterGUI, AStandingMeterRepaintsOnlyTheRowsItsBarsCrossedAndEveryChangedPi
     }
 
     parent.setCachedComponentImage (nullptr);
+}
+
+TEST (MeterGUI, RestsWhileNothingMovesWakesForTheNextBlockThatMovesAndStaysStillWhileHidden)
+{
+    test::TestHost host (200, 100);
+    fx::Meter meter;
+    meter.setFallTime (0.0);
+    MeterGUI view (&meter);
+    host.show (view, { 10, 10, 72, 20 });
+    EXPECT_TRUE (view.isTimerRunning());
+
+    // Silent: after a few quiet ticks the timer rests.
+    for (int tick = 0; tick <= MeterGUI::quietTicksBeforeRest; ++tick)
+        view.timerCallback();
+
+    EXPECT_FALSE (view.isTimerRunning());
+
+    // A block that moves nothing wakes nobody; one that moves a value does.
+    feed (meter, 0.0, 0.0);
+    test::pumpMessages (60);
+    EXPECT_FALSE (view.isTimerRunning());
+    feed (meter, 0.5, 0.25);
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return view.isTimerRunning(); }));
+
+    // Its window hidden: the next tick rests, and what the meter measures meanwhile wakes it
+    // no more; shown again, it looks at once.
+    host.setVisible (false);
+    view.timerCallback();
+    EXPECT_FALSE (view.isTimerRunning());
+    feed (meter, 0.9, 0.8);
+    test::pumpMessages (100);
+    EXPECT_FALSE (view.isTimerRunning());
+    EXPECT_FALSE (core::PendingWork::isPending());
+    feed (meter, 0.3, 0.2);
+    test::pumpMessages (60);
+    EXPECT_FALSE (view.isTimerRunning());
+
+    host.setVisible (true);
+    EXPECT_TRUE (view.isTimerRunning());
 }

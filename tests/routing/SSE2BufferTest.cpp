@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Tarqlib/routing/BufferQue.h"
 #include "Tarqlib/routing/SSE2Buffer.h"
+#include "Tarqlib/routing/dsp/SSE2Math.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 
 using tarq::routing::BufferQue;
 using tarq::routing::SSE2Buffer;
@@ -109,4 +111,39 @@ TEST (BufferQue, QueuesInArrivalOrderWithinItsPool)
     }
     EXPECT_EQ (que.getNumQueued(), 0);
     EXPECT_EQ (que.getNumPooledBuffers(), 2);
+}
+
+TEST (SSE2Math, EveryInfinityOrNaNAnywhereIsFoundAndEveryFiniteBlockPasses)
+{
+    using tarq::routing::sse2::isFinite;
+    constexpr int n = 37;      // four frames at a time and a rest
+    tarq::routing::SSE2Buffer block (n);
+
+    const auto fillFinite = [&block]
+    {
+        for (int i = 0; i < n; ++i)
+            block[i] = { i % 3 == 0 ? std::numeric_limits<double>::max() : -1.0e-310 * i,
+                         i % 2 == 0 ? -0.0 : std::numeric_limits<double>::denorm_min() };
+    };
+
+    fillFinite();
+    EXPECT_TRUE (isFinite (block.getFrames(), n));
+    EXPECT_TRUE (isFinite (block.getFrames(), 0));
+
+    for (const double bad : { std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN() })
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            for (int lane = 0; lane < 2; ++lane)
+            {
+                SCOPED_TRACE (juce::String (bad) + " at frame " + juce::String (i) + " lane " + juce::String (lane));
+                fillFinite();
+                (lane == 0 ? block[i].right : block[i].left) = bad;
+                EXPECT_FALSE (isFinite (block.getFrames(), n));
+                EXPECT_TRUE (isFinite (block.getFrames(), i));
+                EXPECT_FALSE (isFinite (block.getFrames(), i + 1));
+            }
+        }
+    }
 }

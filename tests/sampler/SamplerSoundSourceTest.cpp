@@ -300,6 +300,29 @@ TEST_F (SoundSources, SampleStartMovesTheStartTowardsTheLoopEnd)
     EXPECT_EQ (rig->source->getPosition(), 999.0 - std::nearbyint (999.0 * 0.25));
 }
 
+TEST (PitchTables, EveryEntryIsThePowerOfTwoAndRatiosInterpolateThem)
+{
+    const auto& tables = dsp::PitchTables::get();
+
+    for (int i = 0; i < dsp::PitchTables::size; ++i)
+    {
+        ASSERT_EQ (tables.entry (false, i), (float) std::exp2 ((double) i / 12000.0)) << i;
+        ASSERT_EQ (tables.entry (true, i), (float) std::exp2 (-(double) i / 12000.0)) << i;
+    }
+
+    // Within the kept octaves and beyond them, up and down.
+    for (const float semitones : { 0.0f, 0.0004f, 7.3f, -7.3f, 95.99f, 96.0f, -96.0f, 96.0004f, -96.0004f, 150.25f, -150.25f, 1199.9f, -1199.9f })
+    {
+        SCOPED_TRACE (semitones);
+        float t = std::abs (semitones * 1000.0f);
+        const int j = (int) t;
+        const float f = t - (float) j;
+        const bool downwards = semitones < 0.0f;
+        const auto at = [downwards] (int i) { return (float) std::exp2 ((downwards ? -1.0 : 1.0) * (double) i / 12000.0); };
+        EXPECT_EQ (tables.ratio (semitones), (1.0f - f) * at (j) + at (j + 1) * f);
+    }
+}
+
 TEST_F (SoundSources, PitchBeyondTheTablesIsClampedAndLoopsStillEnd)
 {
     const auto& tables = dsp::PitchTables::get();

@@ -5,11 +5,14 @@
 #include "Vrom/VromGUIState.h"
 #include "Vrom/VromToolbar.h"
 
+#include "Tarqlib/editors/VoiceGroupViews.h"
 #include "Tarqlib/frame/Preset.h"
 #include "Tarqlib/frame/SimpleProduct.h"
 #include "Tarqlib/frame/TarqStudioFrame.h"
+#include "Tarqlib/gui/MeterGUI.h"
 #include "Tarqlib/gui/TarqFrameGUI.h"
 #include "Tarqlib/library/Tagomat.h"
+#include "Tarqlib/routing/Bus.h"
 #include "Tarqlib/library/gui/TagomatGUI.h"
 
 #include "frame/PresetTestOwner.h"
@@ -21,6 +24,9 @@
 #include "support/TestHost.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <typeinfo>
 
 using namespace tarq;
 
@@ -381,6 +387,93 @@ TEST (VromStandaloneEditor, TheFramesStateBringsBackWhatTheWindowShowed)
         EXPECT_FALSE (main->getBrowserColumn()->isVisible());
         EXPECT_FALSE (bar->getBrowserButton().getToggleState());
         EXPECT_TRUE (main->getBussesPane()->isVisible());
+    }
+    test::clearDataFolders();
+}
+
+namespace
+{
+    /** What runs a timer for the editor: its components that are timers and run, by class, and
+        the views' shared timers. */
+    juce::StringArray runningTimers (juce::Component& root)
+    {
+        juce::StringArray names;
+        std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
+        {
+            if (auto* timer = dynamic_cast<juce::Timer*> (&c); timer != nullptr && timer->isTimerRunning())
+                names.add (typeid (c).name());
+
+            for (auto* child : c.getChildren())
+                visit (*child);
+        };
+
+        visit (root);
+
+        if (auto* shared = gui::LimitedRepaintTimer::getInstanceWithoutCreating(); shared != nullptr && shared->isTimerRunning())
+            names.add ("the shared repaint timer");
+
+        if (editors::VoiceRead::isPolling())
+            names.add ("the voice readouts' poll");
+
+        return names;
+    }
+
+    int countMeters (juce::Component& root)
+    {
+        int n = dynamic_cast<gui::MeterGUI*> (&root) != nullptr ? 1 : 0;
+
+        for (auto* child : root.getChildren())
+            n += countMeters (*child);
+
+        return n;
+    }
+}
+
+TEST (VromStandaloneEditor, AnIdleEditorRunsNoTimerANoteRunsThemUntilItHasSoundedAndAHiddenOneNone)
+{
+    test::clearDataFolders();
+    {
+        vrom::test::Instrument instrument;
+        auto& pad = instrument.pad (0);
+        pad.setKey (36);
+        instrument.addLayer (pad, vrom::test::writeStepWav ("step.wav", instrument.rate, 4410, 0.5f, 2));
+        auto* bus = new routing::Bus (instrument.product->getBusList());
+        bus->moveToList (&instrument.product->getBusList(), -1, nullptr);
+        instrument.product->setBussesVisible (true);
+        auto editor = test::openEditorWindow (instrument.frame);
+        ASSERT_NE (editor, nullptr);
+        EXPECT_GT (countMeters (*editor), 0);
+
+        const auto idle = [&] { return runningTimers (*editor).isEmpty(); };
+        EXPECT_TRUE (test::pumpMessagesUntil (idle, 10000)) << runningTimers (*editor).joinIntoString (", ");
+
+        // A note: the pad's light, the readouts and the meters move, then rest again.
+        juce::AudioBuffer<float> buffer (2, instrument.block);
+        juce::MidiBuffer midi;
+        const auto playFor = [&] (int blocks, bool note)
+        {
+            for (int b = 0; b < blocks; ++b)
+            {
+                midi.clear();
+
+                if (note && b == 0)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, pad.getKey(), (juce::uint8) 100), 0);
+
+                instrument.render (buffer, midi);
+                test::pumpMessages (5);
+            }
+        };
+
+        playFor (4, true);
+        EXPECT_FALSE (idle());
+        playFor (40, false);
+        EXPECT_TRUE (test::pumpMessagesUntil (idle, 10000)) << runningTimers (*editor).joinIntoString (", ");
+
+        // Hidden, nothing runs for the editor while notes play.
+        editor->setVisible (false);
+        test::pumpMessages (100);
+        playFor (20, true);
+        EXPECT_TRUE (idle()) << runningTimers (*editor).joinIntoString (", ");
     }
     test::clearDataFolders();
 }

@@ -37,10 +37,31 @@ inline Pair sub (Pair a, Pair b) noexcept               { return { a.right - b.r
 inline Pair mul (Pair a, Pair b) noexcept               { return { a.right * b.right, a.left * b.left }; }
 #endif
 
-/** Whether every double of the n frames is a finite number: zero times a finite number is 0,
-    zero times an infinity or a NaN is a NaN, so the sum of those products tells. */
+/** Whether every double of the n frames is a finite number: a finite number less itself is 0,
+    an infinity or a NaN less itself a NaN, so the bits of those differences, or-ed together,
+    tell. Four of them run side by side, so that no step waits for the one before. */
 inline bool isFinite (const SSE2Frame* frames, int numFrames) noexcept
 {
+   #if TARQ_USE_SSE2
+    __m128d s0 = _mm_setzero_pd(), s1 = s0, s2 = s0, s3 = s0;
+    int i = 0;
+
+    const auto difference = [frames] (int k) { const auto x = load (frames[k]); return _mm_sub_pd (x, x); };
+
+    for (; i + 4 <= numFrames; i += 4)
+    {
+        s0 = _mm_or_pd (s0, difference (i));
+        s1 = _mm_or_pd (s1, difference (i + 1));
+        s2 = _mm_or_pd (s2, difference (i + 2));
+        s3 = _mm_or_pd (s3, difference (i + 3));
+    }
+
+    for (; i < numFrames; ++i)
+        s0 = _mm_or_pd (s0, difference (i));
+
+    const auto bits = _mm_castpd_si128 (_mm_or_pd (_mm_or_pd (s0, s1), _mm_or_pd (s2, s3)));
+    return _mm_movemask_epi8 (_mm_cmpeq_epi32 (bits, _mm_setzero_si128())) == 0xffff;
+   #else
     Pair sum = zero();
 
     for (int i = 0; i < numFrames; ++i)
@@ -49,6 +70,7 @@ inline bool isFinite (const SSE2Frame* frames, int numFrames) noexcept
     SSE2Frame result;
     store (result, sum);
     return result.right == 0.0 && result.left == 0.0;
+   #endif
 }
 
 } // namespace tarq::routing::sse2

@@ -1,18 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PitchTables.h"
 
-#include <cmath>
-
 namespace tarq::sampler::dsp
 {
 
 PitchTables::PitchTables()
-    : up ((size_t) size), down ((size_t) size)
+    : up ((size_t) nearSize), down ((size_t) nearSize)
 {
-    for (int i = 0; i < size; ++i)
+    for (int r = 0; r < stepsPerOctave; ++r)
     {
-        up[(size_t) i] = (float) std::exp2 ((double) i / 12000.0);
-        down[(size_t) i] = (float) std::exp2 (-(double) i / 12000.0);
+        upOctave[(size_t) r] = (float) std::exp2 ((double) r / (double) stepsPerOctave);
+        downOctave[(size_t) r] = (float) std::exp2 (-(double) r / (double) stepsPerOctave);
+    }
+
+    // Scaling by a whole power of two is exact: the octaves repeat the first one's mantissas.
+    for (int i = 0; i < nearSize; ++i)
+    {
+        const int octaves = i / stepsPerOctave, r = i % stepsPerOctave;
+        up[(size_t) i] = upOctave[(size_t) r] * (float) (1 << octaves);
+        down[(size_t) i] = downOctave[(size_t) r] / (float) (1 << octaves);
     }
 }
 
