@@ -556,7 +556,7 @@ namespace
 
     juce::Result refused (const juce::String& sourceName, const juce::String& reason)
     {
-        return juce::Result::fail ("could not read: " + sourceName + " (" + reason + ")");
+        return juce::Result::fail (sourceName.isEmpty() ? reason : "could not read: " + sourceName + " (" + reason + ")");
     }
 
     bool isReadableFile (const juce::File& file)

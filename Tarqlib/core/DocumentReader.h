@@ -65,7 +65,8 @@ juce::String findJsonProblem (const juce::String& text);
 //==============================================================================
 /** Parses an XML document that came from outside the process. On failure the result is null and
     the message reads "could not read: " + the source's name + " (" + the reason + ")"; the
-    source is a file's full path or a phrase such as "the host's state". */
+    source is a file's full path or a phrase such as "the host's state". Without a name the
+    message is the reason alone. */
 juce::Result parseXmlDocument (const juce::String& text, const juce::String& sourceName,
                                std::unique_ptr<juce::XmlElement>& result, XmlPart part = XmlPart::whole);
 

@@ -57,17 +57,12 @@ void Translate::setDictionary (const juce::var& newDictionary)
 juce::Result Translate::loadFromJson (const juce::String& jsonText, const juce::String& sourceName)
 {
     juce::var parsed;
-    auto problem = core::findJsonProblem (jsonText);
 
-    if (problem.isEmpty())
-        if (const auto result = juce::JSON::parse (jsonText, parsed); result.failed())
-            problem = result.getErrorMessage();
-
-    if (problem.isNotEmpty())
+    if (const auto result = core::parseJsonDocument (jsonText, {}, parsed); result.failed())
     {
         setDictionary ({});
         return juce::Result::fail ("Could not read the translations in '" + sourceName + "': "
-                                   + problem + ". Texts show their keys.");
+                                   + result.getErrorMessage() + ". Texts show their keys.");
     }
 
     if (! isTable (parsed))

@@ -8,7 +8,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 
 using namespace tarq::core;
 
@@ -234,4 +236,78 @@ TEST (DocumentReader, JsonIsBoundedAsJucesParserNeeds)
         EXPECT_TRUE (read.wasOk()) << read.getErrorMessage();
         EXPECT_EQ (juce::JSON::toString (result), juce::JSON::toString (juce::JSON::parse (text)));
     }
+}
+
+TEST (DocumentReader, TheProgramHandsNoTextToAParserButThroughTheReader)
+{
+    // Parsing calls that are allowed outside the reader, each for text made inside the process.
+    const std::map<juce::String, juce::String> allowed {
+        { "Tarqlib/core/DocumentReader.cpp", "the reader itself" },
+        { "Tarqlib/gui/SVGIcon.cpp", "the icon sheet compiled into the program" },
+    };
+
+    const juce::StringArray parsingCalls { "parseXML", "XmlDocument", "getXmlFromBinary", "getXmlValue",
+                                           "JSON::parse", "JSON::fromString", "ValueTree::fromXml" };
+
+    // Comments may name the calls; code may not.
+    const auto withoutComments = [] (const juce::String& text)
+    {
+        const std::string in (text.toStdString());
+        std::string code;
+        code.reserve (in.size());
+
+        for (size_t i = 0; i < in.size();)
+        {
+            if (in.compare (i, 2, "//") == 0)
+                i = std::min (in.size(), in.find ('\n', i));
+            else if (in.compare (i, 2, "/*") == 0)
+                i = in.find ("*/", i + 2) == std::string::npos ? in.size() : in.find ("*/", i + 2) + 2;
+            else
+                code += in[i++];
+        }
+
+        return juce::String (code);
+    };
+
+    const juce::File root (TARQ_SOURCE_DIR);
+    juce::StringArray found;
+    int filesRead = 0;
+
+    for (auto* folder : { "Tarqlib", "Vrom", "plugin" })
+    {
+        for (const auto& file : root.getChildFile (folder).findChildFiles (juce::File::findFiles, true, "*.cpp;*.h"))
+        {
+            const auto path = file.getRelativePathFrom (root);
+            ++filesRead;
+
+            if (allowed.count (path) != 0)
+                continue;
+
+            const auto code = withoutComments (file.loadFileAsString());
+
+            for (const auto& call : parsingCalls)
+            {
+                // As a name of its own: "parseXmlDocument" is not "XmlDocument".
+                for (int at = code.indexOf (call); at >= 0; at = code.indexOf (at + 1, call))
+                {
+                    const auto isNamePart = [] (juce::juce_wchar c) { return juce::CharacterFunctions::isLetterOrDigit (c) || c == '_'; };
+
+                    if ((at == 0 || ! isNamePart (code[at - 1])) && ! isNamePart (code[at + call.length()]))
+                    {
+                        found.add (path + ": " + call);
+                        break;
+                    }
+                }
+            }
+        }
+    }
+
+    EXPECT_GT (filesRead, 100);
+    EXPECT_TRUE (found.isEmpty()) << "parse through tarq::core::parseXmlDocument, readXmlFile, readXmlFileRoot, "
+                                     "readXmlFromBinary, parseJsonDocument or readJsonFile instead:\n"
+                                  << found.joinIntoString ("\n");
+
+    // The allowed ones still exist (a stale entry would allow a new file of the name unseen).
+    for (const auto& [path, reason] : allowed)
+        EXPECT_TRUE (root.getChildFile (path).existsAsFile()) << path << " (" << reason << ")";
 }
