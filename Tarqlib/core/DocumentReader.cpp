@@ -101,7 +101,7 @@ namespace
 
         juce::String run()
         {
-            if (! prolog() || ! elements())
+            if (! outsideRoot (false) || ! elements())
                 return problem;
 
             return {};
@@ -166,36 +166,30 @@ namespace
             return false;
         }
 
-        /** Comments and processing instructions: before the root element and after it. */
-        bool skipMisc (bool& sawMarkup)
+        /** White space, comments and processing instructions; sawMore tells whether anything
+            else follows. */
+        bool skipMisc (bool& sawMore)
         {
             for (;;)
             {
                 skipWhitespace();
+                const auto* closing = startsWith (t, "<!--") ? "-->" : startsWith (t, "<?") ? "?>" : nullptr;
 
-                if (startsWith (t, "<!--"))
+                if (closing == nullptr)
                 {
-                    t += 4;
-
-                    if (! skipPast ("-->"))
-                        return endsEarly();
-                }
-                else if (startsWith (t, "<?"))
-                {
-                    t += 2;
-
-                    if (! skipPast ("?>"))
-                        return endsEarly();
-                }
-                else
-                {
-                    sawMarkup = ! t.isEmpty();
+                    sawMore = ! t.isEmpty();
                     return true;
                 }
+
+                t += closing[0] == '-' ? 4 : 2;
+
+                if (! skipPast (closing))
+                    return endsEarly();
             }
         }
 
-        bool prolog()
+        /** Before the root element up to its "<", or after it up to the end. */
+        bool outsideRoot (bool afterRoot)
         {
             bool more = false;
 
@@ -203,31 +197,15 @@ namespace
                 return false;
 
             if (! more)
-                return fail ("it holds no element");
+                return afterRoot || fail ("it holds no element");
 
             if (startsWith (t, "<!"))
                 return declaration();
 
-            if (*t != '<')
-                return malformed();
-
-            return true;
-        }
-
-        bool epilog()
-        {
-            bool more = false;
-
-            if (! skipMisc (more))
-                return false;
-
-            if (! more)
+            if (! afterRoot && *t == '<')
                 return true;
 
-            if (startsWith (t, "<!"))
-                return declaration();
-
-            return malformed ("it goes on after its root element");
+            return malformed (afterRoot ? "it goes on after its root element" : "");
         }
 
         /** At "&": a reference to one of the five predefined entities or any other name (which
@@ -413,7 +391,7 @@ namespace
                     return true;
 
                 if (isEmpty && --depth == 0)
-                    return epilog();
+                    return outsideRoot (true);
 
                 // The content of the element open at the top, until a child's start tag.
                 bool inText = false;
@@ -453,7 +431,7 @@ namespace
                             return false;
 
                         if (depth == 0)
-                            return epilog();
+                            return outsideRoot (true);
                     }
                     else if (startsWith (t, "<!--"))
                     {
@@ -499,6 +477,8 @@ namespace
     };
 
     //==============================================================================
+    constexpr int maxJsonDigits = 18, maxJsonExponentDigits = 9;
+
     /** One pass over a JSON text: the nesting of its arrays and objects outside strings, and the
         strings that stand before a ":" (the names of properties). */
     juce::String checkJson (const juce::String& text)
@@ -508,11 +488,43 @@ namespace
 
         NameSet names;
         int depth = 0;
+        int digits = 0, digitLimit = 0;
+        juce::juce_wchar before = 0, beforeThat = 0;
         auto t = text.getCharPointer();
 
         while (! t.isEmpty())
         {
             const auto c = *t;
+            const bool isDigit = c >= '0' && c <= '9';
+
+            // JUCE reads a number's whole part into a 64-bit integer and its exponent into a
+            // 32-bit one, digit by digit, without a bound.
+            if (isDigit && digits == 0)
+            {
+                const auto isExponent = before == 'e' || before == 'E'
+                                     || ((before == '+' || before == '-') && (beforeThat == 'e' || beforeThat == 'E'));
+                digitLimit = isExponent ? maxJsonExponentDigits : maxJsonDigits;
+            }
+
+            digits = isDigit ? digits + 1 : 0;
+
+            if (digits > digitLimit)
+                return "it holds a number with more than " + juce::String (digitLimit) + " digits in a row";
+
+            // After a minus the parser takes the next character for a digit, whatever it is.
+            if (c == '-')
+            {
+                auto next = t + 1;
+
+                while (! next.isEmpty() && juce::CharacterFunctions::isWhitespace (*next))
+                    ++next;
+
+                if (! (*next >= '0' && *next <= '9'))
+                    return "it holds a minus without a number";
+            }
+
+            beforeThat = before;
+            before = c;
 
             if (c == '[' || c == '{')
             {
@@ -609,8 +621,9 @@ namespace
         return juce::Result::ok();
     }
 
-    /** The first bytes of a file that JUCE reads for its outer element. */
-    constexpr juce::int64 rootReadBytes = 8192;
+    /** The bytes of a file read for its root element: JUCE reads 8 kB; our roots take about
+        1 kB, more with many output pairs. */
+    constexpr juce::int64 rootReadBytes = 64 << 10;
 }
 
 //==============================================================================
@@ -692,7 +705,13 @@ juce::Result readXmlFromBinary (const void* data, std::size_t sizeInBytes, const
     if (claimed > DocumentLimits::maxXmlBytes)
         return refused (sourceName, tooLarge (DocumentLimits::maxXmlBytes));
 
-    const auto text = juce::String::createStringFromData (juce::addBytesToPointer (data, 8), (int) claimed);
+    // The stored form is UTF-8 (no byte order marks).
+    const auto* start = static_cast<const char*> (juce::addBytesToPointer (data, 8));
+
+    if (! juce::CharPointer_UTF8::isValidString (start, (int) claimed))
+        return refused (sourceName, "it is not UTF-8 text");
+
+    const juce::String text (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (start + claimed));
     return parseXmlDocument (text, sourceName, result);
 }
 

@@ -59,7 +59,9 @@ juce::String findXmlProblem (const juce::String& text, XmlPart part = XmlPart::w
 
 /** Why the text may not be handed to JUCE's JSON parser, or empty: larger than
     DocumentLimits::maxJsonBytes, arrays and objects nested deeper than DocumentLimits::maxDepth,
-    or more property names than DocumentLimits::maxNames. */
+    more property names than DocumentLimits::maxNames, or what JUCE's parser reads past its
+    bounds: a run of more than 18 digits (9 in an exponent), which it reads into an integer that
+    overflows, or a minus without a digit after it, after which it reads on past the text's end. */
 juce::String findJsonProblem (const juce::String& text);
 
 //==============================================================================
@@ -76,12 +78,13 @@ juce::Result parseXmlDocument (const juce::String& text, const juce::String& sou
 juce::Result readXmlFile (const juce::File& file, std::unique_ptr<juce::XmlElement>& result);
 
 /** The root element of an XML file with its attributes but no children, read from the file's
-    first 8 kB (as JUCE reads an outer element); fails like readXmlFile(). */
+    first 64 kB (a root whose start tag does not end there is refused); fails like readXmlFile(). */
 juce::Result readXmlFileRoot (const juce::File& file, std::unique_ptr<juce::XmlElement>& result);
 
 /** The element in JUCE's binary wrapping (AudioProcessor::copyXmlToBinary: a magic number, the
-    text's length, the text, a zero byte): refused when the bytes are not such a wrapping, when
-    the length claims more bytes than there are, and as parseXmlDocument() refuses. */
+    text's length, the text in UTF-8, a zero byte): refused when the bytes are not such a
+    wrapping, when the length claims more bytes than there are, when the text is not UTF-8, and
+    as parseXmlDocument() refuses. */
 juce::Result readXmlFromBinary (const void* data, std::size_t sizeInBytes, const juce::String& sourceName,
                                 std::unique_ptr<juce::XmlElement>& result);
 

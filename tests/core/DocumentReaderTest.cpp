@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Tarqlib/core/DocumentReader.h"
 
+#include "fuzz/DocumentReaderFuzzEntry.h"
 #include "support/HostileDocuments.h"
 #include "support/TestHelpers.h"
 
@@ -184,6 +185,7 @@ TEST (DocumentReader, TheBinaryFormIsCheckedBeforeItsText)
         { "the largest length", header (0x21324356, 0xffffffff, "<Vrom/>"), "it claims 4294967295 bytes but holds 7" },
         { "no length", header (0x21324356, 0, "<Vrom/>"), "it is empty" },
         { "another form", header (0x12345678, 7, "<Vrom/>"), "it is not in the stored form" },
+        { "not UTF-8", [&header] { auto b = header (0x21324356, 10, "<Vrom a=\""); b.append ("\xff", 1); return b; }(), "it is not UTF-8 text" },
         { "too short", juce::MemoryBlock (good.getData(), 8), "it is not in the stored form" },
         { "entities", header (0x21324356, (juce::uint32) dtd.getNumBytesAsUTF8(), dtd), "it declares a document type" },
         { "cut off", juce::MemoryBlock (good.getData(), good.getSize() / 2), "it claims " + juce::String ((int) good.getSize() - 9) + " bytes but holds " + juce::String ((int) good.getSize() / 2 - 8) },
@@ -213,6 +215,9 @@ TEST (DocumentReader, JsonIsBoundedAsJucesParserNeeds)
         { "one level too many", repeated ("{\"a\":", 256) + "[]" + repeated ("}", 256), "it nests deeper than 256 levels" },
         { "too many names", "{" + distinctNames.joinIntoString (",") + "}", "it uses more than 4096 different names" },
         { "too large", "[\"" + repeated ("x", (int) DocumentLimits::maxJsonBytes) + "\"]", "it is larger than 4 MB" },
+        { "a whole part too long", "[1234567890123456789]", "it holds a number with more than 18 digits in a row" },
+        { "an exponent too long", "[1.5e-1234567890]", "it holds a number with more than 9 digits in a row" },
+        { "a minus without a number", "[- ]", "it holds a minus without a number" },
         { "a number alone", "12", "1:1: error: Expected '{' or '['" },
         { "nothing", "", "it holds neither an object nor an array" },
         { "cut off", "{\"a\": [1, 2", "1:12: error: Expected ',' or ']'" },
@@ -227,7 +232,7 @@ TEST (DocumentReader, JsonIsBoundedAsJucesParserNeeds)
         EXPECT_TRUE (result.isVoid());
     }
 
-    for (const auto& text : { juce::String ("[{\"name\": \"warm [[[{{{\", \"noise\": 0.5}, {\"name\": 'it\\'s ]]'}]"),
+    for (const auto& text : { juce::String ("[{\"name\": \"warm [[[{{{ -\", \"noise\": -0.5, \"odd\": 123456789012345678, \"even\": -1.25e-123456789}, {\"name\": 'it\\'s ]]'}]"),
                               repeated ("[", 256) + repeated ("]", 256), juce::String ("{}") })
     {
         SCOPED_TRACE (text.substring (0, 40));
@@ -310,4 +315,15 @@ TEST (DocumentReader, TheProgramHandsNoTextToAParserButThroughTheReader)
     // The allowed ones still exist (a stale entry would allow a new file of the name unseen).
     for (const auto& [path, reason] : allowed)
         EXPECT_TRUE (root.getChildFile (path).existsAsFile()) << path << " (" << reason << ")";
+}
+
+// The inputs that fuzzing the reader found (tests/core/fuzz/regressions) and the fuzzer's seeds:
+// each is read or refused, and what is read is what JUCE's parser makes of it within the bounds
+// (the entry aborts otherwise); none crashes or hangs (the sanitizers watch).
+TEST (DocumentReaderRegressions, EveryInputFoundByFuzzingAndEverySeedIsReadOrRefusedCleanly)
+{
+    tarq::test::replayFuzzInputs (juce::File (TARQ_READER_REGRESSIONS_DIR), tarq::test::runDocumentReader);
+
+    for (auto& seed : tarq::test::makeDocumentReaderSeeds())
+        tarq::test::runDocumentReader (static_cast<const std::uint8_t*> (seed.getData()), seed.getSize());
 }
