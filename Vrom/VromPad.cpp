@@ -522,7 +522,13 @@ void VromPad::itemDropped (int x, int y, routing::DraggedObjects& payload)
             layer->loadItem();
             frame::Preset preset (layer->getFilePath());
 
-            if (preset.getReadResult().wasOk() && ! preset.getTagName().equalsIgnoreCase ("tmp"))
+            if (preset.getReadResult().failed())
+            {
+                gui::UserChoices::getCurrent().showMessage (gui::MessageKind::error, "add layer",
+                                                             preset.getReadResult().getErrorMessage()
+                                                                 + "\nThe pad keeps its layers.");
+            }
+            else if (! preset.getTagName().equalsIgnoreCase ("tmp"))
             {
                 const core::ScopedRankedLock sl (getFrameLock(), core::LockRank::frame);
                 setups->addItemFromXml (history, &preset, 0);

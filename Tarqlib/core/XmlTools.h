@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "DocumentReader.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -23,8 +25,6 @@ std::optional<int> readIntAttribute (const juce::XmlElement& element, juce::Stri
     as it was. Creates the folder when it is missing. */
 juce::Result writeXmlFile (const juce::XmlElement& element, const juce::File& file);
 
-/** Parses an XML file, failing with a message that names the file when it is missing, a folder,
-    unreadable or not well-formed. */
-juce::Result readXmlFile (const juce::File& file, std::unique_ptr<juce::XmlElement>& result);
+// Reading XML files: readXmlFile() in DocumentReader.h.
 
 } // namespace tarq::core

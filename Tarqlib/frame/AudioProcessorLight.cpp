@@ -4,11 +4,21 @@
 #include "FrameConfig.h"
 #include "HostParameterSlot.h"
 
+#include "Tarqlib/core/DocumentReader.h"
 #include "Tarqlib/core/LockRanks.h"
 #include "Tarqlib/core/Parameter.h"
+#include "Tarqlib/gui/UserChoices.h"
+
+#include <utility>
 
 namespace tarq::frame
 {
+
+namespace
+{
+    /** How refusals name the bytes that the host gave. */
+    const char* const hostStateName = "the host's state";
+}
 
 AudioProcessorLight::AudioProcessorLight (const BusesProperties& buses)
     : juce::AudioProcessor (buses)
@@ -136,23 +146,87 @@ void AudioProcessorLight::setStateInformation (const void* data, int sizeInBytes
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
-    if (auto element = unwrapStateElement (data, sizeInBytes))
-    {
-        const MessageThreadLock messageThread;
-        const core::ScopedRankedLock state (stateLock, core::LockRank::frameState);
+    std::unique_ptr<juce::XmlElement> element;
+    const auto read = core::readXmlFromBinary (data, (size_t) sizeInBytes, hostStateName, element);
 
-        if (messageThread.isHeld())
+    if (read.failed())
+    {
         {
-            pendingState.reset();
-            restoreStateXml (*element);
+            const core::ScopedRankedLock state (stateLock, core::LockRank::frameState);
+            lastStateProblem = read.getErrorMessage();
         }
-        else
-        {
-            // Restoring changes listeners that belong to the message thread: it does so itself.
-            pendingState = std::move (element);
-            core::PendingWork::request();
-        }
+
+        stateRefused (read.getErrorMessage());
+        return;
     }
+
+    const MessageThreadLock messageThread;
+    const core::ScopedRankedLock state (stateLock, core::LockRank::frameState);
+    lastStateProblem = {};
+    stateNotice = {};
+    hasStateNotice = false;
+
+    if (messageThread.isHeld())
+    {
+        pendingState.reset();
+        restoreStateXml (*element);
+    }
+    else
+    {
+        // Restoring changes listeners that belong to the message thread: it does so itself.
+        pendingState = std::move (element);
+        core::PendingWork::request();
+    }
+}
+
+juce::String AudioProcessorLight::getLastStateProblem() const
+{
+    const core::ScopedRankedLock state (const_cast<juce::CriticalSection&> (stateLock), core::LockRank::frameState);
+    return lastStateProblem;
+}
+
+void AudioProcessorLight::stateRefused (const juce::String& problem)
+{
+    // The host's log at once: a host may restore a project long before anyone opens the editor.
+    juce::Logger::writeToLog (getName() + ": " + problem);
+
+    {
+        const core::ScopedRankedLock state (stateLock, core::LockRank::frameState);
+        stateNotice = problem + "\nThe current state is kept.";
+        hasStateNotice = true;
+    }
+
+    core::PendingWork::request();
+}
+
+void AudioProcessorLight::showStateNoticeWithEditor()
+{
+    if (! hasStateNotice)
+    {
+        noticeWait.stopTimer();
+        return;
+    }
+
+    if (getActiveEditor() == nullptr)
+    {
+        if (! noticeWait.isTimerRunning())
+            noticeWait.startTimer (250);
+
+        return;
+    }
+
+    noticeWait.stopTimer();
+
+    juce::String notice;
+
+    {
+        const core::ScopedRankedLock state (stateLock, core::LockRank::frameState);
+        std::swap (notice, stateNotice);
+        hasStateNotice = false;
+    }
+
+    if (notice.isNotEmpty())
+        gui::UserChoices::getCurrent().showMessage (gui::MessageKind::error, getName(), notice);
 }
 
 void AudioProcessorLight::applyPendingState()
@@ -171,30 +245,9 @@ bool AudioProcessorLight::hasPendingState() const
 
 std::unique_ptr<juce::XmlElement> AudioProcessorLight::unwrapStateElement (const void* data, int sizeInBytes)
 {
-    // The framing of copyXmlToBinary(): a magic number, the text's length, the text, a zero byte.
-    constexpr juce::uint32 magicXmlNumber = 0x21324356;
-
-    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magicXmlNumber)
-        return nullptr;
-
-    const auto storedLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-
-    if (storedLength <= 0)
-        return nullptr;
-
-    const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + 8,
-                                              juce::jmin (sizeInBytes - 8, storedLength)).trimEnd();
-    auto element = juce::parseXML (text);
-
-    if (element == nullptr)
-        return nullptr;
-
-    // The framework's parser accepts text that stops early and answers what it read so far; a
-    // state cut off anywhere no longer ends with its root element's end.
-    const auto endsComplete = text.endsWith ("</" + element->getTagName() + ">")
-                           || (element->getNumChildElements() == 0 && text.endsWith ("/>"));
-
-    return endsComplete ? std::move (element) : nullptr;
+    std::unique_ptr<juce::XmlElement> element;
+    core::readXmlFromBinary (data, (size_t) juce::jmax (0, sizeInBytes), hostStateName, element);
+    return element;
 }
 
 void AudioProcessorLight::getCurrentProgramStateInformation (juce::MemoryBlock& destination)
@@ -211,6 +264,7 @@ void AudioProcessorLight::deliverPendingWork()
 {
     applyPendingHostValues();
     applyPendingState();
+    showStateNoticeWithEditor();
     messageThreadTick();
 }
 

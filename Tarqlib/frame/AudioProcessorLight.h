@@ -8,6 +8,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <memory>
 
 namespace tarq::frame
@@ -126,13 +127,18 @@ public:
         left as it was when there is no element. */
     void getStateInformation (juce::MemoryBlock& destination) override;
 
-    /** Applies the element wrapped in the bytes; bytes that do not unwrap to an element (garbage,
-        truncated data, nothing at all) change nothing. */
+    /** Applies the element wrapped in the bytes. Bytes that do not unwrap to an element (garbage,
+        truncated data, a length beyond the bytes, text that core::readXmlFromBinary refuses)
+        change nothing and are reported through stateRefused(); no bytes at all change nothing. */
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     /** The element in the framework's binary wrapping, or null for bytes that are not such a
-        wrapping or whose text is not one complete element (cut off, not XML). */
+        wrapping or whose text is refused (cut off, not XML, hostile: core::readXmlFromBinary). */
     static std::unique_ptr<juce::XmlElement> unwrapStateElement (const void* data, int sizeInBytes);
+
+    /** Why the last state that the host gave was refused ("could not read: the host's state
+        (...)"); empty when it was applied. [any thread] */
+    juce::String getLastStateProblem() const;
 
     void getCurrentProgramStateInformation (juce::MemoryBlock& destination) override;
     void setCurrentProgramStateInformation (const void* data, int sizeInBytes) override;
@@ -157,8 +163,27 @@ protected:
         message thread does not answer. The default is a lock of the base's own. */
     virtual juce::CriticalSection& getProcessingLock() noexcept { return stateLock; }
 
+    /** Tells of a state that was refused, the current one being kept: the default writes the
+        problem to the log at once and keeps it for the user, to whom it is shown through the
+        user-choice service, titled with the processor's name, once the processor's editor is open
+        (a message box that no editor opened could outlive the processor). A state applied
+        meanwhile forgets it. [any thread] */
+    virtual void stateRefused (const juce::String& problem);
+
 private:
     void deliverPendingWork() override;
+
+    /** Shows the kept notice of a refused state when the editor is open; while the notice waits
+        for an editor, noticeWait looks for one a few times a second. [message thread] */
+    void showStateNoticeWithEditor();
+
+    /** Runs only while a refused state's notice waits for an editor to be shown in. */
+    struct NoticeWait : public juce::Timer
+    {
+        explicit NoticeWait (AudioProcessorLight& o) : owner (o) {}
+        void timerCallback() override   { owner.showStateNoticeWithEditor(); }
+        AudioProcessorLight& owner;
+    };
 
     /** Rebinds the slots when the host parameter list changes. */
     struct ListWatcher : public juce::ChangeListener
@@ -174,6 +199,10 @@ private:
 
     juce::CriticalSection stateLock;
     std::unique_ptr<juce::XmlElement> pendingState;     // guarded by stateLock
+    juce::String lastStateProblem;                      // guarded by stateLock
+    juce::String stateNotice;                           // guarded by stateLock
+    std::atomic<bool> hasStateNotice { false };
+    NoticeWait noticeWait { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioProcessorLight)
 };

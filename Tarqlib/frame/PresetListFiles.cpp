@@ -36,11 +36,9 @@ namespace
     /** The root element alone; the rest of the document is not read. */
     std::unique_ptr<juce::XmlElement> readRootElement (const juce::File& file)
     {
-        if (! file.existsAsFile())
-            return {};
-
-        juce::XmlDocument document (file);
-        return document.getDocumentElement (true);
+        std::unique_ptr<juce::XmlElement> root;
+        core::readXmlFileRoot (file, root);
+        return root;
     }
 
     /** A folder's own entries in the platform's order, hidden ones included. */

@@ -4,6 +4,7 @@
 #include "Tarqlib/fx/dsp/NoiseDsp.h"
 #include "Tarqlib/fx/dsp/StateGuard.h"
 
+#include "Tarqlib/core/DocumentReader.h"
 #include "Tarqlib/core/LockRanks.h"
 #include "Tarqlib/core/ProductInfo.h"
 #include "Tarqlib/gui/LiveModifierKeys.h"
@@ -109,7 +110,9 @@ juce::Array<CompStrip::Style> CompStrip::readStyles()
     if (! file.existsAsFile())
         return styles;
 
-    const auto parsed = juce::JSON::parse (file.loadFileAsString());
+    // A file that does not read (or is hostile) offers no styles.
+    juce::var parsed;
+    core::readJsonFile (file, parsed);
 
     if (const auto* entries = parsed.getArray())
     {

@@ -3,6 +3,8 @@
 
 #include "ProductDataFiles.h"
 
+#include "Tarqlib/core/DocumentReader.h"
+
 namespace tarq::gui
 {
 
@@ -24,10 +26,7 @@ namespace
             return {};
 
         juce::var parsed;
-
-        if (juce::JSON::parse (optionsText, parsed).failed() || ! (parsed.isObject() || parsed.isArray()))
-            return {};
-
+        core::parseJsonDocument (optionsText, {}, parsed);
         return parsed;
     }
 

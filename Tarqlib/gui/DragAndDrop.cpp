@@ -6,6 +6,7 @@
 #include "SVGIcon.h"
 #include "TobbelLook.h"
 
+#include "Tarqlib/core/DocumentReader.h"
 #include "Tarqlib/core/TarqHistory.h"
 #include "Tarqlib/modulation/ModulationSource.h"
 #include "Tarqlib/routing/AudioItem.h"
@@ -139,10 +140,12 @@ std::unique_ptr<juce::XmlElement> GrandvoTreeItemDragAndDropComponent::loadXmlOf
 {
     const auto path = getPathOfItemOfType (typeName);
 
-    if (! namesExistingFile (path))
-        return {};
+    std::unique_ptr<juce::XmlElement> element;
 
-    return juce::XmlDocument::parse (juce::File (path));
+    if (namesExistingFile (path))
+        core::readXmlFile (juce::File (path), element);
+
+    return element;
 }
 
 void GrandvoTreeItemDragAndDropComponent::stopLibraryPreview()

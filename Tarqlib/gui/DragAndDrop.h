@@ -126,7 +126,8 @@ public:
     /** The path of the earliest-added library item of the type; empty when there is none. */
     juce::String getPathOfItemOfType (const juce::String& typeName) const;
 
-    /** The document element of that item's file, or null when there is none or it does not parse. */
+    /** The document element of that item's file, or null when there is none or it does not read
+        (core::readXmlFile refuses it). */
     std::unique_ptr<juce::XmlElement> loadXmlOfItemOfType (const juce::String& typeName) const;
 
     /** Ends the audition of the earliest-added library item. */

@@ -3,6 +3,8 @@
 
 #include "ProductDataFiles.h"
 
+#include "Tarqlib/core/DocumentReader.h"
+
 namespace tarq::gui
 {
 
@@ -55,9 +57,8 @@ void Translate::setDictionary (const juce::var& newDictionary)
 juce::Result Translate::loadFromJson (const juce::String& jsonText, const juce::String& sourceName)
 {
     juce::var parsed;
-    const auto result = juce::JSON::parse (jsonText, parsed);
 
-    if (result.failed())
+    if (const auto result = core::parseJsonDocument (jsonText, {}, parsed); result.failed())
     {
         setDictionary ({});
         return juce::Result::fail ("Could not read the translations in '" + sourceName + "': "
@@ -91,6 +92,13 @@ juce::Result Translate::loadFromFile (const juce::File& file)
     {
         setDictionary ({});
         return juce::Result::fail ("Could not read the translations in '" + name + "': the file does not open. Texts show their keys.");
+    }
+
+    if (in.getTotalLength() > core::DocumentLimits::maxJsonBytes)
+    {
+        setDictionary ({});
+        return juce::Result::fail ("Could not read the translations in '" + name + "': it is larger than "
+                                   + juce::String (core::DocumentLimits::maxJsonBytes >> 20) + " MB. Texts show their keys.");
     }
 
     return loadFromJson (in.readEntireStreamAsString(), name);

@@ -6,6 +6,7 @@
 #include "Tarqlib/frame/MessageThreadLock.h"
 #include "Tarqlib/frame/PresetListBase.h"
 #include "Tarqlib/frame/TarqStudioFrame.h"
+#include "Tarqlib/gui/ScriptedUserChoices.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,16 @@ namespace
 
         frame::TarqStudioFrame frame;
         test::FrameTestProduct* product;
+    };
+
+    /** The frame's editor open as a wrapper opens it, and closed as it closes it. */
+    struct OpenEditor
+    {
+        explicit OpenEditor (juce::AudioProcessor& p) : processor (p), editor (p.createEditorIfNeeded()) {}
+        ~OpenEditor()   { processor.editorBeingDeleted (editor.get()); }
+
+        juce::AudioProcessor& processor;
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
     };
 }
 
@@ -176,6 +187,8 @@ TEST (TarqFrameState, SizesNoScreenHoldsAreRefusedAndTheVersionIsRead)
 
 TEST (TarqFrameState, BytesThatAreNotOurStateChangeNothing)
 {
+    gui::ScriptedUserChoices choices;
+    const gui::ScopedUserChoices scope (choices);
     Instance a;
     a.frame.setGuiSize (1234, 567);
     a.product->content = "precious";
@@ -203,28 +216,104 @@ TEST (TarqFrameState, BytesThatAreNotOurStateChangeNothing)
     out.writeString ("<Vrom guiw=\"1\"");
     out.flush();
 
-    struct Case { const char* name; juce::MemoryBlock bytes; };
+    // What the user is told ("" for bytes that are told of nowhere: none at all, or another
+    // plug-in's element, which reads but is not ours).
+    struct Case { const char* name; juce::MemoryBlock bytes; juce::String problem; };
 
-    for (const auto& c : { Case { "empty", {} }, Case { "garbage", garbage }, Case { "truncated", truncated },
-                           Case { "another plug-in", foreignBytes }, Case { "lying length", lying } })
+    for (const auto& c : { Case { "empty", {}, {} },
+                           Case { "garbage", garbage, "it is not in the stored form" },
+                           Case { "truncated", truncated, "it claims " + juce::String ((int) good.getSize() - 9) + " bytes but holds "
+                                                              + juce::String ((int) truncated.getSize() - 8) },
+                           Case { "another plug-in", foreignBytes, {} },
+                           Case { "lying length", lying, "it claims 2147483647 bytes but holds 15" } })
     {
         SCOPED_TRACE (c.name);
+        choices.clearRequests();
         a.loadState (c.bytes);
         EXPECT_EQ (a.stateText(), before);
         EXPECT_FALSE (a.frame.isBypassed());
         EXPECT_FALSE (a.frame.isSuspended());
+
+        if (c.problem.isNotEmpty())
+            EXPECT_EQ (a.frame.getLastStateProblem(), "could not read: the host's state (" + c.problem + ")");
+
+        // Without an editor no box is shown (it could outlive the processor).
+        test::pumpMessages (50);
+        EXPECT_TRUE (choices.getRequests().empty());
     }
 
-    // Cut off anywhere: the parser would take what it read so far.
+    // Cut off anywhere, its length mended to what is left: the parser would take what it read
+    // so far.
     for (auto keep : { good.getSize() - 2, good.getSize() - 9, good.getSize() * 3 / 4, (size_t) 40, (size_t) 12 })
     {
         SCOPED_TRACE ("kept " + juce::String ((int) keep) + " bytes");
-        a.loadState (juce::MemoryBlock (good.getData(), keep));
+        juce::MemoryBlock cut (good.getData(), keep);
+        static_cast<juce::uint32*> (cut.getData())[1] = juce::ByteOrder::swapIfBigEndian ((juce::uint32) keep - 8);
+        a.loadState (cut);
         EXPECT_EQ (a.stateText(), before);
+        EXPECT_TRUE (a.frame.getLastStateProblem().startsWith ("could not read: the host's state (it ")) << a.frame.getLastStateProblem();
     }
 
     a.frame.setStateInformation (nullptr, 100);
     EXPECT_EQ (a.stateText(), before);
+
+    // A state that reads is no problem any more.
+    a.loadState (good);
+    EXPECT_EQ (a.frame.getLastStateProblem(), juce::String());
+}
+
+TEST (TarqFrameState, AStateRefusedOnAHostThreadIsShownOnceTheEditorIsOpen)
+{
+    gui::ScriptedUserChoices choices;
+    const gui::ScopedUserChoices scope (choices);
+    Instance a;
+    a.product->content = "kept";
+    const auto before = a.stateText();
+    const auto good = a.saveState();
+
+    const juce::String dtd ("<!DOCTYPE Vrom [<!ENTITY lol \"lol\">]><Vrom a=\"&lol;\"/>");
+    juce::MemoryBlock hostile;
+    juce::MemoryOutputStream out (hostile, false);
+    out.writeInt (0x21324356);
+    out.writeInt (dtd.getNumBytesAsUTF8());
+    out << dtd;
+    out.writeByte (0);
+    out.flush();
+
+    const auto told = juce::String ("could not read: the host's state (it declares a document type)");
+
+    // Refused on a host thread, before any editor is open.
+    std::thread ([&] { a.loadState (hostile); }).join();
+    EXPECT_EQ (a.frame.getLastStateProblem(), told);
+    test::pumpMessages (100);
+    EXPECT_TRUE (choices.getRequests().empty());
+
+    {
+        const OpenEditor open (a.frame);
+        ASSERT_NE (open.editor, nullptr);
+        EXPECT_TRUE (test::pumpMessagesUntil ([&] { return ! choices.getRequests().empty(); }));
+        test::pumpMessages (100);
+        ASSERT_EQ (choices.getRequests().size(), 1u);
+        EXPECT_EQ (choices.getRequests()[0].kind, gui::ScriptedUserChoices::RequestKind::message);
+        EXPECT_EQ (choices.getRequests()[0].title, "Vrom");
+        EXPECT_EQ (choices.getRequests()[0].text, told + "\nThe current state is kept.");
+        EXPECT_EQ (a.stateText(), before);
+
+        // With the editor open a refusal is shown at once (at the next tick).
+        choices.clearRequests();
+        a.loadState (hostile);
+        EXPECT_TRUE (test::pumpMessagesUntil ([&] { return ! choices.getRequests().empty(); }));
+        EXPECT_EQ (choices.getRequests().size(), 1u);
+    }
+
+    // A state applied before the editor opens makes the refusal before it old news.
+    choices.clearRequests();
+    a.loadState (hostile);
+    a.loadState (good);
+    EXPECT_EQ (a.frame.getLastStateProblem(), juce::String());
+    const OpenEditor open (a.frame);
+    test::pumpMessages (100);
+    EXPECT_TRUE (choices.getRequests().empty());
 }
 
 TEST (TarqFrameState, TheProgramFormsAreTheSameAsTheWholeState)

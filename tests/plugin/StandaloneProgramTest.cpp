@@ -10,9 +10,11 @@
 #include "Tarqlib/editors/BusEditor.h"
 #include "Tarqlib/gui/UIControllButton.h"
 
+#include "support/HostileDocuments.h"
 #include "support/RealInput.h"
 #include "support/TestHelpers.h"
 
+#include "Tarqlib/core/DocumentReader.h"
 #include "Tarqlib/library/SQLLiteConnection.h"
 #include "plugin/SoundEditorRun.h"
 #include "plugin/SourceEditorScenarios.h"
@@ -126,6 +128,31 @@ namespace
             }
 
             return title;
+        }
+
+        /** A top-level window of that title that shows, or 0. */
+        Window findWindowTitled (const juce::String& title) const
+        {
+            Window root = DefaultRootWindow (display), parent = 0, *children = nullptr;
+            unsigned int count = 0;
+            Window found = 0;
+
+            if (XQueryTree (display, root, &root, &parent, &children, &count) == 0)
+                return 0;
+
+            for (unsigned int i = 0; i < count && found == 0; ++i)
+            {
+                XWindowAttributes attributes;
+
+                if (XGetWindowAttributes (display, children[i], &attributes) != 0
+                    && attributes.map_state == IsViewable && getTitle (children[i]) == title)
+                    found = children[i];
+            }
+
+            if (children != nullptr)
+                XFree (children);
+
+            return found;
         }
 
         /** The window's size. */
@@ -567,6 +594,67 @@ TEST_F (StandaloneProgram, StartsWithoutAudioShowsItsWindowAndClosesCleanly)
     const auto state = kept->toString();
     EXPECT_TRUE (state.contains ("36 Kick.wav")) << "no kit in the kept state";
     EXPECT_TRUE (state.contains ("key=\"36\"")) << "no pad on note 36";
+}
+
+TEST_F (StandaloneProgram, ASettingsFileThatDoesNotReadIsSetAsideAndTheProgramStartsWithItsDefaults)
+{
+    // The entity expansion that kept JUCE's parser busy for minutes, as the whole file and as
+    // the value that JUCE parses again when it opens the devices.
+    const auto expansion = tarq::test::entityExpansion (3);
+    juce::XmlElement withValue ("PROPERTIES");
+    auto* value = withValue.createNewChildElement ("VALUE");
+    value->setAttribute ("name", "audioSetup");
+    value->setAttribute ("val", expansion);
+
+    struct Case { const char* name; juce::String text, problem; };
+    const Case cases[] = {
+        { "the file", expansion, "it declares a document type" },
+        { "a value", withValue.toString(), "its value \"audioSetup\": it declares a document type" },
+    };
+
+    const auto settings = programSettings().getDefaultFile();
+    const auto aside = settings.getSiblingFile (settings.getFileName() + ".refused");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (settings.getParentDirectory().createDirectory());
+        ASSERT_TRUE (settings.replaceWithText (c.text));
+        const auto refused = settings.loadFileAsString();
+
+        juce::ChildProcess child;
+        juce::String output;
+        const auto window = startProgram (program, child, x, output);
+        ASSERT_NE (window, 0u) << "no window; output:\n" << output;
+
+        EXPECT_EQ (aside.loadFileAsString(), refused);
+
+        // The user is told in a box of its own, which the user closes with its button.
+        Window box = 0;
+
+        for (int attempt = 0; attempt < 100 && box == 0; ++attempt, juce::Thread::sleep (50))
+            box = x.findWindowTitled ("Vrom settings");
+
+        ASSERT_NE (box, 0u) << "no message box";
+        const auto boxSize = x.sizeOf (box);
+
+        // A box still fading in takes no click yet: clicked again until it has gone.
+        for (int attempt = 0; attempt < 20 && x.findWindowTitled ("Vrom settings") != 0; ++attempt)
+        {
+            x.click (box, { boxSize.x / 2, boxSize.y - 24 });
+
+            for (int wait = 0; wait < 10 && x.findWindowTitled ("Vrom settings") != 0; ++wait)
+                juce::Thread::sleep (50);
+        }
+
+        EXPECT_EQ (x.findWindowTitled ("Vrom settings"), 0u) << "the box did not close";
+        output += closeAndReadOutput (x, child, window);
+        EXPECT_TRUE (output.contains ("Vrom: could not read: " + settings.getFullPathName() + " (" + c.problem + ")")) << output;
+
+        // The settings written on closing are the program's own again.
+        std::unique_ptr<juce::XmlElement> written;
+        EXPECT_TRUE (tarq::core::readXmlFile (settings, written).wasOk());
+    }
 }
 
 TEST_F (StandaloneProgram, RestoresAChainModulatedFromEverySourceKindAndKeepsIt)

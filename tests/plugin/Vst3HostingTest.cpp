@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Loads the built VST3 module as a host would, through JUCE's own VST3 hosting.
 
+#include "support/HeapGrowth.h"
+#include "support/HostileDocuments.h"
 #include "support/TestHelpers.h"
 #include "support/TestHost.h"
 #include "support/RealInput.h"
@@ -25,6 +27,9 @@
 #include "plugin/SourceEditorsState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <pluginterfaces/base/ibstream.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
 
 #include <gtest/gtest.h>
 
@@ -211,6 +216,101 @@ namespace
         }
     };
 
+    /** The bytes of a state as a host hands them to the plug-in's component: a stream that
+        tells its size, so that the plug-in's framework reads it in one piece. Lives on the stack. */
+    class HostStateStream : public Steinberg::IBStream,
+                            public Steinberg::ISizeableStream
+    {
+    public:
+        explicit HostStateStream (const juce::MemoryBlock& stateBytes) : bytes (stateBytes) {}
+        virtual ~HostStateStream() = default;
+
+        Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** object) override
+        {
+            using Steinberg::FUnknownPrivate::iidEqual;
+
+            if (iidEqual (iid, Steinberg::FUnknown::iid) || iidEqual (iid, Steinberg::IBStream::iid))
+                *object = static_cast<Steinberg::IBStream*> (this);
+            else if (iidEqual (iid, Steinberg::ISizeableStream::iid))
+                *object = static_cast<Steinberg::ISizeableStream*> (this);
+            else
+                return (*object = nullptr, Steinberg::kNoInterface);
+
+            addRef();
+            return Steinberg::kResultOk;
+        }
+
+        Steinberg::uint32 PLUGIN_API addRef() override      { return (Steinberg::uint32) ++references; }
+        Steinberg::uint32 PLUGIN_API release() override     { return (Steinberg::uint32) --references; }
+
+        Steinberg::tresult PLUGIN_API read (void* buffer, Steinberg::int32 numBytes, Steinberg::int32* numBytesRead) override
+        {
+            const auto n = (Steinberg::int32) juce::jlimit ((juce::int64) 0, (juce::int64) numBytes, (juce::int64) bytes.getSize() - position);
+            std::memcpy (buffer, juce::addBytesToPointer (bytes.getData(), position), (size_t) n);
+            position += n;
+
+            if (numBytesRead != nullptr)
+                *numBytesRead = n;
+
+            return Steinberg::kResultOk;
+        }
+
+        Steinberg::tresult PLUGIN_API write (void*, Steinberg::int32, Steinberg::int32*) override   { return Steinberg::kNotImplemented; }
+
+        Steinberg::tresult PLUGIN_API seek (Steinberg::int64 pos, Steinberg::int32 mode, Steinberg::int64* result) override
+        {
+            const auto base = mode == kIBSeekSet ? 0 : mode == kIBSeekCur ? position : (juce::int64) bytes.getSize();
+            position = juce::jlimit ((juce::int64) 0, (juce::int64) bytes.getSize(), base + pos);
+
+            if (result != nullptr)
+                *result = position;
+
+            return Steinberg::kResultTrue;
+        }
+
+        Steinberg::tresult PLUGIN_API tell (Steinberg::int64* pos) override
+        {
+            if (pos != nullptr)
+                *pos = position;
+
+            return Steinberg::kResultTrue;
+        }
+
+        Steinberg::tresult PLUGIN_API getStreamSize (Steinberg::int64& size) override    { size = (Steinberg::int64) bytes.getSize(); return Steinberg::kResultOk; }
+        Steinberg::tresult PLUGIN_API setStreamSize (Steinberg::int64) override          { return Steinberg::kNotImplemented; }
+
+    private:
+        const juce::MemoryBlock& bytes;
+        juce::int64 position = 0;
+        int references = 1;
+    };
+
+    /** Whether a note on 60 sounds from the instance (prepared at 44.1 kHz and 512 frames). */
+    bool playsNote60 (juce::AudioPluginInstance& instance)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        float loudest = 0.0f;
+
+        for (int block = 0; block < 4; ++block)
+        {
+            buffer.clear();
+            midi.clear();
+
+            if (block == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+
+            instance.processBlock (buffer, midi);
+            loudest = juce::jmax (loudest, buffer.getMagnitude (0, 0, 512));
+        }
+
+        buffer.clear();
+        midi.clear();
+        midi.addEvent (juce::MidiMessage::allSoundOff (1), 0);
+        instance.processBlock (buffer, midi);
+        return loudest > 0.1f;
+    }
+
     /** Waits until the plug-in's state says "bypassed" as expected (the plug-in applies host
         values on its own message thread). */
     bool waitForBypassed (juce::AudioPluginInstance& instance, bool expected)
@@ -339,6 +439,68 @@ TEST (Vst3Hosting, TheModuleLoadsPlaysSavesAndRestoresAsInAHost)
     // The plug-in was built, restored and deleted on the host's thread without tripping any of
     // its framework's checks (listeners changed off the message thread, for one).
     const auto reported = errors.finish();
+    expectNothingReported (reported);
+}
+
+TEST (Vst3Hosting, AHostileStateIsRefusedAtOnceAndTheInstanceKeepsItsStateAndPlays)
+{
+    ASSERT_TRUE (juce::File (TARQ_VST3_MODULE_FILE).existsAsFile()) << TARQ_VST3_MODULE_FILE;
+    CapturedErrorOutput errors;
+
+    std::unique_ptr<juce::XmlElement> padState;
+    {
+        vrom::test::Instrument maker;
+        maker.pad (0).setKey (60);
+        maker.addLayer (maker.pad (0), vrom::test::writeStepWav ("vst3 hostile step.wav", 44100.0, 44100, 0.5f));
+        padState = maker.frame.createStateXml();
+        ASSERT_NE (padState, nullptr);
+    }
+
+    juce::VST3PluginFormat format;
+    juce::String error;
+    auto instance = instanceWithState (format, *padState, error);
+    ASSERT_NE (instance, nullptr) << error;
+    instance->setRateAndBufferSizeDetails (44100.0, 512);
+    instance->prepareToPlay (44100.0, 512);
+    ASSERT_TRUE (playsNote60 (*instance));
+
+    // The host hands the bytes to the plug-in's component, as it does when it opens a project.
+    auto* component = static_cast<Steinberg::Vst::IComponent*> (instance->getPlatformSpecificData());
+    ASSERT_NE (component, nullptr);
+    const auto before = pluginStateElement (*instance)->toString();
+
+    for (auto document : tarq::test::allHostile)
+    {
+        SCOPED_TRACE (tarq::test::getName (document));
+        const auto bytes = tarq::test::makeHostileState (document, *padState);
+        juce::int64 peak = 0;
+
+        {
+            HostStateStream stream (bytes);
+            const tarq::test::ScopedHeapGrowth growth;
+            EXPECT_EQ (component->setState (&stream), Steinberg::kResultTrue);
+            peak = growth.getPeakBytes();
+        }
+
+        // The plug-in's framework copies the bytes once; reading and refusing them adds a few MB
+        // at most.
+        EXPECT_LT (peak, (juce::int64) bytes.getSize() + (8 << 20));
+        tarq::test::pumpMessages (50);
+        EXPECT_EQ (pluginStateElement (*instance)->toString(), before);
+        EXPECT_TRUE (playsNote60 (*instance));
+    }
+
+    instance->releaseResources();
+    instance.reset();
+
+    // The plug-in tells the host's log of every refusal (and shows it to the user).
+    const auto reported = pluginReports (errors);
+
+    for (auto document : tarq::test::allHostile)
+        EXPECT_TRUE (reported.contains ("Vrom: could not read: the host's state ("
+                                        + tarq::test::getRefusal (document, true, *padState) + ")"))
+            << tarq::test::getName (document) << "\n" << reported;
+
     expectNothingReported (reported);
 }
 

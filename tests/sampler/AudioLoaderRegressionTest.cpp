@@ -6,6 +6,7 @@
 #include "SamplerTestHelpers.h"
 
 #include "fuzz/AudioLoaderFuzzEntry.h"
+#include "support/TestHelpers.h"
 
 using namespace tarq::test;
 
@@ -16,17 +17,10 @@ namespace
 
 TEST_F (AudioLoaderRegressions, EveryInputFoundByFuzzingLoadsOrFailsCleanly)
 {
-    const juce::File regressions (TARQ_FUZZ_REGRESSIONS_DIR);
-    const auto inputs = regressions.findChildFiles (juce::File::findFiles, false, "*");
-    ASSERT_FALSE (inputs.isEmpty()) << regressions.getFullPathName();
-
-    for (auto& input : inputs)
+    replayFuzzInputs (juce::File (TARQ_FUZZ_REGRESSIONS_DIR), [this] (const std::uint8_t* data, std::size_t size)
     {
-        SCOPED_TRACE (input.getFileName());
-        juce::MemoryBlock bytes;
-        ASSERT_TRUE (input.loadFileAsData (bytes));
-        runAudioLoader (static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize(), folder);
-    }
+        runAudioLoader (data, size, folder);
+    });
 }
 
 TEST_F (AudioLoaderRegressions, EverySeedLoads)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestHelpers.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 
 #include <cmath>
@@ -85,6 +87,20 @@ juce::StringArray attributeNames (const juce::XmlElement& element)
         names.add (element.getAttributeName (i));
 
     return names;
+}
+
+void replayFuzzInputs (const juce::File& folder, const std::function<void (const std::uint8_t* data, std::size_t size)>& run)
+{
+    const auto inputs = folder.findChildFiles (juce::File::findFiles, false, "*");
+    ASSERT_FALSE (inputs.isEmpty()) << folder.getFullPathName();
+
+    for (auto& input : inputs)
+    {
+        SCOPED_TRACE (input.getFileName());
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (input.loadFileAsData (bytes));
+        run (static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize());
+    }
 }
 
 juce::File getTestUserFolder()

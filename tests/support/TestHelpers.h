@@ -9,6 +9,8 @@
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 
 namespace tarq::test
@@ -64,6 +66,10 @@ int findPeak (const juce::AudioBuffer<float>& buffer, int channel);
 
 /** The names of an element's attributes, in their order. */
 juce::StringArray attributeNames (const juce::XmlElement& element);
+
+/** Runs every file of a fuzz target's regressions folder through the target's entry, each under
+    a trace of its name; fails when the folder holds none. */
+void replayFuzzInputs (const juce::File& folder, const std::function<void (const std::uint8_t* data, std::size_t size)>& run);
 
 /** The folders that stand for the user and the factory data folders in this test run. */
 juce::File getTestUserFolder();

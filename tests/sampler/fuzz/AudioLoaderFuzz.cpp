@@ -4,6 +4,8 @@
 
 #include "AudioLoaderFuzzEntry.h"
 
+#include "support/FuzzSeeds.h"
+
 #include "Tarqlib/core/ResourceManager.h"
 #include "Tarqlib/sampler/AudioFileProblems.h"
 #include "Tarqlib/sampler/AudioFormatManagerEx.h"
@@ -22,22 +24,7 @@ extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv)
     tarq::core::ResourceManager::getInstance();
     tarq::sampler::AudioFileProblems::getInstance();
 
-    for (int i = 1; i < *argc; ++i)
-    {
-        const juce::String arg ((*argv)[i]);
-
-        if (arg.startsWith ("--write-seeds="))
-        {
-            const juce::File folder (arg.fromFirstOccurrenceOf ("=", false, false));
-            folder.createDirectory();
-            int n = 0;
-
-            for (auto& seed : tarq::test::makeAudioLoaderSeeds())
-                folder.getChildFile ("seed" + juce::String (n++)).replaceWithData (seed.getData(), seed.getSize());
-
-            std::exit (0);
-        }
-    }
+    tarq::test::writeSeedsWhenAsked (*argc, *argv, tarq::test::makeAudioLoaderSeeds);
 
     // Every input is written as a file: in memory when the system offers a memory file system.
     const juce::File shm ("/dev/shm");
