@@ -64,6 +64,12 @@ namespace
         });
     }
 
+    void takeOffList (QuickEditorWindow* window)
+    {
+        windowList().removeFirstMatchingValue (window);
+        deleteLater (window);
+    }
+
     void installNodeCloser()
     {
         static const bool installed = []
@@ -77,6 +83,39 @@ namespace
 
         juce::ignoreUnused (installed);
     }
+}
+
+/** One key listener for every component that windows float over: Escape there closes the newest
+    window over that component, when there is one. */
+struct QuickEditorWindow::EscapeCloser : public juce::KeyListener
+{
+    bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override
+    {
+        if (key != juce::KeyPress::escapeKey)
+            return false;
+
+        auto& windows = windowList();
+
+        for (int i = windows.size(); --i >= 0;)
+        {
+            auto* window = windows.getUnchecked (i);
+            auto* over = window->area.getComponent();
+
+            if (over != nullptr && (over == origin || over->isParentOf (origin)) && window->isVisible())
+            {
+                window->close();
+                return true;
+            }
+        }
+
+        return false;
+    }
+};
+
+QuickEditorWindow::EscapeCloser& QuickEditorWindow::escapeCloser()
+{
+    static EscapeCloser closer;
+    return closer;
 }
 
 QuickEditorWindow* QuickEditorWindow::open (core::NamableObject* object, juce::Component* editorComponent,
@@ -93,11 +132,14 @@ QuickEditorWindow* QuickEditorWindow::open (core::NamableObject* object, juce::C
 
     if (auto* provider = LayoutSlotProvider::findFor (nearComponent))
     {
-        auto& area = provider->getOwnerComponent();
+        auto& over = provider->getOwnerComponent();
         window->setVisible (true);
-        area.addAndMakeVisible (window);
-        window->toFront (false);
-        window->setCentrePosition (area.getLocalBounds().getCentre());
+        over.addAndMakeVisible (window);
+        window->toFront (true);
+        window->setCentrePosition (over.getLocalBounds().getCentre());
+        window->area = &over;
+        over.removeKeyListener (&escapeCloser());
+        over.addKeyListener (&escapeCloser());
     }
     else
     {
@@ -110,9 +152,14 @@ QuickEditorWindow* QuickEditorWindow::open (core::NamableObject* object, juce::C
 }
 
 QuickEditorWindow::QuickEditorWindow (core::NamableObject* o, juce::Component* editorComponent)
-    : juce::ResizableWindow (o != nullptr ? o->getName() : juce::String(), false),
+    : juce::DocumentWindow (o != nullptr ? o->getName() : juce::String(),
+                            juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+                            juce::DocumentWindow::closeButton, false),
       key (o), object (o), editor (editorComponent)
 {
+    setUsingNativeTitleBar (false);
+    setTitleBarHeight (24);
+    setWantsKeyboardFocus (true);
     setAlwaysOnTop (true);
     setContentNonOwned (editorComponent, true);
     editorComponent->addComponentListener (this);
@@ -185,6 +232,36 @@ void QuickEditorWindow::closeAllWindows()
 {
     windowList();
     WindowList::current()->deleteAll();
+}
+
+bool QuickEditorWindow::hasWindowFor (const core::NamableObject* o)
+{
+    for (auto* window : windowList())
+        if (window->key == o)
+            return true;
+
+    return false;
+}
+
+void QuickEditorWindow::close()
+{
+    takeOffList (this);
+}
+
+void QuickEditorWindow::closeButtonPressed()
+{
+    close();
+}
+
+bool QuickEditorWindow::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress::escapeKey)
+    {
+        close();
+        return true;
+    }
+
+    return juce::DocumentWindow::keyPressed (key);
 }
 
 int QuickEditorWindow::getNumWindows()
