@@ -4,6 +4,7 @@
 
 #include "Vrom/Vrom3ColLayout.h"
 
+#include "Tarqlib/editors/PadGridGUI.h"
 #include "Tarqlib/editors/BusEditor.h"
 #include "Tarqlib/editors/BusGUI.h"
 #include "Tarqlib/editors/MultiFXChainElemtGUI.h"
@@ -95,7 +96,8 @@ TEST (MixerEditor, AnEQEditorOpenedInTheContextAreaGetsRoomForItsGraph)
 
         auto editor = test::openEditorWindow (instrument.frame);
         ASSERT_NE (editor, nullptr);
-        editor->setSize (1200, 700);
+        // Tall enough for the graph and the band list above a pad grid of its minimum height.
+        editor->setSize (1200, 1000);
         test::pumpMessages (100);
         auto* main = dynamic_cast<vrom::Vrom3ColLayout*> (editor->getMainComponent());
         ASSERT_NE (main, nullptr);
@@ -130,8 +132,9 @@ TEST (MixerEditor, AnEQEditorOpenedInTheContextAreaGetsRoomForItsGraph)
         EXPECT_GE (graph->getHeight(), 150) << "the context area was " << heightBefore << " px high before";
         const auto grown = context->getHeight();
         EXPECT_GT (grown, heightBefore);
-        // The pad grid below keeps at least its share of the column.
+        // The pad grid below keeps at least its share of the column and its pads' height.
         EXPECT_LE (context->getHeight(), juce::roundToInt (0.8 * columnHeight));
+        EXPECT_GE (main->getMiddleBar()->getPane (1)->getHeight(), tarq::editors::PadGridGUI::getMinimumHeightFor (4));
         test::Snapshots::savePng (*editor, "mixer-eq-in-context-area");
 
         // The user's own size is kept: dragged back up, the area stays where it was put.
@@ -143,7 +146,7 @@ TEST (MixerEditor, AnEQEditorOpenedInTheContextAreaGetsRoomForItsGraph)
         test::pumpMessages (100);
         const auto dragged = context->getHeight();
         EXPECT_LT (dragged, grown - 50);
-        editor->setSize (1200, 701);
+        editor->setSize (1200, 1001);
         test::pumpMessages (50);
         EXPECT_NEAR (context->getHeight(), dragged, 2);
 

@@ -9,8 +9,10 @@
 #include "Tarqlib/frame/Preset.h"
 #include "Tarqlib/frame/SimpleProduct.h"
 #include "Tarqlib/frame/TarqStudioFrame.h"
+#include "Tarqlib/gui/ContextEditorSource.h"
 #include "Tarqlib/gui/MeterGUI.h"
 #include "Tarqlib/gui/TarqFrameGUI.h"
+#include "Tarqlib/gui/TobbelLook.h"
 #include "Tarqlib/library/Tagomat.h"
 #include "Tarqlib/routing/Bus.h"
 #include "Tarqlib/library/gui/TagomatGUI.h"
@@ -354,6 +356,59 @@ TEST (VromStandaloneEditor, TheMiddleColumnShowsThePadGridAndAClickOnAPadSelects
         grid->pollActivity();
         test::Snapshots::savePng (*editor, "vrom-editor-pad-grid");
         test::Snapshots::saveDump (*editor, "vrom-editor-pad-grid");
+    }
+    test::clearDataFolders();
+}
+
+TEST (VromStandaloneEditor, AtTheMinimumSizeTheContextAreaGivesWayToThePads)
+{
+    // An EQ editor in the context area asks for its rows; at the editor's minimum size the
+    // area gives way, so every pad keeps its name, buttons, light and controls apart.
+    test::clearDataFolders();
+    {
+        vrom::test::Instrument instrument;
+        auto& bus = vrom::test::addPadsBus (instrument);
+        auto* eq = bus.addElement (vrom::test::makeElement ("Ommatavel"));
+        ASSERT_NE (eq, nullptr);
+        auto editor = test::openEditorWindow (instrument.frame);
+        ASSERT_NE (editor, nullptr);
+        auto* main = dynamic_cast<vrom::Vrom3ColLayout*> (editor->getMainComponent());
+        ASSERT_NE (main, nullptr);
+        auto* grid = dynamic_cast<tarq::editors::PadGridGUI*> (main->getMiddleBar()->getPane (1));
+        ASSERT_NE (grid, nullptr);
+
+        static_cast<gui::ContextEditorSource&> (*eq).mouseDown (grid);
+        test::pumpMessages (100);
+        const auto* context = main->getMiddleBar()->getPane (0);
+        EXPECT_GT (context->getHeight(), 200);
+
+        editor->setSize (1, 1);
+        test::pumpMessages (100);
+        EXPECT_EQ (editor->getWidth(), 900);
+        EXPECT_EQ (editor->getHeight(), 556);
+        EXPECT_GE (grid->getHeight(), grid->getMinimumHeight());
+        test::Snapshots::savePng (*editor, "vrom-editor-minimum-size-after-eq");
+
+        const int h = gui::TobbelLook::getInstance()->rowHeight;
+
+        for (int c = 0; c < grid->getColumns(); ++c)
+            for (int r = 0; r < grid->getRows(); ++r)
+            {
+                auto* view = dynamic_cast<vrom::VromPadGUI*> (grid->getPadView (c, r));
+                ASSERT_NE (view, nullptr);
+                EXPECT_GE (view->getHeight(), tarq::editors::PadGUI::getMinimumHeight()) << c << ", " << r;
+                EXPECT_GE (view->getLight().getHeight(), 4) << c << ", " << r;
+                EXPECT_LE (view->getLight().getBottom(), view->getHeight() - h - 12) << c << ", " << r;
+                EXPECT_LE (view->getNameLabel()->getBottom(), view->getLight().getY()) << c << ", " << r;
+            }
+
+        // A grid of more rows raises the editor's minimum height with it.
+        instrument.product->getPadGrid().setSize (4, 6);
+        test::pumpMessages (100);
+        editor->setSize (1, 1);
+        test::pumpMessages (100);
+        EXPECT_GE (grid->getHeight(), tarq::editors::PadGridGUI::getMinimumHeightFor (6));
+        EXPECT_GT (editor->getHeight(), 556);
     }
     test::clearDataFolders();
 }
