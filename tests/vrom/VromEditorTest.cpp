@@ -11,6 +11,8 @@
 #include "Tarqlib/frame/TarqStudioFrame.h"
 #include "Tarqlib/gui/ContextEditorSource.h"
 #include "Tarqlib/gui/MeterGUI.h"
+#include "Tarqlib/gui/ParameterSlider.h"
+#include "Tarqlib/core/ParameterSourceGUI.h"
 #include "Tarqlib/gui/TarqFrameGUI.h"
 #include "Tarqlib/gui/TobbelLook.h"
 #include "Tarqlib/library/Tagomat.h"
@@ -167,7 +169,8 @@ TEST_F (VromEditorTest, TheToolbarHoldsTheInstrumentSwitchesInOneRow)
     const Case cases[] = {
         { &bar.getPowerSwitch(), 0, 28 }, { &bar.getSettingsButton(), 28, 28 }, { &bar.getBrowserButton(), 56, 28 },
         { &bar.getMixerButton(), 84, 28 }, { &bar.getMidiSelectButton(), 112, 28 }, { &bar.getMidiChannelSlider(), 140, 28 },
-        { bar.getPresetBar(), 168, 600 }, { &bar.getHistoryPanel(), 768, 104 }, { &bar.getLogoButton(), 872, 28 },
+        { bar.getPresetBar(), 168, 600 }, { &bar.getHistoryPanel(), 768, 76 }, { &bar.getHelpSwitch(), 844, 28 },
+        { &bar.getLogoButton(), 872, 28 },
     };
 
     for (const auto& c : cases)
@@ -177,7 +180,6 @@ TEST_F (VromEditorTest, TheToolbarHoldsTheInstrumentSwitchesInOneRow)
         EXPECT_EQ (c.c->getBounds(), juce::Rectangle<int> (c.x, 0, c.w, 28));
     }
 
-    EXPECT_TRUE (bar.getHelpSwitch().getBounds().isEmpty());
     EXPECT_EQ (bar.getMidiChannelSlider().getIconName(), "midiChannel");
     EXPECT_TRUE (bar.getBrowserButton().getToggleState());
     EXPECT_FALSE (bar.getMixerButton().getToggleState());
@@ -409,6 +411,68 @@ TEST (VromStandaloneEditor, AtTheMinimumSizeTheContextAreaGivesWayToThePads)
         test::pumpMessages (100);
         EXPECT_GE (grid->getHeight(), tarq::editors::PadGridGUI::getMinimumHeightFor (6));
         EXPECT_GT (editor->getHeight(), 556);
+    }
+    test::clearDataFolders();
+}
+
+TEST (VromStandaloneEditor, ControlsNameTheirParameterInTheHelpBarUntilTheMouseLeaves)
+{
+    test::clearDataFolders();
+    {
+        vrom::test::Instrument instrument;
+        auto editor = test::openEditorWindow (instrument.frame);
+        ASSERT_NE (editor, nullptr);
+        auto* main = dynamic_cast<vrom::Vrom3ColLayout*> (editor->getMainComponent());
+        ASSERT_NE (main, nullptr);
+        auto* grid = dynamic_cast<tarq::editors::PadGridGUI*> (main->getMiddleBar()->getPane (1));
+        ASSERT_NE (grid, nullptr);
+        auto* view = dynamic_cast<vrom::VromPadGUI*> (grid->getPadView (0, 0));
+        ASSERT_NE (view, nullptr);
+        auto& helpBar = *editor->getHelpBar();
+        auto shownPanel = [&] { return dynamic_cast<core::ParameterAnalyzer*> (helpBar.getChildComponent (0)); };
+
+        // Each control of the pad names its parameter in its tooltip and in the help bar.
+        for (int i = 0; i < view->getNumControls(); ++i)
+        {
+            auto* control = dynamic_cast<gui::ParameterSlider*> (view->getControl (i));
+            ASSERT_NE (control, nullptr);
+            ASSERT_NE (control->getParameter(), nullptr);
+            const auto name = control->getParameter()->getDisplayName();
+            ASSERT_TRUE (name.isNotEmpty()) << i;
+            EXPECT_TRUE (control->getTooltip().startsWith (name)) << control->getTooltip();
+
+            test::SyntheticInput::move (*control, test::SyntheticInput::centreOf (*control));
+            ASSERT_TRUE (test::pumpMessagesUntil ([&] { return shownPanel() != nullptr; }, 3000)) << name;
+            EXPECT_EQ (shownPanel()->getTitleLabel().getText(), name);
+
+            if (i == 0)
+                test::Snapshots::savePng (*editor, "help-bar-names-the-hovered-control");
+
+            // Leaving the control takes its panel away at once.
+            test::SyntheticInput::move (*view, { view->getWidth() / 2.0f, view->getHeight() / 2.0f });
+            test::pumpMessages();
+            EXPECT_EQ (shownPanel(), nullptr) << name;
+        }
+
+        // A name that the pad's label cuts is the label's tooltip, which the help bar shows.
+        const juce::String longName ("Kick drum with a long tail and a room");
+        view->getVromPad()->setName (longName);
+        test::pumpMessages (50);
+        auto* label = view->getNameLabel();
+        ASSERT_NE (label, nullptr);
+        EXPECT_EQ (label->getText(), longName);
+        EXPECT_EQ (label->getTooltip(), longName);
+        test::SyntheticInput::move (*label, test::SyntheticInput::centreOf (*label));
+        EXPECT_TRUE (test::pumpMessagesUntil ([&]
+        {
+            auto* shown = dynamic_cast<juce::Label*> (helpBar.getChildComponent (0));
+            return shown != nullptr && shown->getText() == longName;
+        }, 3000));
+
+        view->getVromPad()->setName ("Kick");
+        test::pumpMessages (50);
+        EXPECT_EQ (label->getTooltip(), juce::String());
+        test::SyntheticInput::leaveWindow (*editor);
     }
     test::clearDataFolders();
 }
