@@ -13,10 +13,14 @@
 #include "Tarqlib/gui/MeterGUI.h"
 #include "Tarqlib/gui/ParameterSlider.h"
 #include "Tarqlib/core/ParameterSourceGUI.h"
+#include "Tarqlib/gui/ScriptedUserChoices.h"
 #include "Tarqlib/gui/TarqFrameGUI.h"
 #include "Tarqlib/gui/TobbelLook.h"
 #include "Tarqlib/library/Tagomat.h"
 #include "Tarqlib/routing/Bus.h"
+#include "Tarqlib/sampler/SamplerSoundSourceProvider.h"
+#include "Tarqlib/sampler/TobbelSound.h"
+#include "Tarqlib/sampler/SoundSetup.h"
 #include "Tarqlib/library/gui/TagomatGUI.h"
 
 #include "frame/PresetTestOwner.h"
@@ -473,6 +477,56 @@ TEST (VromStandaloneEditor, ControlsNameTheirParameterInTheHelpBarUntilTheMouseL
         test::pumpMessages (50);
         EXPECT_EQ (label->getTooltip(), juce::String());
         test::SyntheticInput::leaveWindow (*editor);
+    }
+    test::clearDataFolders();
+}
+
+TEST (VromStandaloneEditor, ADesktopDropAddsASelectedLayerAndThePadMenuLoadsASampleIntoIt)
+{
+    test::clearDataFolders();
+    {
+        vrom::test::Instrument instrument;
+        const auto first = vrom::test::writeStepWav ("first.wav", 44100.0, 4410, 0.5f);
+        const auto second = vrom::test::writeStepWav ("second.wav", 44100.0, 4410, 0.25f);
+        auto editor = test::openEditorWindow (instrument.frame);
+        ASSERT_NE (editor, nullptr);
+        auto* main = dynamic_cast<vrom::Vrom3ColLayout*> (editor->getMainComponent());
+        ASSERT_NE (main, nullptr);
+        auto* grid = dynamic_cast<tarq::editors::PadGridGUI*> (main->getMiddleBar()->getPane (1));
+        ASSERT_NE (grid, nullptr);
+        auto* view = dynamic_cast<vrom::VromPadGUI*> (grid->getPadView (1, 1));
+        ASSERT_NE (view, nullptr);
+        auto& pad = *view->getVromPad();
+        auto& layers = pad.getSoundSetups();
+        const int before = layers.getNumItems();
+
+        gui::ScriptedUserChoices choices;
+        gui::ScopedUserChoices scope (choices);
+
+        // A file from the desktop, as the window hands it over, becomes the selected layer at once.
+        view->filesDropped ({ first.getFullPathName() }, 40, 40);
+        test::pumpMessages (50);
+        choices.deliverPendingAnswers();
+        EXPECT_TRUE (choices.getRequests().empty());
+        ASSERT_EQ (layers.getNumItems(), before + 1);
+        auto* layer = dynamic_cast<tarq::sampler::SoundSetup*> (layers.getItem (before));
+        ASSERT_NE (layer, nullptr);
+        EXPECT_EQ (layers.getSelection().getNumSelected(), 1);
+        EXPECT_TRUE (layers.getSelection().isSelected (layer));
+        ASSERT_NE (layer->getProvider().getSound(), nullptr);
+        EXPECT_EQ (layer->getProvider().getSound()->getAudioPart().getPath(), first);
+
+        // The pad's right-button menu loads another sample into that layer.
+        choices.chooseItem ("load sample").chooseFile (second);
+        test::SyntheticInput::click (*view, { view->getWidth() / 2.0f, view->getHeight() / 2.0f },
+                                     juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+        test::pumpMessages (50);
+        choices.deliverPendingAnswers();
+        choices.deliverPendingAnswers();
+        EXPECT_TRUE (choices.getProblems().isEmpty()) << choices.getProblems().joinIntoString ("\n");
+        EXPECT_EQ (layers.getNumItems(), before + 1);
+        EXPECT_EQ (layer->getProvider().getSound()->getAudioPart().getPath(), second);
+        EXPECT_EQ (instrument.frame.getHistory().getUndoDescription(), "load sample");
     }
     test::clearDataFolders();
 }
