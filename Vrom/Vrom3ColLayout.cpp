@@ -39,6 +39,7 @@ Vrom3ColLayout::Vrom3ColLayout (InstrumentControls& shown)
         pads->addChangeListener (this);
     auto busses = std::make_unique<tarq::gui::ListAndEditor> (shown.getBusses());
     busses->setIDs ("Busses");
+    busses->setEmptyHint ("No bus yet. A pad's right-button menu makes one too: \"output\", \"new\".", "new bus");
     auto contextEditor = std::make_unique<tarq::gui::ContextEditor> (frame != nullptr ? &frame->getContextEditorManager() : nullptr);
     auto padEditor = std::make_unique<tarq::gui::AudioItemListEditorComp> (&shown.getPads());
 
