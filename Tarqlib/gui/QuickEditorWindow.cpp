@@ -85,39 +85,6 @@ namespace
     }
 }
 
-/** One key listener for every component that windows float over: Escape there closes the newest
-    window over that component, when there is one. */
-struct QuickEditorWindow::EscapeCloser : public juce::KeyListener
-{
-    bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override
-    {
-        if (key != juce::KeyPress::escapeKey)
-            return false;
-
-        auto& windows = windowList();
-
-        for (int i = windows.size(); --i >= 0;)
-        {
-            auto* window = windows.getUnchecked (i);
-            auto* over = window->area.getComponent();
-
-            if (over != nullptr && (over == origin || over->isParentOf (origin)) && window->isVisible())
-            {
-                window->close();
-                return true;
-            }
-        }
-
-        return false;
-    }
-};
-
-QuickEditorWindow::EscapeCloser& QuickEditorWindow::escapeCloser()
-{
-    static EscapeCloser closer;
-    return closer;
-}
-
 QuickEditorWindow* QuickEditorWindow::open (core::NamableObject* object, juce::Component* editorComponent,
                                             juce::Component* nearComponent)
 {
@@ -135,11 +102,8 @@ QuickEditorWindow* QuickEditorWindow::open (core::NamableObject* object, juce::C
         auto& over = provider->getOwnerComponent();
         window->setVisible (true);
         over.addAndMakeVisible (window);
-        window->toFront (true);
+        window->toFront (false);
         window->setCentrePosition (over.getLocalBounds().getCentre());
-        window->area = &over;
-        over.removeKeyListener (&escapeCloser());
-        over.addKeyListener (&escapeCloser());
     }
     else
     {

@@ -11,8 +11,8 @@ namespace tarq::gui
 /** A small resizable window that shows an editor component for one model object, titled with the
     object's name (a rename renames it) in a title bar with a close button. Inside an editor
     (below a layout slot provider) the window floats over the editor; elsewhere it is a desktop
-    window. The close button closes it, and so does Escape while it or the editor it floats over
-    has the keyboard focus (the newest window first). All windows sit in one process-wide list,
+    window. The close button closes it, and so does Escape while the keyboard focus is in it (a
+    click into the window gives it the focus). All windows sit in one process-wide list,
     by object, so that an object's windows are found again and closed when it goes.
 
     The window holds its object by weak reference: one whose object is gone changes nothing.
@@ -67,14 +67,9 @@ public:
 private:
     QuickEditorWindow (core::NamableObject* object, juce::Component* editor);
 
-    /** Escape in the component the window floats over closes the newest window over it. */
-    struct EscapeCloser;
-    static EscapeCloser& escapeCloser();
-
     const void* key;                                    // the object's identity, also once it is gone
     juce::WeakReference<core::NamableObject> object;
     juce::Component::SafePointer<juce::Component> editor;
-    juce::Component::SafePointer<juce::Component> area;    // what the window floats over, if anything
     int result = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuickEditorWindow)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The compressor's curve windows with the test display's real pointer and keyboard: each has a
-// title bar with the compressor's name and a close button, Escape closes the newest, and a
-// second right click on the row closes what the first opened.
+// title bar with the compressor's name and a close button, Escape closes the one that has the
+// keyboard focus, and a second right click on the row closes what the first opened.
 #include "Tarqlib/editors/CompressorCurveComp.h"
 #include "Tarqlib/editors/MultiFXChainElemtGUI.h"
 
@@ -69,7 +69,11 @@ TEST (CompressorWindows, CloseByTheirButtonByEscapeAndByASecondRightClick)
     ASSERT_TRUE (RealInput::waitUntil ([&] { return windowsOpen() == 1; }));
     EXPECT_NE (dynamic_cast<editors::TransferComp*> (gui::QuickEditorWindow::getWindow (before)->getContentComponent()), nullptr);
 
-    // Escape closes the other.
+    // A click into the other gives it the keyboard focus, and Escape closes it.
+    auto* transfer = gui::QuickEditorWindow::getWindow (before);
+    auto& curve = *transfer->getContentComponent();
+    RealInput::click (curve, curve.getLocalBounds().getCentre());
+    ASSERT_TRUE (RealInput::waitUntil ([&] { return transfer->hasKeyboardFocus (true); }));
     RealInput::typeKey (juce::KeyPress (juce::KeyPress::escapeKey));
     ASSERT_TRUE (RealInput::waitUntil ([&] { return windowsOpen() == 0; }));
 
@@ -80,14 +84,6 @@ TEST (CompressorWindows, CloseByTheirButtonByEscapeAndByASecondRightClick)
     RealInput::click (row, { 100, 12 }, rightButton);
     choices.deliverPendingAnswers();
     EXPECT_TRUE (RealInput::waitUntil ([&] { return windowsOpen() == 0; }));
-
-    // Escape over the editor with both open closes the newest first.
-    RealInput::click (row, { 100, 12 }, rightButton);
-    choices.deliverPendingAnswers();
-    ASSERT_TRUE (RealInput::waitUntil ([&] { return windowsOpen() == 2; }));
-    RealInput::typeKey (juce::KeyPress (juce::KeyPress::escapeKey));
-    ASSERT_TRUE (RealInput::waitUntil ([&] { return windowsOpen() == 1; }));
-    EXPECT_NE (dynamic_cast<editors::TransferComp*> (gui::QuickEditorWindow::getWindow (before)->getContentComponent()), nullptr);
 
     gui::QuickEditorWindow::closeAllWindows();
     RealInput::parkPointer();
