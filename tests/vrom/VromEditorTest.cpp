@@ -128,6 +128,27 @@ namespace
     };
 }
 
+namespace
+{
+    /** The instrument's editor open in a window, with its layout and its pad grid. */
+    struct OpenInstrumentEditor
+    {
+        OpenInstrumentEditor()
+            : editor (test::openEditorWindow (instrument.frame)),
+              main (editor != nullptr ? dynamic_cast<vrom::Vrom3ColLayout*> (editor->getMainComponent()) : nullptr),
+              grid (main != nullptr ? dynamic_cast<tarq::editors::PadGridGUI*> (main->getMiddleBar()->getPane (1)) : nullptr)
+        {
+        }
+
+        bool isComplete() const     { return editor != nullptr && main != nullptr && grid != nullptr; }
+
+        vrom::test::Instrument instrument;
+        std::unique_ptr<gui::TarqFrameGUI> editor;
+        vrom::Vrom3ColLayout* main;
+        tarq::editors::PadGridGUI* grid;
+    };
+}
+
 TEST (VromGUIState, WritesOnlyForTheInstrumentsOwnStateAndKeepsWhatAStateLeavesOut)
 {
     vrom::VromGUIState state;
@@ -372,16 +393,12 @@ TEST (VromStandaloneEditor, AtTheMinimumSizeTheContextAreaGivesWayToThePads)
     // area gives way, so every pad keeps its name, buttons, light and controls apart.
     test::clearDataFolders();
     {
-        vrom::test::Instrument instrument;
+        OpenInstrumentEditor open;
+        ASSERT_TRUE (open.isComplete());
+        auto& [instrument, editor, main, grid] = open;
         auto& bus = vrom::test::addPadsBus (instrument);
         auto* eq = bus.addElement (vrom::test::makeElement ("Ommatavel"));
         ASSERT_NE (eq, nullptr);
-        auto editor = test::openEditorWindow (instrument.frame);
-        ASSERT_NE (editor, nullptr);
-        auto* main = dynamic_cast<vrom::Vrom3ColLayout*> (editor->getMainComponent());
-        ASSERT_NE (main, nullptr);
-        auto* grid = dynamic_cast<tarq::editors::PadGridGUI*> (main->getMiddleBar()->getPane (1));
-        ASSERT_NE (grid, nullptr);
 
         static_cast<gui::ContextEditorSource&> (*eq).mouseDown (grid);
         test::pumpMessages (100);
@@ -423,13 +440,10 @@ TEST (VromStandaloneEditor, ControlsNameTheirParameterInTheHelpBarUntilTheMouseL
 {
     test::clearDataFolders();
     {
-        vrom::test::Instrument instrument;
-        auto editor = test::openEditorWindow (instrument.frame);
-        ASSERT_NE (editor, nullptr);
-        auto* main = dynamic_cast<vrom::Vrom3ColLayout*> (editor->getMainComponent());
-        ASSERT_NE (main, nullptr);
-        auto* grid = dynamic_cast<tarq::editors::PadGridGUI*> (main->getMiddleBar()->getPane (1));
-        ASSERT_NE (grid, nullptr);
+        OpenInstrumentEditor open;
+        ASSERT_TRUE (open.isComplete());
+        auto& editor = open.editor;
+        auto* grid = open.grid;
         auto* view = dynamic_cast<vrom::VromPadGUI*> (grid->getPadView (0, 0));
         ASSERT_NE (view, nullptr);
         auto& helpBar = *editor->getHelpBar();
@@ -485,15 +499,12 @@ TEST (VromStandaloneEditor, ADesktopDropAddsASelectedLayerAndThePadMenuLoadsASam
 {
     test::clearDataFolders();
     {
-        vrom::test::Instrument instrument;
+        OpenInstrumentEditor open;
+        ASSERT_TRUE (open.isComplete());
+        auto& instrument = open.instrument;
+        auto* grid = open.grid;
         const auto first = vrom::test::writeStepWav ("first.wav", 44100.0, 4410, 0.5f);
         const auto second = vrom::test::writeStepWav ("second.wav", 44100.0, 4410, 0.25f);
-        auto editor = test::openEditorWindow (instrument.frame);
-        ASSERT_NE (editor, nullptr);
-        auto* main = dynamic_cast<vrom::Vrom3ColLayout*> (editor->getMainComponent());
-        ASSERT_NE (main, nullptr);
-        auto* grid = dynamic_cast<tarq::editors::PadGridGUI*> (main->getMiddleBar()->getPane (1));
-        ASSERT_NE (grid, nullptr);
         auto* view = dynamic_cast<vrom::VromPadGUI*> (grid->getPadView (1, 1));
         ASSERT_NE (view, nullptr);
         auto& pad = *view->getVromPad();
