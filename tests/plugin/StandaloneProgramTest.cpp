@@ -328,29 +328,6 @@ namespace
         return cards.isNotEmpty() && ! cards.contains ("no soundcards");
     }
 
-    /** Sets an environment variable for as long as it lives. */
-    struct ScopedEnvironment
-    {
-        ScopedEnvironment (const char* nameToSet, const juce::String& value) : name (nameToSet)
-        {
-            if (auto* old = std::getenv (name))
-                previous = juce::String (old);
-
-            setenv (name, value.toRawUTF8(), 1);
-        }
-
-        ~ScopedEnvironment()
-        {
-            if (previous.has_value())
-                setenv (name, previous->toRawUTF8(), 1);
-            else
-                unsetenv (name);
-        }
-
-        const char* name;
-        std::optional<juce::String> previous;
-    };
-
     /** A fresh home folder in which the program keeps its settings, and no JACK server started
         for it, while it lives. */
     struct FreshHome
@@ -359,8 +336,8 @@ namespace
 
         juce::TemporaryFile folder;
         const bool made = folder.getFile().createDirectory().wasOk();
-        const ScopedEnvironment home { "HOME", folder.getFile().getFullPathName() };
-        const ScopedEnvironment noJackServer { "JACK_NO_START_SERVER", "1" };
+        const tarq::test::EnvironmentChange home { "HOME", folder.getFile().getFullPathName() },
+                                            noJackServer { "JACK_NO_START_SERVER", juce::String ("1") };
     };
 
     /** Starts the program and answers its main window once it shows, or 0 (the program is then
@@ -1495,6 +1472,13 @@ namespace
         return true;
     }
 
+    /** Starts the program with no settings kept, as on its first start; answers its window or 0. */
+    Window startAfresh (const juce::File& program, juce::ChildProcess& child, DisplayConnection& x, juce::String& output)
+    {
+        juce::PropertiesFile (programSettings()).getFile().deleteFile();
+        return startProgram (program, child, x, output);
+    }
+
     /** Expects the state that the program kept to hold the kit, its kick read from the folder. */
     void expectTheKitKept (const juce::File& kitFolder)
     {
@@ -1504,6 +1488,17 @@ namespace
         EXPECT_TRUE (state.contains (kitFolder.getChildFile ("36 Kick.wav").getFullPathName())) << "no kit in the kept state";
         EXPECT_TRUE (state.contains ("key=\"36\"")) << "no pad on note 36";
         EXPECT_TRUE (state.contains ("name=\"Kick\"")) << "the kick's pad has no name";
+    }
+
+    /** Expects that the program ended by itself (within the bound), cleanly, keeping the kit of
+        the folder in its state. */
+    void expectAnEndKeepingTheKit (const juce::File& program, juce::ChildProcess& child, juce::String& output,
+                                   const juce::File& kitFolder, int timeoutMs = 90000)
+    {
+        ASSERT_TRUE (waitForProgramToEnd (program, child, output, timeoutMs)) << output;
+        EXPECT_EQ (child.getExitCode(), 0u) << output;
+        expectACleanEnd (output);
+        expectTheKitKept (kitFolder);
     }
 }
 
@@ -1515,23 +1510,16 @@ TEST_F (StandaloneProgram, SigtermAndSigintQuitAsTheQuitCommandDoesAndKeepTheSta
     for (const auto signal : { SIGTERM, SIGINT })
     {
         SCOPED_TRACE (signal);
-        juce::PropertiesFile (programSettings()).getFile().deleteFile();
-
         juce::ChildProcess child;
         juce::String output;
-        const auto window = startProgram (program, child, x, output);
+        const auto window = startAfresh (program, child, x, output);
         ASSERT_NE (window, 0u) << "no window; output:\n" << output;
         juce::Thread::sleep (1000);
 
         const auto pid = findChildProcess (program);
         ASSERT_NE (pid, 0);
         ASSERT_EQ (kill (pid, signal), 0);
-
-        const auto finished = waitForProgramToEnd (program, child, output);
-        ASSERT_TRUE (finished) << output;
-        EXPECT_EQ (child.getExitCode(), 0u) << output;
-        expectACleanEnd (output);
-        expectTheKitKept (factoryKit.folder.getChildFile ("kit"));
+        expectAnEndKeepingTheKit (program, child, output, factoryKit.folder.getChildFile ("kit"));
     }
 }
 
@@ -1548,11 +1536,9 @@ TEST_F (StandaloneProgram, CtrlQQuitsAndKeepsTheStateRightAfterTheSaveDialogAndT
     for (const auto& dialog : { Dialog { nullptr, "none" }, Dialog { "s", "save" }, Dialog { "n", "new" } })
     {
         SCOPED_TRACE (dialog.title);
-        juce::PropertiesFile (programSettings()).getFile().deleteFile();
-
         juce::ChildProcess child;
         juce::String output;
-        const auto window = startProgram (program, child, x, output);
+        const auto window = startAfresh (program, child, x, output);
         ASSERT_NE (window, 0u) << "no window; output:\n" << output;
         juce::Thread::sleep (1500);
 
@@ -1571,12 +1557,8 @@ TEST_F (StandaloneProgram, CtrlQQuitsAndKeepsTheStateRightAfterTheSaveDialogAndT
 
         // At once after it, Ctrl+Q quits (and keeps the state).
         ASSERT_TRUE (x.press ("q", true));
-        const auto finished = waitForProgramToEnd (program, child, output, 30000);
         EXPECT_TRUE (opened) << "no dialog titled \"" << dialog.title << "\" opened";
-        ASSERT_TRUE (finished) << output;
-        EXPECT_EQ (child.getExitCode(), 0u) << output;
-        expectACleanEnd (output);
-        expectTheKitKept (factoryKit.folder.getChildFile ("kit"));
+        expectAnEndKeepingTheKit (program, child, output, factoryKit.folder.getChildFile ("kit"), 30000);
     }
 }
 
@@ -1612,10 +1594,7 @@ TEST_F (StandaloneProgram, AnInstallationToAFreshPrefixPlaysAndShowsTheKitForAUs
     savePicture (picture, "installed-standalone");
     EXPECT_TRUE (showsSomething (picture));
     x.requestClose (window);
-    ASSERT_TRUE (waitForProgramToEnd (installed, child, output)) << output;
-    EXPECT_EQ (child.getExitCode(), 0u) << output;
-    expectACleanEnd (output);
-    expectTheKitKept (prefix.getChildFile ("share/vrom/Tarq/Vrom/kit"));
+    expectAnEndKeepingTheKit (installed, child, output, prefix.getChildFile ("share/vrom/Tarq/Vrom/kit"));
 
     // The installed bundle plays the kick on note 36.
     juce::VST3PluginFormat format;
