@@ -34,16 +34,16 @@ else
     vst3_dir="$prefix/lib/vst3"
 fi
 
+source "$root/scripts/deps.sh"
+
 if [ -z "$build" ]; then
-    source "$root/scripts/deps.sh"
     tarq_install_missing
     build="$root/build"
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARQ_BUILD_TESTS=OFF
-    cmake --build "$build" --parallel "$(nproc)" --target tarqlib_Standalone tarqlib_VST3
+    tarq_release_build "$build" "$root"
 fi
 
-program="$(find "$build/plugin" -type f -name Vrom -perm -u+x -path '*Standalone*' 2>/dev/null | head -n 1)"
-bundle="$(find "$build/plugin" -type d -name Vrom.vst3 2>/dev/null | head -n 1)"
+program="$(tarq_find_program "$build")"
+bundle="$(tarq_find_bundle "$build")"
 
 if [ -z "$program" ] || [ -z "$bundle" ] || [ ! -d "$bundle/Contents/Resources/Tarq" ]; then
     echo "The program and the bundle (with its factory data) were not found below $build/plugin." >&2
