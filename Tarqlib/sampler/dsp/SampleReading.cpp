@@ -552,6 +552,9 @@ namespace
         }
     }
 
+    /** How far ahead of a steady read head its sample's lines are fetched. */
+    constexpr int prefetchFrames = 256;
+
     /** copyStretchPlain() four frames a step, with the same numbers. */
     template <bool constantGains, bool adding>
     TARQ_WIDE void copyStretchWide (const ReadSpan& span, int j0, bool up, const FrameGains& sharedGains, int r,
@@ -570,6 +573,14 @@ namespace
 
             if (up)
             {
+                // Many voices each stream their own sample: the lines a few blocks ahead are
+                // asked for now (a prefetch never faults, wherever it points).
+                if ((k & 15) == 0)
+                {
+                    _mm_prefetch ((const char*) (left + j0 + k + prefetchFrames), _MM_HINT_T0);
+                    _mm_prefetch ((const char*) (right + j0 + k + prefetchFrames), _MM_HINT_T0);
+                }
+
                 l = _mm_loadu_ps (left + j0 + k);
                 rr = _mm_loadu_ps (right + j0 + k);
             }
