@@ -630,23 +630,40 @@ namespace
         copyStretchPlain<adding> (span, j0, up, gains, r, m, out);
     }
 
-    template <bool adding>
-    void interpolateStraight (const ReadSpan& span, const double* positions, const FrameGains& gains, int n,
-                              SSE2Frame* out) noexcept
+    /** The frames at the positions, interpolated or (copy) read as they lie, on the widest path
+        the processor has. */
+    template <bool copy, bool adding>
+    void readAt (const ReadSpan& span, const double* positions, const FrameGains& gains, int n,
+                 SSE2Frame* out) noexcept
     {
        #if TARQ_SAMPLE_READING_X86
         if (processorHasAvx2())
         {
             if (gains.isConstant())
-                readWide<false, true, adding> (span, positions, gains, n, out);
+                readWide<copy, true, adding> (span, positions, gains, n, out);
             else
-                readWide<false, false, adding> (span, positions, gains, n, out);
+                readWide<copy, false, adding> (span, positions, gains, n, out);
 
             return;
         }
        #endif
 
-        interpolatePlain<adding> (span, positions, gains, n, out);
+        if constexpr (copy)
+        {
+            static_assert (! adding, "copies are written");
+            copyPlain (span, positions, gains, n, out);
+        }
+        else
+        {
+            interpolatePlain<adding> (span, positions, gains, n, out);
+        }
+    }
+
+    template <bool adding>
+    void interpolateStraight (const ReadSpan& span, const double* positions, const FrameGains& gains, int n,
+                              SSE2Frame* out) noexcept
+    {
+        readAt<false, adding> (span, positions, gains, n, out);
     }
 }
 
@@ -804,19 +821,7 @@ void SampleReading::interpolateWithoutCrossfade (const ReadSpan& span, const dou
 void SampleReading::copyWithGains (const ReadSpan& span, const double* positions, const FrameGains& gains,
                                    int n, SSE2Frame* out) noexcept
 {
-   #if TARQ_SAMPLE_READING_X86
-    if (processorHasAvx2())
-    {
-        if (gains.isConstant())
-            readWide<true, true, false> (span, positions, gains, n, out);
-        else
-            readWide<true, false, false> (span, positions, gains, n, out);
-
-        return;
-    }
-   #endif
-
-    copyPlain (span, positions, gains, n, out);
+    readAt<true, false> (span, positions, gains, n, out);
 }
 
 void SampleReading::allowWidePath (bool allowed) noexcept
