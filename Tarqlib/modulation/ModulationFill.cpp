@@ -79,11 +79,10 @@ namespace
 
     #undef TARQ_FILL_WIDE
 
-    bool hasWideFill() noexcept
-    {
-        static const bool has = __builtin_cpu_supports ("avx2");
-        return has;
-    }
+    // Settled when the library loads, so that no fill waits for a first-use guard.
+    const bool wideFill = [] { __builtin_cpu_init(); return __builtin_cpu_supports ("avx2") != 0; }();
+
+    bool hasWideFill() noexcept     { return wideFill; }
 
     // The wide loop where the processor has it, else the plain one.
     #define TARQ_FILL(loop, ...) (hasWideFill() ? loop##Wide (__VA_ARGS__) : Loops::loop (__VA_ARGS__))

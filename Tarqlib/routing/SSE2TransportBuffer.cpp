@@ -33,13 +33,16 @@ namespace
     }
    #endif
 
+   #if defined(__x86_64__) || defined(_M_X64)
+    // Settled when the library loads, so that no block waits for a first-use guard.
+    const bool wideAdds = [] { __builtin_cpu_init(); return __builtin_cpu_supports ("avx") != 0; }();
+   #endif
+
     /** out[i] += in[i] for n frames. */
     void addFrames (SSE2Frame* out, const SSE2Frame* in, int n) noexcept
     {
        #if defined(__x86_64__) || defined(_M_X64)
-        static const bool wide = __builtin_cpu_supports ("avx");
-
-        if (wide)
+        if (wideAdds)
             return addFramesWide (out, in, n);
        #endif
 
