@@ -32,6 +32,20 @@ namespace
        #endif
     }
 
+    /** The file that holds this code: the module's shared object when it is loaded into a host
+        (JUCE asks the dynamic linker), else the program, as the system names it (a program
+        started through a symbolic link or the search path resolves to where it lies). */
+    juce::File codeFile()
+    {
+        const auto code = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+
+        if (code.hasFileExtension ("so"))
+            return code;
+
+        const juce::File self ("/proc/self/exe");
+        return self.isSymbolicLink() ? self.getLinkedTarget() : code;
+    }
+
     bool canWriteBelow (const juce::File& folder)
     {
         for (auto f = folder; f.getFullPathName().isNotEmpty(); f = f.getParentDirectory())
@@ -90,6 +104,9 @@ juce::File ProductInfo::getCommonMakerFolder()
     if (isRunningFromBuildTree() && repository.isDirectory())
         return repository;
 
+    if (const auto beside = findFactoryBeside (codeFile()); beside != juce::File())
+        return beside;
+
     auto dataDirs = environment ("XDG_DATA_DIRS");
 
     if (dataDirs.isEmpty())
@@ -113,6 +130,20 @@ juce::File ProductInfo::findMakerFolderIn (const juce::String& dataFolders)
     }
 
     return {};
+}
+
+juce::File ProductInfo::findFactoryBeside (const juce::File& code)
+{
+    const auto folder = code.getParentDirectory();
+    juce::File candidate;
+
+    if (code.hasFileExtension ("so") && folder.getParentDirectory().getFileName() == "Contents"
+        && folder.getParentDirectory().getParentDirectory().hasFileExtension ("vst3"))
+        candidate = folder.getSiblingFile ("Resources").getChildFile (makerName);
+    else if (folder.getFileName() == "bin")
+        candidate = folder.getSiblingFile ("share").getChildFile (code.getFileName().toLowerCase()).getChildFile (makerName);
+
+    return candidate.isDirectory() ? candidate : juce::File();
 }
 
 juce::File ProductInfo::getFrequencyListsFolder()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Starts the standalone program on the test display, as a user would, with no audio device.
 
+#include "plugin/FreshInstallation.h"
 #include "plugin/GeneratedLibrary.h"
 #include "plugin/KitWithTwoLayers.h"
 #include "plugin/DeliverableScenarios.h"
@@ -46,6 +47,7 @@
 #undef KeyPress
 #undef KeyRelease
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -284,6 +286,38 @@ namespace
             return true;
         }
 
+        /** A real press of a key (named as X names it: "s", "q", "Escape"), with Ctrl held
+            when asked, into the window that has the keyboard focus. False without a test
+            extension. */
+        bool press (const char* keyName, bool withControl = false) const
+        {
+            int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+
+            if (! XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor))
+                return false;
+
+            const auto control = XKeysymToKeycode (display, XStringToKeysym ("Control_L"));
+            const auto code = XKeysymToKeycode (display, XStringToKeysym (keyName));
+
+            auto send = [this] (unsigned int key, bool down)
+            {
+                XTestFakeKeyEvent (display, key, down ? True : False, CurrentTime);
+                XSync (display, False);
+                juce::Thread::sleep (60);
+            };
+
+            if (withControl)
+                send (control, true);
+
+            send (code, true);
+            send (code, false);
+
+            if (withControl)
+                send (control, false);
+
+            return true;
+        }
+
         Display* display;
     };
 
@@ -294,29 +328,6 @@ namespace
         return cards.isNotEmpty() && ! cards.contains ("no soundcards");
     }
 
-    /** Sets an environment variable for as long as it lives. */
-    struct ScopedEnvironment
-    {
-        ScopedEnvironment (const char* nameToSet, const juce::String& value) : name (nameToSet)
-        {
-            if (auto* old = std::getenv (name))
-                previous = juce::String (old);
-
-            setenv (name, value.toRawUTF8(), 1);
-        }
-
-        ~ScopedEnvironment()
-        {
-            if (previous.has_value())
-                setenv (name, previous->toRawUTF8(), 1);
-            else
-                unsetenv (name);
-        }
-
-        const char* name;
-        std::optional<juce::String> previous;
-    };
-
     /** A fresh home folder in which the program keeps its settings, and no JACK server started
         for it, while it lives. */
     struct FreshHome
@@ -325,8 +336,8 @@ namespace
 
         juce::TemporaryFile folder;
         const bool made = folder.getFile().createDirectory().wasOk();
-        const ScopedEnvironment home { "HOME", folder.getFile().getFullPathName() };
-        const ScopedEnvironment noJackServer { "JACK_NO_START_SERVER", "1" };
+        const tarq::test::EnvironmentChange home { "HOME", folder.getFile().getFullPathName() },
+                                            noJackServer { "JACK_NO_START_SERVER", juce::String ("1") };
     };
 
     /** Starts the program and answers its main window once it shows, or 0 (the program is then
@@ -1441,4 +1452,175 @@ TEST_F (StandaloneProgram, EveryEffectOfTheFirstBusShowsItsEditorThroughRealEven
     tarq::test::openEveryEffectEditor (run, *busEditor);
     tarq::test::savePicture (program.driver->captureDeliverable(), "standalone-last-effect-editor");
     program.close();
+}
+
+namespace
+{
+    /** Waits (up to the bound) until a window of that title shows, or until none does. */
+    bool waitForWindowTitled (DisplayConnection& x, const juce::String& title, bool shown, int timeoutMs = 20000)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while ((x.findWindowTitled (title) != 0) != shown)
+        {
+            if (juce::Time::getMillisecondCounter() > deadline)
+                return false;
+
+            juce::Thread::sleep (100);
+        }
+
+        return true;
+    }
+
+    /** Starts the program with no settings kept, as on its first start; answers its window or 0. */
+    Window startAfresh (const juce::File& program, juce::ChildProcess& child, DisplayConnection& x, juce::String& output)
+    {
+        juce::PropertiesFile (programSettings()).getFile().deleteFile();
+        return startProgram (program, child, x, output);
+    }
+
+    /** Expects the state that the program kept to hold the kit, its kick read from the folder. */
+    void expectTheKitKept (const juce::File& kitFolder)
+    {
+        const auto kept = keptState();
+        ASSERT_NE (kept, nullptr) << "no state kept";
+        const auto state = kept->toString();
+        EXPECT_TRUE (state.contains (kitFolder.getChildFile ("36 Kick.wav").getFullPathName())) << "no kit in the kept state";
+        EXPECT_TRUE (state.contains ("key=\"36\"")) << "no pad on note 36";
+        EXPECT_TRUE (state.contains ("name=\"Kick\"")) << "the kick's pad has no name";
+    }
+
+    /** Expects that the program ended by itself (within the bound), cleanly, keeping the kit of
+        the folder in its state. */
+    void expectAnEndKeepingTheKit (const juce::File& program, juce::ChildProcess& child, juce::String& output,
+                                   const juce::File& kitFolder, int timeoutMs = 90000)
+    {
+        ASSERT_TRUE (waitForProgramToEnd (program, child, output, timeoutMs)) << output;
+        EXPECT_EQ (child.getExitCode(), 0u) << output;
+        expectACleanEnd (output);
+        expectTheKitKept (kitFolder);
+    }
+}
+
+TEST_F (StandaloneProgram, SigtermAndSigintQuitAsTheQuitCommandDoesAndKeepTheState)
+{
+    const tarq::test::InstalledFactoryKit factoryKit;
+    ASSERT_TRUE (factoryKit.installed);
+
+    for (const auto signal : { SIGTERM, SIGINT })
+    {
+        SCOPED_TRACE (signal);
+        juce::ChildProcess child;
+        juce::String output;
+        const auto window = startAfresh (program, child, x, output);
+        ASSERT_NE (window, 0u) << "no window; output:\n" << output;
+        juce::Thread::sleep (1000);
+
+        const auto pid = findChildProcess (program);
+        ASSERT_NE (pid, 0);
+        ASSERT_EQ (kill (pid, signal), 0);
+        expectAnEndKeepingTheKit (program, child, output, factoryKit.folder.getChildFile ("kit"));
+    }
+}
+
+TEST_F (StandaloneProgram, CtrlQQuitsAndKeepsTheStateRightAfterTheSaveDialogAndTheNewDialog)
+{
+    if (! tarq::test::RealInput::isAvailable())
+        GTEST_SKIP() << "the test display has no test extension";
+
+    const tarq::test::InstalledFactoryKit factoryKit;
+    ASSERT_TRUE (factoryKit.installed);
+
+    struct Dialog { const char* key; const char* title; };
+
+    for (const auto& dialog : { Dialog { nullptr, "none" }, Dialog { "s", "save" }, Dialog { "n", "new" } })
+    {
+        SCOPED_TRACE (dialog.title);
+        juce::ChildProcess child;
+        juce::String output;
+        const auto window = startAfresh (program, child, x, output);
+        ASSERT_NE (window, 0u) << "no window; output:\n" << output;
+        juce::Thread::sleep (1500);
+
+        // A click on the help bar at the bottom gives the window the keyboard.
+        const auto size = x.sizeOf (window);
+        ASSERT_TRUE (x.click (window, { size.x / 2, size.y - 10 }));
+
+        // The dialog opens with the key and closes with Escape.
+        const auto opened = dialog.key == nullptr || (x.press (dialog.key, true) && waitForWindowTitled (x, dialog.title, true));
+
+        if (opened && dialog.key != nullptr)
+        {
+            ASSERT_TRUE (x.press ("Escape"));
+            EXPECT_TRUE (waitForWindowTitled (x, dialog.title, false));
+        }
+
+        // At once after it, Ctrl+Q quits (and keeps the state).
+        ASSERT_TRUE (x.press ("q", true));
+        EXPECT_TRUE (opened) << "no dialog titled \"" << dialog.title << "\" opened";
+        expectAnEndKeepingTheKit (program, child, output, factoryKit.folder.getChildFile ("kit"), 30000);
+    }
+}
+
+TEST_F (StandaloneProgram, AnInstallationToAFreshPrefixPlaysAndShowsTheKitForAUserWhoNeverRanIt)
+{
+    // An empty home and no factory data anywhere the system looks: the installation's own is used.
+    const tarq::test::FreshInstallation fresh;
+    ASSERT_TRUE (fresh.made);
+    const auto prefix = fresh.folder.getChildFile ("prefix");
+
+    {
+        const tarq::test::EnvironmentChange noVst3Dir ("TARQ_VST3_DIR", std::nullopt);
+        juce::ChildProcess install;
+        ASSERT_TRUE (install.start (juce::StringArray { "bash", juce::String (TARQ_SOURCE_DIR) + "/scripts/install.sh",
+                                                        "--from", TARQ_BUILD_DIR, prefix.getFullPathName() }));
+        const auto said = install.readAllProcessOutput();
+        ASSERT_TRUE (install.waitForProcessToFinish (120000)) << said;
+        ASSERT_EQ (install.getExitCode(), 0u) << said;
+    }
+
+    const auto installed = prefix.getChildFile ("bin/Vrom");
+    const auto bundle = prefix.getChildFile ("lib/vst3/Vrom.vst3");
+    ASSERT_TRUE (installed.existsAsFile());
+    ASSERT_TRUE (bundle.isDirectory());
+
+    // The program shows the kit: its window paints, and the state it keeps on closing has the
+    // pads with the installed samples.
+    juce::ChildProcess child;
+    juce::String output;
+    const auto window = startProgram (installed, child, x, output);
+    ASSERT_NE (window, 0u) << "no window; output:\n" << output;
+    const auto picture = settledPictureOf (x, window);
+    savePicture (picture, "installed-standalone");
+    EXPECT_TRUE (showsSomething (picture));
+    x.requestClose (window);
+    expectAnEndKeepingTheKit (installed, child, output, prefix.getChildFile ("share/vrom/Tarq/Vrom/kit"));
+
+    // The installed bundle plays the kick on note 36.
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, bundle.getFullPathName());
+    ASSERT_EQ (found.size(), 1);
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*found[0], 44100.0, 512, error);
+    ASSERT_NE (instance, nullptr) << error;
+    instance->prepareToPlay (44100.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    float peak = 0.0f;
+
+    for (int block = 0; block < 4; ++block)
+    {
+        juce::MidiBuffer midi;
+
+        if (block == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 0);
+
+        buffer.clear();
+        instance->processBlock (buffer, midi);
+        peak = std::max (peak, buffer.getMagnitude (0, 0, 512));
+    }
+
+    EXPECT_GT (peak, 0.05f);
+    instance->releaseResources();
+    instance.reset();
 }
