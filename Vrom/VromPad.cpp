@@ -150,7 +150,10 @@ void VromPad::play (int, int channel) noexcept
     const routing::TypedAudioItemList<sampler::VoiceGroup>::ScopedActiveItems audibleGroups (groups);
 
     if (! audibleSetups.isLocked() || ! audibleGroups.isLocked())
+    {
+        sampler::dsp::busyNotes::count();
         return;
+    }
 
     for (int i = audibleSetups->size(); --i >= 0;)
     {
@@ -178,13 +181,33 @@ void VromPad::stop() noexcept
     const core::ScopedRankedTryLock sl (setups->getLock(), setups->getLockRank());
 
     if (! sl.isLocked())
+    {
+        sampler::dsp::busyNotes::count();
         return;
+    }
 
     const auto& all = setups->getTypedItems();
 
     for (int i = all.size(); --i >= 0;)
         if (auto* group = all.getUnchecked (i)->getVoiceGroup())
             group->noteOff (key, lastTrigger);
+}
+
+bool VromPad::isFree() const noexcept
+{
+    if (! isPoolFree())
+        return false;
+
+    const core::ScopedRankedTryLock sl (setups->getLock(), setups->getLockRank());
+
+    if (! sl.isLocked())
+        return false;
+
+    for (auto* setup : setups->getTypedItems())
+        if (! setup->isPoolFree())
+            return false;
+
+    return true;
 }
 
 void VromPad::clear (core::TarqHistory* history)

@@ -50,6 +50,9 @@ public:
     void play (int velocity, int channel) noexcept override;
     void stop() noexcept override;
 
+    /** Its pool, its layer list and its layers' pools are free. [audio thread] */
+    bool isFree() const noexcept override;
+
     /** Under the frame's lock: every layer and every effect of the strip go (to the history's
         trash with a history). */
     void clear (tarq::core::TarqHistory* history) override;

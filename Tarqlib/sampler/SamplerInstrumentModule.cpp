@@ -59,6 +59,8 @@ SamplerInstrumentModule::SamplerInstrumentModule (frame::TarqFrame* frameToUse, 
 {
     keptEvents.ensureSize ((size_t) frame::config::midiBufferBytes);
     pendingEvents.ensureSize ((size_t) frame::config::midiBufferBytes);
+    retryEvents.ensureSize ((size_t) frame::config::midiBufferBytes);
+    retryScratch.ensureSize ((size_t) frame::config::midiBufferBytes);
 }
 
 SamplerInstrumentModule::~SamplerInstrumentModule()
@@ -77,6 +79,8 @@ void SamplerInstrumentModule::prepareToPlay (double sampleRate, int blockSize)
     ownedResources->prepareToPlay (sampleRate, blockSize);
     keptEvents.ensureSize ((size_t) frame::config::midiBufferBytes);
     pendingEvents.ensureSize ((size_t) frame::config::midiBufferBytes);
+    retryEvents.ensureSize ((size_t) frame::config::midiBufferBytes);
+    retryScratch.ensureSize ((size_t) frame::config::midiBufferBytes);
     updateLatency();
 }
 
@@ -167,7 +171,7 @@ void SamplerInstrumentModule::processBlock()
     // The pads, their keys and the audible ones stay as they are for the whole block.
     const core::ScopedRankedTryLock gridLock (grid.getLock(), grid.getLockRank());
 
-    if (! gridLock.isLocked())
+    if (! gridLock.isLocked() || ! isEveryLockFree())
     {
         keepEventsForNextBlock (events);
         output.silenceUnwrittenChannels();
@@ -186,6 +190,8 @@ void SamplerInstrumentModule::processBlock()
     mergeWaitingEvents (events, numSamples);
     getHub().handleMidiBuffer (events);
     readPlayHead();
+
+    replayRetriedNotes();
 
     int samplesDone = 0;
     int samplesLeft = numSamples;
@@ -231,6 +237,70 @@ void SamplerInstrumentModule::processBlock()
     grid.renderPadBuses (numSamples, buses.getUnroutedMix());
     buses.processBlock (numSamples, &output);
     setBlockOutput (nullptr);
+
+    publishedBpm.store (transport.bpm, std::memory_order_relaxed);
+    publishedPpq.store (transport.ppqPosition, std::memory_order_relaxed);
+}
+
+bool SamplerInstrumentModule::isEveryLockFree() noexcept
+{
+    // Tried and let go one at a time, as the block takes them later; the block holds the grid's
+    // lock, and edits that delete what the block walks hold the frame's, so what is found here
+    // is still there when the block takes it.
+    if (! getVoiceGroups().isFree() || ! getSoundList().isFree())
+        return false;
+
+    const auto& pads = getPadGrid().getTypedItems();
+
+    for (int i = pads.size(); --i >= 0;)
+        if (! pads.getUnchecked (i)->isFree())
+            return false;
+
+    return true;
+}
+
+void SamplerInstrumentModule::replayRetriedNotes() noexcept
+{
+    if (retryEvents.isEmpty())
+        return;
+
+    retryScratch.swapWith (retryEvents);
+
+    for (const auto event : retryScratch)
+        playOnPad (event.data, event.numBytes);
+
+    retryScratch.clear();
+}
+
+void SamplerInstrumentModule::playOnPad (const juce::uint8* data, int numBytes) noexcept
+{
+    const bool isOn = (data[0] & 0xf0) == 0x90 && numBytes > 2 && (data[2] & 0x7f) != 0;
+    const int key = data[1] & 0x7f;
+    auto& grid = getPadGrid();
+    auto* pad = grid.getPadForKey (key);
+
+    if (pad == nullptr || ! (isOn ? grid.isPlayable (*pad) : grid.holdsPad (*pad)))
+        return;
+
+    // A note that meets an edit holding a lock below the grid is played again at the start of
+    // the next block (its sources were told already): a lost note-off would hang its voices.
+    const auto missesBefore = dsp::busyNotes::get();
+
+    if (isOn)
+        pad->trigger (data[2] & 0x7f, (data[0] & 0x0f) + 1);
+    else
+        pad->stop();
+
+    if (dsp::busyNotes::get() != missesBefore)
+        keepForRetry (data, numBytes);
+}
+
+void SamplerInstrumentModule::keepForRetry (const juce::uint8* data, int numBytes) noexcept
+{
+    retriedNotes.fetch_add (1, std::memory_order_relaxed);
+
+    if (! addWithinRoom (retryEvents, data, numBytes, 0))
+        droppedEvents.fetch_add (1, std::memory_order_relaxed);
 }
 
 void SamplerInstrumentModule::renderPiece (int start, int numSamples, bool last) noexcept
@@ -264,7 +334,6 @@ void SamplerInstrumentModule::dispatch (const juce::uint8* data, int numBytes) n
         return;
 
     const int status = data[0] & 0xf0;
-    const int channel = (data[0] & 0x0f) + 1;
     const int first = data[1] & 0x7f;
     const int second = numBytes > 2 ? data[2] & 0x7f : 0;
     auto& grid = getPadGrid();
@@ -272,23 +341,10 @@ void SamplerInstrumentModule::dispatch (const juce::uint8* data, int numBytes) n
     // Three bytes at most: the message lives in its own storage, nothing is allocated.
     const juce::MidiMessage message (data[0], numBytes > 1 ? data[1] : 0, numBytes > 2 ? data[2] : 0);
 
-    if (status == 0x90 && second != 0)
-    {
-        getResources().handleMidiEvent (message);
-
-        if (auto* pad = grid.getPadForKey (first); pad != nullptr && grid.isPlayable (*pad))
-            pad->trigger (second, channel);
-
-        return;
-    }
-
     if (status == 0x80 || status == 0x90)
     {
         getResources().handleMidiEvent (message);
-
-        if (auto* pad = grid.getPadForKey (first); pad != nullptr && grid.holdsPad (*pad))
-            pad->stop();
-
+        playOnPad (data, numBytes);
         return;
     }
 
@@ -312,7 +368,18 @@ void SamplerInstrumentModule::dispatch (const juce::uint8* data, int numBytes) n
         const auto& pads = grid.getTypedItems();
 
         for (int i = pads.size(); --i >= 0;)
-            pads.getUnchecked (i)->stop();
+        {
+            auto* pad = pads.getUnchecked (i);
+            const auto missesBefore = dsp::busyNotes::get();
+            pad->stop();
+
+            // One that met an edit gets its note-off again in the next block.
+            if (const int key = pad->getKey(); key >= 0 && dsp::busyNotes::get() != missesBefore)
+            {
+                const juce::uint8 noteOff[] = { 0x80, (juce::uint8) (key & 0x7f), 0 };
+                keepForRetry (noteOff, 3);
+            }
+        }
 
         if (first == 120)
             getVoiceGroups().stopAllVoices();
@@ -321,18 +388,7 @@ void SamplerInstrumentModule::dispatch (const juce::uint8* data, int numBytes) n
     }
 
     if (first == 1)
-    {
-        auto& sounds = getSoundList();
-        const core::ScopedRankedTryLock sl (sounds.getLock(), sounds.getLockRank());
-
-        if (sl.isLocked())
-        {
-            const auto& all = sounds.getTypedItems();
-
-            for (int i = all.size(); --i >= 0;)
-                all.getUnchecked (i)->setVinylPosition ((double) second / 127.0);
-        }
-    }
+        getSoundList().setVinylPositions ((double) second / 127.0);
 
     getResources().handleMidiEvent (message);
 }
