@@ -136,12 +136,15 @@ void VromPad::play (int, int channel) noexcept
     if (key < 0)
         return;
 
+    // The note-off ends the last note that started something: a note-on that found no voice
+    // leaves the key to the note it did not replace.
     const auto trigger = instrumentForAudio.nextTrigger();
-    lastTrigger = trigger;
 
     if (auto* group = groupForAudio.load (std::memory_order_acquire))
     {
-        group->noteOn (key, *playParameters, *this, trigger);
+        if (group->noteOn (key, *playParameters, *this, trigger) != nullptr)
+            lastTrigger = trigger;
+
         return;
     }
 
@@ -160,7 +163,8 @@ void VromPad::play (int, int channel) noexcept
         auto* setup = audibleSetups->getUnchecked (i);
 
         if (auto* group = setup->getVoiceGroup(); group != nullptr && audibleGroups->contains (group))
-            group->noteOn (key, *playParameters, *setup, trigger);
+            if (group->noteOn (key, *playParameters, *setup, trigger) != nullptr)
+                lastTrigger = trigger;
     }
 }
 

@@ -228,3 +228,25 @@ TEST (VromHeldLocksThreads, ANoteThatMeetsAnEditBegunInsideTheBlockIsPlayedAgain
         EXPECT_TRUE (p.poolsFull());
     }
 }
+
+TEST (VromHeldLocksThreads, AModulationWheelThatMeetsAnEditOfTheSoundListMovesTheScratchSoundsOnceItIsLetGo)
+{
+    LoopedPad p;
+    auto& sound = *p.layer->getProvider().getSound();
+    sound.getModeParameter().setValue ((double) sampler::TobbelSound::PlayMode::scratch);
+    sound.getCrossfadeParameter().setValue (0.01);          // 441 frames at 44.1 kHz
+    sound.getVinylMarker().setPosition (0.5, true);
+    ASSERT_EQ (sound.getVinylLength(), 441);
+    p.block();
+    ASSERT_EQ (sound.getVinylTarget(), 3.0);
+
+    {
+        LockTakenInsideTheBlock edit (p.product->getHub(), p.product->getSoundList().getLock());
+        p.block (juce::MidiMessage::controllerEvent (1, 1, 127), 10);
+        edit.held->letGo();
+    }
+
+    EXPECT_EQ (sound.getVinylTarget(), 3.0);
+    p.block();
+    EXPECT_EQ (sound.getVinylTarget(), 441.0 - 3.0);
+}

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace tarq;
 using vrom::test::Instrument;
 
@@ -135,4 +138,45 @@ TEST (SlaveInstance, AFreezeEndsWithTheSoundOrAtItsCapAndSaysWhenTheFileIsComple
             EXPECT_EQ (data.getMagnitude (0, data.getNumSamples() - 512, 512), 0.0f);
         }
     }
+}
+
+TEST (SlaveInstanceThreads, AFreezeFollowsTheMainInstrumentsTempoWhileItPlaysOnItsOwnThread)
+{
+    Previews p;
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+
+    // The main instrument plays on its audio thread while the freeze renders on a pool thread
+    // and asks the main instrument where it stands.
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+
+        while (running.load())
+        {
+            buffer.clear();
+            p.render (buffer, midi);
+            blocks.fetch_add (1);
+        }
+    });
+
+    const auto target = tarq::test::getTestUserFolder().getChildFile ("freeze while playing.wav");
+    target.deleteFile();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (target),
+                                                                          p.product->getRenderSampleRate(), 2, 24, {}, 0));
+    ASSERT_NE (writer, nullptr);
+    int calls = 0;
+    bool completed = false;
+    p.product->renderToFile (p.pad (0), std::move (writer), [&] (bool done) { ++calls; completed = done; });
+    EXPECT_TRUE (waitFor ([&] { return calls > 0; }));
+
+    running.store (false);
+    audio.join();
+
+    EXPECT_GT (blocks.load(), 0);
+    EXPECT_TRUE (completed);
+    EXPECT_DOUBLE_EQ (p.product->getPublishedBpm(), 120.0);
+    EXPECT_NEAR (p.product->getPublishedPpqPosition(), blocks.load() * 256 / 22050.0, 1.0e-6);
 }
