@@ -57,6 +57,24 @@ namespace
             return out[128];
         }
 
+        /** Freezes the first pad into the file; answers how often the freeze called back (once
+            it did, or after five seconds) and whether it said that the file is complete. */
+        std::pair<int, bool> freezeFirstPad (const juce::File& target)
+        {
+            target.deleteFile();
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (target),
+                                                                                  product->getRenderSampleRate(), 2, 24, {}, 0));
+            if (writer == nullptr)
+                return { 0, false };
+
+            int calls = 0;
+            bool completed = false;
+            product->renderToFile (pad (0), std::move (writer), [&] (bool done) { ++calls; completed = done; });
+            waitFor ([&] { return calls > 0; });
+            return { calls, completed };
+        }
+
         vrom::SlaveInstance* preview = nullptr;
     };
 }
@@ -102,19 +120,12 @@ TEST (SlaveInstance, AFreezeEndsWithTheSoundOrAtItsCapAndSaysWhenTheFileIsComple
             p.product->getSoundList().getTypedItem (0)->getModeParameter().setValue ((double) sampler::TobbelSound::PlayMode::loop);
 
         const auto target = tarq::test::getTestUserFolder().getChildFile ("freeze.wav");
-        target.deleteFile();
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (target),
-                                                                              p.product->getRenderSampleRate(), 2, 24, {}, 0));
-        ASSERT_NE (writer, nullptr);
-
-        int calls = 0;
-        bool completed = false;
-        p.product->renderToFile (p.pad (0), std::move (writer), [&] (bool done) { ++calls; completed = done; });
-        ASSERT_TRUE (waitFor ([&] { return calls > 0; }));
+        const auto [calls, completed] = p.freezeFirstPad (target);
+        ASSERT_GT (calls, 0);
         EXPECT_EQ (calls, 1);
         EXPECT_TRUE (completed);
 
+        juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (target), true));
         ASSERT_NE (reader, nullptr);
         const double seconds = (double) reader->lengthInSamples / reader->sampleRate;
@@ -161,20 +172,11 @@ TEST (SlaveInstanceThreads, AFreezeFollowsTheMainInstrumentsTempoWhileItPlaysOnI
         }
     });
 
-    const auto target = tarq::test::getTestUserFolder().getChildFile ("freeze while playing.wav");
-    target.deleteFile();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (target),
-                                                                          p.product->getRenderSampleRate(), 2, 24, {}, 0));
-    ASSERT_NE (writer, nullptr);
-    int calls = 0;
-    bool completed = false;
-    p.product->renderToFile (p.pad (0), std::move (writer), [&] (bool done) { ++calls; completed = done; });
-    EXPECT_TRUE (waitFor ([&] { return calls > 0; }));
-
+    const auto [calls, completed] = p.freezeFirstPad (tarq::test::getTestUserFolder().getChildFile ("freeze while playing.wav"));
     running.store (false);
     audio.join();
 
+    EXPECT_EQ (calls, 1);
     EXPECT_GT (blocks.load(), 0);
     EXPECT_TRUE (completed);
     EXPECT_DOUBLE_EQ (p.product->getPublishedBpm(), 120.0);
