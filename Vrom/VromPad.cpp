@@ -98,6 +98,7 @@ VromPad::~VromPad()
     voiceGroup->removeListener (this);
     setups->getChangeTransporter().removeChangeListener (this);
     setups->removeChangeListener (this);
+    watchGroup (nullptr);
 
     unwatchStrips();
 
@@ -337,6 +338,19 @@ void VromPad::parameterChanged (core::Parameter* parameter, core::TarqHistory* h
 
 void VromPad::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
+    if (source != nullptr && source == watchedGroup.get())
+    {
+        // A raised voice count: the pools grow (aside, as every fill does) so that the new
+        // limit's notes find voices.
+        if (getNumVoices() < getWantedVoiceCount())
+        {
+            ensureVoiceCount();
+            setups->setLayerVoiceFloor (getWantedVoiceCount());
+        }
+
+        return;
+    }
+
     if (source == &setups->getChangeTransporter() || source == setups.get())
     {
         // The voices depend on the layers: the next notes get fresh ones.
@@ -362,7 +376,19 @@ void VromPad::clientItemChanged (routing::AudioItemClient* client, routing::Audi
         groupForAudio.store (voiceGroup->getTypedItem(), std::memory_order_release);
     }
 
+    watchGroup (voiceGroup->getTypedItem());
     renewVoices();
+}
+
+void VromPad::watchGroup (sampler::VoiceGroup* group)
+{
+    if (auto* old = watchedGroup.get())
+        old->removeChangeListener (this);
+
+    watchedGroup = group;
+
+    if (group != nullptr)
+        group->addChangeListener (this);
 }
 
 void VromPad::renewVoices()

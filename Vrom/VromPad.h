@@ -153,6 +153,7 @@ private:
     /** Fresh pad voices for the current layers and group (the sounding ones play to their end);
         the layers keep a voice ready for each of them. */
     void renewVoices();
+    void watchGroup (tarq::sampler::VoiceGroup* group);
 
     /** The strips whose chains the pad's latency follows. */
     void watchStrips();
@@ -172,6 +173,7 @@ private:
 
     // Written on the message thread, read by the audio thread.
     std::atomic<tarq::sampler::VoiceGroup*> groupForAudio { nullptr };
+    juce::WeakReference<tarq::sampler::VoiceGroup> watchedGroup;   // its voice count sizes the pools
     std::atomic<bool> selectionWanted { false };
     std::uint32_t lastTrigger = 0;      // audio thread: the note event that holds the key
 

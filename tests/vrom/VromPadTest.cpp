@@ -344,6 +344,31 @@ TEST (VromPad, ANoteOnThatFindsNoFreeVoiceLeavesTheKeyToTheNoteItDidNotReplace)
     EXPECT_TRUE (held->released);
 }
 
+TEST (VromPad, ARaisedVoiceCountGrowsThePoolsSoThatItsNotesFindVoices)
+{
+    TwoPads p;
+    auto& group = *p.product->getVoiceGroups().getTypedItem (0);
+    auto& pool = static_cast<sampler::dsp::VoiceSource&> (p.pad (0));
+    auto& layer = *p.pad (0).getSoundSetups().getTypedItem (0);
+    const int before = pool.getNumVoices();
+
+    group.requestVoiceLimit (group.getStoredVoiceCount() * 3);
+    tarq::test::pumpMessages();
+    EXPECT_EQ (pool.getNumVoices(), before * 3);
+    EXPECT_GE (layer.getNumVoices(), pool.getNumVoices());
+
+    // As many notes as the new limit in one block all find voices.
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+
+    for (int i = 0; i < group.getStoredVoiceCount(); ++i)
+        midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 10);
+
+    p.render (buffer, midi);
+    EXPECT_EQ (pool.getMissedNoteCount(), 0);
+    EXPECT_EQ (layer.getMissedNoteCount(), 0);
+}
+
 TEST (VromPad, BlocksOfAnySizeWithNotesAllocateNothingAndWaitForNoLock)
 {
     for (int ratio : { 0, 1 })
