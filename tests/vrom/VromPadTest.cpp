@@ -459,13 +459,19 @@ TEST (VromInstrumentThreads, EditsWhileBlocksRenderNeverBreakTheBlockNorLoseANot
             {
                 const test::ScopedAllocationCounter allocations;
                 p.render (buffer, midi);
-                p.product->isAnyVoiceGroupActive();     // as the previews ask, while groups come and go
                 allocationsInBlocks += allocations.getCount();
             }
 
             ++n;
             blocks.fetch_add (1);
         }
+    });
+
+    // A freeze's thread asks whether anything still sounds, while groups come and go.
+    std::thread freeze ([&]
+    {
+        for (long n = 0; running.load(); ++n)
+            p.product->isAnyVoiceGroupActive();
     });
 
     auto& history = p.frame.getHistory();
@@ -503,6 +509,7 @@ TEST (VromInstrumentThreads, EditsWhileBlocksRenderNeverBreakTheBlockNorLoseANot
 
     running.store (false);
     audio.join();
+    freeze.join();
 
     EXPECT_GT (blocks.load(), 20);
     EXPECT_EQ (allocationsInBlocks, 0);
