@@ -60,7 +60,7 @@ SamplerInstrumentModule::SamplerInstrumentModule (frame::TarqFrame* frameToUse, 
     keptEvents.ensureSize ((size_t) frame::config::midiBufferBytes);
     pendingEvents.ensureSize ((size_t) frame::config::midiBufferBytes);
     retryEvents.ensureSize ((size_t) frame::config::midiBufferBytes);
-    retryScratch.ensureSize ((size_t) frame::config::midiBufferBytes);
+    eventScratch.ensureSize ((size_t) frame::config::midiBufferBytes);
 }
 
 SamplerInstrumentModule::~SamplerInstrumentModule()
@@ -80,7 +80,7 @@ void SamplerInstrumentModule::prepareToPlay (double sampleRate, int blockSize)
     keptEvents.ensureSize ((size_t) frame::config::midiBufferBytes);
     pendingEvents.ensureSize ((size_t) frame::config::midiBufferBytes);
     retryEvents.ensureSize ((size_t) frame::config::midiBufferBytes);
-    retryScratch.ensureSize ((size_t) frame::config::midiBufferBytes);
+    eventScratch.ensureSize ((size_t) frame::config::midiBufferBytes);
     updateLatency();
 }
 
@@ -123,11 +123,26 @@ void SamplerInstrumentModule::keepEventsForNextBlock (const juce::MidiBuffer& ev
 
 void SamplerInstrumentModule::mergeWaitingEvents (juce::MidiBuffer& events, int numSamples) noexcept
 {
-    for (const auto event : keptEvents)
-        if (! addWithinRoom (events, event.data, event.numBytes, 0))
-            droppedEvents.fetch_add (1, std::memory_order_relaxed);
+    // The kept events are older than all of this block's, also than those the frame kept at
+    // its start: they come first (a note-off must not overtake its note-on).
+    if (! keptEvents.isEmpty())
+    {
+        eventScratch.clear();
 
-    keptEvents.clear();
+        for (const auto event : events)
+            if (! addWithinRoom (eventScratch, event.data, event.numBytes, event.samplePosition))
+                droppedEvents.fetch_add (1, std::memory_order_relaxed);
+
+        events.clear();
+
+        for (const auto* source : { &keptEvents, &eventScratch })
+            for (const auto event : *source)
+                if (! addWithinRoom (events, event.data, event.numBytes, event.samplePosition))
+                    droppedEvents.fetch_add (1, std::memory_order_relaxed);
+
+        keptEvents.clear();
+        eventScratch.clear();
+    }
 
     // The pad views' notes (queued on the message thread) join at their positions.
     getHub().getStats().takePendingEvents (pendingEvents);
@@ -264,12 +279,12 @@ void SamplerInstrumentModule::replayRetriedNotes() noexcept
     if (retryEvents.isEmpty())
         return;
 
-    retryScratch.swapWith (retryEvents);
+    eventScratch.swapWith (retryEvents);
 
-    for (const auto event : retryScratch)
+    for (const auto event : eventScratch)
         playOnPad (event.data, event.numBytes);
 
-    retryScratch.clear();
+    eventScratch.clear();
 }
 
 void SamplerInstrumentModule::playOnPad (const juce::uint8* data, int numBytes) noexcept
@@ -284,6 +299,13 @@ void SamplerInstrumentModule::playOnPad (const juce::uint8* data, int numBytes) 
 
     // A note that meets an edit holding a lock below the grid is played again at the start of
     // the next block (its sources were told already): a lost note-off would hang its voices.
+    // While one waits, the notes after it wait behind it, so that none overtakes it.
+    if (! retryEvents.isEmpty())
+    {
+        keepForRetry (data, numBytes);
+        return;
+    }
+
     const auto missesBefore = dsp::busyNotes::get();
 
     if (isOn)
@@ -371,10 +393,14 @@ void SamplerInstrumentModule::dispatch (const juce::uint8* data, int numBytes) n
         {
             auto* pad = pads.getUnchecked (i);
             const auto missesBefore = dsp::busyNotes::get();
-            pad->stop();
+            const bool waits = ! retryEvents.isEmpty();
 
-            // One that met an edit gets its note-off again in the next block.
-            if (const int key = pad->getKey(); key >= 0 && dsp::busyNotes::get() != missesBefore)
+            if (! waits)
+                pad->stop();
+
+            // One that met an edit, or that would overtake a note waiting, gets its note-off
+            // in the next block.
+            if (const int key = pad->getKey(); key >= 0 && (waits || dsp::busyNotes::get() != missesBefore))
             {
                 const juce::uint8 noteOff[] = { 0x80, (juce::uint8) (key & 0x7f), 0 };
                 keepForRetry (noteOff, 3);

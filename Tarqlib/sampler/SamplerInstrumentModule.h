@@ -127,7 +127,7 @@ private:
     juce::MidiBuffer keptEvents;
     juce::MidiBuffer pendingEvents;
     juce::MidiBuffer retryEvents;       // pad notes that met an edit: their sources were told
-    juce::MidiBuffer retryScratch;
+    juce::MidiBuffer eventScratch;      // the block's events while kept ones go first; retries being played
 
     std::atomic<double> publishedBpm { 120.0 };
     std::atomic<double> publishedPpq { 0.0 };

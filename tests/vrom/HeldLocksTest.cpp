@@ -250,3 +250,49 @@ TEST (VromHeldLocksThreads, AModulationWheelThatMeetsAnEditOfTheSoundListMovesTh
     p.block();
     EXPECT_EQ (sound.getVinylTarget(), 441.0 - 3.0);
 }
+
+TEST (VromHeldLocksThreads, NotesKeptByTheInstrumentComeBeforeThoseTheFrameKeptAfterThem)
+{
+    LoopedPad p;
+    p.block();
+
+    // The note-on waits in the instrument (its grid is held), then its note-off in the frame
+    // (its lock is held): the next block plays them in that order.
+    {
+        test::LockHeldUntilLetGo edit (p.product->getPadGrid().getLock());
+        p.block (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 10);
+    }
+
+    {
+        test::LockHeldUntilLetGo edit (p.frame.getLock());
+        p.block (juce::MidiMessage::noteOff (1, 36), 10);
+    }
+
+    p.block();
+    EXPECT_EQ (p.group().getVoiceForKey (36), nullptr) << "the note-off overtook its note-on";
+    ASSERT_EQ (p.group().getNumActiveVoices(), 1);
+    EXPECT_TRUE (p.group().getActiveVoices().getFirst()->released);
+}
+
+TEST (VromHeldLocksThreads, ANoteOffNeverOvertakesTheNoteOnThatWaitsForAnEdit)
+{
+    LoopedPad p;
+    p.block();
+
+    // The note-on meets an edit of the pad's pool in two blocks running; the note-off, which
+    // needs no pool, comes in the second.
+    for (const auto& message : { juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), juce::MidiMessage::noteOff (1, 36) })
+    {
+        LockTakenInsideTheBlock edit (p.product->getHub(), p.pad (0).getPoolLock());
+        p.block (message, 10);
+        edit.held->letGo();
+    }
+
+    p.block();
+    EXPECT_EQ (p.group().getVoiceForKey (36), nullptr) << "the note-off overtook its note-on";
+
+    for (auto* voice : p.group().getActiveVoices())
+        EXPECT_TRUE (voice->released);
+
+    EXPECT_EQ (p.product->getRetriedNoteCount(), 3);
+}

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 using namespace tarq;
@@ -467,11 +468,15 @@ TEST (VromInstrumentThreads, EditsWhileBlocksRenderNeverBreakTheBlockNorLoseANot
         }
     });
 
-    // A freeze's thread asks whether anything still sounds, while groups come and go.
+    // A freeze's thread asks whether anything still sounds after each of its blocks, while
+    // groups come and go.
     std::thread freeze ([&]
     {
-        for (long n = 0; running.load(); ++n)
+        while (running.load())
+        {
             p.product->isAnyVoiceGroupActive();
+            std::this_thread::sleep_for (std::chrono::microseconds (500));
+        }
     });
 
     auto& history = p.frame.getHistory();
