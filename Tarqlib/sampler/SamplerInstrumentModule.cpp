@@ -59,6 +59,8 @@ SamplerInstrumentModule::SamplerInstrumentModule (frame::TarqFrame* frameToUse, 
 {
     keptEvents.ensureSize ((size_t) frame::config::midiBufferBytes);
     pendingEvents.ensureSize ((size_t) frame::config::midiBufferBytes);
+    retryEvents.ensureSize ((size_t) frame::config::midiBufferBytes);
+    eventScratch.ensureSize ((size_t) frame::config::midiBufferBytes);
 }
 
 SamplerInstrumentModule::~SamplerInstrumentModule()
@@ -77,6 +79,8 @@ void SamplerInstrumentModule::prepareToPlay (double sampleRate, int blockSize)
     ownedResources->prepareToPlay (sampleRate, blockSize);
     keptEvents.ensureSize ((size_t) frame::config::midiBufferBytes);
     pendingEvents.ensureSize ((size_t) frame::config::midiBufferBytes);
+    retryEvents.ensureSize ((size_t) frame::config::midiBufferBytes);
+    eventScratch.ensureSize ((size_t) frame::config::midiBufferBytes);
     updateLatency();
 }
 
@@ -119,11 +123,26 @@ void SamplerInstrumentModule::keepEventsForNextBlock (const juce::MidiBuffer& ev
 
 void SamplerInstrumentModule::mergeWaitingEvents (juce::MidiBuffer& events, int numSamples) noexcept
 {
-    for (const auto event : keptEvents)
-        if (! addWithinRoom (events, event.data, event.numBytes, 0))
-            droppedEvents.fetch_add (1, std::memory_order_relaxed);
+    // The kept events are older than all of this block's, also than those the frame kept at
+    // its start: they come first (a note-off must not overtake its note-on).
+    if (! keptEvents.isEmpty())
+    {
+        eventScratch.clear();
 
-    keptEvents.clear();
+        for (const auto event : events)
+            if (! addWithinRoom (eventScratch, event.data, event.numBytes, event.samplePosition))
+                droppedEvents.fetch_add (1, std::memory_order_relaxed);
+
+        events.clear();
+
+        for (const auto* source : { &keptEvents, &eventScratch })
+            for (const auto event : *source)
+                if (! addWithinRoom (events, event.data, event.numBytes, event.samplePosition))
+                    droppedEvents.fetch_add (1, std::memory_order_relaxed);
+
+        keptEvents.clear();
+        eventScratch.clear();
+    }
 
     // The pad views' notes (queued on the message thread) join at their positions.
     getHub().getStats().takePendingEvents (pendingEvents);
@@ -167,7 +186,7 @@ void SamplerInstrumentModule::processBlock()
     // The pads, their keys and the audible ones stay as they are for the whole block.
     const core::ScopedRankedTryLock gridLock (grid.getLock(), grid.getLockRank());
 
-    if (! gridLock.isLocked())
+    if (! gridLock.isLocked() || ! isEveryLockFree())
     {
         keepEventsForNextBlock (events);
         output.silenceUnwrittenChannels();
@@ -186,6 +205,8 @@ void SamplerInstrumentModule::processBlock()
     mergeWaitingEvents (events, numSamples);
     getHub().handleMidiBuffer (events);
     readPlayHead();
+
+    replayRetriedNotes();
 
     int samplesDone = 0;
     int samplesLeft = numSamples;
@@ -231,6 +252,77 @@ void SamplerInstrumentModule::processBlock()
     grid.renderPadBuses (numSamples, buses.getUnroutedMix());
     buses.processBlock (numSamples, &output);
     setBlockOutput (nullptr);
+
+    publishedBpm.store (transport.bpm, std::memory_order_relaxed);
+    publishedPpq.store (transport.ppqPosition, std::memory_order_relaxed);
+}
+
+bool SamplerInstrumentModule::isEveryLockFree() noexcept
+{
+    // Tried and let go one at a time, as the block takes them later; the block holds the grid's
+    // lock, and edits that delete what the block walks hold the frame's, so what is found here
+    // is still there when the block takes it.
+    if (! getVoiceGroups().isFree() || ! getSoundList().isFree())
+        return false;
+
+    const auto& pads = getPadGrid().getTypedItems();
+
+    for (int i = pads.size(); --i >= 0;)
+        if (! pads.getUnchecked (i)->isFree())
+            return false;
+
+    return true;
+}
+
+void SamplerInstrumentModule::replayRetriedNotes() noexcept
+{
+    if (retryEvents.isEmpty())
+        return;
+
+    eventScratch.swapWith (retryEvents);
+
+    for (const auto event : eventScratch)
+        playOnPad (event.data, event.numBytes);
+
+    eventScratch.clear();
+}
+
+void SamplerInstrumentModule::playOnPad (const juce::uint8* data, int numBytes) noexcept
+{
+    const bool isOn = (data[0] & 0xf0) == 0x90 && numBytes > 2 && (data[2] & 0x7f) != 0;
+    const int key = data[1] & 0x7f;
+    auto& grid = getPadGrid();
+    auto* pad = grid.getPadForKey (key);
+
+    if (pad == nullptr || ! (isOn ? grid.isPlayable (*pad) : grid.holdsPad (*pad)))
+        return;
+
+    // A note that meets an edit holding a lock below the grid is played again at the start of
+    // the next block (its sources were told already): a lost note-off would hang its voices.
+    // While one waits, the notes after it wait behind it, so that none overtakes it.
+    if (! retryEvents.isEmpty())
+    {
+        keepForRetry (data, numBytes);
+        return;
+    }
+
+    const auto missesBefore = dsp::busyNotes::get();
+
+    if (isOn)
+        pad->trigger (data[2] & 0x7f, (data[0] & 0x0f) + 1);
+    else
+        pad->stop();
+
+    if (dsp::busyNotes::get() != missesBefore)
+        keepForRetry (data, numBytes);
+}
+
+void SamplerInstrumentModule::keepForRetry (const juce::uint8* data, int numBytes) noexcept
+{
+    retriedNotes.fetch_add (1, std::memory_order_relaxed);
+
+    if (! addWithinRoom (retryEvents, data, numBytes, 0))
+        droppedEvents.fetch_add (1, std::memory_order_relaxed);
 }
 
 void SamplerInstrumentModule::renderPiece (int start, int numSamples, bool last) noexcept
@@ -264,7 +356,6 @@ void SamplerInstrumentModule::dispatch (const juce::uint8* data, int numBytes) n
         return;
 
     const int status = data[0] & 0xf0;
-    const int channel = (data[0] & 0x0f) + 1;
     const int first = data[1] & 0x7f;
     const int second = numBytes > 2 ? data[2] & 0x7f : 0;
     auto& grid = getPadGrid();
@@ -272,23 +363,10 @@ void SamplerInstrumentModule::dispatch (const juce::uint8* data, int numBytes) n
     // Three bytes at most: the message lives in its own storage, nothing is allocated.
     const juce::MidiMessage message (data[0], numBytes > 1 ? data[1] : 0, numBytes > 2 ? data[2] : 0);
 
-    if (status == 0x90 && second != 0)
-    {
-        getResources().handleMidiEvent (message);
-
-        if (auto* pad = grid.getPadForKey (first); pad != nullptr && grid.isPlayable (*pad))
-            pad->trigger (second, channel);
-
-        return;
-    }
-
     if (status == 0x80 || status == 0x90)
     {
         getResources().handleMidiEvent (message);
-
-        if (auto* pad = grid.getPadForKey (first); pad != nullptr && grid.holdsPad (*pad))
-            pad->stop();
-
+        playOnPad (data, numBytes);
         return;
     }
 
@@ -312,7 +390,22 @@ void SamplerInstrumentModule::dispatch (const juce::uint8* data, int numBytes) n
         const auto& pads = grid.getTypedItems();
 
         for (int i = pads.size(); --i >= 0;)
-            pads.getUnchecked (i)->stop();
+        {
+            auto* pad = pads.getUnchecked (i);
+            const auto missesBefore = dsp::busyNotes::get();
+            const bool waits = ! retryEvents.isEmpty();
+
+            if (! waits)
+                pad->stop();
+
+            // One that met an edit, or that would overtake a note waiting, gets its note-off
+            // in the next block.
+            if (const int key = pad->getKey(); key >= 0 && (waits || dsp::busyNotes::get() != missesBefore))
+            {
+                const juce::uint8 noteOff[] = { 0x80, (juce::uint8) (key & 0x7f), 0 };
+                keepForRetry (noteOff, 3);
+            }
+        }
 
         if (first == 120)
             getVoiceGroups().stopAllVoices();
@@ -321,18 +414,7 @@ void SamplerInstrumentModule::dispatch (const juce::uint8* data, int numBytes) n
     }
 
     if (first == 1)
-    {
-        auto& sounds = getSoundList();
-        const core::ScopedRankedTryLock sl (sounds.getLock(), sounds.getLockRank());
-
-        if (sl.isLocked())
-        {
-            const auto& all = sounds.getTypedItems();
-
-            for (int i = all.size(); --i >= 0;)
-                all.getUnchecked (i)->setVinylPosition ((double) second / 127.0);
-        }
-    }
+        getSoundList().setVinylPositions ((double) second / 127.0);
 
     getResources().handleMidiEvent (message);
 }

@@ -246,6 +246,30 @@ LockHeldElsewhere::~LockHeldElsewhere()
     holder.join();
 }
 
+LockHeldUntilLetGo::LockHeldUntilLetGo (juce::CriticalSection& lockToHold)
+    : holder ([&lockToHold, this]
+      {
+          const juce::ScopedLock sl (lockToHold);
+          held.signal();
+          release.wait (-1);
+      })
+{
+    held.wait (-1);
+}
+
+LockHeldUntilLetGo::~LockHeldUntilLetGo()
+{
+    letGo();
+}
+
+void LockHeldUntilLetGo::letGo()
+{
+    release.signal();
+
+    if (holder.joinable())
+        holder.join();
+}
+
 double millisecondsOf (const std::function<void()>& call)
 {
     const auto start = std::chrono::steady_clock::now();

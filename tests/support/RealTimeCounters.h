@@ -82,6 +82,24 @@ private:
     JUCE_DECLARE_NON_COPYABLE (LockHeldElsewhere)
 };
 
+/** Holds a lock on a thread of its own until letGo() (or its destructor), as an edit on the
+    message thread does; the lock is held once the constructor returns. */
+class LockHeldUntilLetGo
+{
+public:
+    explicit LockHeldUntilLetGo (juce::CriticalSection& lockToHold);
+    ~LockHeldUntilLetGo();
+
+    /** Lets go of the lock and waits for the holder to end. */
+    void letGo();
+
+private:
+    juce::WaitableEvent held, release;
+    std::thread holder;
+
+    JUCE_DECLARE_NON_COPYABLE (LockHeldUntilLetGo)
+};
+
 /** How long the call took, in milliseconds. */
 double millisecondsOf (const std::function<void()>& call);
 

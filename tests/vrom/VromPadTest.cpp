@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 using namespace tarq;
@@ -342,6 +343,61 @@ TEST (VromPad, PresetsOfThePadTheLayerAndTheInstrumentComeBack)
     EXPECT_GT (vrom::test::largest (other.record (1024, 256, { { 38, 0 } })), 0.4f);
 }
 
+TEST (VromPad, ANoteOnThatFindsNoFreeVoiceLeavesTheKeyToTheNoteItDidNotReplace)
+{
+    TwoPads p;
+    auto& group = *p.product->getVoiceGroups().getTypedItem (0);
+    auto& pool = static_cast<sampler::dsp::VoiceSource&> (p.pad (0));
+    const int voices = pool.getNumVoices();
+    ASSERT_GT (voices, 0);
+
+    // In one block every voice of the pad's pool is taken (each note chokes the one before, the
+    // limit fades the oldest out), and one more note-on finds none.
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+
+    for (int i = 0; i <= voices; ++i)
+        midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 10);
+
+    p.render (buffer, midi);
+    ASSERT_GT (pool.getMissedNoteCount(), 0);
+    auto* held = group.getVoiceForKey (36);
+    ASSERT_NE (held, nullptr);
+    EXPECT_FALSE (held->released);
+
+    // The note-off ends the note that holds the key.
+    midi.clear();
+    midi.addEvent (juce::MidiMessage::noteOff (1, 36), 0);
+    p.render (buffer, midi);
+    EXPECT_EQ (group.getVoiceForKey (36), nullptr);
+    EXPECT_TRUE (held->released);
+}
+
+TEST (VromPad, ARaisedVoiceCountGrowsThePoolsSoThatItsNotesFindVoices)
+{
+    TwoPads p;
+    auto& group = *p.product->getVoiceGroups().getTypedItem (0);
+    auto& pool = static_cast<sampler::dsp::VoiceSource&> (p.pad (0));
+    auto& layer = *p.pad (0).getSoundSetups().getTypedItem (0);
+    const int before = pool.getNumVoices();
+
+    group.requestVoiceLimit (group.getStoredVoiceCount() * 3);
+    tarq::test::pumpMessages();
+    EXPECT_EQ (pool.getNumVoices(), before * 3);
+    EXPECT_GE (layer.getNumVoices(), pool.getNumVoices());
+
+    // As many notes as the new limit in one block all find voices.
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+
+    for (int i = 0; i < group.getStoredVoiceCount(); ++i)
+        midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 10);
+
+    p.render (buffer, midi);
+    EXPECT_EQ (pool.getMissedNoteCount(), 0);
+    EXPECT_EQ (layer.getMissedNoteCount(), 0);
+}
+
 TEST (VromPad, BlocksOfAnySizeWithNotesAllocateNothingAndWaitForNoLock)
 {
     for (int ratio : { 0, 1 })
@@ -391,25 +447,42 @@ TEST (VromPad, BlocksOfAnySizeWithNotesAllocateNothingAndWaitForNoLock)
     }
 }
 
-TEST (VromInstrumentThreads, EditsWhileBlocksRenderNeverBreakTheBlock)
+TEST (VromInstrumentThreads, EditsWhileBlocksRenderNeverBreakTheBlockNorLoseANote)
 {
     TwoPads p;
+    p.pad (0).getSoundSetups().getTypedItem (0)->getProvider().getSound()->getModeParameter()
+        .setValue ((double) sampler::TobbelSound::PlayMode::loop);
+    auto& group = *p.product->getVoiceGroups().getTypedItem (0);
     std::atomic<bool> running { true };
     std::atomic<int> blocks { 0 };
     long allocationsInBlocks = 0;
+    int heldAfterNoteOff = 0;
 
+    // Each block starts a note on one pad and ends the one begun a block before on the other:
+    // a looped layer sounds until its note-off, which never goes missing.
     std::thread audio ([&]
     {
         juce::AudioBuffer<float> buffer (2, 256);
         juce::MidiBuffer midi;
         midi.ensureSize (4096);
         int n = 0;
+        int quietBefore = 0;
 
         while (running.load())
         {
+            const int keyOn = 36 + 2 * (n % 2), keyOff = 36 + 2 * ((n + 1) % 2);
+            const int quiet = p.product->getSkippedBlockCount() + p.product->getRetriedNoteCount()
+                              + p.frame.getSkippedBlockCount() + p.product->getSkippedOversampledBlockCount();
+
+            // The note-off of two blocks ago was played, unless a block since met an edit (of the
+            // frame, the grid or a lock below).
+            if (n >= 2 && quiet == quietBefore && group.getVoiceForKey (keyOn) != nullptr)
+                ++heldAfterNoteOff;
+
+            quietBefore = quiet;
             midi.clear();
-            midi.addEvent (juce::MidiMessage::noteOn (1, 36 + 2 * (n % 2), (juce::uint8) 100), (n * 37) % 256);
-            midi.addEvent (juce::MidiMessage::noteOff (1, 36 + 2 * ((n + 1) % 2)), (n * 53) % 256);
+            midi.addEvent (juce::MidiMessage::noteOff (1, keyOff), (n * 53) % 128);
+            midi.addEvent (juce::MidiMessage::noteOn (1, keyOn, (juce::uint8) 100), 128 + (n * 37) % 128);
             buffer.clear();
 
             {
@@ -423,19 +496,45 @@ TEST (VromInstrumentThreads, EditsWhileBlocksRenderNeverBreakTheBlock)
         }
     });
 
+    // A freeze's thread asks whether anything still sounds after each of its blocks, while
+    // groups come and go.
+    std::thread freeze ([&]
+    {
+        while (running.load())
+        {
+            p.product->isAnyVoiceGroupActive();
+            std::this_thread::sleep_for (std::chrono::microseconds (500));
+        }
+    });
+
     auto& history = p.frame.getHistory();
+    auto& groups = p.product->getVoiceGroups();
+    sampler::VoiceGroup* extraGroup = nullptr;
     const auto deadline = juce::Time::getMillisecondCounter() + 2000;
 
     for (int round = 0; juce::Time::getMillisecondCounter() < deadline; ++round)
     {
-        switch (round % 6)
+        switch (round % 8)
         {
             case 0: p.pad (1).copyFrom (p.pad (0), &history); break;
             case 1: p.pad (0).flipWith (p.pad (1), &history); break;
             case 2: p.pad (round % 3).getPlayParameters().getPredelay().setValue (-0.01 * (round % 4)); break;
             case 3: p.addLayer (p.pad (2 + round % 3), p.b, false); break;
             case 4: p.pad (2 + round % 3).clear (&history); break;
-            default: p.pad (round % 2).setKey (36 + 2 * (round % 2)); break;
+            case 5: group.setVoiceLimit (4 + round % 5); break;
+            case 6:
+                extraGroup = new sampler::VoiceGroup();
+                extraGroup->moveToList (&groups, -1, nullptr);
+                break;
+            default:
+                if (extraGroup != nullptr)
+                {
+                    extraGroup->moveToList (nullptr, -1, nullptr);
+                    delete std::exchange (extraGroup, nullptr);
+                }
+
+                p.pad (round % 2).setKey (36 + 2 * (round % 2));
+                break;
         }
 
         tarq::test::pumpMessages (1);
@@ -443,7 +542,40 @@ TEST (VromInstrumentThreads, EditsWhileBlocksRenderNeverBreakTheBlock)
 
     running.store (false);
     audio.join();
+    freeze.join();
 
     EXPECT_GT (blocks.load(), 20);
     EXPECT_EQ (allocationsInBlocks, 0);
+    EXPECT_EQ (heldAfterNoteOff, 0);
+
+    // Every note ends: the last note-offs release what still sounds, all sound off fades it, and
+    // every voice is back in its pool.
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOff (1, 36), 0);
+    midi.addEvent (juce::MidiMessage::noteOff (1, 38), 0);
+    p.render (buffer, midi);
+
+    for (auto* voice : group.getActiveVoices())
+        EXPECT_TRUE (voice->released);
+
+    midi.clear();
+    midi.addEvent (juce::MidiMessage::allSoundOff (1), 0);
+
+    for (int i = 0; i < 8; ++i)
+    {
+        p.render (buffer, midi);
+        midi.clear();
+    }
+
+    EXPECT_EQ (voicesSounding (p), 0);
+
+    for (auto* pad : p.product->getPadGrid().getTypedItems())
+    {
+        auto& padPool = dynamic_cast<sampler::dsp::VoiceSource&> (*pad);
+        EXPECT_EQ (padPool.getNumFreeVoices(), padPool.getNumVoices());
+
+        for (auto* setup : dynamic_cast<vrom::VromPad&> (*pad).getSoundSetups().getTypedItems())
+            EXPECT_EQ (setup->getNumFreeVoices(), setup->getNumVoices());
+    }
 }
