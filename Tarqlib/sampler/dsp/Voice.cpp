@@ -12,11 +12,13 @@ namespace busyNotes
 {
     namespace
     {
-        std::atomic<std::uint32_t> misses { 0 };
+        // Each thread counts its own: a note of another instance, on another audio thread, that
+        // meets an edit of that instance must not make this one's block play a note again.
+        thread_local std::uint32_t misses = 0;
     }
 
-    void count() noexcept               { misses.fetch_add (1, std::memory_order_relaxed); }
-    std::uint32_t get() noexcept        { return misses.load (std::memory_order_relaxed); }
+    void count() noexcept               { ++misses; }
+    std::uint32_t get() noexcept        { return misses; }
 }
 
 void Voice::finish() noexcept

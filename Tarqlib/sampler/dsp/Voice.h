@@ -21,9 +21,9 @@ namespace dsp
 
 class VoiceSource;
 
-/** Note starts and ends that met a lock an edit held, counted process-wide: the sampler's block
-    reads the count around each note event it hands to a pad and keeps an event that met one
-    for its next block. [any thread]; allocates nothing. */
+/** Note starts and ends that met a lock an edit held, counted on the thread that made them: the
+    sampler's block reads the count around each note event it hands to a pad and keeps an event
+    that met one for its next block. [any thread]; allocates nothing. */
 namespace busyNotes
 {
     void count() noexcept;
