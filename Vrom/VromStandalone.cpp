@@ -16,6 +16,7 @@
 #include "Tarqlib/frame/TarqStudioFrame.h"
 #include "Tarqlib/gui/UserChoices.h"
 #include "Tarqlib/routing/dsp/OverSamplingEngine.h"
+#include "Tarqlib/sampler/SamplePreloader.h"
 
 #include <cmath>
 #include <mutex>
@@ -36,6 +37,31 @@ namespace
 }
 
 //==============================================================================
+namespace
+{
+    /** A kit about to be applied: its sample files are read and decoded while the instrument
+        plays on, then what sounds fades out over each group's fade-out while new notes wait for
+        the new kit, so that applying the kit under the frame's lock only builds the model and
+        cuts nothing. The notes play once the kit is applied (this goes). */
+    struct KitPreparation final : public frame::PresetPreparation
+    {
+        KitPreparation (VromStandalone& productToChange, const juce::XmlElement& document)
+            : product (&productToChange), samples (document)
+        {
+            productToChange.beginModelChange();
+        }
+
+        ~KitPreparation() override
+        {
+            if (auto* p = product.get())
+                p->endModelChange();
+        }
+
+        const juce::WeakReference<VromStandalone> product;   // a preset may outlive it
+        const sampler::SamplePreloader samples;
+    };
+}
+
 VromStandalone::VromStandalone (frame::TarqFrame& frameToUse, bool isPreviewInstance)
     : SimpleProduct (frameToUse, "Vrom"),
       SamplerInstrumentModule (&frameToUse, [] (sampler::SamplerInstrument& instrument)
@@ -95,6 +121,10 @@ VromStandalone::VromStandalone (frame::TarqFrame& frameToUse, bool isPreviewInst
     overSampler.addListener (this);
 
     getPresets().setNotUndoable();
+    getPresets().setPreparer ([this] (const juce::XmlElement& document) -> std::unique_ptr<frame::PresetPreparation>
+    {
+        return std::make_unique<KitPreparation> (*this, document);
+    });
     guiState.browserVisible = true;
     SimpleProduct::sendChangeMessage();
     guiState.bussesVisible = false;
@@ -529,6 +559,7 @@ void VromStandalone::loadDefault()
     }
 
     FactoryDefaults::resolveSamplePaths (*element, factoryDefault.getParentDirectory());
+    const auto preparation = getPresets().prepare (*element);
     presetChanged (nullptr, *element, nullptr, 0);
 }
 
@@ -564,7 +595,11 @@ void VromStandalone::writeXmlAttributes (juce::XmlElement& element, int restoreM
 
 void VromStandalone::readXmlAttributes (const juce::XmlElement& element, int restoreMode, core::TarqHistory* history)
 {
-    // The block never meets a half-read instrument.
+    // The block never meets a half-read instrument. The sample files are read before the lock
+    // (unless a caller holds it: loads that go through the preset list or the frame's restore
+    // have them read by then, and what sounded faded), so the lock is held for the model alone.
+    const sampler::SamplePreloader samples (element);
+
     {
         const core::ScopedRankedLock sl (getFrameLock(), core::LockRank::frame);
         SamplerInstrumentModule::readXmlAttributes (element, restoreMode, history);

@@ -115,7 +115,10 @@ public:
         for presets). */
     std::unique_ptr<tarq::frame::Preset> createPreset (tarq::frame::PresetListBase* list, int restoreMode) override;
 
-    /** Applies a product preset (or the default file) under the frame's lock. */
+    /** Applies a product preset (or the default file) under the frame's lock. What the preset
+        list prepares for a kit before it is applied (readPresetFile, a restored state, the
+        default): its sample files read and decoded while the instrument plays on, then every
+        voice faded out while new notes wait for the new kit (they play once it is applied). */
     void presetChanged (tarq::frame::PresetListBase* list, const juce::XmlElement& element,
                         tarq::core::TarqHistory* history, int restoreMode) override;
 
@@ -123,7 +126,9 @@ public:
         state, the oversampler and the preview bus. */
     void writeXmlAttributes (juce::XmlElement& element, int restoreMode) override;
 
-    /** Under the frame's lock: the instrument; a whole state or default (restore mode 0) also
+    /** The sample files the element names are read first, outside the lock (unless the caller
+        holds it; they are in the cache by then when the preset list prepared the element). Then,
+        under the frame's lock: the instrument; a whole state or default (restore mode 0) also
         the GUI state and the oversampler; the preview bus. Then, for restore mode 0, the library
         (outside the lock: the audio thread reads nothing of it but the player). */
     void readXmlAttributes (const juce::XmlElement& element, int restoreMode, tarq::core::TarqHistory* history) override;

@@ -6,6 +6,7 @@
 #include "Tarqlib/frame/FrameConfig.h"
 #include "Tarqlib/frame/TarqFrame.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tarq::sampler
@@ -77,6 +78,7 @@ void SamplerInstrumentModule::prepareToPlay (double sampleRate, int blockSize)
 {
     SamplerInstrument::prepareToPlay (sampleRate, blockSize);
     ownedResources->prepareToPlay (sampleRate, blockSize);
+    preparedBlockSize = blockSize;
     keptEvents.ensureSize ((size_t) frame::config::midiBufferBytes);
     pendingEvents.ensureSize ((size_t) frame::config::midiBufferBytes);
     retryEvents.ensureSize ((size_t) frame::config::midiBufferBytes);
@@ -106,6 +108,70 @@ int SamplerInstrumentModule::updatePadLatencyCompensation()
 }
 
 //==============================================================================
+bool SamplerInstrumentModule::beginModelChange()
+{
+    const double rate = getSampleRate();
+    const auto& groups = getVoiceGroups().getTypedItems();
+    int longestFade = 0;
+
+    // Notes that come now would start voices that the change cuts off: they wait for the new
+    // model. The bound keeps a change that never comes from silencing the instrument.
+    const int blockSize = juce::jmax (1, preparedBlockSize);
+    const auto maxHoldBlocks = (juce::uint32) juce::jmax (1.0, 0.5 * rate / blockSize);
+    holdEventsUntilBlock.store (juce::jmax ((juce::uint32) 1, getRenderedBlockCount() + maxHoldBlocks));
+
+    for (auto* group : groups)
+    {
+        group->requestStopAllVoices();
+        longestFade = std::max (longestFade, group->getCrossfadeLength());
+    }
+
+    const auto anySounds = [&groups]
+    {
+        for (auto* group : groups)
+            if (group->getActiveVoiceCount() > 0)
+                return true;
+
+        return false;
+    };
+
+    if (rate <= 0.0)
+        return ! anySounds();
+
+    // The fades take their length in rendered samples; the bounds leave room for a few blocks
+    // and for a busy machine, and a stalled audio side (no device, every block skipped) ends
+    // the wait early: nothing would fade then however long the wait.
+    const double fadeMs = 1000.0 * longestFade / rate;
+    const double stallMs = 50.0;
+    const double startMs = juce::Time::getMillisecondCounterHiRes();
+    const double deadlineMs = startMs + fadeMs + 4.0 * stallMs;
+    auto lastBlocks = getRenderedBlockCount();
+    double lastProgressMs = startMs;
+
+    while (anySounds())
+    {
+        const double nowMs = juce::Time::getMillisecondCounterHiRes();
+
+        if (const auto blocks = getRenderedBlockCount(); blocks != lastBlocks)
+        {
+            lastBlocks = blocks;
+            lastProgressMs = nowMs;
+        }
+
+        if (nowMs > deadlineMs || nowMs - lastProgressMs > stallMs)
+            return false;
+
+        juce::Thread::sleep (1);
+    }
+
+    return true;
+}
+
+void SamplerInstrumentModule::endModelChange() noexcept
+{
+    holdEventsUntilBlock.store (0);
+}
+
 void SamplerInstrumentModule::keepEventsForNextBlock (const juce::MidiBuffer& events) noexcept
 {
     // The releases always get their room; the rest only while three quarters are free.
@@ -196,13 +262,24 @@ void SamplerInstrumentModule::processBlock()
 
     output.silenceUnwrittenChannels();
     setBlockOutput (&output);
+    renderedBlocks.fetch_add (1, std::memory_order_relaxed);
 
     auto& buses = getBusList();
     buses.prepareBlock (numSamples);
     grid.prepareBlock (numSamples);
     mixIntoBuses (numSamples);
 
-    mergeWaitingEvents (events, numSamples);
+    // While the model is about to change the events wait for the new one; the voices fade.
+    if (const auto holdUntil = holdEventsUntilBlock.load(); holdUntil != 0 && renderedBlocks.load() < holdUntil)
+    {
+        keepEventsForNextBlock (events);
+        events.clear();
+    }
+    else
+    {
+        mergeWaitingEvents (events, numSamples);
+    }
+
     getHub().handleMidiBuffer (events);
     readPlayHead();
 

@@ -86,6 +86,21 @@ public:
     /** Events dropped because the room for kept events ran short. [any thread] */
     int getDroppedEventCount() const noexcept                   { return droppedEvents.load (std::memory_order_relaxed); }
 
+    /** Blocks that rendered (skipped ones not counted). [any thread] */
+    juce::uint32 getRenderedBlockCount() const noexcept         { return renderedBlocks.load (std::memory_order_relaxed); }
+
+    /** Before the model is replaced: the blocks' events wait for the new model (they are
+        kept, as a skipped block's are, until endModelChange() or for half a second at most),
+        every voice fades out over its group's fade-out ("chktime"), and this waits, holding no
+        lock, until the audio thread has played the fades, or until no block has rendered for a
+        while (no audio runs, or every block meets an edit), or until the longest fade and a few
+        blocks have passed. Answers whether every voice had ended.
+        [message thread, no lock held that the audio thread takes] */
+    bool beginModelChange();
+
+    /** The new model is in place: the kept events play from the next block on. [message thread] */
+    void endModelChange() noexcept;
+
     //==============================================================================
     /** The resources' element, then the instrument's. */
     void writeXmlAttributes (juce::XmlElement& element, int restoreMode) override;
@@ -134,6 +149,9 @@ private:
     std::atomic<int> skippedBlocks { 0 };
     std::atomic<int> retriedNotes { 0 };
     std::atomic<int> droppedEvents { 0 };
+    std::atomic<juce::uint32> renderedBlocks { 0 };
+    std::atomic<juce::uint32> holdEventsUntilBlock { 0 };   // set by the message thread; 0 holds none
+    int preparedBlockSize = 0;                              // message thread
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SamplerInstrumentModule)
 };
