@@ -32,7 +32,13 @@ namespace
        #endif
     }
 
-    bool canWriteBelow (const juce::File& folder)
+    std::function<bool (const juce::File&)>& installedWriteCheck()
+    {
+        static std::function<bool (const juce::File&)> check;
+        return check;
+    }
+
+    bool systemCanWriteBelow (const juce::File& folder)
     {
         for (auto f = folder; f.getFullPathName().isNotEmpty(); f = f.getParentDirectory())
         {
@@ -45,6 +51,19 @@ namespace
 
         return false;
     }
+}
+
+bool ProductInfo::canWriteBelow (const juce::File& folder)
+{
+    if (auto& check = installedWriteCheck())
+        return check (folder);
+
+    return systemCanWriteBelow (folder);
+}
+
+void ProductInfo::setWriteCheck (std::function<bool (const juce::File&)> check)
+{
+    installedWriteCheck() = std::move (check);
 }
 
 juce::File ProductInfo::getUserMakerFolder()
