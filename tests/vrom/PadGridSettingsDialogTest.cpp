@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The pad grid's settings dialog in the editor window, driven by real clicks: its size, its pad
-// maps saved, loaded into another instance and made the default of new instances; and the pad-map
-// row of the settings panel.
+// The pad grid's settings dialog in the editor window, driven by clicks through the window: its
+// size, its pad maps saved, loaded into another instance and made the default of new instances;
+// and the pad-map row of the settings panel. (The standalone program's test gives it real clicks.)
 
 #include "Tarqlib/editors/PadGridGUI.h"
 #include "Tarqlib/editors/PadGridSettingsDialog.h"
@@ -15,7 +15,7 @@
 
 #include "frame/PresetTestOwner.h"
 #include "InstrumentTestRig.h"
-#include "support/RealInput.h"
+#include "support/SyntheticInput.h"
 #include "support/Snapshots.h"
 #include "support/TestHelpers.h"
 #include "support/TestHost.h"
@@ -24,7 +24,7 @@
 
 using namespace tarq;
 using tarq::editors::PadGridSettingsDialog;
-using tarq::test::RealInput;
+using tarq::test::SyntheticInput;
 
 namespace
 {
@@ -97,17 +97,24 @@ namespace
         PadGridSettingsDialog* openDialog()
         {
             choices.chooseItem ("grid settings...");
-            RealInput::click (gridView(), { 1, 1 }, 3);
+            SyntheticInput::click (gridView(), { 1.0f, 1.0f }, juce::ModifierKeys::rightButtonModifier);
             choices.deliverPendingAnswers();
-            RealInput::waitUntil ([this] { return shownDialog() != nullptr; }, 2000);
+            test::pumpMessages (50);
             return shownDialog();
         }
 
         /** A real click on the slider where it shows the value. */
         static void clickValue (juce::Slider& slider, int value)
         {
-            const auto x = juce::roundToInt (slider.getPositionOfValue ((double) value));
-            RealInput::click (slider, { x, slider.getHeight() / 2 });
+            const auto x = (float) juce::roundToInt (slider.getPositionOfValue ((double) value));
+            SyntheticInput::click (slider, { x, slider.getHeight() / 2.0f });
+        }
+
+        /** A click on the button, and what it started. */
+        static void press (juce::Button& button)
+        {
+            SyntheticInput::click (button);
+            test::pumpMessages (50);
         }
 
         /** The dialog's counts set by clicks on its sliders, then "ok". */
@@ -117,8 +124,7 @@ namespace
             clickValue (dialog.getRowsSlider(), rows);
             EXPECT_EQ ((int) dialog.getColumnsSlider().getValue(), columns);
             EXPECT_EQ ((int) dialog.getRowsSlider().getValue(), rows);
-            RealInput::click (dialog.getOkButton(), dialog.getOkButton().getLocalBounds().getCentre());
-            RealInput::waitUntil ([this] { return shownDialog() == nullptr; }, 2000);
+            press (dialog.getOkButton());
         }
 
         const vrom::test::InstalledFactoryDefaults installed;
@@ -128,14 +134,10 @@ namespace
         std::unique_ptr<gui::TarqFrameGUI> editor;
     };
 
-    /** Skips the test where the display takes no real events. */
-    #define SKIP_WITHOUT_REAL_INPUT() \
-        if (! RealInput::isAvailable()) GTEST_SKIP() << "the test display has no test extension"
 }
 
 TEST (PadGridSettingsDialog, ARightClickBetweenThePadsOpensItAndOkMakesTheKitsGridEightByTwoKeepingItsFirstPads)
 {
-    SKIP_WITHOUT_REAL_INPUT();
     test::clearDataFolders();
     DialogRig rig;
     auto& grid = rig.grid();
@@ -191,7 +193,6 @@ TEST (PadGridSettingsDialog, ARightClickBetweenThePadsOpensItAndOkMakesTheKitsGr
 
 TEST (PadGridSettingsDialog, APadMapSavedAsAFileLoadsIntoAnotherInstance)
 {
-    SKIP_WITHOUT_REAL_INPUT();
     test::clearDataFolders();
     juce::File saved;
     juce::Array<int> keys;
@@ -209,7 +210,7 @@ TEST (PadGridSettingsDialog, APadMapSavedAsAFileLoadsIntoAnotherInstance)
         ASSERT_NE (dialog, nullptr);
         saved = maker.grid().getPadMaps().getUserFolder().getChildFile ("eight by two.xml");
         maker.choices.chooseFile (saved);
-        RealInput::click (dialog->getSaveAsButton(), dialog->getSaveAsButton().getLocalBounds().getCentre());
+        DialogRig::press (dialog->getSaveAsButton());
         maker.choices.deliverPendingAnswers();
         ASSERT_TRUE (saved.existsAsFile());
 
@@ -226,7 +227,7 @@ TEST (PadGridSettingsDialog, APadMapSavedAsAFileLoadsIntoAnotherInstance)
     auto* dialog = other.openDialog();
     ASSERT_NE (dialog, nullptr);
     other.choices.chooseItem ("eight by two");
-    RealInput::click (dialog->getLoadButton(), dialog->getLoadButton().getLocalBounds().getCentre());
+    DialogRig::press (dialog->getLoadButton());
     other.choices.deliverPendingAnswers();
     test::pumpMessages (100);
 
@@ -249,14 +250,13 @@ TEST (PadGridSettingsDialog, APadMapSavedAsAFileLoadsIntoAnotherInstance)
     EXPECT_EQ (other.grid().getPadForKey (60), other.grid().getPadAt (5, 1));
 
     // "ok" now keeps the loaded size.
-    RealInput::click (dialog->getOkButton(), dialog->getOkButton().getLocalBounds().getCentre());
+    DialogRig::press (dialog->getOkButton());
     EXPECT_EQ (other.grid().getNumColumns(), 8);
     EXPECT_EQ (other.grid().getNumRows(), 2);
 }
 
 TEST (PadGridSettingsDialog, TheSavedDefaultIsWhatANewInstanceStartsWith)
 {
-    SKIP_WITHOUT_REAL_INPUT();
     test::clearDataFolders();
 
     {
@@ -267,7 +267,7 @@ TEST (PadGridSettingsDialog, TheSavedDefaultIsWhatANewInstanceStartsWith)
         maker.grid().getPadAt (7, 0)->setKey (72);
         dialog = maker.openDialog();
         ASSERT_NE (dialog, nullptr);
-        RealInput::click (dialog->getSaveDefaultButton(), dialog->getSaveDefaultButton().getLocalBounds().getCentre());
+        DialogRig::press (dialog->getSaveDefaultButton());
         EXPECT_TRUE (maker.grid().getPadMaps().getUserDefaultFile().existsAsFile());
         for (auto& request : maker.choices.getRequests())
             EXPECT_EQ (request.kind, gui::ScriptedUserChoices::RequestKind::menu) << request.text;   // nothing went wrong
