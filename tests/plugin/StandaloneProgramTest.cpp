@@ -539,6 +539,28 @@ namespace
     }
 }
 
+namespace
+{
+    /** Starts the program, lets its window settle, closes it and answers the state it kept; null,
+        with a failure, when no window showed. */
+    std::unique_ptr<juce::XmlElement> startAndCloseKeepingState (const juce::File& program, DisplayConnection& x)
+    {
+        juce::ChildProcess child;
+        juce::String output;
+        const auto window = startProgram (program, child, x, output);
+
+        if (window == 0)
+        {
+            ADD_FAILURE() << "no window; output:\n" << output;
+            return {};
+        }
+
+        settledPictureOf (x, window);
+        closeAndReadOutput (x, child, window);
+        return keptState();
+    }
+}
+
 /** Each test of the program: the program built, the test display open, and a fresh home folder
     in which the program keeps its settings. */
 class StandaloneProgram : public ::testing::Test
@@ -848,14 +870,9 @@ TEST_F (StandaloneProgram, TheFullEditorWithTheKitAndALayerOpenComesBackAsItWasL
     ASSERT_TRUE (factoryKit.installed);
 
     // A first start keeps the kit's state.
-    juce::ChildProcess first;
-    juce::String output;
-    const auto window = startProgram (program, first, x, output);
-    ASSERT_NE (window, 0u) << "no window; output:\n" << output;
-    settledPictureOf (x, window);
-    closeAndReadOutput (x, first, window);
-    auto state = keptState();
+    auto state = startAndCloseKeepingState (program, x);
     ASSERT_NE (state, nullptr) << "no state kept";
+    juce::String output;
 
     // Pad 1 (the kick on note 36) gets a second layer and becomes the selected pad.
     const int padIndex = tarq::test::addSecondLayerAndSelect (*state, 36);
@@ -1629,14 +1646,7 @@ TEST_F (StandaloneProgram, TheGridSettingsMakeTheKitEightByTwoThroughRealClicksA
 
     // A new start without a state of its own: the kit, arranged as the saved default says.
     const FreshHome newHome;
-    juce::ChildProcess fresh;
-    juce::String output;
-    const auto window = startProgram (program, fresh, x, output);
-    ASSERT_NE (window, 0u) << "no window; output:\n" << output;
-    settledPictureOf (x, window);
-    closeAndReadOutput (x, fresh, window);
-
-    auto started = keptState();
+    auto started = startAndCloseKeepingState (program, x);
     ASSERT_NE (started, nullptr);
     const auto startedGrid = keptGridOf (*started);
     EXPECT_EQ (startedGrid.columns, 8);
