@@ -22,6 +22,7 @@
 #include "plugin/SourceEditorScenarios.h"
 #include "plugin/SourceEditorsState.h"
 #include "plugin/EQEditorRun.h"
+#include "plugin/GridSettingsRun.h"
 #include "plugin/EQState.h"
 #include "Tarqlib/editors/BusGUI.h"
 #include "Tarqlib/editors/MultiFXChainElemtGUI.h"
@@ -1462,109 +1463,6 @@ TEST_F (StandaloneProgram, EveryEffectOfTheFirstBusShowsItsEditorThroughRealEven
     program.close();
 }
 
-namespace
-{
-    /** The keys, names and layer counts of the pads of a kept state's grid, column by column,
-        with the grid's counts. */
-    struct KeptGrid
-    {
-        int columns = 0, rows = 0;
-        juce::StringArray pads;     // "key name layers" per pad, in the stored order
-
-        juce::String padAt (int column, int row) const      { return pads[column * rows + row]; }
-    };
-
-    KeptGrid keptGridOf (juce::XmlElement& state)
-    {
-        KeptGrid kept;
-
-        if (auto* grid = tarq::test::childTagged (&state, "padgrid"))
-        {
-            kept.columns = grid->getIntAttribute ("cols");
-            kept.rows = grid->getIntAttribute ("rows");
-
-            for (auto* pad : grid->getChildIterator())
-            {
-                if (! pad->getTagName().equalsIgnoreCase ("VromPad"))
-                    continue;
-
-                int layers = 0;
-
-                if (auto* setups = tarq::test::childTagged (pad, "SoundSetups"))
-                    for (auto* layer : setups->getChildIterator())
-                        layers += layer->getTagName().equalsIgnoreCase ("SoundSetup") ? 1 : 0;
-
-                kept.pads.add (pad->getStringAttribute ("key") + " " + pad->getStringAttribute ("name") + " "
-                               + juce::String (layers));
-            }
-        }
-
-        return kept;
-    }
-
-    /** Opens the grid's settings dialog in both editors with a right click on the grid's free
-        area and "grid settings..." in its menu; answers the twin's dialog, or null. The pointer
-        rests on the item before the click, as a user's does: a menu takes a click on the item
-        it has seen the pointer over. */
-    tarq::editors::PadGridSettingsDialog* openGridSettings (tarq::test::EQEditorRun& r, const juce::String& pictureName)
-    {
-        using tarq::test::RealInput;
-        auto* gridView = r.run.twin.findFirst<tarq::editors::PadGridGUI>();
-        EXPECT_NE (gridView, nullptr);
-
-        if (gridView == nullptr)
-            return nullptr;
-
-        const auto freeArea = r.run.twin.pointOf (*gridView, juce::Point<int> (1, 1));
-        const auto isItem = tarq::test::menuItemNamed ("grid settings...");
-        const auto itemShows = [&] { return tarq::test::findInTheTwinsMenus (r.run.twin, isItem).has_value(); };
-
-        // Where the item lies, from the twin's own menu, which is then closed unanswered.
-        r.twin.click (freeArea, 3);
-        RealInput::waitUntil (itemShows, 2000);
-        const auto found = tarq::test::findInTheTwinsMenus (r.run.twin, isItem);
-        juce::PopupMenu::dismissAllActiveMenus();
-        tarq::test::pumpMessages (200);
-        EXPECT_TRUE (found.has_value());
-
-        if (! found.has_value())
-            return nullptr;
-
-        // A menu opens towards the middle of the screen: the twin's, on the right half, to the
-        // left of the pointer; the program's, on the left half, to its right.
-        auto itemInProgram = found->item;
-
-        if (found->window.getRight() <= freeArea.x + 1)
-            itemInProgram.x = freeArea.x + (found->item.x - found->window.getX());
-
-        for (auto* side : { &r.deliverable, &r.twin })
-        {
-            side->click (freeArea, 3);
-
-            if (side == &r.twin)
-                RealInput::waitUntil (itemShows, 2000);
-
-            RealInput::moveToScreenPoint (side->origin() + (side == &r.deliverable ? itemInProgram : found->item));
-            side->letRun();
-            tarq::test::pumpMessages (300);
-
-            if (side == &r.deliverable)
-                tarq::test::savePicture (tarq::test::captureScreen (r.run.twin.getEditor().getLocalBounds().getUnion (found->window)
-                                                                        + side->origin()),
-                                         pictureName);
-
-            RealInput::pressButton();
-            RealInput::releaseButton();
-            side->letRun();
-        }
-
-        RealInput::parkPointer();
-        RealInput::waitUntil ([&r] { return r.run.twin.findFirst<tarq::editors::PadGridSettingsDialog>() != nullptr; }, 2000);
-        r.deliverable.letRun();
-        return r.run.twin.findFirst<tarq::editors::PadGridSettingsDialog>();
-    }
-}
-
 TEST_F (StandaloneProgram, TheGridSettingsMakeTheKitEightByTwoThroughRealClicksAndItsSavedDefaultIsWhatANewStartGets)
 {
     if (! tarq::test::RealInput::isAvailable())
@@ -1572,20 +1470,10 @@ TEST_F (StandaloneProgram, TheGridSettingsMakeTheKitEightByTwoThroughRealClicksA
 
     const tarq::test::InstalledFactoryKit factoryKit;
     ASSERT_TRUE (factoryKit.installed);
-    const auto userDefaultMap = tarq::test::getTestUserFolder().getChildFile ("Vrom/padmaps/default.xml");
-    userDefaultMap.deleteFile();
-
-    // The factory kit, as a new instance has it.
-    std::unique_ptr<juce::XmlElement> kit;
-    {
-        vrom::test::Instrument instrument;
-        juce::MemoryBlock block;
-        instrument.frame.getStateInformation (block);
-        kit = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
-    }
-
+    tarq::test::userDefaultPadMap().deleteFile();
+    const auto kit = tarq::test::newInstanceState();
     ASSERT_NE (kit, nullptr);
-    const auto kitGrid = keptGridOf (*kit);
+    const auto kitGrid = tarq::test::keptGridOf (*kit);
     ASSERT_EQ (kitGrid.columns, 4);
     ASSERT_EQ (kitGrid.rows, 4);
     ASSERT_EQ (kitGrid.pads.size(), 16);
@@ -1598,59 +1486,20 @@ TEST_F (StandaloneProgram, TheGridSettingsMakeTheKitEightByTwoThroughRealClicksA
                                     { [&program] { return program.editorOrigin(); },
                                       [&program] { program.letTheProgramSettle(); } },
                                     tarq::test::sideOfTheTwin (*program.twin) };
-
-        auto* dialog = openGridSettings (r, "standalone-grid-menu");
-        ASSERT_NE (dialog, nullptr);
-        tarq::test::expectLikeTheTwin (run, program.twin->boundsOf (*dialog), "grid-settings");
-
-        for (auto [slider, value] : { std::pair<juce::Slider*, int> { &dialog->getColumnsSlider(), 8 },
-                                      std::pair<juce::Slider*, int> { &dialog->getRowsSlider(), 2 } })
-        {
-            const auto x0 = juce::roundToInt (slider->getPositionOfValue ((double) value));
-            program.driver->click (program.twin->pointOf (*slider, juce::Point<int> (x0, slider->getHeight() / 2)));
-            EXPECT_EQ ((int) slider->getValue(), value);
-        }
-
-        tarq::test::expectLikeTheTwin (run, program.twin->boundsOf (*dialog), "grid-settings-eight-by-two");
-        program.driver->click (program.twin->pointOf (dialog->getOkButton()));
-        EXPECT_EQ (program.twin->findFirst<tarq::editors::PadGridSettingsDialog>(), nullptr) << "ok closes the dialog";
-
-        auto& twinGrid = program.twin->getProduct().getPadGrid();
-        EXPECT_EQ (twinGrid.getNumColumns(), 8);
-        EXPECT_EQ (twinGrid.getNumRows(), 2);
-        auto* gridView = program.twin->findFirst<tarq::editors::PadGridGUI>();
-        ASSERT_NE (gridView, nullptr);
-        tarq::test::expectLikeTheTwin (run, program.twin->boundsOf (*gridView), "grid-eight-by-two");
-
-        // "save default" keeps the map for new instances; "ok" closes the dialog again.
-        dialog = openGridSettings (r, "standalone-grid-menu-again");
-        ASSERT_NE (dialog, nullptr);
-        program.driver->click (program.twin->pointOf (dialog->getSaveDefaultButton()));
-        EXPECT_TRUE (userDefaultMap.existsAsFile());
-        program.driver->click (program.twin->pointOf (dialog->getOkButton()));
-        EXPECT_EQ (program.twin->findFirst<tarq::editors::PadGridSettingsDialog>(), nullptr);
+        tarq::test::makeTheGridEightByTwoAndSaveItAsDefault (r);
         program.close();
     }
 
     // The program kept the grid at 8 x 2, its first pads with their keys, names and sounds.
     auto kept = keptState();
     ASSERT_NE (kept, nullptr);
-    const auto keptGrid = keptGridOf (*kept);
-    EXPECT_EQ (keptGrid.columns, 8);
-    EXPECT_EQ (keptGrid.rows, 2);
-    ASSERT_EQ (keptGrid.pads.size(), 16);
-
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 2; ++r)
-            EXPECT_EQ (keptGrid.padAt (c, r), kitGrid.padAt (c, r)) << "column " << c << ", row " << r;
+    const auto keptGrid = tarq::test::keptGridOf (*kept);
+    tarq::test::expectEightByTwoWithTheKitsFirstPads (keptGrid, kitGrid);
 
     // A new start without a state of its own: the kit, arranged as the saved default says.
     const FreshHome newHome;
     auto started = startAndCloseKeepingState (program, x);
     ASSERT_NE (started, nullptr);
-    const auto startedGrid = keptGridOf (*started);
-    EXPECT_EQ (startedGrid.columns, 8);
-    EXPECT_EQ (startedGrid.rows, 2);
-    EXPECT_EQ (startedGrid.pads, keptGrid.pads);
-    userDefaultMap.deleteFile();
+    EXPECT_EQ (tarq::test::keptGridOf (*started).pads, keptGrid.pads);
+    tarq::test::userDefaultPadMap().deleteFile();
 }
