@@ -80,15 +80,19 @@ void PadGridSettingsDialog::showFor (sampler::PadGrid& grid, juce::Component& co
 
 void PadGridSettingsDialog::changeListenerCallback (juce::ChangeBroadcaster*)
 {
-    showGridCounts();
+    // The grid tells of every change of its pads too: only new counts replace what the user set.
+    if (auto* g = grid.get(); g != nullptr && (g->getNumColumns() != shownColumns || g->getNumRows() != shownRows))
+        showGridCounts();
 }
 
 void PadGridSettingsDialog::showGridCounts()
 {
     if (auto* g = grid.get())
     {
-        columns.setValue (g->getNumColumns(), juce::dontSendNotification);
-        rows.setValue (g->getNumRows(), juce::dontSendNotification);
+        shownColumns = g->getNumColumns();
+        shownRows = g->getNumRows();
+        columns.setValue (shownColumns, juce::dontSendNotification);
+        rows.setValue (shownRows, juce::dontSendNotification);
     }
 }
 

@@ -11,8 +11,9 @@ namespace tarq::editors
 /** The settings of a pad grid, shown on the editor's backdrop: the "columns" and "rows" sliders
     (1 to 64) and the buttons "load map..." (the grid's pad-map menu), "save as..." (a pad-map
     file), "save default" (the user's default pad map, which a new instance starts with) and
-    "ok", which gives the grid the sliders' counts and closes the dialog. The sliders follow the
-    grid while the dialog shows, so a loaded map's size is what "ok" keeps. The overlay slot that
+    "ok", which gives the grid the sliders' counts and closes the dialog. The sliders take the
+    grid's counts whenever these change while the dialog shows, so a loaded map's size is what
+    "ok" keeps. The overlay slot that
     shows the dialog owns it; a grid that has gone makes every button do nothing but close.
     [message thread] */
 class PadGridSettingsDialog : public juce::Component,
@@ -50,6 +51,7 @@ private:
     juce::Slider columns { "columns" }, rows { "rows" };
     juce::TextButton loadButton { "load map..." }, saveAsButton { "save as..." };
     juce::TextButton saveDefaultButton { "save default" }, okButton { "ok" };
+    int shownColumns = 0, shownRows = 0;        // the grid's counts the sliders last took
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PadGridSettingsDialog)
 };

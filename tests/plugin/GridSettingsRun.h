@@ -127,6 +127,15 @@ inline juce::File userDefaultPadMap()
     return getTestUserFolder().getChildFile ("Vrom/padmaps/default.xml");
 }
 
+/** Expects the deliverable's picture of the area to become the twin's (a plug-in's own message
+    thread, or a program of its own, may still be fading the backdrop), and keeps it under the
+    name. */
+inline void expectSettledLikeTheTwin (DeliverableRun& run, juce::Rectangle<int> area, const juce::String& picture)
+{
+    EXPECT_LE (settledDifference (run, area), run.tolerance) << picture << ": the deliverable's picture is not the twin's";
+    savePicture (run.driver.captureDeliverable(), run.name + "-" + picture);
+}
+
 /** Through real clicks in both editors: the dialog opened, its sliders set to 8 columns and 2
     rows, "ok"; then the dialog again, "save default" and "ok". Each step is checked in the twin
     and in the deliverable's picture. */
@@ -135,7 +144,7 @@ inline void makeTheGridEightByTwoAndSaveItAsDefault (EQEditorRun& r)
     auto& run = r.run;
     auto* dialog = openGridSettings (r, run.name + "-grid-menu");
     ASSERT_NE (dialog, nullptr);
-    expectLikeTheTwin (run, run.twin.boundsOf (*dialog), "grid-settings");
+    expectSettledLikeTheTwin (run, run.twin.boundsOf (*dialog), "grid-settings");
 
     for (auto [slider, value] : { std::pair<juce::Slider*, int> { &dialog->getColumnsSlider(), 8 },
                                   std::pair<juce::Slider*, int> { &dialog->getRowsSlider(), 2 } })
@@ -145,7 +154,7 @@ inline void makeTheGridEightByTwoAndSaveItAsDefault (EQEditorRun& r)
         EXPECT_EQ ((int) slider->getValue(), value);
     }
 
-    expectLikeTheTwin (run, run.twin.boundsOf (*dialog), "grid-settings-eight-by-two");
+    expectSettledLikeTheTwin (run, run.twin.boundsOf (*dialog), "grid-settings-eight-by-two");
     run.driver.click (run.twin.pointOf (dialog->getOkButton()));
     EXPECT_EQ (run.twin.findFirst<editors::PadGridSettingsDialog>(), nullptr) << "ok closes the dialog";
 
@@ -154,7 +163,7 @@ inline void makeTheGridEightByTwoAndSaveItAsDefault (EQEditorRun& r)
     EXPECT_EQ (twinGrid.getNumRows(), 2);
     auto* gridView = run.twin.findFirst<editors::PadGridGUI>();
     ASSERT_NE (gridView, nullptr);
-    expectLikeTheTwin (run, run.twin.boundsOf (*gridView), "grid-eight-by-two");
+    expectSettledLikeTheTwin (run, run.twin.boundsOf (*gridView), "grid-eight-by-two");
 
     // "save default" keeps the map for new instances; "ok" closes the dialog again.
     dialog = openGridSettings (r, run.name + "-grid-menu-again");

@@ -299,6 +299,29 @@ TEST (PadGridSettingsDialog, TheSavedDefaultIsWhatANewInstanceStartsWith)
     test::clearDataFolders();
 }
 
+TEST (PadGridSettingsDialog, TheCountsTheUserSetStayWhileThePadsChangeUntilTheGridsCountsDo)
+{
+    test::clearDataFolders();
+    DialogRig rig;
+    auto* dialog = rig.openDialog();
+    ASSERT_NE (dialog, nullptr);
+    DialogRig::clickValue (dialog->getColumnsSlider(), 6);
+    DialogRig::clickValue (dialog->getRowsSlider(), 3);
+
+    // A pad muted meanwhile: the grid tells its listeners, the counts stay as they were.
+    rig.grid().getPadAt (0, 0)->setMuted (true);
+    rig.grid().sendChangeMessage();
+    test::pumpMessages (100);
+    EXPECT_EQ ((int) dialog->getColumnsSlider().getValue(), 6);
+    EXPECT_EQ ((int) dialog->getRowsSlider().getValue(), 3);
+
+    // New counts from elsewhere (a pad map applied) replace them.
+    rig.grid().setSize (5, 5);
+    test::pumpMessages (100);
+    EXPECT_EQ ((int) dialog->getColumnsSlider().getValue(), 5);
+    EXPECT_EQ ((int) dialog->getRowsSlider().getValue(), 5);
+}
+
 TEST (PadGridSettingsDialog, ShowForReplacesWhatTheSlotShowedAndNeedsAProvider)
 {
     test::clearDataFolders();
