@@ -14,6 +14,7 @@
 #include "Tarqlib/core/XmlTools.h"
 #include "Tarqlib/frame/FrameConfig.h"
 #include "Tarqlib/frame/TarqStudioFrame.h"
+#include "Tarqlib/gui/PresetPropertyComp.h"
 #include "Tarqlib/gui/UserChoices.h"
 #include "Tarqlib/routing/dsp/OverSamplingEngine.h"
 #include "Tarqlib/sampler/SamplePreloader.h"
@@ -492,8 +493,16 @@ void VromStandalone::addToPropertyPanel (juce::PropertyPanel& panel)
 {
     SimpleProduct<VromPreset>::addToPropertyPanel (panel);
 
+    addSectionToPanel (panel, { new gui::PresetPropertyComp (getPadGrid().getPadMaps()) }, getInstrumentSectionName());
+
     if (auto* library = getLibrary())
         library->addToPropertyPanel (panel);
+}
+
+juce::String VromStandalone::getInstrumentSectionName()
+{
+    const auto name = tarq::sampler::SamplerInstrument::getName();
+    return name.isNotEmpty() ? name : juce::String ("instrument");
 }
 
 juce::ChangeBroadcaster& VromStandalone::getInstrumentBroadcaster()
@@ -535,6 +544,27 @@ void VromStandalone::clearAll()
 }
 
 void VromStandalone::loadDefault()
+{
+    loadDefaultState();
+    applyUserDefaultPadMap();
+}
+
+void VromStandalone::applyUserDefaultPadMap()
+{
+    // The grid applied it when it was built, but the default state brought a grid of its own.
+    auto& maps = getPadGrid().getPadMaps();
+    const auto file = maps.getUserDefaultFile();
+
+    if (! file.existsAsFile() || ! maps.isPresetFileOfType (file))
+        return;
+
+    std::unique_ptr<juce::XmlElement> map;
+
+    if (core::readXmlFile (file, map).wasOk() && map != nullptr)
+        getPadGrid().applyPadMap (*map);
+}
+
+void VromStandalone::loadDefaultState()
 {
     if (getDefaultFile().existsAsFile())
     {

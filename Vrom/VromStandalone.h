@@ -92,7 +92,8 @@ public:
     /** Empties the model into the frame's history's trash. */
     void clearAll() override;
 
-    /** The user's "default.xml", else the factory's (its samples named from its folder). */
+    /** The user's "default.xml", else the factory's (its samples named from its folder); then
+        the user's default pad map, when one was saved, gives the grid its size, keys and names. */
     void loadDefault() override;
 
     //==============================================================================
@@ -144,8 +145,13 @@ public:
     SlaveInstance* getPreviewInstance() const noexcept          { return previewInstance.get(); }
     tarq::sampler::VromAudioFilePlayer* getFilePlayer() const noexcept  { return filePlayer; }
 
-    /** The product's settings, then the library's section "Tagomat" (not in a preview instance). */
+    /** The product's settings, the instrument's section (its pad-map row: the grid's "padmap"
+        presets), then the library's section "Tagomat" (not in a preview instance). */
     void addToPropertyPanel (juce::PropertyPanel& panel) override;
+
+    /** The title of the instrument's settings section: the instrument's name, or "instrument"
+        while it has none. */
+    juce::String getInstrumentSectionName();
 
     /** The library (of the preview node), or null in a preview instance. */
     tarq::library::Tagomat* getLibrary() override               { return previewNode.get(); }
@@ -185,6 +191,9 @@ protected:
     void mixIntoBuses (int numSamples) noexcept override;
 
 private:
+    void loadDefaultState();
+    void applyUserDefaultPadMap();
+
     void handleAsyncUpdate() override;
     void prepareInstrument();
     void measureDownsamplingDelay();

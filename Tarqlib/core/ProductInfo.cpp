@@ -46,7 +46,13 @@ namespace
         return self.isSymbolicLink() ? self.getLinkedTarget() : code;
     }
 
-    bool canWriteBelow (const juce::File& folder)
+    std::function<bool (const juce::File&)>& installedWriteCheck()
+    {
+        static std::function<bool (const juce::File&)> check;
+        return check;
+    }
+
+    bool systemCanWriteBelow (const juce::File& folder)
     {
         for (auto f = folder; f.getFullPathName().isNotEmpty(); f = f.getParentDirectory())
         {
@@ -59,6 +65,19 @@ namespace
 
         return false;
     }
+}
+
+bool ProductInfo::canWriteBelow (const juce::File& folder)
+{
+    if (auto& check = installedWriteCheck())
+        return check (folder);
+
+    return systemCanWriteBelow (folder);
+}
+
+void ProductInfo::setWriteCheck (std::function<bool (const juce::File&)> check)
+{
+    installedWriteCheck() = std::move (check);
 }
 
 juce::File ProductInfo::getUserMakerFolder()

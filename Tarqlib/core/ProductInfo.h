@@ -3,6 +3,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 namespace tarq::core
 {
 
@@ -46,6 +48,16 @@ struct ProductInfo
     /** Where to write a file that belongs to the common folder: there when it can be written,
         else at the same place below the user folder. */
     static juce::File getCommonFileForWriting (const juce::String& relativePath);
+
+    /** Whether the program may create files in the folder, or (when it does not exist yet) in
+        the nearest folder above it that exists. The system's answer (a read-only mount says no
+        even to root) unless a check is installed. */
+    static bool canWriteBelow (const juce::File& folder);
+
+    /** Installs the check that canWriteBelow() answers with (empty: the system's answer again),
+        so that a folder can be treated as read-only where permissions cannot make it one
+        (tests run as root). [message thread, while no other thread asks] */
+    static void setWriteCheck (std::function<bool (const juce::File& folder)> check);
 };
 
 } // namespace tarq::core

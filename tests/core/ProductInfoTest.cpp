@@ -123,3 +123,22 @@ TEST (ProductInfo, FactoryDataTravelsWithTheBundleOrTheInstalledProgram)
 
     base.deleteRecursively();
 }
+
+TEST (ProductInfo, AFactoryFolderThatCountsAsReadOnlySendsItsFilesToTheUserFolder)
+{
+    // Permissions do not stop root: the folder is made read-only through the installed check.
+    const auto factory = tarq::test::getTestFactoryFolder().getChildFile ("installed");
+    ASSERT_TRUE (factory.createDirectory());
+    ScopedEnvironment f ("TARQ_FACTORY_DIR", factory.getFullPathName());
+    ProductInfo::setWriteCheck ([factory] (const juce::File& folder) { return ! (folder == factory || folder.isAChildOf (factory)); });
+
+    EXPECT_FALSE (ProductInfo::canWriteBelow (factory.getChildFile ("GR-U-M-E")));
+    EXPECT_TRUE (ProductInfo::canWriteBelow (ProductInfo::getUserMakerFolder()));
+
+    const auto userCopy = ProductInfo::getUserMakerFolder().getChildFile ("Vrom/freeze.xml");
+    EXPECT_EQ (ProductInfo::getCommonFileForWriting ("Vrom/freeze.xml"), userCopy);
+
+    ProductInfo::setWriteCheck ({});
+    EXPECT_EQ (ProductInfo::getCommonFileForWriting ("Vrom/freeze.xml"), factory.getChildFile ("Vrom/freeze.xml"));
+    factory.deleteRecursively();
+}

@@ -307,6 +307,45 @@ TEST (CompStrip, StylesFromTheFactoryFile)
     }
 }
 
+TEST (CompStrip, TheShippedStylesAreOfferedAndEachChoiceSetsItsColouring)
+{
+    const auto shipped = juce::File (TARQ_SHIPPED_STYLES);
+    ASSERT_TRUE (shipped.existsAsFile()) << shipped.getFullPathName();
+    const StylesFile installed (shipped.loadFileAsString());
+
+    // What the file says, read on its own.
+    const auto parsed = juce::JSON::parse (shipped);
+    const auto* entries = parsed.getArray();
+    ASSERT_NE (entries, nullptr);
+    ASSERT_GE (entries->size(), 5);
+
+    fx::CompStrip s;
+    ASSERT_EQ (s.style.getNumOptions(), entries->size());
+    EXPECT_EQ (s.getPropertyParameters().size(), 1);
+
+    // The first style is the strip's own start: choosing it changes nothing.
+    EXPECT_EQ ((double) (*entries)[0]["noise"], s.noise.getValue());
+    EXPECT_EQ ((double) (*entries)[0]["odd"], s.odd.getValue());
+    EXPECT_EQ ((double) (*entries)[0]["even"], s.even.getValue());
+
+    juce::StringArray names;
+
+    for (int i = entries->size(); --i >= 0;)
+    {
+        const auto& entry = (*entries)[i];
+        SCOPED_TRACE (entry["name"].toString());
+        EXPECT_EQ (s.style.getOption (i)->getName(), entry["name"].toString());
+        names.addIfNotAlreadyThere (entry["name"].toString());
+
+        s.style.setValue ((double) i);
+        EXPECT_EQ (s.noise.getValue(), (double) entry["noise"]);
+        EXPECT_EQ (s.odd.getValue(), (double) entry["odd"]);
+        EXPECT_EQ (s.even.getValue(), (double) entry["even"]);
+    }
+
+    EXPECT_EQ (names.size(), entries->size()) << "every style has a name of its own";
+}
+
 TEST (CompStrip, GainReductionMeter)
 {
     fx::CompStrip s;

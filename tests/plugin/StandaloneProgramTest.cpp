@@ -9,6 +9,8 @@
 #include "plugin/ModulatedChainState.h"
 
 #include "Tarqlib/editors/BusEditor.h"
+#include "Tarqlib/editors/PadGridGUI.h"
+#include "Tarqlib/editors/PadGridSettingsDialog.h"
 #include "Tarqlib/gui/UIControllButton.h"
 
 #include "support/HostileDocuments.h"
@@ -21,6 +23,7 @@
 #include "plugin/SourceEditorScenarios.h"
 #include "plugin/SourceEditorsState.h"
 #include "plugin/EQEditorRun.h"
+#include "plugin/GridSettingsRun.h"
 #include "plugin/EQState.h"
 #include "Tarqlib/editors/BusGUI.h"
 #include "Tarqlib/editors/MultiFXChainElemtGUI.h"
@@ -548,6 +551,28 @@ namespace
     }
 }
 
+namespace
+{
+    /** Starts the program, lets its window settle, closes it and answers the state it kept; null,
+        with a failure, when no window showed. */
+    std::unique_ptr<juce::XmlElement> startAndCloseKeepingState (const juce::File& program, DisplayConnection& x)
+    {
+        juce::ChildProcess child;
+        juce::String output;
+        const auto window = startProgram (program, child, x, output);
+
+        if (window == 0)
+        {
+            ADD_FAILURE() << "no window; output:\n" << output;
+            return {};
+        }
+
+        settledPictureOf (x, window);
+        closeAndReadOutput (x, child, window);
+        return keptState();
+    }
+}
+
 /** Each test of the program: the program built, the test display open, and a fresh home folder
     in which the program keeps its settings. */
 class StandaloneProgram : public ::testing::Test
@@ -857,14 +882,9 @@ TEST_F (StandaloneProgram, TheFullEditorWithTheKitAndALayerOpenComesBackAsItWasL
     ASSERT_TRUE (factoryKit.installed);
 
     // A first start keeps the kit's state.
-    juce::ChildProcess first;
-    juce::String output;
-    const auto window = startProgram (program, first, x, output);
-    ASSERT_NE (window, 0u) << "no window; output:\n" << output;
-    settledPictureOf (x, window);
-    closeAndReadOutput (x, first, window);
-    auto state = keptState();
+    auto state = startAndCloseKeepingState (program, x);
     ASSERT_NE (state, nullptr) << "no state kept";
+    juce::String output;
 
     // Pad 1 (the kick on note 36) gets a second layer and becomes the selected pad.
     const int padIndex = tarq::test::addSecondLayerAndSelect (*state, 36);
@@ -1623,4 +1643,45 @@ TEST_F (StandaloneProgram, AnInstallationToAFreshPrefixPlaysAndShowsTheKitForAUs
     EXPECT_GT (peak, 0.05f);
     instance->releaseResources();
     instance.reset();
+}
+
+TEST_F (StandaloneProgram, TheGridSettingsMakeTheKitEightByTwoThroughRealClicksAndItsSavedDefaultIsWhatANewStartGets)
+{
+    if (! tarq::test::RealInput::isAvailable())
+        GTEST_SKIP() << "the test display has no test extension";
+
+    const tarq::test::InstalledFactoryKit factoryKit;
+    ASSERT_TRUE (factoryKit.installed);
+    tarq::test::userDefaultPadMap().deleteFile();
+    const auto kit = tarq::test::newInstanceState();
+    ASSERT_NE (kit, nullptr);
+    const auto kitGrid = tarq::test::keptGridOf (*kit);
+    ASSERT_EQ (kitGrid.columns, 4);
+    ASSERT_EQ (kitGrid.rows, 4);
+    ASSERT_EQ (kitGrid.pads.size(), 16);
+
+    {
+        ProgramBesideTwin program (x, *kit, home.getFile());
+        ASSERT_NE (program.window, 0u) << program.output;
+        auto run = program.run();
+        tarq::test::EQEditorRun r { run,
+                                    { [&program] { return program.editorOrigin(); },
+                                      [&program] { program.letTheProgramSettle(); } },
+                                    tarq::test::sideOfTheTwin (*program.twin) };
+        tarq::test::makeTheGridEightByTwoAndSaveItAsDefault (r);
+        program.close();
+    }
+
+    // The program kept the grid at 8 x 2, its first pads with their keys, names and sounds.
+    auto kept = keptState();
+    ASSERT_NE (kept, nullptr);
+    const auto keptGrid = tarq::test::keptGridOf (*kept);
+    tarq::test::expectEightByTwoWithTheKitsFirstPads (keptGrid, kitGrid);
+
+    // A new start without a state of its own: the kit, arranged as the saved default says.
+    const FreshHome newHome;
+    auto started = startAndCloseKeepingState (program, x);
+    ASSERT_NE (started, nullptr);
+    EXPECT_EQ (tarq::test::keptGridOf (*started).pads, keptGrid.pads);
+    tarq::test::userDefaultPadMap().deleteFile();
 }

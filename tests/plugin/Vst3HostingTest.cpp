@@ -22,6 +22,7 @@
 #include "plugin/ModulatedChainState.h"
 #include "plugin/EQState.h"
 #include "plugin/EQEditorRun.h"
+#include "plugin/GridSettingsRun.h"
 #include "plugin/KitWithTwoLayers.h"
 #include "plugin/SoundEditorRun.h"
 #include "plugin/SourceEditorScenarios.h"
@@ -1454,5 +1455,54 @@ TEST (Vst3Hosting, TheEQEditorsMenuShowsTheBandListWhichStaysAfterTheEditorIsReo
         hosted.closeCleanly (errors);
     }
 
+    tarq::test::clearDataFolders();
+}
+
+TEST (Vst3Hosting, TheGridSettingsMakeTheKitEightByTwoThroughRealClicksAndItsSavedDefaultIsWhatAFreshInstanceGets)
+{
+    if (! tarq::test::RealInput::isAvailable())
+        GTEST_SKIP() << "the test display has no test extension";
+
+    tarq::test::clearDataFolders();
+    const tarq::test::InstalledFactoryKit factoryKit;
+    ASSERT_TRUE (factoryKit.installed);
+    auto kit = tarq::test::newInstanceState();
+    ASSERT_NE (kit, nullptr);
+    const auto kitGrid = tarq::test::keptGridOf (*kit);
+    ASSERT_EQ (kitGrid.pads.size(), 16);
+    kit->setAttribute ("guiw", tarq::test::editorWidth);
+    kit->setAttribute ("guih", tarq::test::editorHeight);
+
+    CapturedErrorOutput errors;
+    juce::StringArray keptPads;
+    {
+        HostedBesideTwin hosted (*kit);
+        ASSERT_NE (hosted.instance, nullptr) << hosted.error;
+        ASSERT_NE (hosted.editor, nullptr);
+        auto run = hosted.run ("vst3");
+        tarq::test::EQEditorRun r { run,
+                                    { [&hosted] { return hosted.editor->getScreenPosition(); },
+                                      [] { tarq::test::pumpMessages (80); } },
+                                    tarq::test::sideOfTheTwin (*hosted.twin) };
+        tarq::test::makeTheGridEightByTwoAndSaveItAsDefault (r);
+
+        // The host reads the grid at 8 x 2 with the kit's first pads.
+        auto state = pluginStateElement (*hosted.instance);
+        ASSERT_NE (state, nullptr);
+        const auto hostedGrid = tarq::test::keptGridOf (*state);
+        tarq::test::expectEightByTwoWithTheKitsFirstPads (hostedGrid, kitGrid);
+        keptPads = hostedGrid.pads;
+        hosted.closeCleanly (errors);
+    }
+
+    // A fresh instance: the kit, arranged as the saved default says.
+    juce::VST3PluginFormat format;
+    juce::String error;
+    auto fresh = freshInstance (format, error);
+    ASSERT_NE (fresh, nullptr) << error;
+    auto freshState = pluginStateElement (*fresh);
+    ASSERT_NE (freshState, nullptr);
+    EXPECT_EQ (tarq::test::keptGridOf (*freshState).pads, keptPads);
+    fresh.reset();
     tarq::test::clearDataFolders();
 }
