@@ -4,6 +4,7 @@
 // and Alt-bypass-all; the styles file; the gain-reduction meter; the list and its XML.
 
 #include "FxTestHelpers.h"
+#include "support/RealTimeCounters.h"
 
 #include "Tarqlib/fx/CompStrip.h"
 #include "Tarqlib/fx/ElementTypes.h"
@@ -240,29 +241,14 @@ TEST (CompStrip, RendersWhileTheRegistryIsHeld)
 {
     fx::CompStrip s;
     s.prepareToPlay (rate, 256);
-    std::atomic<bool> held { false }, done { false };
-
-    std::thread holder ([&]
-    {
-        const juce::ScopedLock lock (fx::CompStrip::getRegistryLock());
-        held = true;
-
-        while (! done)
-            std::this_thread::yield();
-    });
-
-    while (! held)
-        std::this_thread::yield();
-
     auto b = makeStereoSine (256, 4.0, 0.5, 0.5);
-    const auto start = juce::Time::getMillisecondCounterHiRes();
+    const test::LockHeldElsewhere held (fx::CompStrip::getRegistryLock());
+    const test::ScopedLockWaitCounter waits (fx::CompStrip::getRegistryLock());
     s.processStereoBlock (b);
-    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
-    done = true;
-    holder.join();
 
+    EXPECT_TRUE (held.isHeld());     // the block came back while the registry was still held
+    EXPECT_EQ (waits.getCount(), 0);
     EXPECT_EQ (s.getSkippedBlockCount(), 0);
-    EXPECT_LT (elapsed, 100.0);
 }
 
 TEST (CompStrip, StylesFromTheFactoryFile)

@@ -21,8 +21,9 @@ TEST (ModulationThreads, AFillWhileTheTargetIsBeingChangedGivesItsPlainValueAtOn
     std::vector<double> values;
 
     {
-        const LockHeldElsewhere change (rig.cutoff.getLock(), 300);
-        EXPECT_LT (millisecondsOf ([&] { values = ModulationRig::fill (rig.cutoff, 64); }), 100.0);
+        const LockHeldElsewhere change (rig.cutoff.getLock());
+        values = ModulationRig::fill (rig.cutoff, 64);
+        EXPECT_TRUE (change.isHeld());
     }
 
     EXPECT_EQ (values[10], 0.25);
@@ -39,8 +40,9 @@ TEST (ModulationThreads, ASourceWhoseConnectionsAreBeingChangedDoesNotWaitToStep
     rig.lfo->render (std::vector<double> (64, 0.5));
 
     {
-        const LockHeldElsewhere change (rig.lfo->getLock(), 300);
-        EXPECT_LT (millisecondsOf ([&] { rig.lfo->render (std::vector<double> (64, 1.0)); }), 100.0);
+        const LockHeldElsewhere change (rig.lfo->getLock());
+        rig.lfo->render (std::vector<double> (64, 1.0));
+        EXPECT_TRUE (change.isHeld());
     }
 
     EXPECT_EQ (rig.lfo->getSkippedStepCount(), 1);
@@ -80,7 +82,7 @@ TEST (ModulationThreads, AnUnmodulatedTargetIsFilledWithoutTryingItsLock)
 
     auto fillWhileHeld = [&rig] (std::vector<double>& values)
     {
-        const LockHeldElsewhere change (rig.cutoff.getLock(), 300);
+        const LockHeldElsewhere change (rig.cutoff.getLock());
         const int skippedBefore = modulation::ModulationFill::getSkippedFillCount();
         values = ModulationRig::fill (rig.cutoff, 64);
         return modulation::ModulationFill::getSkippedFillCount() - skippedBefore;

@@ -1244,7 +1244,7 @@ TEST_F (StandaloneProgram, ThreeBusesThroughRealEventsAndTheEyesChoiceAcrossARes
 
         auto* busEditor = tarq::test::showMixerAndSelectBus (run, tarq::test::ThreeBusLayout::everyEffectBus, true);
         ASSERT_NE (busEditor, nullptr);
-        EXPECT_LE (program.driver->differenceFromTwin(), run.tolerance);
+        EXPECT_LE (tarq::test::settledDifference (run), run.tolerance);
         tarq::test::savePicture (program.driver->captureDeliverable(), "standalone-bus-editor");
 
         // The eye hides the sends arriving at the bus.
@@ -1254,7 +1254,7 @@ TEST_F (StandaloneProgram, ThreeBusesThroughRealEventsAndTheEyesChoiceAcrossARes
         program.driver->click (program.twin->pointOf (busEditor->getEyeButton()));
         EXPECT_FALSE (receives->isVisible());
         const auto busArea = program.twin->boundsOf (*busEditor);
-        EXPECT_LE (program.driver->differenceFromTwin (busArea), run.tolerance);
+        EXPECT_LE (tarq::test::settledDifference (run, busArea), run.tolerance);
         eyeClosed = program.driver->captureDeliverable (busArea);
         tarq::test::savePicture (eyeClosed, "standalone-eye-closed");
 
@@ -1262,7 +1262,7 @@ TEST_F (StandaloneProgram, ThreeBusesThroughRealEventsAndTheEyesChoiceAcrossARes
         program.resizeEditor ({ 1200, 700 });
         tarq::test::savePicture (program.driver->captureDeliverable (juce::Rectangle<int> (0, 0, 1200, 700)), "standalone-1200x700");
         program.resizeEditor (ProgramBesideTwin::editorSize);
-        EXPECT_LE (program.driver->differenceFromTwin(), run.tolerance);
+        EXPECT_LE (tarq::test::settledDifference (run), run.tolerance);
 
         program.close();
     }
@@ -1310,7 +1310,7 @@ TEST_F (StandaloneProgram, NestedRowsTakeDragsAndAConnectionsMapIsDrawnAndUndone
     program.driver->typeKey (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0));
     EXPECT_EQ (tarq::test::drawnValuesOfTheTwin (run), beforeDrawing) << "Ctrl+Z did not undo the drawing";
     EXPECT_TRUE (program.twin->getHistory().canRedo());
-    EXPECT_LE (program.driver->differenceFromTwin(), run.tolerance);
+    EXPECT_LE (tarq::test::settledDifference (run), run.tolerance);
     tarq::test::savePicture (program.driver->captureDeliverable(), "standalone-map-undone");
 
     const auto twinBuses = busesOfTheTwin (*program.twin);

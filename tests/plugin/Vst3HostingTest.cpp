@@ -1293,7 +1293,7 @@ TEST (Vst3Hosting, ThreeBusesWithEveryEffectAreShownEditedResizedAndClosedThroug
         // the chain, its sources and the connection rows.
         auto* busEditor = tarq::test::showMixerAndSelectBus (run, tarq::test::ThreeBusLayout::everyEffectBus, true);
         ASSERT_NE (busEditor, nullptr);
-        EXPECT_LE (hosted.driver->differenceFromTwin(), run.tolerance);
+        EXPECT_LE (tarq::test::settledDifference (run), run.tolerance);
         tarq::test::savePicture (hosted.driver->captureDeliverable(), "vst3-bus-editor");
 
         tarq::test::openEveryEffectEditor (run, *busEditor);
@@ -1304,7 +1304,7 @@ TEST (Vst3Hosting, ThreeBusesWithEveryEffectAreShownEditedResizedAndClosedThroug
         EXPECT_EQ (hosted.editor->getHeight(), 700);
         tarq::test::savePicture (tarq::test::captureScreen (hosted.editor->getScreenBounds()), "vst3-1200x700");
         hosted.resize (size.x, size.y);
-        EXPECT_LE (hosted.driver->differenceFromTwin(), run.tolerance);
+        EXPECT_LE (tarq::test::settledDifference (run), run.tolerance);
 
         hosted.closeCleanly (errors);
     }

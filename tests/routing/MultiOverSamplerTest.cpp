@@ -306,7 +306,7 @@ TEST (MultiOverSamplerThreads, TheSettingsAreReadWithoutWaitingForABlockThatRend
     ASSERT_TRUE (tarq::test::ScopedLockWaitCounter::isAvailable());
 
     // The audio thread holds the lock for its whole block; a latency query meanwhile.
-    const tarq::test::LockHeldElsewhere block (o.getLock(), 200);
+    const tarq::test::LockHeldElsewhere block (o.getLock());
     const tarq::test::ScopedLockWaitCounter waits;
     const auto settings = o.getSettings();
 

@@ -230,19 +230,22 @@ bool ScopedLockWaitCounter::isAvailable()
 }
 
 //==============================================================================
-LockHeldElsewhere::LockHeldElsewhere (juce::CriticalSection& lockToHold, int milliseconds)
-    : holder ([&lockToHold, milliseconds, this]
+LockHeldElsewhere::LockHeldElsewhere (juce::CriticalSection& lockToHold, int safetyLimitMs)
+    : holder ([&lockToHold, safetyLimitMs, this]
       {
           const juce::ScopedLock sl (lockToHold);
+          holding = true;
           held.signal();
-          std::this_thread::sleep_for (std::chrono::milliseconds (milliseconds));
+          release.wait (safetyLimitMs);
+          holding = false;
       })
 {
-    held.wait (5000);
+    held.wait (-1);
 }
 
 LockHeldElsewhere::~LockHeldElsewhere()
 {
+    release.signal();
     holder.join();
 }
 
@@ -268,13 +271,6 @@ void LockHeldUntilLetGo::letGo()
 
     if (holder.joinable())
         holder.join();
-}
-
-double millisecondsOf (const std::function<void()>& call)
-{
-    const auto start = std::chrono::steady_clock::now();
-    call();
-    return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
 }
 
 } // namespace tarq::test

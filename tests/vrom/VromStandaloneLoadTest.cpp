@@ -256,7 +256,7 @@ TEST (VromStandaloneLoadThreads, AKitLoadedWhilePlayingFadesWhatRingsAndLosesNoN
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
     };
 
-    struct Load { const char* name; long firstBlock = 0, lastBlock = 0; double readMs = 0.0; };
+    struct Load { const char* name; long firstBlock = 0, lastBlock = 0; };
     Load loads[] = { { "host state" }, { "preset" } };
 
     waitForBlocks (60);
@@ -265,7 +265,7 @@ TEST (VromStandaloneLoadThreads, AKitLoadedWhilePlayingFadesWhatRingsAndLosesNoN
     {
         loads[0].firstBlock = record.blocks.load();
         const auto bytes = asState.stateBytes();
-        loads[0].readMs = test::millisecondsOf ([&] { instrument.frame.setStateInformation (bytes.getData(), (int) bytes.getSize()); });
+        instrument.frame.setStateInformation (bytes.getData(), (int) bytes.getSize());
         loads[0].lastBlock = record.blocks.load();
     }
 
@@ -275,13 +275,13 @@ TEST (VromStandaloneLoadThreads, AKitLoadedWhilePlayingFadesWhatRingsAndLosesNoN
     // The player picks the kit from the preset bar, which applies it under the view's lock.
     {
         loads[1].firstBlock = record.blocks.load();
-        loads[1].readMs = test::millisecondsOf ([&]
+        [&]
         {
             auto preset = presets.readPresetFile (asPreset.presetFile);
             ASSERT_NE (preset, nullptr);
             const core::ScopedRankedLock lock (instrument.frame.getLock(), core::LockRank::frame);
             presets.setCurrentPreset (std::move (preset), nullptr, 1);
-        });
+        }();
         loads[1].lastBlock = record.blocks.load();
     }
 
