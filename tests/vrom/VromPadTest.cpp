@@ -314,6 +314,104 @@ TEST (VromPad, PresetsOfThePadTheLayerAndTheInstrumentComeBack)
     EXPECT_GT (vrom::test::largest (other.record (1024, 256, { { 38, 0 } })), 0.4f);
 }
 
+namespace
+{
+    /** The left channel of a note on key 36 played with the velocity, the wheel set first. */
+    std::vector<float> playNote (Instrument& instrument, int velocity, int wheel, int numFrames)
+    {
+        std::vector<float> out;
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+
+        for (int done = 0; done < numFrames; done += 256)
+        {
+            buffer.clear();
+            midi.clear();
+
+            if (done == 0)
+            {
+                midi.addEvent (juce::MidiMessage::pitchWheel (1, wheel), 0);
+                midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) velocity), 0);
+            }
+
+            instrument.render (buffer, midi);
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 256);
+        }
+
+        return out;
+    }
+
+    /** The frequency of a sine from its rising zero crossings in [from, to), interpolated. */
+    double measureFrequencyHz (const std::vector<float>& samples, int from, int to, double rate)
+    {
+        double first = -1.0, last = -1.0;
+        int crossings = 0;
+
+        for (int i = from + 1; i < to; ++i)
+        {
+            const double a = samples[(size_t) i - 1], b = samples[(size_t) i];
+
+            if (a < 0.0 && b >= 0.0)
+            {
+                const double at = i - 1 + a / (a - b);
+                first = first < 0.0 ? at : first;
+                last = at;
+                ++crossings;
+            }
+        }
+
+        return crossings > 1 ? (crossings - 1) * rate / (last - first) : 0.0;
+    }
+}
+
+TEST (VromPad, AFullBendReachesItsDepthExactly)
+{
+    const auto sine = vrom::test::writeSineWav ("sine.wav", 44100.0, 88200, 441.0, 0.5f);
+
+    // A 12-semitone depth: the whole travel is an octave, half of it a tritone.
+    struct Case { int wheel; double semitones; };
+
+    for (auto c : { Case { 8192, 0.0 }, Case { 16383, 12.0 }, Case { 12288, 6.0 } })
+    {
+        SCOPED_TRACE (c.wheel);
+        Instrument instrument;
+        instrument.pad (0).setKey (36);
+        auto& layer = instrument.addLayer (instrument.pad (0), sine);
+
+        auto& midi = instrument.product->getResources().getHub().getClassicSources();
+        auto* connection = layer.getProvider().getTuneParameter().connectTo (&midi.getBendUp(), 0, nullptr);
+        ASSERT_NE (connection, nullptr);
+        connection->getDepthParameter().setValue (12.0);
+        tarq::test::pumpMessages();
+
+        const auto out = playNote (instrument, 100, c.wheel, 22050);
+        const double hz = measureFrequencyHz (out, 2000, 20000, 44100.0);
+        EXPECT_NEAR (1200.0 * std::log2 (hz / 441.0), 100.0 * c.semitones, 0.5);
+    }
+}
+
+TEST (VromPad, Velocity127GivesTheFullDepth)
+{
+    Instrument instrument;
+    const auto step = vrom::test::writeStepWav ("step.wav", 44100.0, 8000, 0.5f);
+    instrument.pad (0).setKey (36);
+    auto& layer = instrument.addLayer (instrument.pad (0), step);
+    const float unmodulated = vrom::test::largest (playNote (instrument, 127, 8192, 2048));
+    ASSERT_GT (unmodulated, 0.1f);
+
+    auto& midi = instrument.product->getResources().getHub().getClassicSources();
+    auto& volume = layer.getProvider().getVolumeParameter();
+    auto* connection = volume.connectTo (&midi.getVelocity(), 0, nullptr);
+    ASSERT_NE (connection, nullptr);
+    connection->getDepthParameter().setValue (1.0);
+    tarq::test::pumpMessages();
+
+    // The layer's gain plus the depth times the velocity's value, which is 1 at 127: twice the
+    // level.
+    const float loudest = vrom::test::largest (playNote (instrument, 127, 8192, 2048));
+    EXPECT_NEAR (juce::Decibels::gainToDecibels (loudest / unmodulated), juce::Decibels::gainToDecibels (2.0f), 0.005);
+}
+
 TEST (VromPad, BlocksOfAnySizeWithNotesAllocateNothingAndWaitForNoLock)
 {
     for (int ratio : { 0, 1 })
