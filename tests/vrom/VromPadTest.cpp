@@ -5,6 +5,7 @@
 #include "support/TestHelpers.h"
 
 #include "Tarqlib/core/TarqHistory.h"
+#include "Tarqlib/fx/StereoAmp.h"
 #include "Tarqlib/gui/DragAndDrop.h"
 #include "Tarqlib/gui/ScriptedUserChoices.h"
 #include "Tarqlib/library/TaggedItem.h"
@@ -410,6 +411,105 @@ TEST (VromPad, Velocity127GivesTheFullDepth)
     // level.
     const float loudest = vrom::test::largest (playNote (instrument, 127, 8192, 2048));
     EXPECT_NEAR (juce::Decibels::gainToDecibels (loudest / unmodulated), juce::Decibels::gainToDecibels (2.0f), 0.005);
+}
+
+namespace
+{
+    /** A host that plays at 120 bpm from the song's start, moved on by the test block by block. */
+    struct PlayingHost : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setBpm (120.0);
+            info.setIsPlaying (true);
+            info.setPpqPosition (quarterNotes);
+            return info;
+        }
+
+        double quarterNotes = 0.0;
+    };
+
+    /** A pad whose step sample plays through an amp on its strip, the amp's volume swept by a
+        tempo-synced LFO (one cycle per quarter note); the left channel of blocks of 256 frames,
+        the pad's note at frame 0 and note-ons on a key no pad plays at the given frames. */
+    std::vector<float> renderStripSweep (const std::vector<int>& otherNotes, bool hostPlays)
+    {
+        Instrument instrument;
+        PlayingHost host;
+
+        if (hostPlays)
+            instrument.frame.setPlayHead (&host);
+
+        const auto step = vrom::test::writeStepWav ("long.wav", 44100.0, 30000, 0.5f);
+        instrument.pad (0).setKey (36);
+        instrument.addLayer (instrument.pad (0), step);
+        auto* amp = dynamic_cast<fx::StereoAmp*> (instrument.pad (0).getBus().addElement (vrom::test::makeElement ("Stereo Amp")));
+        auto* lfo = instrument.product->getResources().getLFOs().createSource (0, nullptr, nullptr);
+        std::vector<float> out;
+
+        if (amp == nullptr || lfo == nullptr)
+            return out;
+
+        if (auto* connection = amp->getVolumeParameter().connectTo (lfo, 0, nullptr))
+            connection->getDepthParameter().setValue (0.5);
+
+        instrument.prepare (44100.0, 256);
+        tarq::test::pumpMessages();
+
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+
+        for (int done = 0; done < 16384; done += 256)
+        {
+            buffer.clear();
+            midi.clear();
+
+            if (done == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 0);
+
+            for (int at : otherNotes)
+                if (at >= done && at < done + 256)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 100, (juce::uint8) 100), at - done);
+
+            host.quarterNotes = done * 120.0 / (60.0 * 44100.0);
+            instrument.render (buffer, midi);
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 256);
+        }
+
+        instrument.frame.setPlayHead (nullptr);
+        return out;
+    }
+}
+
+TEST (VromPad, AStripLFOSweepsOnUnbrokenWhenNotesArriveInsideBlocks)
+{
+    for (bool hostPlays : { false, true })
+    {
+        SCOPED_TRACE (hostPlays ? "the host plays" : "the instrument's own clock");
+        const auto plain = renderStripSweep ({}, hostPlays);
+        const auto cut = renderStripSweep ({ 37, 300, 301, 700, 1023, 5000, 9999, 12100 }, hostPlays);
+        ASSERT_EQ (plain.size(), cut.size());
+        ASSERT_GT (vrom::test::largest (plain), 0.1f);
+
+        // The sweep really moves the level, so a jump would show.
+        float lowest = 1.0f, highest = 0.0f;
+
+        for (size_t i = 1000; i < plain.size(); ++i)
+        {
+            lowest = std::min (lowest, std::abs (plain[i]));
+            highest = std::max (highest, std::abs (plain[i]));
+        }
+
+        EXPECT_GT (highest - lowest, 0.05f);
+
+        float worst = 0.0f;
+
+        for (size_t i = 0; i < plain.size(); ++i)
+            worst = std::max (worst, std::abs (plain[i] - cut[i]));
+
+        EXPECT_LT (worst, 1.0e-4f);
+    }
 }
 
 TEST (VromPad, BlocksOfAnySizeWithNotesAllocateNothingAndWaitForNoLock)
