@@ -44,6 +44,9 @@ namespace
     thread_local bool countingWaits = false;
     thread_local long lockWaits = 0;
     thread_local double longestWaitMs = 0.0;
+
+    // When set, the one mutex whose waits are counted.
+    thread_local const void* waitsCountedOnlyOn = nullptr;
 }
 
 //==============================================================================
@@ -127,7 +130,7 @@ extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
 {
     auto next = findNextLock();
 
-    if (! countingWaits)
+    if (! countingWaits || (waitsCountedOnlyOn != nullptr && mutex != waitsCountedOnlyOn))
     {
         const int result = next (mutex);
 
@@ -188,15 +191,26 @@ long ScopedAllocationsUnderLock::getCount() const
 
 //==============================================================================
 ScopedLockWaitCounter::ScopedLockWaitCounter()
-    : start (lockWaits), wasCounting (countingWaits), longestBefore (longestWaitMs)
+    : start (lockWaits), wasCounting (countingWaits), longestBefore (longestWaitMs),
+      previousOnly (waitsCountedOnlyOn)
 {
     longestWaitMs = 0.0;
     countingWaits = true;
+    waitsCountedOnlyOn = nullptr;
+}
+
+// A critical section here is its pthread mutex and nothing else, so its address is the mutex's.
+ScopedLockWaitCounter::ScopedLockWaitCounter (const juce::CriticalSection& onlyThisLock)
+    : ScopedLockWaitCounter()
+{
+    static_assert (sizeof (juce::CriticalSection) == sizeof (pthread_mutex_t));
+    waitsCountedOnlyOn = &onlyThisLock;
 }
 
 ScopedLockWaitCounter::~ScopedLockWaitCounter()
 {
     countingWaits = wasCounting;
+    waitsCountedOnlyOn = previousOnly;
     longestWaitMs = longestWaitMs > longestBefore ? longestWaitMs : longestBefore;
 }
 

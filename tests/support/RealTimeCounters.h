@@ -43,11 +43,15 @@ private:
 /** Counts the times the current thread had to wait for a mutex (any pthread mutex: JUCE's
     critical sections, std::mutex) while it lives, and how long the longest wait took. A lock
     that is free when asked for, or a lock that is only tried, is no wait. Other threads are not
-    counted, so a test can count the audio thread's waits while its editor thread holds locks. */
+    counted, so a test can count the audio thread's waits while its editor thread holds locks.
+    Given a lock, it counts the waits for that lock alone: a test of the message thread counts
+    its waits for a block's lock without the brief ones for the framework's message queue, which
+    any thread posting a message can hold for a moment. */
 class ScopedLockWaitCounter
 {
 public:
     ScopedLockWaitCounter();
+    explicit ScopedLockWaitCounter (const juce::CriticalSection& onlyThisLock);
     ~ScopedLockWaitCounter();
 
     long getCount() const;
@@ -60,6 +64,7 @@ private:
     long start;
     bool wasCounting;
     double longestBefore;
+    const void* previousOnly;
 };
 
 /** Holds a lock on a thread of its own for a while, as an edit on the message thread does; the

@@ -183,8 +183,9 @@ TEST (VromMultiInstanceThreads, AStripAddedElsewhereNeverMakesTheMessageThreadWa
     ASSERT_TRUE (test::ScopedLockWaitCounter::isAvailable());
     auto& history = first.instrument.frame.getHistory();
 
-    const test::LockHeldElsewhere block (second.instrument.product->getOverSampler().getLock(), 400);
-    const test::ScopedLockWaitCounter waits;
+    auto& blockLock = second.instrument.product->getOverSampler().getLock();
+    const test::LockHeldElsewhere block (blockLock, 400);
+    const test::ScopedLockWaitCounter waits (blockLock);
 
     for (int round = 0; round < 4; ++round)
     {

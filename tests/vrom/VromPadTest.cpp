@@ -241,6 +241,34 @@ TEST (VromPad, AMutedLayerIsSilentOnEitherPathAndBackWithTheNextNoteOnceUnmuted)
     }
 }
 
+// The voices of a layer mix themselves straight into its bus: a voice that starts a block writes
+// it, one that starts later in a block adds itself from its frame on, in blocks of any size.
+TEST (VromPad, VoicesOfOneLayerAddUpInItsBusFromTheirOwnFrames)
+{
+    for (const int blockSize : { 1, 7, 256 })
+    {
+        SCOPED_TRACE (testing::Message() << "blocks of " << blockSize);
+        Instrument i;
+        auto& pad = i.pad (0);
+        pad.setKey (36);
+        i.addLayer (pad, vrom::test::writeStepWav ("half.wav", 44100.0, 1500, 0.5f));
+        tarq::test::pumpMessages (10);
+
+        // The second note releases the first, which sounds on to its end.
+        const auto out = i.record (4096, blockSize, { { 36, 0 }, { 36, 300 } });
+        const int start = vrom::test::firstNonZero (out);
+        ASSERT_GE (start, 0);
+        ASSERT_LT (start + 2300, 4096);
+
+        EXPECT_FLOAT_EQ (out[(size_t) start + 200], 0.5f);
+        EXPECT_FLOAT_EQ (out[(size_t) start + 299], 0.5f);
+        EXPECT_FLOAT_EQ (out[(size_t) start + 300], 1.0f);
+        EXPECT_FLOAT_EQ (out[(size_t) start + 1499], 1.0f);
+        EXPECT_FLOAT_EQ (out[(size_t) start + 1500], 0.5f);
+        EXPECT_TRUE (vrom::test::silentBetween (out, start + 2300, 4096));   // both ended, faded out
+    }
+}
+
 TEST (VromPad, APadsOwnGroupPlaysEveryLayerWhateverGroupItNamesAlsoFromAStoredState)
 {
     std::unique_ptr<juce::XmlElement> stored;
