@@ -282,6 +282,7 @@ void SamplerInstrumentModule::processBlock()
 
     getHub().handleMidiBuffer (events);
     readPlayHead();
+    blockStartPosition = transport.ppqPosition;
 
     replayRetriedNotes();
 
@@ -326,6 +327,8 @@ void SamplerInstrumentModule::processBlock()
             dispatch (eventData, eventBytes);
     }
 
+    // The strips and buses render the whole block at once, so they read every piece's values.
+    getResources().showWholeBlock (numSamples);
     grid.renderPadBuses (numSamples, buses.getUnroutedMix());
     buses.processBlock (numSamples, &output);
     setBlockOutput (nullptr);
@@ -408,18 +411,12 @@ void SamplerInstrumentModule::renderPiece (int start, int numSamples, bool last)
     beatsPerSample = rate > 0.0 ? transport.bpm / (rate * 60.0) : 0.0;
     transport.subBlockBeats = numSamples * beatsPerSample;
 
-    // The host's position while it plays; otherwise the node's own, moved on before the piece.
-    if (isPlaying)
-    {
-        ownPosition = transport.ppqPosition;
-    }
-    else
-    {
-        ownPosition += transport.subBlockBeats;
-        transport.ppqPosition = ownPosition;
-    }
+    // Every piece at its own start: the host's block position moved on by the samples before
+    // the piece while the host plays, otherwise the node's own clock, which runs on from there.
+    transport.ppqPosition = isPlaying ? blockStartPosition + start * beatsPerSample : ownPosition;
+    ownPosition = transport.ppqPosition + transport.subBlockBeats;
 
-    getResources().renderModulationSources (numSamples, modulation::PlayPosition { transport.bpm, transport.ppqPosition });
+    getResources().renderModulationSources (numSamples, modulation::PlayPosition { transport.bpm, transport.ppqPosition }, start);
     getSoundList().renderVinylSounds (numSamples);
     getVoiceGroups().render (start, numSamples, transport, last);
 

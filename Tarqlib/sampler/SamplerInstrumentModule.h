@@ -135,7 +135,8 @@ private:
 
     dsp::SamplerTransport transport;
     double beatsPerSample = 0.0;
-    double ownPosition = 0.0;
+    double ownPosition = 0.0;           // where the node's own clock starts the next piece
+    double blockStartPosition = 0.0;    // the block's first position, in quarter notes
     bool isPlaying = false;
 
     // Audio thread only; room reserved in prepareToPlay().

@@ -5,6 +5,7 @@
 #include "support/TestHelpers.h"
 
 #include "Tarqlib/core/TarqHistory.h"
+#include "Tarqlib/fx/StereoAmp.h"
 #include "Tarqlib/gui/DragAndDrop.h"
 #include "Tarqlib/gui/ScriptedUserChoices.h"
 #include "Tarqlib/library/TaggedItem.h"
@@ -396,6 +397,203 @@ TEST (VromPad, ARaisedVoiceCountGrowsThePoolsSoThatItsNotesFindVoices)
     p.render (buffer, midi);
     EXPECT_EQ (pool.getMissedNoteCount(), 0);
     EXPECT_EQ (layer.getMissedNoteCount(), 0);
+}
+
+namespace
+{
+    /** The left channel of a note on key 36 played with the velocity, the wheel set first. */
+    std::vector<float> playNote (Instrument& instrument, int velocity, int wheel, int numFrames)
+    {
+        std::vector<float> out;
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+
+        for (int done = 0; done < numFrames; done += 256)
+        {
+            buffer.clear();
+            midi.clear();
+
+            if (done == 0)
+            {
+                midi.addEvent (juce::MidiMessage::pitchWheel (1, wheel), 0);
+                midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) velocity), 0);
+            }
+
+            instrument.render (buffer, midi);
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 256);
+        }
+
+        return out;
+    }
+
+    /** The frequency of a sine from its rising zero crossings in [from, to), interpolated. */
+    double measureFrequencyHz (const std::vector<float>& samples, int from, int to, double rate)
+    {
+        double first = -1.0, last = -1.0;
+        int crossings = 0;
+
+        for (int i = from + 1; i < to; ++i)
+        {
+            const double a = samples[(size_t) i - 1], b = samples[(size_t) i];
+
+            if (a < 0.0 && b >= 0.0)
+            {
+                const double at = i - 1 + a / (a - b);
+                first = first < 0.0 ? at : first;
+                last = at;
+                ++crossings;
+            }
+        }
+
+        return crossings > 1 ? (crossings - 1) * rate / (last - first) : 0.0;
+    }
+}
+
+TEST (VromPad, AFullBendReachesItsDepthExactly)
+{
+    const auto sine = vrom::test::writeSineWav ("sine.wav", 44100.0, 88200, 441.0, 0.5f);
+
+    // A 12-semitone depth: the whole travel is an octave, half of it a tritone.
+    struct Case { int wheel; double semitones; };
+
+    for (auto c : { Case { 8192, 0.0 }, Case { 16383, 12.0 }, Case { 12288, 6.0 } })
+    {
+        SCOPED_TRACE (c.wheel);
+        Instrument instrument;
+        instrument.pad (0).setKey (36);
+        auto& layer = instrument.addLayer (instrument.pad (0), sine);
+
+        auto& midi = instrument.product->getResources().getHub().getClassicSources();
+        auto* connection = layer.getProvider().getTuneParameter().connectTo (&midi.getBendUp(), 0, nullptr);
+        ASSERT_NE (connection, nullptr);
+        connection->getDepthParameter().setValue (12.0);
+        tarq::test::pumpMessages();
+
+        const auto out = playNote (instrument, 100, c.wheel, 22050);
+        const double hz = measureFrequencyHz (out, 2000, 20000, 44100.0);
+        EXPECT_NEAR (1200.0 * std::log2 (hz / 441.0), 100.0 * c.semitones, 0.5);
+    }
+}
+
+TEST (VromPad, Velocity127GivesTheFullDepth)
+{
+    Instrument instrument;
+    const auto step = vrom::test::writeStepWav ("step.wav", 44100.0, 8000, 0.5f);
+    instrument.pad (0).setKey (36);
+    auto& layer = instrument.addLayer (instrument.pad (0), step);
+    const float unmodulated = vrom::test::largest (playNote (instrument, 127, 8192, 2048));
+    ASSERT_GT (unmodulated, 0.1f);
+
+    auto& midi = instrument.product->getResources().getHub().getClassicSources();
+    auto& volume = layer.getProvider().getVolumeParameter();
+    auto* connection = volume.connectTo (&midi.getVelocity(), 0, nullptr);
+    ASSERT_NE (connection, nullptr);
+    connection->getDepthParameter().setValue (1.0);
+    tarq::test::pumpMessages();
+
+    // The layer's gain plus the depth times the velocity's value, which is 1 at 127: twice the
+    // level.
+    const float loudest = vrom::test::largest (playNote (instrument, 127, 8192, 2048));
+    EXPECT_NEAR (juce::Decibels::gainToDecibels (loudest / unmodulated), juce::Decibels::gainToDecibels (2.0f), 0.005);
+}
+
+namespace
+{
+    /** A host that plays at 120 bpm from the song's start, moved on by the test block by block. */
+    struct PlayingHost : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setBpm (120.0);
+            info.setIsPlaying (true);
+            info.setPpqPosition (quarterNotes);
+            return info;
+        }
+
+        double quarterNotes = 0.0;
+    };
+
+    /** A pad whose step sample plays through an amp on its strip, the amp's volume swept by a
+        tempo-synced LFO (one cycle per quarter note); the left channel of blocks of 256 frames,
+        the pad's note at frame 0 and note-ons on a key no pad plays at the given frames. */
+    std::vector<float> renderStripSweep (const std::vector<int>& otherNotes, bool hostPlays)
+    {
+        Instrument instrument;
+        PlayingHost host;
+
+        if (hostPlays)
+            instrument.frame.setPlayHead (&host);
+
+        const auto step = vrom::test::writeStepWav ("long.wav", 44100.0, 30000, 0.5f);
+        instrument.pad (0).setKey (36);
+        instrument.addLayer (instrument.pad (0), step);
+        auto* amp = dynamic_cast<fx::StereoAmp*> (instrument.pad (0).getBus().addElement (vrom::test::makeElement ("Stereo Amp")));
+        auto* lfo = instrument.product->getResources().getLFOs().createSource (0, nullptr, nullptr);
+        std::vector<float> out;
+
+        if (amp == nullptr || lfo == nullptr)
+            return out;
+
+        if (auto* connection = amp->getVolumeParameter().connectTo (lfo, 0, nullptr))
+            connection->getDepthParameter().setValue (0.5);
+
+        instrument.prepare (44100.0, 256);
+        tarq::test::pumpMessages();
+
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+
+        for (int done = 0; done < 16384; done += 256)
+        {
+            buffer.clear();
+            midi.clear();
+
+            if (done == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 0);
+
+            for (int at : otherNotes)
+                if (at >= done && at < done + 256)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 100, (juce::uint8) 100), at - done);
+
+            host.quarterNotes = done * 120.0 / (60.0 * 44100.0);
+            instrument.render (buffer, midi);
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 256);
+        }
+
+        instrument.frame.setPlayHead (nullptr);
+        return out;
+    }
+}
+
+TEST (VromPad, AStripLFOSweepsOnUnbrokenWhenNotesArriveInsideBlocks)
+{
+    for (bool hostPlays : { false, true })
+    {
+        SCOPED_TRACE (hostPlays ? "the host plays" : "the instrument's own clock");
+        const auto plain = renderStripSweep ({}, hostPlays);
+        const auto cut = renderStripSweep ({ 37, 300, 301, 700, 1023, 5000, 9999, 12100 }, hostPlays);
+        ASSERT_EQ (plain.size(), cut.size());
+        ASSERT_GT (vrom::test::largest (plain), 0.1f);
+
+        // The sweep really moves the level, so a jump would show.
+        float lowest = 1.0f, highest = 0.0f;
+
+        for (size_t i = 1000; i < plain.size(); ++i)
+        {
+            lowest = std::min (lowest, std::abs (plain[i]));
+            highest = std::max (highest, std::abs (plain[i]));
+        }
+
+        EXPECT_GT (highest - lowest, 0.05f);
+
+        float worst = 0.0f;
+
+        for (size_t i = 0; i < plain.size(); ++i)
+            worst = std::max (worst, std::abs (plain[i] - cut[i]));
+
+        EXPECT_LT (worst, 1.0e-4f);
+    }
 }
 
 TEST (VromPad, BlocksOfAnySizeWithNotesAllocateNothingAndWaitForNoLock)
