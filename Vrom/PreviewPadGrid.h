@@ -26,6 +26,10 @@ public:
 
     void resized() override;
 
+protected:
+    /** The preview's grid has no settings of its own to show. */
+    bool offersGridMenu() const override                        { return false; }
+
 private:
     juce::WeakReference<SlaveInstance> instance;
 

@@ -524,9 +524,9 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> SlaveInstance::PreviewWorker::
 
     if (main != nullptr)
     {
-        const auto& transport = main->getTransport();
-        info.setBpm (transport.bpm);
-        info.setPpqPosition (transport.ppqPosition);
+        // Published by the main instrument's block: this runs on a pool thread.
+        info.setBpm (main->getPublishedBpm());
+        info.setPpqPosition (main->getPublishedPpqPosition());
     }
 
     return info;

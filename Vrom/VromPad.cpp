@@ -98,6 +98,7 @@ VromPad::~VromPad()
     voiceGroup->removeListener (this);
     setups->getChangeTransporter().removeChangeListener (this);
     setups->removeChangeListener (this);
+    watchGroup (nullptr);
 
     unwatchStrips();
 
@@ -136,12 +137,15 @@ void VromPad::play (int, int channel) noexcept
     if (key < 0)
         return;
 
+    // The note-off ends the last note that started something: a note-on that found no voice
+    // leaves the key to the note it did not replace.
     const auto trigger = instrumentForAudio.nextTrigger();
-    lastTrigger = trigger;
 
     if (auto* group = groupForAudio.load (std::memory_order_acquire))
     {
-        group->noteOn (key, *playParameters, *this, trigger);
+        if (group->noteOn (key, *playParameters, *this, trigger) != nullptr)
+            lastTrigger = trigger;
+
         return;
     }
 
@@ -150,14 +154,18 @@ void VromPad::play (int, int channel) noexcept
     const routing::TypedAudioItemList<sampler::VoiceGroup>::ScopedActiveItems audibleGroups (groups);
 
     if (! audibleSetups.isLocked() || ! audibleGroups.isLocked())
+    {
+        sampler::dsp::busyNotes::count();
         return;
+    }
 
     for (int i = audibleSetups->size(); --i >= 0;)
     {
         auto* setup = audibleSetups->getUnchecked (i);
 
         if (auto* group = setup->getVoiceGroup(); group != nullptr && audibleGroups->contains (group))
-            group->noteOn (key, *playParameters, *setup, trigger);
+            if (group->noteOn (key, *playParameters, *setup, trigger) != nullptr)
+                lastTrigger = trigger;
     }
 }
 
@@ -178,13 +186,33 @@ void VromPad::stop() noexcept
     const core::ScopedRankedTryLock sl (setups->getLock(), setups->getLockRank());
 
     if (! sl.isLocked())
+    {
+        sampler::dsp::busyNotes::count();
         return;
+    }
 
     const auto& all = setups->getTypedItems();
 
     for (int i = all.size(); --i >= 0;)
         if (auto* group = all.getUnchecked (i)->getVoiceGroup())
             group->noteOff (key, lastTrigger);
+}
+
+bool VromPad::isFree() const noexcept
+{
+    if (! isPoolFree())
+        return false;
+
+    const core::ScopedRankedTryLock sl (setups->getLock(), setups->getLockRank());
+
+    if (! sl.isLocked())
+        return false;
+
+    for (auto* setup : setups->getTypedItems())
+        if (! setup->isPoolFree())
+            return false;
+
+    return true;
 }
 
 void VromPad::clear (core::TarqHistory* history)
@@ -310,6 +338,19 @@ void VromPad::parameterChanged (core::Parameter* parameter, core::TarqHistory* h
 
 void VromPad::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
+    if (source != nullptr && source == watchedGroup.get())
+    {
+        // A raised voice count: the pools grow (aside, as every fill does) so that the new
+        // limit's notes find voices.
+        if (getNumVoices() < getWantedVoiceCount())
+        {
+            ensureVoiceCount();
+            setups->setLayerVoiceFloor (getWantedVoiceCount());
+        }
+
+        return;
+    }
+
     if (source == &setups->getChangeTransporter() || source == setups.get())
     {
         // The voices depend on the layers: the next notes get fresh ones.
@@ -335,7 +376,19 @@ void VromPad::clientItemChanged (routing::AudioItemClient* client, routing::Audi
         groupForAudio.store (voiceGroup->getTypedItem(), std::memory_order_release);
     }
 
+    watchGroup (voiceGroup->getTypedItem());
     renewVoices();
+}
+
+void VromPad::watchGroup (sampler::VoiceGroup* group)
+{
+    if (auto* old = watchedGroup.get())
+        old->removeChangeListener (this);
+
+    watchedGroup = group;
+
+    if (group != nullptr)
+        group->addChangeListener (this);
 }
 
 void VromPad::renewVoices()

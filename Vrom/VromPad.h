@@ -50,6 +50,9 @@ public:
     void play (int velocity, int channel) noexcept override;
     void stop() noexcept override;
 
+    /** Its pool, its layer list and its layers' pools are free. [audio thread] */
+    bool isFree() const noexcept override;
+
     /** Under the frame's lock: every layer and every effect of the strip go (to the history's
         trash with a history). */
     void clear (tarq::core::TarqHistory* history) override;
@@ -150,6 +153,7 @@ private:
     /** Fresh pad voices for the current layers and group (the sounding ones play to their end);
         the layers keep a voice ready for each of them. */
     void renewVoices();
+    void watchGroup (tarq::sampler::VoiceGroup* group);
 
     /** The strips whose chains the pad's latency follows. */
     void watchStrips();
@@ -169,6 +173,7 @@ private:
 
     // Written on the message thread, read by the audio thread.
     std::atomic<tarq::sampler::VoiceGroup*> groupForAudio { nullptr };
+    juce::WeakReference<tarq::sampler::VoiceGroup> watchedGroup;   // its voice count sizes the pools
     std::atomic<bool> selectionWanted { false };
     std::uint32_t lastTrigger = 0;      // audio thread: the note event that holds the key
 

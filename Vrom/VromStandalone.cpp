@@ -15,8 +15,10 @@
 #include "Tarqlib/core/XmlTools.h"
 #include "Tarqlib/frame/FrameConfig.h"
 #include "Tarqlib/frame/TarqStudioFrame.h"
+#include "Tarqlib/gui/PresetPropertyComp.h"
 #include "Tarqlib/gui/UserChoices.h"
 #include "Tarqlib/routing/dsp/OverSamplingEngine.h"
+#include "Tarqlib/sampler/SamplePreloader.h"
 
 #include <cmath>
 #include <mutex>
@@ -37,6 +39,31 @@ namespace
 }
 
 //==============================================================================
+namespace
+{
+    /** A kit about to be applied: its sample files are read and decoded while the instrument
+        plays on, then what sounds fades out over each group's fade-out while new notes wait for
+        the new kit, so that applying the kit under the frame's lock only builds the model and
+        cuts nothing. The notes play once the kit is applied (this goes). */
+    struct KitPreparation final : public frame::PresetPreparation
+    {
+        KitPreparation (VromStandalone& productToChange, const juce::XmlElement& document)
+            : product (&productToChange), samples (document)
+        {
+            productToChange.beginModelChange();
+        }
+
+        ~KitPreparation() override
+        {
+            if (auto* p = product.get())
+                p->endModelChange();
+        }
+
+        const juce::WeakReference<VromStandalone> product;   // a preset may outlive it
+        const sampler::SamplePreloader samples;
+    };
+}
+
 VromStandalone::VromStandalone (frame::TarqFrame& frameToUse, bool isPreviewInstance)
     : SimpleProduct (frameToUse, "Vrom"),
       SamplerInstrumentModule (&frameToUse, [] (sampler::SamplerInstrument& instrument)
@@ -96,6 +123,10 @@ VromStandalone::VromStandalone (frame::TarqFrame& frameToUse, bool isPreviewInst
     overSampler.addListener (this);
 
     getPresets().setNotUndoable();
+    getPresets().setPreparer ([this] (const juce::XmlElement& document) -> std::unique_ptr<frame::PresetPreparation>
+    {
+        return std::make_unique<KitPreparation> (*this, document);
+    });
     guiState.browserVisible = true;
     SimpleProduct::sendChangeMessage();
     guiState.bussesVisible = false;
@@ -474,8 +505,16 @@ void VromStandalone::addToPropertyPanel (juce::PropertyPanel& panel)
 {
     SimpleProduct<VromPreset>::addToPropertyPanel (panel);
 
+    addSectionToPanel (panel, { new gui::PresetPropertyComp (getPadGrid().getPadMaps()) }, getInstrumentSectionName());
+
     if (auto* library = getLibrary())
         library->addToPropertyPanel (panel);
+}
+
+juce::String VromStandalone::getInstrumentSectionName()
+{
+    const auto name = tarq::sampler::SamplerInstrument::getName();
+    return name.isNotEmpty() ? name : juce::String ("instrument");
 }
 
 juce::ChangeBroadcaster& VromStandalone::getInstrumentBroadcaster()
@@ -518,6 +557,27 @@ void VromStandalone::clearAll()
 
 void VromStandalone::loadDefault()
 {
+    loadDefaultState();
+    applyUserDefaultPadMap();
+}
+
+void VromStandalone::applyUserDefaultPadMap()
+{
+    // The grid applied it when it was built, but the default state brought a grid of its own.
+    auto& maps = getPadGrid().getPadMaps();
+    const auto file = maps.getUserDefaultFile();
+
+    if (! file.existsAsFile() || ! maps.isPresetFileOfType (file))
+        return;
+
+    std::unique_ptr<juce::XmlElement> map;
+
+    if (core::readXmlFile (file, map).wasOk() && map != nullptr)
+        getPadGrid().applyPadMap (*map);
+}
+
+void VromStandalone::loadDefaultState()
+{
     if (getDefaultFile().existsAsFile())
     {
         Product::loadDefault();
@@ -541,6 +601,7 @@ void VromStandalone::loadDefault()
     }
 
     FactoryDefaults::resolveSamplePaths (*element, factoryDefault.getParentDirectory());
+    const auto preparation = getPresets().prepare (*element);
     presetChanged (nullptr, *element, nullptr, 0);
 }
 
@@ -576,7 +637,11 @@ void VromStandalone::writeXmlAttributes (juce::XmlElement& element, int restoreM
 
 void VromStandalone::readXmlAttributes (const juce::XmlElement& element, int restoreMode, core::TarqHistory* history)
 {
-    // The block never meets a half-read instrument.
+    // The block never meets a half-read instrument. The sample files are read before the lock
+    // (unless a caller holds it: loads that go through the preset list or the frame's restore
+    // have them read by then, and what sounded faded), so the lock is held for the model alone.
+    const sampler::SamplePreloader samples (element);
+
     {
         const core::ScopedRankedLock sl (getFrameLock(), core::LockRank::frame);
         SamplerInstrumentModule::readXmlAttributes (element, restoreMode, history);

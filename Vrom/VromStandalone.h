@@ -96,7 +96,8 @@ public:
     /** Empties the model into the frame's history's trash. */
     void clearAll() override;
 
-    /** The user's "default.xml", else the factory's (its samples named from its folder). */
+    /** The user's "default.xml", else the factory's (its samples named from its folder); then
+        the user's default pad map, when one was saved, gives the grid its size, keys and names. */
     void loadDefault() override;
 
     //==============================================================================
@@ -119,7 +120,10 @@ public:
         for presets). */
     std::unique_ptr<tarq::frame::Preset> createPreset (tarq::frame::PresetListBase* list, int restoreMode) override;
 
-    /** Applies a product preset (or the default file) under the frame's lock. */
+    /** Applies a product preset (or the default file) under the frame's lock. What the preset
+        list prepares for a kit before it is applied (readPresetFile, a restored state, the
+        default): its sample files read and decoded while the instrument plays on, then every
+        voice faded out while new notes wait for the new kit (they play once it is applied). */
     void presetChanged (tarq::frame::PresetListBase* list, const juce::XmlElement& element,
                         tarq::core::TarqHistory* history, int restoreMode) override;
 
@@ -127,7 +131,9 @@ public:
         state, the oversampler and the preview bus. */
     void writeXmlAttributes (juce::XmlElement& element, int restoreMode) override;
 
-    /** Under the frame's lock: the instrument; a whole state or default (restore mode 0) also
+    /** The sample files the element names are read first, outside the lock (unless the caller
+        holds it; they are in the cache by then when the preset list prepared the element). Then,
+        under the frame's lock: the instrument; a whole state or default (restore mode 0) also
         the GUI state and the oversampler; the preview bus. Then, for restore mode 0, the library
         (outside the lock: the audio thread reads nothing of it but the player). */
     void readXmlAttributes (const juce::XmlElement& element, int restoreMode, tarq::core::TarqHistory* history) override;
@@ -143,8 +149,13 @@ public:
     SlaveInstance* getPreviewInstance() const noexcept          { return previewInstance.get(); }
     tarq::sampler::VromAudioFilePlayer* getFilePlayer() const noexcept  { return filePlayer; }
 
-    /** The product's settings, then the library's section "Tagomat" (not in a preview instance). */
+    /** The product's settings, the instrument's section (its pad-map row: the grid's "padmap"
+        presets), then the library's section "Tagomat" (not in a preview instance). */
     void addToPropertyPanel (juce::PropertyPanel& panel) override;
+
+    /** The title of the instrument's settings section: the instrument's name, or "instrument"
+        while it has none. */
+    juce::String getInstrumentSectionName();
 
     /** The library (of the preview node), or null in a preview instance. */
     tarq::library::Tagomat* getLibrary() override               { return previewNode.get(); }
@@ -184,6 +195,9 @@ protected:
     void mixIntoBuses (int numSamples) noexcept override;
 
 private:
+    void loadDefaultState();
+    void applyUserDefaultPadMap();
+
     void handleAsyncUpdate() override;
     void prepareInstrument();
     void measureDownsamplingDelay();

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The standalone program's application: JUCE's plug-in window and device handling, plus a notice
-// when no audio device can be opened (the program then runs without audio) and a settings file
-// that does not read set aside before JUCE's parser sees it.
+// The standalone program's application: JUCE's plug-in window and device handling, plus a title
+// that says when no audio device is open (the program then runs without audio), a settings file
+// that does not read set aside before JUCE's parser sees it, and SIGTERM and SIGINT handled as a
+// quit request that saves the state.
 
 #include "Tarqlib/core/DocumentReader.h"
 #include "Tarqlib/gui/QueuedWindowEventsWaker.h"
@@ -14,12 +15,90 @@
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include <csignal>
 #include <iostream>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace vrom
 {
 
-class StandaloneApp : public juce::JUCEApplication
+/** Turns SIGTERM and SIGINT (a session manager, a logout, Ctrl+C in a terminal) into a call on the
+    message thread. The handler only writes a byte into a pipe, which the message loop watches;
+    the loop then calls back. While it lives it replaces the signals' handlers (JUCE's own SIGINT
+    handler quits without the application's quit request); afterwards they are the default
+    again. Threading: [message thread], but for the handler. */
+class QuitSignalPipe
+{
+public:
+    explicit QuitSignalPipe (std::function<void()> onSignal) : callback (std::move (onSignal))
+    {
+        int fds[2] = { -1, -1 };
+
+        if (pipe2 (fds, O_CLOEXEC | O_NONBLOCK) != 0)
+            return;
+
+        readFd = fds[0];
+        writeFd = fds[1];
+
+        juce::LinuxEventLoop::registerFdCallback (readFd, [this] (int fd)
+        {
+            char bytes[16];
+            bool signalled = false;
+
+            while (::read (fd, bytes, sizeof (bytes)) > 0)
+                signalled = true;
+
+            if (signalled && callback != nullptr)
+                callback();
+        });
+
+        struct sigaction action {};
+        action.sa_handler = handleSignal;
+        sigemptyset (&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction (SIGTERM, &action, nullptr);
+        sigaction (SIGINT, &action, nullptr);
+    }
+
+    ~QuitSignalPipe()
+    {
+        if (readFd < 0)
+            return;
+
+        std::signal (SIGTERM, SIG_DFL);
+        std::signal (SIGINT, SIG_DFL);
+        juce::LinuxEventLoop::unregisterFdCallback (readFd);
+        const auto fd = writeFd.exchange (-1);
+        ::close (fd);
+        ::close (readFd);
+    }
+
+private:
+    static void handleSignal (int)
+    {
+        const auto savedErrno = errno;
+
+        if (const auto fd = writeFd.load(); fd >= 0)
+        {
+            const char byte = 'q';
+            [[maybe_unused]] const auto written = ::write (fd, &byte, 1);
+        }
+
+        errno = savedErrno;
+    }
+
+    static inline std::atomic<int> writeFd { -1 };
+    int readFd = -1;
+    std::function<void()> callback;
+
+    JUCE_DECLARE_NON_COPYABLE (QuitSignalPipe)
+};
+
+class StandaloneApp : public juce::JUCEApplication,
+                      private juce::ChangeListener,
+                      private juce::FocusChangeListener
 {
 public:
     StandaloneApp()
@@ -49,9 +128,18 @@ public:
             appProperties.getUserSettings(), false, juce::String(), nullptr,
             juce::Array<juce::StandalonePluginHolder::PluginInOuts>());
 
-        // The devices are opened while the window is made: its title says so from the start.
+        // The devices are opened while the window is made: its title says so from the start,
+        // and follows the device chosen later.
         reportMissingAudioDevice();
+
+        if (auto* holder = mainWindow->getPluginHolder())
+            holder->deviceManager.addChangeListener (this);
+
         mainWindow->setVisible (true);
+        juce::Desktop::getInstance().addFocusChangeListener (this);
+
+        // Asked to end by a signal, the program saves its state as when it is asked to quit.
+        quitSignals = std::make_unique<QuitSignalPipe> ([this] { systemRequestedQuit(); });
 
         if (settingsNotice.isNotEmpty())
             tarq::gui::UserChoices::getCurrent().showMessage (tarq::gui::MessageKind::error,
@@ -60,6 +148,13 @@ public:
 
     void shutdown() override
     {
+        quitSignals = nullptr;
+        juce::Desktop::getInstance().removeFocusChangeListener (this);
+
+        if (mainWindow != nullptr)
+            if (auto* holder = mainWindow->getPluginHolder())
+                holder->deviceManager.removeChangeListener (this);
+
         mainWindow = nullptr;
         eventWaker = nullptr;
         appProperties.saveIfNeeded();
@@ -67,7 +162,7 @@ public:
 
     void systemRequestedQuit() override
     {
-        if (mainWindow != nullptr)
+        if (mainWindow != nullptr && mainWindow->pluginHolder != nullptr)
             mainWindow->pluginHolder->savePluginState();
 
         quit();
@@ -150,13 +245,50 @@ private:
 
         std::cerr << getApplicationName() << ": no audio device is available; running without audio."
                   << " Choose a device under Options > Audio/MIDI Settings." << std::endl;
-        mainWindow->setName (getApplicationName() + " (no audio device)");
+        updateTitle();
+    }
+
+    /** The title says whether a device is open. */
+    void updateTitle()
+    {
+        auto* holder = mainWindow != nullptr ? mainWindow->getPluginHolder() : nullptr;
+
+        if (holder == nullptr)
+            return;
+
+        const auto hasDevice = holder->deviceManager.getCurrentAudioDevice() != nullptr;
+        mainWindow->setName (getApplicationName() + (hasDevice ? juce::String() : juce::String (" (no audio device)")));
+    }
+
+    void changeListenerCallback (juce::ChangeBroadcaster*) override   { updateTitle(); }
+
+    /** The editor's commands (Ctrl+Q, Ctrl+S, ...) are found from the focused component
+        upwards. When the window has the keyboard again after a dialog, JUCE leaves the focus on
+        no component or gives it to the window itself, above the editor, where no command is
+        found: the editor takes it. */
+    void globalFocusChanged (juce::Component* focused) override
+    {
+        if (mainWindow == nullptr)
+            return;
+
+        auto* content = mainWindow->getContentComponent();
+        auto* peer = mainWindow->getPeer();
+        const auto windowHasKeyboard = peer != nullptr && peer->isFocused();
+
+        if (focused == nullptr ? ! windowHasKeyboard : (focused != mainWindow.get() && focused != content))
+            return;
+
+        for (auto* child : content != nullptr ? content->getChildren() : juce::Array<juce::Component*>())
+            if (auto* editor = dynamic_cast<juce::AudioProcessorEditor*> (child))
+                if (editor->isShowing() && editor->getWantsKeyboardFocus())
+                    editor->grabKeyboardFocus();
     }
 
     juce::ApplicationProperties appProperties;
     juce::String settingsNotice;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
     std::unique_ptr<tarq::gui::QueuedWindowEventsWaker> eventWaker;
+    std::unique_ptr<QuitSignalPipe> quitSignals;
 };
 
 } // namespace vrom

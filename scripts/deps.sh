@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that building, running and testing need, only those missing.
-# Sourced by run.sh and test.sh.
+# Sourced by run.sh, test.sh and install.sh, which also use its build helpers.
 
 tarq_packages=(
     build-essential cmake ninja-build pkg-config
@@ -35,3 +35,14 @@ tarq_install_missing() {
     apt-get update -qq
     apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
+
+# Makes the Release build of the program and the VST3 bundle in the folder ($1) of the source
+# tree ($2), as scripts/run.sh and scripts/install.sh use it.
+tarq_release_build() {
+    cmake -S "$2" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARQ_BUILD_TESTS=OFF
+    cmake --build "$1" --parallel "$(nproc)" --target tarqlib_Standalone tarqlib_VST3
+}
+
+# Prints the standalone program, or the VST3 bundle, found below a build folder ($1).
+tarq_find_program() { find "$1/plugin" -type f -name Vrom -perm -u+x -path '*Standalone*' 2>/dev/null | head -n 1; }
+tarq_find_bundle()  { find "$1/plugin" -type d -name Vrom.vst3 2>/dev/null | head -n 1; }

@@ -11,10 +11,8 @@ tarq_install_missing
 
 build="${TARQ_BUILD_DIR:-$root/build}"
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARQ_BUILD_TESTS=OFF
-cmake --build "$build" --parallel "$(nproc)" --target tarqlib_Standalone tarqlib_VST3
-
-program="$(find "$build/plugin" -type f -name Vrom -perm -u+x -path '*Standalone*' 2>/dev/null | head -n 1)"
+tarq_release_build "$build" "$root"
+program="$(tarq_find_program "$build")"
 
 if [ -z "$program" ]; then
     echo "The standalone program was not found below $build/plugin." >&2
@@ -22,5 +20,5 @@ if [ -z "$program" ]; then
 fi
 
 echo "Starting $program"
-echo "The VST3 module is $(find "$build/plugin" -type d -name Vrom.vst3 | head -n 1)"
+echo "The VST3 module is $(tarq_find_bundle "$build")"
 exec "$program" "$@"

@@ -2,10 +2,12 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test; then
 # builds the test programs that run threads with ThreadSanitizer, in a build folder of its own,
-# and runs the tests labelled "threads" there (the stress test among them).
+# and runs the tests labelled "threads" there (the stress test among them); then builds the test
+# programs of the deliverables (the VST3 hosted, the standalone program, the instrument's editor)
+# as users get them, in Release, and runs their tests there.
 # Exits non-zero on any failure. Usage: scripts/test.sh [ctest arguments for the first run...]
 # TARQ_JOBS sets the number of parallel build and test jobs (default: all cores);
-# TARQ_SKIP_TSAN=1 leaves the ThreadSanitizer run out.
+# TARQ_SKIP_TSAN=1 leaves the ThreadSanitizer run out, TARQ_SKIP_RELEASE=1 the Release run.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -14,6 +16,7 @@ tarq_install_missing
 
 build="${TARQ_TEST_BUILD_DIR:-$root/build-tests}"
 tsan="${TARQ_TSAN_BUILD_DIR:-$root/build-tsan}"
+release="${TARQ_RELEASE_TEST_BUILD_DIR:-$root/build-release-tests}"
 jobs="${TARQ_JOBS:-$(nproc)}"
 
 cmake -S "$root" -B "$build" -G Ninja \
@@ -41,8 +44,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 
 (cd "$build" && on_test_display ctest --output-on-failure --parallel "$jobs" "$@")
 
-[ "${TARQ_SKIP_TSAN:-0}" = "1" ] && exit 0
-
+if [ "${TARQ_SKIP_TSAN:-0}" != "1" ]; then
 # Only the programs that hold tests labelled "threads" are built here.
 cmake -S "$root" -B "$tsan" -G Ninja \
     -DCMAKE_BUILD_TYPE=Debug \
@@ -56,3 +58,17 @@ cmake --build "$tsan" --parallel "$jobs" --target \
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/support/tsan.supp:${TSAN_OPTIONS:-}"
 
 (cd "$tsan" && on_test_display ctest --output-on-failure --parallel "$jobs" -L threads)
+fi
+
+[ "${TARQ_SKIP_RELEASE:-0}" = "1" ] && exit 0
+
+# The deliverables' tests in the build type that users get: only their programs are built, and
+# only their suites run (in parallel, as above; the hosted and standalone ones run alone).
+cmake -S "$root" -B "$release" -G Ninja \
+    -DCMAKE_BUILD_TYPE=Release \
+    -DTARQ_BUILD_TESTS=ON \
+    -DTARQ_BUILD_BENCH=OFF
+cmake --build "$release" --parallel "$jobs" --target tarq_plugin_tests tarq_vrom_tests
+
+(cd "$release" && on_test_display ctest --output-on-failure --parallel "$jobs" \
+    -R '^(Vst3Hosting|StandaloneProgram|VromEditorTest|VromStandaloneEditor|VromPadEditor|VromPadEditorInTheWindow|MixerEditor|FactoryHelp)\.')

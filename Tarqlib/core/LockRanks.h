@@ -51,9 +51,9 @@
         modulationTarget        a modulation target's node lock             parameter fills (tried), connects
 
     JUCE's own callback lock, which the wrappers hold around processBlock(), lies between
-    frameState and frame: a state restore takes it (suspendProcessing()) while it holds the state
-    lock, and the block tries the frame's lock inside it. Two locks of the same rank are never
-    held together.
+    frameState and frame: the block tries the frame's lock inside it. Nothing here takes it (a
+    state restore does not suspend processing). Two locks of the same rank are never held
+    together.
 
     Nesting: an element that holds a whole chain (a sub-chain, the branches of a split chain)
     renders, prepares and measures that chain while it holds its own locks. The nested chain's

@@ -32,7 +32,27 @@ namespace
        #endif
     }
 
-    bool canWriteBelow (const juce::File& folder)
+    /** The file that holds this code: the module's shared object when it is loaded into a host
+        (JUCE asks the dynamic linker), else the program, as the system names it (a program
+        started through a symbolic link or the search path resolves to where it lies). */
+    juce::File codeFile()
+    {
+        const auto code = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+
+        if (code.hasFileExtension ("so"))
+            return code;
+
+        const juce::File self ("/proc/self/exe");
+        return self.isSymbolicLink() ? self.getLinkedTarget() : code;
+    }
+
+    std::function<bool (const juce::File&)>& installedWriteCheck()
+    {
+        static std::function<bool (const juce::File&)> check;
+        return check;
+    }
+
+    bool systemCanWriteBelow (const juce::File& folder)
     {
         for (auto f = folder; f.getFullPathName().isNotEmpty(); f = f.getParentDirectory())
         {
@@ -45,6 +65,19 @@ namespace
 
         return false;
     }
+}
+
+bool ProductInfo::canWriteBelow (const juce::File& folder)
+{
+    if (auto& check = installedWriteCheck())
+        return check (folder);
+
+    return systemCanWriteBelow (folder);
+}
+
+void ProductInfo::setWriteCheck (std::function<bool (const juce::File&)> check)
+{
+    installedWriteCheck() = std::move (check);
 }
 
 juce::File ProductInfo::getUserMakerFolder()
@@ -90,6 +123,9 @@ juce::File ProductInfo::getCommonMakerFolder()
     if (isRunningFromBuildTree() && repository.isDirectory())
         return repository;
 
+    if (const auto beside = findFactoryBeside (codeFile()); beside != juce::File())
+        return beside;
+
     auto dataDirs = environment ("XDG_DATA_DIRS");
 
     if (dataDirs.isEmpty())
@@ -113,6 +149,20 @@ juce::File ProductInfo::findMakerFolderIn (const juce::String& dataFolders)
     }
 
     return {};
+}
+
+juce::File ProductInfo::findFactoryBeside (const juce::File& code)
+{
+    const auto folder = code.getParentDirectory();
+    juce::File candidate;
+
+    if (code.hasFileExtension ("so") && folder.getParentDirectory().getFileName() == "Contents"
+        && folder.getParentDirectory().getParentDirectory().hasFileExtension ("vst3"))
+        candidate = folder.getSiblingFile ("Resources").getChildFile (makerName);
+    else if (folder.getFileName() == "bin")
+        candidate = folder.getSiblingFile ("share").getChildFile (code.getFileName().toLowerCase()).getChildFile (makerName);
+
+    return candidate.isDirectory() ? candidate : juce::File();
 }
 
 juce::File ProductInfo::getFrequencyListsFolder()

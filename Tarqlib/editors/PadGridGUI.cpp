@@ -2,8 +2,10 @@
 #include "PadGridGUI.h"
 
 #include "PadGUI.h"
+#include "PadGridSettingsDialog.h"
 
 #include "Tarqlib/gui/TobbelLook.h"
+#include "Tarqlib/gui/UserChoices.h"
 
 #include <cmath>
 
@@ -147,6 +149,29 @@ void PadGridGUI::refresh()
 void PadGridGUI::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     refresh();
+}
+
+void PadGridGUI::mouseUp (const juce::MouseEvent& e)
+{
+    // Only a click on the grid itself: views of subclasses may pass their own events on.
+    if (e.eventComponent == this && e.mods.isPopupMenu() && ! e.mouseWasDraggedSinceMouseDown() && offersGridMenu())
+        openGridMenu();
+}
+
+void PadGridGUI::openGridMenu()
+{
+    juce::PopupMenu menu;
+    menu.addItem (gridSettingsId, "grid settings...", grid != nullptr);
+    juce::Component::SafePointer<PadGridGUI> self (this);
+
+    gui::UserChoices::getCurrent().showMenu (menu, [self] (int id)
+    {
+        if (self == nullptr || id != gridSettingsId)
+            return;
+
+        if (auto* g = self->getGrid())
+            PadGridSettingsDialog::showFor (*g, *self);
+    });
 }
 
 void PadGridGUI::pollActivity()

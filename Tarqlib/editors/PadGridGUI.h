@@ -16,6 +16,9 @@ class PadGUI;
     (their count or any pointer) differ from those it was built from; other change messages only
     lay them out again, so a press or an edit in progress keeps its view.
 
+    A right click on the grid's free area (between and around the pads) opens its menu, whose
+    "grid settings..." shows the grid's settings dialog (PadGridSettingsDialog).
+
     It is the one poll of the pads' activity: on every tick of the shared repaint timer it reads
     the pads' trigger counts (written by the audio thread) and starts the lights of the pads
     that were played. A tick without a new trigger repaints nothing. Opaque, buffered to an
@@ -52,12 +55,23 @@ public:
     /** Reads every pad's trigger count and starts the lights of the pads played since. */
     void pollActivity();
 
+    /** The ids of the menu of the free area. */
+    enum MenuIds { gridSettingsId = 1 };
+
+    /** Opens the menu of the free area through the user-choice service; "grid settings..."
+        shows the settings dialog in the overlay slot that serves this view. */
+    void openGridMenu();
+
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void mouseUp (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
 
 protected:
     void repaintTimerTicked (int) override                      { pollActivity(); }
+
+    /** Whether a right click on the free area opens the grid's menu. */
+    virtual bool offersGridMenu() const                         { return true; }
 
     /** Deletes every view (last column first, last row first), then makes them anew. */
     void rebuild();

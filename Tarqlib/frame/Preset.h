@@ -5,8 +5,19 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
+
 namespace tarq::frame
 {
+
+/** What the owner of a preset list makes ready for a document before the document is applied
+    (for the instrument: its sample files read and what sounds faded out), so that applying it
+    does only what must exclude the audio thread. Kept with the preset until it is applied. */
+class PresetPreparation
+{
+public:
+    virtual ~PresetPreparation() = default;
+};
 
 /** The stored state of one object: an XML element together with the file it came from and its
     preset type. Product presets have the tag "preset" with "type" and "version"; other objects
@@ -54,10 +65,15 @@ public:
     /** How reading the file went (ok for presets not read from a file). */
     juce::Result getReadResult() const           { return readResult; }
 
+    /** What was made ready for applying this preset (copies do not carry it). */
+    void setPreparation (std::unique_ptr<PresetPreparation> prepared)  { preparation = std::move (prepared); }
+    std::unique_ptr<PresetPreparation> takePreparation() noexcept      { return std::move (preparation); }
+
 private:
     juce::String file;
     juce::String type;
     juce::Result readResult = juce::Result::ok();
+    std::unique_ptr<PresetPreparation> preparation;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Preset)
 };

@@ -32,11 +32,19 @@ PresetSource* PresetListBase::getPresetSource() const
     return nullptr;
 }
 
+std::unique_ptr<PresetPreparation> PresetListBase::prepare (const juce::XmlElement& document) const
+{
+    return preparer != nullptr ? preparer (document) : nullptr;
+}
+
 const juce::XmlElement* PresetListBase::setCurrentPreset (std::unique_ptr<Preset> preset, core::TarqHistory* history,
                                                           int restoreMode)
 {
     if (preset == nullptr)
         return nullptr;
+
+    // What was made ready for the preset is let go once the listeners have applied it.
+    const auto preparation = preset->takePreparation();
 
     try
     {
@@ -161,7 +169,7 @@ void PresetListBase::writeXmlAttributes (juce::XmlElement& element, int)
         snapshotsElement->addChildElement (new juce::XmlElement (*snapshot));
 }
 
-void PresetListBase::readXmlAttributes (const juce::XmlElement& element, int restoreMode, core::TarqHistory* history)
+const juce::XmlElement* PresetListBase::findListElement (const juce::XmlElement& element) const
 {
     const juce::XmlElement* listElement = &element;
 
@@ -175,13 +183,38 @@ void PresetListBase::readXmlAttributes (const juce::XmlElement& element, int res
         listElement = next;
     }
 
-    if (listElement != nullptr)
-    {
-        // The state is the first child; a list written without any state has only its
-        // "snapshots", which must not be applied to the owner as if it were a preset.
-        auto* state = listElement->getFirstChildElement();
+    return listElement;
+}
 
-        if (state != nullptr && ! state->getTagName().equalsIgnoreCase ("snapshots"))
+const juce::XmlElement* PresetListBase::findStoredState (const juce::XmlElement& listElement)
+{
+    // The state is the first child; a list written without any state has only its
+    // "snapshots", which must not be applied to the owner as if it were a preset.
+    auto* state = listElement.getFirstChildElement();
+    return state != nullptr && ! state->getTagName().equalsIgnoreCase ("snapshots") ? state : nullptr;
+}
+
+std::unique_ptr<PresetPreparation> PresetListBase::prepareStoredState (const juce::XmlElement& parent)
+{
+    auto* element = getXmlChild (parent);
+
+    if (element == nullptr)
+        return {};
+
+    if (auto* listElement = findListElement (*element))
+    {
+        auto* state = findStoredState (*listElement);
+        return state != nullptr ? prepare (*state) : nullptr;
+    }
+
+    return prepare (*element);
+}
+
+void PresetListBase::readXmlAttributes (const juce::XmlElement& element, int restoreMode, core::TarqHistory* history)
+{
+    if (auto* listElement = findListElement (element))
+    {
+        if (auto* state = findStoredState (*listElement))
             setCurrentPreset (createPresetFromXml (*state), history, restoreMode);
 
         const auto path = listElement->getStringAttribute ("lastfile");

@@ -106,6 +106,17 @@ public:
     const juce::XmlElement* setCurrentPreset (std::unique_ptr<Preset> preset, core::TarqHistory* history,
                                               int restoreMode);
 
+    /** Makes what the owner needs ready for a document before it is applied (see
+        PresetPreparation); the preparer runs for every file read for loading (readPresetFile)
+        and for every state the frame restores. Without a preparer nothing is made.
+        [message thread, with no lock held that the audio thread takes: it may read files] */
+    using Preparer = std::function<std::unique_ptr<PresetPreparation> (const juce::XmlElement& document)>;
+    void setPreparer (Preparer newPreparer)                 { preparer = std::move (newPreparer); }
+    std::unique_ptr<PresetPreparation> prepare (const juce::XmlElement& document) const;
+
+    /** prepare() for the state that restoreFromXml (parent) would make current. */
+    std::unique_ptr<PresetPreparation> prepareStoredState (const juce::XmlElement& parent);
+
     /** The current preset's name, or "(select <type> preset)" when there is none or it has no name. */
     juce::String getCurrentPresetLabel() const;
 
@@ -160,7 +171,7 @@ public:
     bool isPresetFileOfType (const juce::File& file) const;
 
     /** Reads a preset file for loading: a file that does not read or is not of the list's type is
-        refused (null) and the user is told why. */
+        refused (null) and the user is told why. What the preparer makes for it goes with it. */
     std::unique_ptr<Preset> readPresetFile (const juce::File& file);
 
     /** The preset files in menu order: user files first, then factory files. */
@@ -241,6 +252,8 @@ private:
 
     /** Swaps the current preset and the last file without telling the listeners. */
     void replaceCurrentPreset (std::unique_ptr<Preset> preset, const juce::String& newLastFile);
+    const juce::XmlElement* findListElement (const juce::XmlElement& element) const;
+    static const juce::XmlElement* findStoredState (const juce::XmlElement& listElement);
     void setLastFile (const juce::String& path);
     bool loadNeighbour (const juce::String& path, core::TarqHistory* history);
     int addFolderToMenu (juce::PopupMenu& menu, juce::StringArray& files, const juce::File& folder, int firstId);
@@ -256,6 +269,7 @@ private:
     std::unique_ptr<Preset> currentPreset;
     PresetSource* presetSource = nullptr;
     juce::Array<PresetListListener*> listeners;
+    Preparer preparer;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PresetListBase)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetListBase)

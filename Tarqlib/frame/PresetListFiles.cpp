@@ -140,7 +140,10 @@ std::unique_ptr<Preset> PresetListBase::readPresetFile (const juce::File& file)
         problem = "not a " + typeName + " preset: " + file.getFullPathName();
 
     if (problem.isEmpty())
+    {
+        preset->setPreparation (prepare (*preset));
         return preset;
+    }
 
     tellUser ("load preset", problem + "\nThe current preset was kept.");
     return {};

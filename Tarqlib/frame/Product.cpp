@@ -3,6 +3,7 @@
 
 #include "BuildInfo.h"
 #include "Preset.h"
+#include "PresetListBase.h"
 #include "TarqFrame.h"
 
 #include "Tarqlib/core/Parameter.h"
@@ -220,6 +221,7 @@ void Product::loadDefault()
         return;
     }
 
+    const auto preparation = getPresetList() != nullptr ? getPresetList()->prepare (*element) : nullptr;
     presetChanged (nullptr, *element, nullptr, 0);
 }
 

@@ -118,10 +118,13 @@ public:
     std::unique_ptr<juce::XmlElement> createStateXml() override;
 
     /** Applies a state element written by createStateXml(). An element whose tag is not the
-        product's name (another plug-in's state) changes nothing. Processing is suspended while the
-        model changes; the undo history is empty afterwards. Sizes ("guiw", "guih") that no screen
-        holds are refused (the sizes stay); "version" is read, and a number that is not one counts
-        as 0 (getRestoredStateVersion()). */
+        product's name (another plug-in's state) changes nothing. Processing is never suspended:
+        what the product's preset list prepares for the state (for the instrument: its sample
+        files read, what sounds faded) is made first, while blocks play on; a product with a
+        preset list then keeps the block out (the frame's lock) only while it builds its model,
+        any other reads its content under the frame's lock. The undo history is empty afterwards.
+        Sizes ("guiw", "guih") that no screen holds are refused (the sizes stay); "version" is
+        read, and a number that is not one counts as 0 (getRestoredStateVersion()). */
     void restoreStateXml (const juce::XmlElement& element) override;
 
     /** The "version" of the state being restored, or of the last one restored (0 before any):

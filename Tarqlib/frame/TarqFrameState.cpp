@@ -8,6 +8,7 @@
 
 #include "FrameConfig.h"
 
+#include "Tarqlib/core/LockRanks.h"
 #include "Tarqlib/core/NumberText.h"
 #include "Tarqlib/core/XmlTools.h"
 
@@ -50,6 +51,10 @@ void TarqFrame::restoreStateXml (const juce::XmlElement& element)
     if (product == nullptr || ! element.getTagName().equalsIgnoreCase (product->getProductName()))
         return;
 
+    // What the product reads slowly (sample files) it reads now, while it still plays.
+    auto* presetList = product->getPresetList();
+    const auto preparation = presetList != nullptr ? presetList->prepareStoredState (element) : nullptr;
+
     // A size no screen holds (or no number at all) leaves the size as it is.
     guiWidth = core::readIntAttribute (element, "guiw", config::minimumGuiSize, config::maximumGuiSize).value_or (guiWidth);
     guiHeight = core::readIntAttribute (element, "guih", config::minimumGuiSize, config::maximumGuiSize).value_or (guiHeight);
@@ -70,8 +75,9 @@ void TarqFrame::restoreStateXml (const juce::XmlElement& element)
             setId (storedId);
     }
 
-    suspendProcessing (true);
-
+    // Processing goes on: the product keeps the block away (under the frame's lock) only while
+    // it exchanges what the block reads, so the sound plays on while files load, and a block
+    // that meets the exchange is silent, counted, and keeps its MIDI for the next.
     if (auto* first = element.getFirstChildElement())
         getKeyMappings()->restoreFromXml (*first);
 
@@ -82,11 +88,10 @@ void TarqFrame::restoreStateXml (const juce::XmlElement& element)
     }
     else
     {
+        const core::ScopedRankedLock sl (getLock(), core::LockRank::frame);
         getHostParameters().restoreFromXml (element, 0, nullptr);
         product->readXmlAttributes (element, 0, nullptr);
     }
-
-    suspendProcessing (false);
 
     history->clearUndoHistory();
     updateLatency();

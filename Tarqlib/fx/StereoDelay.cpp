@@ -20,10 +20,26 @@ void StereoDelay::prepareToPlay (double newSampleRate, int blockSize)
 {
     MultiFXChainElement::prepareToPlay (newSampleRate, blockSize);
 
-    const juce::ScopedLock realtimeLock (getRealtimeOversampler().getLock());
-    const juce::ScopedLock offlineLock (getOfflineOversampler().getLock());
+    const auto factor = newSampleRate > 0.0 ? (int) std::lround (getOversampledRate() / newSampleRate) : 1;
+    sizeLines (newSampleRate, factor);
+}
 
-    const auto length = newSampleRate > 0.0 && std::isfinite (newSampleRate) ? (size_t) newSampleRate : (size_t) 0;
+void StereoDelay::processingRateChanged (double oversampledRate)
+{
+    // The base calls this from its own preparation too, before the rate is stored here.
+    const auto rate = getSampleRate();
+
+    if (rate > 0.0 && std::isfinite (oversampledRate))
+        sizeLines (rate, (int) std::lround (oversampledRate / rate));
+}
+
+void StereoDelay::sizeLines (double rate, int factor)
+{
+    const ScopedRenderLock lock (*this);
+
+    factor = std::max (1, factor);
+    const auto oneSecond = rate > 0.0 && std::isfinite (rate) ? (size_t) rate : (size_t) 0;
+    const auto length = oneSecond * (size_t) factor;
 
     for (auto* samples : { &leftSamples, &rightSamples })
     {
@@ -33,13 +49,15 @@ void StereoDelay::prepareToPlay (double newSampleRate, int blockSize)
 
     leftLine = { leftSamples.data(), (int) length, 0 };
     rightLine = { rightSamples.data(), (int) length, 0 };
-    lineRate = newSampleRate;
+    lineRate = rate;
 }
 
 void StereoDelay::process (routing::SSE2Buffer& block, StatePair*) noexcept
 {
-    const int dL = stereodelay::delayFrames ((double) left.getAudioValue(), lineRate, leftLine.capacity);
-    const int dR = stereodelay::delayFrames ((double) right.getAudioValue(), lineRate, rightLine.capacity);
+    // The delay is whole frames of the outer rate, so every factor hears the same time.
+    const int factor = std::max (1, getProcessFactor());
+    const int dL = stereodelay::delayFrames ((double) left.getAudioValue(), lineRate, leftLine.capacity / factor) * factor;
+    const int dR = stereodelay::delayFrames ((double) right.getAudioValue(), lineRate, rightLine.capacity / factor) * factor;
 
     if (dL == 0 && dR == 0)
         return;

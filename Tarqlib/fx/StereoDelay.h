@@ -17,12 +17,13 @@ namespace tarq::fx
     and wet controls.
 
     "left" and "right" (0 to 1) give v^2 seconds, read once per block, so modulation never moves
-    a delay inside a block. The lengths come from the rate given to prepareToPlay() while the
-    block runs at the processed rate: with the element's own oversampling on, the heard delay is
-    shorter by the factor.
+    a delay inside a block. A delay is trunc (v^2 x rate) frames of the rate given to
+    prepareToPlay(), run as that many times the oversampling factor frames of the processed
+    rate, so the heard delay is the same to the frame at every factor of the element's own
+    oversampling (its latency comes on top, as for every element).
 
-    Threading: process() [audio thread], no allocation; prepareToPlay() sizes and clears the
-    lines under the render locks [message thread].
+    Threading: process() [audio thread], no allocation; prepareToPlay() and a change of the
+    processed rate size and clear the lines under the render locks [message thread].
 */
 class StereoDelay : public MultiFXChainElement
 {
@@ -37,19 +38,25 @@ public:
     StereoDelay();
     ~StereoDelay() override;
 
-    /** The element's preparation, then two lines of trunc (rate) samples, cleared, with their
-        write indices at 0. */
+    /** The element's preparation, then two lines of one second at the processed rate (trunc
+        (rate) x factor samples), cleared, with their write indices at 0. */
     void prepareToPlay (double sampleRate, int blockSize) override;
+
+    /** Sizes and clears the lines for one second at the new processed rate. [message thread],
+        render locks held */
+    void processingRateChanged (double oversampledRate) override;
 
     void process (routing::SSE2Buffer& block, StatePair* statePairs) noexcept override;
 
     core::SimpleParameter& getLeftParameter() noexcept      { return left; }
     core::SimpleParameter& getRightParameter() noexcept     { return right; }
 
-    /** The samples each line holds (one second at the prepared rate). */
+    /** The samples each line holds (one second at the processed rate). */
     int getLineLength() const noexcept                      { return (int) leftSamples.size(); }
 
 private:
+    void sizeLines (double rate, int factor);
+
     core::SimpleParameter& left;
     core::SimpleParameter& right;
 

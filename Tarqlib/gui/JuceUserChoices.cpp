@@ -20,6 +20,47 @@ namespace
 
         return juce::MessageBoxIconType::WarningIcon;
     }
+
+    /** Who had the keyboard when a box or menu opened: the focused component, else the active
+        window. Once the box has gone, and no other box is open, the keyboard goes back to it:
+        the box had it, and without a window manager that hands it back, key presses (the
+        editor's commands among them) would reach no window of the program until the user
+        clicks into one. */
+    class KeyboardReturn
+    {
+    public:
+        KeyboardReturn() : holder (findHolder()) {}
+
+        /** After the box's own messages (it may be deleted only then). */
+        void giveBack() const
+        {
+            juce::MessageManager::callAsync ([target = holder]
+            {
+                auto* component = target.getComponent();
+
+                if (component == nullptr || ! component->isShowing()
+                    || juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0)
+                    return;
+
+                if (auto* peer = component->getPeer(); peer != nullptr && ! peer->isFocused())
+                    peer->grabFocus();
+
+                if (component->getWantsKeyboardFocus())
+                    component->grabKeyboardFocus();
+            });
+        }
+
+    private:
+        static juce::Component* findHolder()
+        {
+            if (auto* focused = juce::Component::getCurrentlyFocusedComponent())
+                return focused;
+
+            return juce::TopLevelWindow::getActiveTopLevelWindow();
+        }
+
+        juce::Component::SafePointer<juce::Component> holder;
+    };
 }
 
 JuceUserChoices::~JuceUserChoices()
@@ -33,10 +74,12 @@ void JuceUserChoices::showMenu (const juce::PopupMenu& menu, const juce::PopupMe
 {
     JUCE_ASSERT_MESSAGE_THREAD
     auto shown = menu;      // JUCE shows a copy of the items anyway; its call wants a mutable menu
-    shown.showMenuAsync (options, [onChosen = std::move (onChosen)] (int itemId)
+    shown.showMenuAsync (options, [onChosen = std::move (onChosen), keyboard = KeyboardReturn()] (int itemId)
     {
         if (onChosen != nullptr)
             onChosen (itemId);
+
+        keyboard.giveBack();
     });
 }
 
@@ -45,10 +88,12 @@ void JuceUserChoices::showMessage (MessageKind kind, const juce::String& title, 
 {
     JUCE_ASSERT_MESSAGE_THREAD
     juce::AlertWindow::showMessageBoxAsync (toIcon (kind), title, message, {}, nullptr,
-                                            juce::ModalCallbackFunction::create ([onClosed = std::move (onClosed)] (int)
+                                            juce::ModalCallbackFunction::create ([onClosed = std::move (onClosed), keyboard = KeyboardReturn()] (int)
     {
         if (onClosed != nullptr)
             onClosed();
+
+        keyboard.giveBack();
     }));
 }
 
@@ -58,10 +103,12 @@ void JuceUserChoices::askOkCancel (MessageKind kind, const juce::String& title, 
     JUCE_ASSERT_MESSAGE_THREAD
     // JUCE maps the buttons of both its own and the native boxes to 1 = OK, 0 = Cancel here.
     juce::AlertWindow::showOkCancelBox (toIcon (kind), title, message, {}, {}, nullptr,
-                                        juce::ModalCallbackFunction::create ([onAnswer = std::move (onAnswer)] (int result)
+                                        juce::ModalCallbackFunction::create ([onAnswer = std::move (onAnswer), keyboard = KeyboardReturn()] (int result)
     {
         if (onAnswer != nullptr)
             onAnswer (result == 1);
+
+        keyboard.giveBack();
     }));
 }
 
@@ -71,10 +118,12 @@ void JuceUserChoices::askYesNoCancel (MessageKind kind, const juce::String& titl
     JUCE_ASSERT_MESSAGE_THREAD
     // Mapped by JUCE to 1 = Yes, 2 = No, 0 = Cancel (or the box closed).
     juce::AlertWindow::showYesNoCancelBox (toIcon (kind), title, message, {}, {}, {}, nullptr,
-                                           juce::ModalCallbackFunction::create ([onAnswer = std::move (onAnswer)] (int result)
+                                           juce::ModalCallbackFunction::create ([onAnswer = std::move (onAnswer), keyboard = KeyboardReturn()] (int result)
     {
         if (onAnswer != nullptr)
             onAnswer (result == 1 ? YesNoCancel::yes : result == 2 ? YesNoCancel::no : YesNoCancel::cancel);
+
+        keyboard.giveBack();
     }));
 }
 
@@ -90,9 +139,12 @@ void JuceUserChoices::askForText (const juce::String& title, const juce::String&
     // The modal manager calls back before it deletes the window; the safe pointer covers a window
     // deleted some other way first (it then answers 0, a cancel).
     juce::Component::SafePointer<juce::AlertWindow> safeWindow (window.get());
+    const KeyboardReturn keyboard;
     auto* shown = window.release();
-    shown->enterModalState (true, juce::ModalCallbackFunction::create ([safeWindow, onAnswer = std::move (onAnswer)] (int result)
+    shown->enterModalState (true, juce::ModalCallbackFunction::create ([safeWindow, keyboard, onAnswer = std::move (onAnswer)] (int result)
     {
+        keyboard.giveBack();
+
         if (onAnswer == nullptr)
             return;
 
@@ -161,7 +213,8 @@ void JuceUserChoices::launchChooser (const FileRequest& request, int flags, bool
     auto* chooser = openChoosers.back().get();
 
     juce::WeakReference<JuceUserChoices> weakThis (this);
-    chooser->launchAsync (flags, [weakThis, chooser, onChosen = std::move (onChosen)] (const juce::FileChooser& finished)
+    chooser->launchAsync (flags, [weakThis, chooser, keyboard = KeyboardReturn(), onChosen = std::move (onChosen)]
+                                 (const juce::FileChooser& finished)
     {
         juce::Array<juce::File> files;
 
@@ -178,6 +231,8 @@ void JuceUserChoices::launchChooser (const FileRequest& request, int flags, bool
 
         if (onChosen != nullptr)
             onChosen (files.isEmpty() ? std::nullopt : std::optional<juce::Array<juce::File>> (files));
+
+        keyboard.giveBack();
     }, request.preview);
 }
 

@@ -70,10 +70,12 @@ TobbelLook::TobbelLook()
     shadeColour = darkColour.withAlpha (0.75f);
     blackColour = juce::Colour (0xff000000);
     edgeColour = multipliedBrightness (juce::Colour (0xff808080), 1.5f);
-    highlightColour = juce::Colour (0xff6c96c4);
+    // Text keeps a contrast of at least 4.5:1 with every surface it is drawn on: white on the
+    // selection blue, the dim text on the controls' surface.
+    highlightColour = juce::Colour (0xff4a78a8);
     highlightFillColour = highlightColour.withAlpha (0.2f);
     textColour = juce::Colour (0xffffffff);
-    dimTextColour = multipliedBrightness (textColour, 0.75f);
+    dimTextColour = multipliedBrightness (textColour, 0.8f);
 
     setColour (juce::ListBox::textColourId, textColour);
     setColour (juce::TextEditor::highlightColourId, highlightColour);
@@ -82,6 +84,21 @@ TobbelLook::TobbelLook()
     setColour (juce::PopupMenu::highlightedTextColourId, textColour);
     setColour (juce::PopupMenu::textColourId, textColour);
     setColour (juce::PopupMenu::headerTextColourId, textColour);
+
+    // The framework's own widgets (file choosers, alert windows, editors, boxes) draw their text
+    // in these over the look's dark surfaces; LookAndFeel_V3 has them black.
+    for (const auto id : { (int) juce::Label::textColourId, (int) juce::TextEditor::textColourId,
+                           (int) juce::AlertWindow::textColourId, (int) juce::ComboBox::textColourId,
+                           (int) juce::Slider::textBoxTextColourId, (int) juce::ToggleButton::textColourId,
+                           (int) juce::TextButton::textColourOffId, (int) juce::TextButton::textColourOnId,
+                           (int) juce::DirectoryContentsDisplayComponent::textColourId,
+                           (int) juce::DirectoryContentsDisplayComponent::highlightedTextColourId,
+                           (int) juce::FileChooserDialogBox::titleTextColourId,
+                           (int) juce::FileBrowserComponent::currentPathBoxTextColourId,
+                           (int) juce::FileBrowserComponent::filenameBoxTextColourId })
+        setColour (id, textColour);
+
+    setColour (juce::DirectoryContentsDisplayComponent::highlightColourId, highlightColour);
 
     juce::Path arrow;
     arrow.startNewSubPath (0.0f, 0.0f);
@@ -166,7 +183,7 @@ juce::Font TobbelLook::getFontForHeight (float height) const
 
 void TobbelLook::drawFittedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
                                  juce::Justification justification, float minimumHorizontalScale,
-                                 float fontHeight) const
+                                 float fontHeight, std::optional<juce::Colour> colour) const
 {
     const auto a = area.reduced (2.0f);
 
@@ -176,7 +193,7 @@ void TobbelLook::drawFittedText (juce::Graphics& g, const juce::String& text, ju
     if (fontHeight >= 0.0f)
         g.setFont (juce::Font (fontHeight, juce::Font::plain));
 
-    g.setColour (textColour);
+    g.setColour (colour.value_or (textColour));
 
     if (a.getHeight() > a.getWidth())
     {

@@ -3,6 +3,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 namespace tarq::gui
 {
 
@@ -43,11 +45,11 @@ public:
     /** Draws text in textColour inside the area less 2 pixels on each side: turned to read from
         top to bottom when that area is taller than wide, else fitted on as many lines as the
         area has rows. A minimumHorizontalScale other than 1 lets the look choose the font from
-        the area; fontHeight >= 0 sets the font's height instead. textColour stays the current
-        colour, which callers rely on. */
+        the area; fontHeight >= 0 sets the font's height instead. textColour (or the colour
+        given) stays the current colour, which callers rely on. */
     void drawFittedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
                          juce::Justification justification, float minimumHorizontalScale = 0.0f,
-                         float fontHeight = -1.0f) const;
+                         float fontHeight = -1.0f, std::optional<juce::Colour> colour = std::nullopt) const;
 
     /** The text a rotary slider box shows: while the mouse is over it or drags it, the value with
         no decimals when the interval is (within 0.005) a whole number other than 0, else with

@@ -188,7 +188,8 @@ void TobbelLook::drawMenuBarBackground (juce::Graphics& g, int, int, bool, juce:
 void TobbelLook::drawMenuBarItem (juce::Graphics& g, int width, int height, int, const juce::String& itemText,
                                   bool isMouseOverItem, bool isMenuOpen, bool, juce::MenuBarComponent&)
 {
-    g.fillAll (isMouseOverItem || isMenuOpen ? juce::Colour (0xffff0000) : baseColour);
+    g.fillAll (isMouseOverItem || isMenuOpen ? highlightColour : baseColour);
+    g.setColour (textColour);
     g.drawFittedText (itemText, 1, 1, width - 2, height - 2, juce::Justification::centred, 2);
     g.drawRect (juce::Rectangle<float> (0.0f, 0.0f, (float) width, (float) height), 1.0f);
 }
@@ -230,13 +231,17 @@ void TobbelLook::drawLabel (juce::Graphics& g, juce::Label& label)
 
     const auto w = (float) label.getWidth();
     const auto h = (float) label.getHeight();
-    g.setColour (textColour);
+
+    // A colour given to the label itself was chosen for what lies behind it (JUCE's standalone
+    // window has a black notice on pale yellow); the others draw in textColour.
+    const auto colour = label.isColourSpecified (juce::Label::textColourId)
+                            ? label.findColour (juce::Label::textColourId) : textColour;
 
     if (label.getMinimumHorizontalScale() == 1.0f)
         g.setFont (label.getFont());
 
     drawFittedText (g, label.getText(), { 0.0f, 0.0f, w, h }, label.getJustificationType(),
-                    label.getMinimumHorizontalScale(), label.getFont().getHeight());
+                    label.getMinimumHorizontalScale(), label.getFont().getHeight(), colour);
 
     if (! label.isEditableOnSingleClick() && ! label.isEditableOnDoubleClick()
          && ! label.findColour (juce::Label::outlineColourId).isTransparent())
@@ -317,7 +322,7 @@ void TobbelLook::drawTabButton (juce::TabBarButton& tab, juce::Graphics& g, bool
     const auto h = tab.getHeight();
     g.setColour (tab.getToggleState() ? highlightColour : baseColour);
     g.fillRect (0, 0, w, h);
-    g.setColour (juce::Colours::black);
+    g.setColour (textColour);
     g.setFont (getFontForHeight ((float) h));
     g.drawFittedText (tab.getButtonText(), 0, 0, w, h, juce::Justification::centred, 1);
     drawGradientBox (g, 0.0f, 0.0f, (float) w, (float) h, 10.0f, -1.0f, defaultColour);
@@ -353,6 +358,7 @@ juce::Rectangle<int> TobbelLook::getPropertyComponentContentPosition (juce::Prop
 void TobbelLook::drawTableHeaderColumn (juce::Graphics& g, juce::TableHeaderComponent&, const juce::String& columnName,
                                         int, int width, int height, bool, bool, int)
 {
+    g.setColour (textColour);
     g.drawFittedText (columnName, 0, 0, width, height, juce::Justification::centredLeft, 1);
 }
 

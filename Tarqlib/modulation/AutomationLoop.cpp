@@ -292,19 +292,23 @@ void AutomationLoop::setLength (double newLength)
     sendChangeMessage();
 }
 
-void AutomationLoop::renderCurve (double* table, int steps) const
+void AutomationLoop::renderCurve (double* table, int steps, bool wrapsAround) const
 {
     if (table == nullptr || steps <= 0)
         return;
 
-    for (int i = 0; i + 1 < getNumNodes(); ++i)
+    // The entries a time of 1 stands for: the last one, or one past it when the table wraps.
+    const int span = wrapsAround ? steps : steps - 1;
+    const int numNodes = getNumNodes();
+
+    for (int i = 0; i + 1 < numNodes; ++i)
     {
         const auto* a = getNode (i);
         const auto* b = getNode (i + 1);
         const double f = a->getNodeValue();
         const double g = b->getNodeValue();
-        const int start = (int) (steps * a->getTime());
-        const int n = std::abs ((int) (steps * b->getTime()) - start);
+        const int start = (int) (span * a->getTime());
+        const int n = std::abs ((int) (span * b->getTime()) - start);
 
         for (int j = 0; j < n; ++j)
         {
@@ -316,6 +320,16 @@ void AutomationLoop::renderCurve (double* table, int steps) const
             if (index >= 0)
                 table[index] = 1.0 - (a->applyCurve ((double) j / n, f < g) * (g - f) + f);
         }
+    }
+
+    // Every shape ends on its end value, so the last node's own entry holds that value.
+    if (numNodes > 1)
+    {
+        const auto* last = getNode (numNodes - 1);
+        const int index = (int) (span * last->getTime());
+
+        if (index >= 0 && index < steps)
+            table[index] = 1.0 - last->getNodeValue();
     }
 }
 

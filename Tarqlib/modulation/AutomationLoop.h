@@ -190,9 +190,11 @@ public:
 
     /** Writes the curve into the table's first steps entries, upside down (see the class
         comment of AutomationNode): for each pair of neighbouring nodes the entries from the
-        first node's step up to the next node's step. Entries outside the nodes' span are left
-        as they are. */
-    void renderCurve (double* table, int steps) const;
+        first node's entry up to the next node's. Time 1 is the last entry, which the last node
+        reaches exactly; in a table that wraps around (one cycle, as an LFO's wave) time 1 is
+        one entry past the end, where the cycle starts again, and is not written. Entries
+        outside the nodes' span are left as they are. */
+    void renderCurve (double* table, int steps, bool wrapsAround = false) const;
 
     //==============================================================================
     int getNumNodes() const                             { return getNumItems(); }

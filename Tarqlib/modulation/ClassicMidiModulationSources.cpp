@@ -102,12 +102,33 @@ void ClassicMidiModulationSources::handleController (int controllerNumber, int d
         source->handleController (dataValue & 0x7f);
 }
 
-void ClassicMidiModulationSources::renderSources (int numSamples) noexcept
+namespace
 {
-    bendUp->renderBlock (numSamples);
-    bendDown->renderBlock (numSamples);
-    key->renderBlock (numSamples);
-    velocity->renderBlock (numSamples);
+    /** The node's values moved to the piece, unless an edit holds its lock. */
+    void moveToPiece (ModulationSource& source, int pieceStart) noexcept
+    {
+        const core::ScopedRankedTryLock sl (source.getLock(), core::LockRank::modulationSource);
+
+        if (sl.isLocked())
+            source.setPieceStart (pieceStart);
+    }
+
+    void showWhole (ModulationSource& source, int numSamples) noexcept
+    {
+        const core::ScopedRankedTryLock sl (source.getLock(), core::LockRank::modulationSource);
+
+        if (sl.isLocked())
+            source.showWholeBlock (numSamples);
+    }
+}
+
+void ClassicMidiModulationSources::renderSources (int numSamples, int pieceStart) noexcept
+{
+    for (auto* node : { bendUp, bendDown, key, velocity })
+    {
+        moveToPiece (*node, pieceStart);
+        node->renderBlock (numSamples);
+    }
 
     const core::ScopedRankedTryLock sl (getLock(), getLockRank());
 
@@ -118,8 +139,28 @@ void ClassicMidiModulationSources::renderSources (int numSamples) noexcept
     }
 
     for (auto* source : controllers)
+    {
         if (source != nullptr)
+        {
+            moveToPiece (*source, pieceStart);
             source->renderBlock (numSamples);
+        }
+    }
+}
+
+void ClassicMidiModulationSources::showWholeBlock (int numSamples) noexcept
+{
+    for (auto* node : { bendUp, bendDown, key, velocity })
+        showWhole (*node, numSamples);
+
+    const core::ScopedRankedTryLock sl (getLock(), getLockRank());
+
+    if (! sl.isLocked())
+        return;
+
+    for (auto* source : controllers)
+        if (source != nullptr)
+            showWhole (*source, numSamples);
 }
 
 void ClassicMidiModulationSources::deliverPendingChanges()

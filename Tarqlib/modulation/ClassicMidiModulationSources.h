@@ -63,8 +63,12 @@ public:
     /** Feeds the controller's source, when one was learned. [audio thread] */
     void handleController (int controllerNumber, int dataValue) noexcept;
 
-    /** The block step of every source for a piece of n samples. [audio thread] */
-    void renderSources (int numSamples) noexcept;
+    /** The block step of every source for a piece of n samples that starts pieceStart samples
+        into the block (ModulationSource::setPieceStart()). [audio thread] */
+    void renderSources (int numSamples, int pieceStart = 0) noexcept;
+
+    /** After the block's last piece: every source's values show the whole block. [audio thread] */
+    void showWholeBlock (int numSamples) noexcept;
 
     /** Controller messages dropped, and pieces whose controllers were not stepped, because an
         edit of the list held its lock. [any thread] */

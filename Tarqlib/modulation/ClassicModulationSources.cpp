@@ -56,13 +56,20 @@ void ClassicModulationSources::prepareToPlay (double newSampleRate, int blockSiz
     hub->getClassicSources().prepareToPlay (newSampleRate, blockSize);
 }
 
-void ClassicModulationSources::renderModulationSources (int numSamples, const PlayPosition& position) noexcept
+void ClassicModulationSources::renderModulationSources (int numSamples, const PlayPosition& position, int pieceStart) noexcept
 {
-    lfos->prepareSourceBuffers (numSamples);
-    envelopes->prepareSourceBuffers (numSamples);
-    hub->renderSources (numSamples);
+    lfos->prepareSourceBuffers (numSamples, pieceStart);
+    envelopes->prepareSourceBuffers (numSamples, pieceStart);
+    hub->renderSources (numSamples, pieceStart);
     lfos->renderLFOs (numSamples, position);
     envelopes->renderEnvelopes (numSamples);
+}
+
+void ClassicModulationSources::showWholeBlock (int numSamples) noexcept
+{
+    lfos->showWholeBlock (numSamples);
+    envelopes->showWholeBlock (numSamples);
+    hub->getClassicSources().showWholeBlock (numSamples);
 }
 
 void ClassicModulationSources::handleMidiEvent (const juce::MidiMessage& message) noexcept

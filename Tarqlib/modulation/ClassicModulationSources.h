@@ -77,10 +77,16 @@ public:
     /** Prepares the host sources, the connections, envelopes, LFOs, followers and MIDI sources. */
     virtual void prepareToPlay (double sampleRate, int blockSize);
 
-    /** One piece of a block: sizes the LFOs' and envelopes' buffers, steps the MIDI sources
+    /** One piece of a block, pieceStart samples into it (position is the piece's own): sizes
+        the LFOs' and envelopes' buffers, steps the MIDI sources
         ("bendUp", "bendDown", "key", "velocity", then the controllers), renders the LFOs (last
         first) at the position and the envelopes' shared outputs. [audio thread] */
-    void renderModulationSources (int numSamples, const PlayPosition& position) noexcept;
+    void renderModulationSources (int numSamples, const PlayPosition& position, int pieceStart = 0) noexcept;
+
+    /** After the block's last piece: the values that the sources and their per-sample
+        connections wrote piece by piece show the whole block, for the readers that render once
+        per block after every piece (pad strips and buses). [audio thread] */
+    void showWholeBlock (int numSamples) noexcept;
 
     /** A note event for the sources: a note-on with a velocity above 0 sets "key" and
         "velocity" and restarts the envelopes with monophonic connections; a note-off releases

@@ -51,6 +51,7 @@ LFO::LFO()
 {
     link->source = this;
     setMap (&shape);
+    shape.setWrapsAround (true);
     shape.setMode (VeloMap::drawnMode);
 
     tempo.setStyleName ("tempo");

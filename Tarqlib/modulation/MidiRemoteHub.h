@@ -50,7 +50,7 @@ public:
     void applyMidiEvent (const juce::MidiMessage& message) noexcept;
 
     /** The block step of every MIDI source for a piece of n samples. [audio thread] */
-    void renderSources (int numSamples) noexcept    { classicSources.renderSources (numSamples); }
+    void renderSources (int numSamples, int pieceStart = 0) noexcept    { classicSources.renderSources (numSamples, pieceStart); }
 
     /** Posts what the audio thread changed: the sources' and connections' change messages and
         the statistics'. Called when the audio thread asked for it. [message thread] */

@@ -10,23 +10,47 @@ namespace tarq::modulation
 void ModulationBuffer::setSize (int n)
 {
     n = std::max (0, n);
+    const int needed = windowStart + n;
 
-    if (capacity < n)
+    if (capacity < needed)
     {
-        storage.reset();
-        storage.reset (new double[(size_t) n]);
-        capacity = n;
+        std::unique_ptr<double[]> grown (new double[(size_t) needed]);
+        std::copy (storage.get(), storage.get() + std::min (writtenEnd, capacity), grown.get());
+        storage = std::move (grown);
+        capacity = needed;
     }
 
-    data = storage.get();
-    numSamples = std::min (capacity, n);
+    data = storage != nullptr ? storage.get() + windowStart : nullptr;
+    numSamples = n;
     lastIndex = (float) (numSamples - 1);
+
+    if (windowStart <= writtenEnd)
+        writtenEnd = std::max (writtenEnd, needed);
 }
 
 void ModulationBuffer::release() noexcept
 {
     numSamples = 0;
     lastIndex = -1.0f;
+}
+
+void ModulationBuffer::setWindowStart (int start) noexcept
+{
+    windowStart = std::clamp (start, 0, capacity);
+
+    if (windowStart == 0)
+        writtenEnd = 0;
+
+    data = storage != nullptr ? storage.get() + windowStart : nullptr;
+    release();
+}
+
+void ModulationBuffer::showWholeBlock (int n) noexcept
+{
+    windowStart = 0;
+    data = storage.get();
+    numSamples = std::clamp (n, 0, writtenEnd);
+    lastIndex = (float) (numSamples - 1);
 }
 
 void ModulationBuffer::swapWith (ModulationBuffer& other) noexcept
@@ -36,6 +60,8 @@ void ModulationBuffer::swapWith (ModulationBuffer& other) noexcept
     std::swap (data, other.data);
     std::swap (capacity, other.capacity);
     std::swap (storage, other.storage);
+    std::swap (windowStart, other.windowStart);
+    std::swap (writtenEnd, other.writtenEnd);
 }
 
 void ModulationBuffer::fill (double value) noexcept

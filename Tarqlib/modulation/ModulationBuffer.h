@@ -22,11 +22,23 @@ class ModulationBuffer
 public:
     ModulationBuffer() = default;
 
-    /** Makes n samples valid (at least 0); allocates only when n exceeds the capacity. */
+    /** Makes n samples from the window's start valid (at least 0); allocates only when n
+        exceeds the capacity, keeping what the block's earlier pieces wrote. */
     void setSize (int n);
 
     /** Keeps the storage but makes no sample valid. */
     void release() noexcept;
+
+    /** Lets what follows work on the storage from `start` on: getData() points there and
+        setSize() counts from there, so that the pieces of one block, each written from its
+        own start, end up side by side. A start of 0 begins a new block. No sample is valid
+        until setSize(). [audio thread] */
+    void setWindowStart (int start) noexcept;
+
+    /** Shows the storage from its first sample again, as many of the first n samples as the
+        pieces since the last start of 0 wrote one after the other: what readers of the whole
+        block (strips and buses, after every piece) take. [audio thread] */
+    void showWholeBlock (int n) noexcept;
 
     /** Exchanges storage, capacity and valid length with the other buffer, so that a buffer
         grown aside can be handed over under a short lock. Never allocates. */
@@ -41,7 +53,8 @@ public:
     double* getData() noexcept                  { return data; }
     const double* getData() const noexcept      { return data; }
     int getNumSamples() const noexcept          { return numSamples; }
-    int getCapacity() const noexcept            { return capacity; }
+    /** The samples the window can hold without growing. */
+    int getCapacity() const noexcept            { return capacity - windowStart; }
     bool isEmpty() const noexcept               { return numSamples <= 0; }
 
     /** numSamples - 1 as a float, -1 while no sample is valid; interpolating readers use it. */
@@ -52,6 +65,8 @@ private:
     int numSamples = 0;
     double* data = nullptr;
     int capacity = 0;
+    int windowStart = 0;
+    int writtenEnd = 0;         // the samples from 0 that this block's pieces wrote in a row
     std::unique_ptr<double[]> storage;
 
     JUCE_DECLARE_NON_COPYABLE (ModulationBuffer)

@@ -240,6 +240,7 @@ void ModulationConnection::connect()
         s->voiceConstantConnections.swapWith (sourceVoiceConstant);
         t->getVoiceConstantConnections().swapWith (targetVoiceConstant);
         t->getSampleConnections().swapWith (targetSample);
+        t->sampleConnectionsChanged();
 
         if (grow)
             values.swapWith (fresh);
@@ -283,6 +284,7 @@ void ModulationConnection::disconnect()
         {
             t->getVoiceConstantConnections().swapWith (targetVoiceConstant);
             t->getSampleConnections().swapWith (targetSample);
+            t->sampleConnectionsChanged();
         }
 
         if (s != nullptr)

@@ -143,6 +143,15 @@ public:
         the own buffer was sized on the message thread. [audio thread, under the source's lock] */
     void processBlock (int numSamples) noexcept;
 
+    /** Moves the own values to a piece of the block that starts `start` samples in, so that the
+        block's pieces end up side by side (see ModulationBuffer::setWindowStart()).
+        [audio thread, under the source's lock] */
+    void setPieceStart (int start) noexcept             { values.setWindowStart (start); }
+
+    /** After the block's last piece: the own values show the whole block of n samples.
+        [audio thread, under the source's lock] */
+    void showWholeBlock (int numSamples) noexcept       { values.showWholeBlock (numSamples); }
+
     //==============================================================================
     /** Called by the target parameter after every value change while the connection observes
         it; ordinary connections do nothing. */

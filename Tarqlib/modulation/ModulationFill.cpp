@@ -24,6 +24,72 @@ namespace
         return maximum != 0.0 ? depth / maximum : 0.0;
     }
 
+    /** The four loops of a fill, written once for the processor's widest vectors and once
+        plainly. Both use the same operations in the same order (no fused multiply-add), so they
+        give the same numbers. */
+    struct Loops
+    {
+        static inline void fromBaseAdding (double* v, const double* x, int n, double base, double d) noexcept
+        {
+            for (int j = 0; j < n; ++j)
+                v[j] = base + d * x[j];
+        }
+
+        static inline void fromBaseScaling (double* v, const double* x, int n, double base, double d, double keep) noexcept
+        {
+            for (int j = 0; j < n; ++j)
+                v[j] = base * x[j] * d + keep * base;
+        }
+
+        static inline void adding (double* v, const double* x, int n, double d) noexcept
+        {
+            for (int j = 0; j < n; ++j)
+                v[j] += d * x[j];
+        }
+
+        static inline void scaling (double* v, const double* x, int n, double d, double keep) noexcept
+        {
+            for (int j = 0; j < n; ++j)
+                v[j] = v[j] * x[j] * d + keep * v[j];
+        }
+    };
+
+   #if defined(__x86_64__) || defined(_M_X64)
+    #define TARQ_FILL_WIDE __attribute__ ((target ("avx2"), flatten))
+
+    TARQ_FILL_WIDE void fromBaseAddingWide (double* v, const double* x, int n, double base, double d) noexcept
+    {
+        Loops::fromBaseAdding (v, x, n, base, d);
+    }
+
+    TARQ_FILL_WIDE void fromBaseScalingWide (double* v, const double* x, int n, double base, double d, double keep) noexcept
+    {
+        Loops::fromBaseScaling (v, x, n, base, d, keep);
+    }
+
+    TARQ_FILL_WIDE void addingWide (double* v, const double* x, int n, double d) noexcept
+    {
+        Loops::adding (v, x, n, d);
+    }
+
+    TARQ_FILL_WIDE void scalingWide (double* v, const double* x, int n, double d, double keep) noexcept
+    {
+        Loops::scaling (v, x, n, d, keep);
+    }
+
+    #undef TARQ_FILL_WIDE
+
+    // Settled when the library loads, so that no fill waits for a first-use guard.
+    const bool wideFill = [] { __builtin_cpu_init(); return __builtin_cpu_supports ("avx2") != 0; }();
+
+    bool hasWideFill() noexcept     { return wideFill; }
+
+    // The wide loop where the processor has it, else the plain one.
+    #define TARQ_FILL(loop, ...) (hasWideFill() ? loop##Wide (__VA_ARGS__) : Loops::loop (__VA_ARGS__))
+   #else
+    #define TARQ_FILL(loop, ...) Loops::loop (__VA_ARGS__)
+   #endif
+
     void apply (double* v, int numSamples, const ModulationConnection& connection, bool additive,
                 const ModulationTarget& target) noexcept
     {
@@ -34,8 +100,7 @@ namespace
 
         if (additive)
         {
-            for (int j = 0; j < available; ++j)
-                v[j] += d * x[j];
+            TARQ_FILL (adding, v, x, available, d);
 
             for (int j = available; j < numSamples; ++j)
                 v[j] += d * x[available - 1];
@@ -43,9 +108,7 @@ namespace
         else
         {
             const double keep = 1.0 - scaleShare (d, target);
-
-            for (int j = 0; j < available; ++j)
-                v[j] = v[j] * x[j] * d + keep * v[j];
+            TARQ_FILL (scaling, v, x, available, d, keep);
 
             for (int j = available; j < numSamples; ++j)
                 v[j] = v[j] * x[available - 1] * d + keep * v[j];
@@ -66,8 +129,7 @@ namespace
 
         if (additive)
         {
-            for (int j = 0; j < available; ++j)
-                v[j] = base + d * x[j];
+            TARQ_FILL (fromBaseAdding, v, x, available, base, d);
 
             for (int j = available; j < numSamples; ++j)
                 v[j] = base + d * x[available - 1];
@@ -75,9 +137,7 @@ namespace
         else
         {
             const double keep = 1.0 - scaleShare (d, target);
-
-            for (int j = 0; j < available; ++j)
-                v[j] = base * x[j] * d + keep * base;
+            TARQ_FILL (fromBaseScaling, v, x, available, base, d, keep);
 
             for (int j = available; j < numSamples; ++j)
                 v[j] = base * x[available - 1] * d + keep * base;
@@ -99,6 +159,13 @@ int ModulationFill::fillFromBase (ModulationTarget& target, double* v, int numSa
 {
     if (v == nullptr || numSamples <= 0)
         return 0;
+
+    // Nothing modulates the target per sample: its plain value, without its lock.
+    if (! target.mayHaveSampleConnections())
+    {
+        std::fill (v, fillUnmodulated ? v + numSamples : v + 1, base);
+        return 0;
+    }
 
     // A connection that is being changed right now: the target is its plain value this block.
     const core::ScopedRankedTryLock sl (target.getLock(), core::LockRank::modulationTarget);
@@ -180,3 +247,5 @@ double ModulationFill::getVoiceConstantValue (ModulationTarget& target, double b
 }
 
 } // namespace tarq::modulation
+
+#undef TARQ_FILL

@@ -21,8 +21,9 @@ class ModulationTarget;
 
     Threading: [audio thread]. Each call tries the target's node lock, the short lock under which
     connections change the target's arrays; while a connection holds it the target gets its
-    plain value (the base) for that call, counted by getSkippedFillCount(). Nothing else is
-    locked and nothing is allocated.
+    plain value (the base) for that call, counted by getSkippedFillCount(). A target without
+    per-sample connections gets its plain value without the lock. Nothing else is locked and
+    nothing is allocated.
 */
 struct ModulationFill
 {

@@ -87,6 +87,22 @@ ModulationSourceList* ModulationSource::getSourceList() const
     return sourceList.get();
 }
 
+void ModulationSource::setPieceStart (int start) noexcept
+{
+    getValues().setWindowStart (start);
+
+    for (auto* c : monoConnections)
+        c->setPieceStart (start);
+}
+
+void ModulationSource::showWholeBlock (int numSamples) noexcept
+{
+    getValues().showWholeBlock (numSamples);
+
+    for (auto* c : monoConnections)
+        c->showWholeBlock (numSamples);
+}
+
 void ModulationSource::processConnections (int numSamples) noexcept
 {
     monoWritten.store (true, std::memory_order_relaxed);

@@ -95,6 +95,16 @@ public:
         the connections keep their last block's values (counted). [audio thread] */
     void processConnections (int numSamples) noexcept;
 
+    /** Moves the values and the own values of the connections stepped per block to a piece of
+        the block that starts `start` samples in: pieces rendered one after another fill the
+        block side by side, for readers that take the whole block after its last piece (strips
+        and buses). A start of 0 begins a block. [audio thread, under the node lock] */
+    void setPieceStart (int start) noexcept;
+
+    /** After the block's last piece: the values and the connections' own values show the
+        whole block of n samples. [audio thread, under the node lock] */
+    void showWholeBlock (int numSamples) noexcept;
+
     /** Blocks whose connections were not stepped because the node lock was held. [any thread] */
     int getSkippedStepCount() const noexcept                    { return skippedSteps.load (std::memory_order_relaxed); }
 

@@ -149,6 +149,14 @@ public:
     juce::Array<ModulationConnection*>& getVoiceConstantConnections() noexcept  { return voiceConstantConnections; }
     juce::Array<ModulationConnection*>& getSampleConnections() noexcept         { return sampleConnections; }
 
+    /** Called under the target's lock after every change of getSampleConnections(). */
+    void sampleConnectionsChanged() noexcept    { sampleConnected.store (! sampleConnections.isEmpty(), std::memory_order_release); }
+
+    /** False when the target has no per-sample connection: a fill then needs neither its lock
+        nor its connections. A connection being made meanwhile counts from the next block.
+        [any thread] */
+    bool mayHaveSampleConnections() const noexcept  { return sampleConnected.load (std::memory_order_acquire); }
+
     /** Connections told after every value change of the parameter (host automation). */
     void addValueObserver (ModulationConnection* connection)        { valueObservers.addIfNotAlreadyThere (connection); }
     void removeValueObserver (ModulationConnection* connection)     { valueObservers.removeAllInstancesOf (connection); }
@@ -176,6 +184,7 @@ private:
 
     // Written on the message thread by the parameter, read by the audio thread.
     std::atomic<float> audioValue { 0.0f };
+    std::atomic<bool> sampleConnected { false };
 
     float depthMinimum = -1.0f;
     float depthMaximum = 1.0f;

@@ -54,9 +54,10 @@ ModulationSource* OwnedModulationSourceList::createSource (int, ModulationTarget
     return made;
 }
 
-void OwnedModulationSourceList::prepareSourceBuffers (int numSamples) noexcept
+template <typename Function>
+void OwnedModulationSourceList::forEachSourceLocked (Function&& function) noexcept
 {
-    // The audio thread only tries: an edited list or source keeps its sizes for this block.
+    // The audio thread only tries: an edited list or source is left as it is for this block.
     const core::ScopedRankedTryLock sl (getLock(), getLockRank());
 
     if (! sl.isLocked())
@@ -69,15 +70,33 @@ void OwnedModulationSourceList::prepareSourceBuffers (int numSamples) noexcept
         auto* source = sources.getUnchecked (i);
         const core::ScopedRankedTryLock sourceLock (source->getLock(), core::LockRank::modulationSource);
 
-        if (! sourceLock.isLocked())
-            continue;
-
-        if (! source->getMonoConnections().isEmpty())
-            source->getValues().setSize (std::min (numSamples, source->getValues().getCapacity()));
-
-        if (! source->getPolyConnections().isEmpty())
-            source->getPolyValues().setSize (std::min (numSamples, source->getPolyValues().getCapacity()));
+        if (sourceLock.isLocked())
+            function (*source);
     }
+}
+
+void OwnedModulationSourceList::prepareSourceBuffers (int numSamples, int pieceStart) noexcept
+{
+    forEachSourceLocked ([numSamples, pieceStart] (ModulationSource& source)
+    {
+        if (! source.getMonoConnections().isEmpty())
+        {
+            source.setPieceStart (pieceStart);
+            source.getValues().setSize (std::min (numSamples, source.getValues().getCapacity()));
+        }
+
+        if (! source.getPolyConnections().isEmpty())
+            source.getPolyValues().setSize (std::min (numSamples, source.getPolyValues().getCapacity()));
+    });
+}
+
+void OwnedModulationSourceList::showWholeBlock (int numSamples) noexcept
+{
+    forEachSourceLocked ([numSamples] (ModulationSource& source)
+    {
+        if (! source.getMonoConnections().isEmpty())
+            source.showWholeBlock (numSamples);
+    });
 }
 
 //==============================================================================

@@ -56,8 +56,14 @@ public:
 
     /** Sizes the values of every source with per-sample connections, and the polyphonic buffer
         of every source with polyphonic connections, to the sub-block length, within the storage
-        that preparation made (never allocates). [audio thread] */
-    void prepareSourceBuffers (int numSamples) noexcept;
+        that preparation made (never allocates). The values of a piece that starts pieceStart
+        samples into the block go beside those of the pieces before it
+        (ModulationSource::setPieceStart()). [audio thread] */
+    void prepareSourceBuffers (int numSamples, int pieceStart = 0) noexcept;
+
+    /** After the block's last piece: the values of every source with per-sample connections
+        show the whole block (ModulationSource::showWholeBlock()). [audio thread] */
+    void showWholeBlock (int numSamples) noexcept;
 
     //==============================================================================
     /** Offers "remove" for the source at the row (enabled while it is removable: neither built
@@ -70,6 +76,10 @@ public:
     void listBoxItemDoubleClicked (int, const juce::MouseEvent&) override {}
 
 private:
+    /** The function on every source whose lock, and the list's, the audio thread gets. */
+    template <typename Function>
+    void forEachSourceLocked (Function&& function) noexcept;
+
     void removeSource (ModulationSource& source, juce::Component* component);
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (OwnedModulationSourceList)

@@ -127,7 +127,7 @@ const double* VeloMap::renderTable()
     auto* out = table.getData();
 
     if (mode == curveMode)
-        curve.renderCurve (out, numSteps);
+        curve.renderCurve (out, numSteps, isCyclic);
     else if (mode == drawnMode)
         drawnMap.renderTo (out, numSteps);
     else
@@ -166,6 +166,15 @@ void VeloMap::resampleTable (float* destination, int destinationSize) const noex
 void VeloMap::setMode (int newMode)
 {
     mode = newMode;
+    update();
+}
+
+void VeloMap::setWrapsAround (bool shouldWrapAround)
+{
+    if (isCyclic == shouldWrapAround)
+        return;
+
+    isCyclic = shouldWrapAround;
     update();
 }
 

@@ -115,6 +115,12 @@ public:
 
     double getExponent() const noexcept                 { return exponent; }
 
+    /** Whether the table is one cycle that starts again after its last entry (an LFO's wave):
+        the curve's time 1 then falls one entry past the end instead of on the last entry.
+        Renders and tells the clients when it changes. */
+    void setWrapsAround (bool shouldWrapAround);
+    bool isWrappingAround() const noexcept              { return isCyclic; }
+
     AutomationLoop& getCurve() noexcept                 { return curve; }
     gui::DrawableMap& getDrawnMap() noexcept            { return drawnMap; }
     frame::PresetList<frame::Preset>& getPresets() noexcept    { return presets; }
@@ -183,6 +189,7 @@ private:
     juce::Array<VeloMapClient*> clients;
     frame::PresetList<frame::Preset> presets { "VeloMap", "multimap" };
     int mode = curveMode;
+    bool isCyclic = false;
     juce::ChangeBroadcaster inputBroadcaster;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (VeloMap)

@@ -37,7 +37,6 @@ void MultiOverSampler::PublishedSettings::store (const OverSamplingSettings& s) 
     mode.store (s.mode, std::memory_order_relaxed);
     stages.store (s.stages, std::memory_order_relaxed);
     factor.store (s.factor, std::memory_order_relaxed);
-    tapsPerSide.store (s.tapsPerSide, std::memory_order_relaxed);
     sampleRate.store (s.sampleRate, std::memory_order_relaxed);
     sequence.fetch_add (1, std::memory_order_release);
 }
@@ -51,7 +50,6 @@ OverSamplingSettings MultiOverSampler::PublishedSettings::load() const noexcept
         s.mode = mode.load (std::memory_order_relaxed);
         s.stages = stages.load (std::memory_order_relaxed);
         s.factor = factor.load (std::memory_order_relaxed);
-        s.tapsPerSide = tapsPerSide.load (std::memory_order_relaxed);
         s.sampleRate = sampleRate.load (std::memory_order_relaxed);
         std::atomic_thread_fence (std::memory_order_acquire);
 
@@ -188,7 +186,6 @@ OverSamplingSettings MultiOverSampler::getSettings() const noexcept
 int MultiOverSampler::getFactor() const             { return getSettings().factor; }
 int MultiOverSampler::getStages() const             { return getSettings().stages; }
 double MultiOverSampler::getSampleRate() const      { return getSettings().sampleRate; }
-int MultiOverSampler::getTapsPerSide() const        { return getSettings().tapsPerSide; }
 int MultiOverSampler::getLatencySamples() const     { return getSettings().getLatencySamples(); }
 
 void MultiOverSampler::addListener (Listener* listener)

@@ -124,10 +124,9 @@ public:
     int getFactor() const;
     int getStages() const;
     double getSampleRate() const;
-    int getTapsPerSide() const;
 
-    /** Base-rate frames of delay to report: tapsPerSide (48) for the FIR while oversampling is
-        on, else 0. */
+    /** Base-rate frames of delay to report: the round trip's delay in whole frames while
+        oversampling is on (OverSamplingSettings::getLatencySamples()), else 0. */
     int getLatencySamples() const;
 
     /** The lock that renderers' callers hold while rendering. */
@@ -166,8 +165,7 @@ private:
 
     private:
         std::atomic<unsigned> sequence { 0 };
-        std::atomic<int> mode { OverSamplingSettings::linearPhase }, stages { 0 }, factor { 1 },
-                         tapsPerSide { OverSamplingSettings::defaultTapsPerSide };
+        std::atomic<int> mode { OverSamplingSettings::linearPhase }, stages { 0 }, factor { 1 };
         std::atomic<double> sampleRate { 0.0 };
     };
 

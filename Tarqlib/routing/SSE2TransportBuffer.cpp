@@ -5,8 +5,51 @@
 
 #include <algorithm>
 
+#if defined(__x86_64__) || defined(_M_X64)
+ #include <immintrin.h>
+#endif
+
 namespace tarq::routing
 {
+
+namespace
+{
+   #if defined(__x86_64__) || defined(_M_X64)
+    /** Two frames an instruction, four at a time: the same sums as frame by frame. */
+    __attribute__ ((target ("avx"))) void addFramesWide (SSE2Frame* out, const SSE2Frame* in, int n) noexcept
+    {
+        int i = 0;
+
+        for (; i + 4 <= n; i += 4)
+        {
+            const __m256d a = _mm256_add_pd (_mm256_loadu_pd (&out[i].right), _mm256_loadu_pd (&in[i].right));
+            const __m256d b = _mm256_add_pd (_mm256_loadu_pd (&out[i + 2].right), _mm256_loadu_pd (&in[i + 2].right));
+            _mm256_storeu_pd (&out[i].right, a);
+            _mm256_storeu_pd (&out[i + 2].right, b);
+        }
+
+        for (; i < n; ++i)
+            sse2::store (out[i], sse2::add (sse2::load (out[i]), sse2::load (in[i])));
+    }
+   #endif
+
+   #if defined(__x86_64__) || defined(_M_X64)
+    // Settled when the library loads, so that no block waits for a first-use guard.
+    const bool wideAdds = [] { __builtin_cpu_init(); return __builtin_cpu_supports ("avx") != 0; }();
+   #endif
+
+    /** out[i] += in[i] for n frames. */
+    void addFrames (SSE2Frame* out, const SSE2Frame* in, int n) noexcept
+    {
+       #if defined(__x86_64__) || defined(_M_X64)
+        if (wideAdds)
+            return addFramesWide (out, in, n);
+       #endif
+
+        for (int i = 0; i < n; ++i)
+            sse2::store (out[i], sse2::add (sse2::load (out[i]), sse2::load (in[i])));
+    }
+}
 
 void SSE2TransportBuffer::reserve (int numFrames)
 {
@@ -50,8 +93,7 @@ void SSE2TransportBuffer::receive (SSE2Buffer& source, int sourceWriteCount) noe
     auto* out = target.getFrames();
     const auto* in = source.getFrames();
 
-    for (int i = 0; i < n; ++i)
-        sse2::store (out[i], sse2::add (sse2::load (out[i]), sse2::load (in[i])));
+    addFrames (out, in, n);
 }
 
 void SSE2TransportBuffer::receiveScaled (const SSE2Buffer& source, int sourceWriteCount, double gain) noexcept
@@ -88,7 +130,7 @@ void SSE2TransportBuffer::clear() noexcept
     forwarded = nullptr;
 }
 
-void SSE2TransportBuffer::addAt (const SSE2Frame* frames, int start, int numFrames) noexcept
+void SSE2TransportBuffer::takeOwnCopy() noexcept
 {
     if (forwarded != nullptr)
     {
@@ -97,6 +139,33 @@ void SSE2TransportBuffer::addAt (const SSE2Frame* frames, int start, int numFram
         std::copy (forwarded->getFrames(), forwarded->getFrames() + n, own.getFrames());
         forwarded = nullptr;
     }
+}
+
+SSE2Frame* SSE2TransportBuffer::framesToMixAt (int start, int numFrames, bool& adding) noexcept
+{
+    takeOwnCopy();
+
+    if (start < 0 || numFrames < 0 || start + numFrames > own.getSize())
+        return nullptr;
+
+    adding = writeCount > start;
+
+    if (adding)
+    {
+        padTo (start + numFrames);
+    }
+    else
+    {
+        padTo (start);
+        writeCount = start + numFrames;
+    }
+
+    return own.getFrames() + start;
+}
+
+void SSE2TransportBuffer::addAt (const SSE2Frame* frames, int start, int numFrames) noexcept
+{
+    takeOwnCopy();
 
     const int end = std::min (start + numFrames, own.getSize());
 
@@ -110,8 +179,7 @@ void SSE2TransportBuffer::addAt (const SSE2Frame* frames, int start, int numFram
     const int added = std::max (0, std::min (end, writeCount) - start);
     auto* to = out + start;
 
-    for (int i = 0; i < added; ++i)
-        sse2::store (to[i], sse2::add (sse2::load (to[i]), sse2::load (frames[i])));
+    addFrames (to, frames, added);
 
     std::copy (frames + added, frames + (end - start), to + added);
 

@@ -53,6 +53,14 @@ public:
         into the own one first. Frames beyond the current frame count are left out. */
     void addAt (const SSE2Frame* frames, int start, int numFrames) noexcept;
 
+    /** The frames start .. start + n - 1 of this block for a writer that mixes itself straight
+        into them, with the numbers of addAt: a borrowed buffer is copied into the own one first.
+        When no earlier writer of the block reached start, adding is set false and the writer
+        must write all n frames (they count as written); otherwise adding is set true, the
+        frames not yet written are silenced and the writer adds into them. Null when they do
+        not all lie inside the frame count. */
+    SSE2Frame* framesToMixAt (int start, int numFrames, bool& adding) noexcept;
+
     int getWriteCount() const noexcept                      { return writeCount; }
     bool isForwarded() const noexcept                       { return forwarded != nullptr; }
     int getCapacity() const noexcept                        { return own.getCapacity(); }
@@ -62,6 +70,8 @@ public:
     void clear() noexcept;
 
 private:
+    void takeOwnCopy() noexcept;
+
     int writeCount = 0;
     SSE2Buffer own;
     SSE2Buffer* forwarded = nullptr;

@@ -4,6 +4,8 @@
 #include "AudioDataPart.h"
 #include "AudioFormatManagerEx.h"
 
+#include "Tarqlib/core/ProductInfo.h"
+
 #include <cmath>
 
 namespace tarq::sampler
@@ -80,7 +82,17 @@ AudioDataOverviewImage::~AudioDataOverviewImage()
 
 juce::File AudioDataOverviewImage::getCacheFileFor (const juce::File& source)
 {
-    return source.withFileExtension ("wpk");
+    if (core::ProductInfo::canWriteBelow (source.getParentDirectory()))
+        return source.withFileExtension ("wpk");
+
+    // The same path with other contents (a sample replaced in an installed folder) gets another
+    // name, so a stale cache is never even opened; the recorded description still guards it.
+    const auto identity = source.getFullPathName() + "\n" + juce::String (source.getSize())
+                          + "\n" + juce::String (source.getLastModificationTime().toMilliseconds());
+    const auto key = juce::String::toHexString (identity.hashCode64()).paddedLeft ('0', 16);
+
+    return core::ProductInfo::getUserCacheFolder().getChildFile (overviewCacheFolderName)
+               .getChildFile (juce::File::createLegalFileName (source.getFileName()) + "-" + key + ".wpk");
 }
 
 void AudioDataOverviewImage::stopComputing()
@@ -320,6 +332,9 @@ void AudioDataOverviewImage::summariseMemory()
 void AudioDataOverviewImage::writeCache()
 {
     if (cacheFile == juce::File() || reader == nullptr || reader->sampleRate <= 0.0)
+        return;
+
+    if (! cacheFile.getParentDirectory().createDirectory())
         return;
 
     // Written aside and moved into place only when complete, so a reader never meets half a cache.

@@ -23,6 +23,8 @@ class AudioDataPart;
 
     Whenever the source file exists the peaks come from the file (file mode) and are kept in a
     cache file beside it (the source's name with the extension "wpk", a 16-bit WAV of the peaks),
+    or, when the program cannot write the source's folder (installed factory sounds), in the
+    user's cache folder under a name made from the source's path, size and modification time;
     so the next overview of the same file reads them instead. A cache is used only when it was
     made from this very file as it is now (its name, size, modification time and length are
     recorded in it) and holds every peak; otherwise it is rebuilt. Without a file the peaks come
@@ -100,8 +102,14 @@ public:
     const juce::File& getSourceFile() const noexcept    { return sourceFile; }
     const juce::File& getCacheFile() const noexcept     { return cacheFile; }
 
-    /** The cache file of a source: its path with the extension "wpk". */
+    /** The cache file of a source: its path with the extension "wpk" when its folder can be
+        written (core::ProductInfo::canWriteBelow), else "<name>-<key>.wpk" in the "overviews"
+        folder of the user's cache folder, the key made from the source's path, size and
+        modification time. */
     static juce::File getCacheFileFor (const juce::File& source);
+
+    /** The folder below the user's cache folder that holds the caches of unwritable folders. */
+    static constexpr const char* overviewCacheFolderName = "overviews";
 
     /** Waits until the computation has ended, up to the timeout; true when it is complete.
         [message thread; tests and benchmarks] */

@@ -53,6 +53,10 @@ public:
     /** The note-off of the pad's key. [audio thread] */
     virtual void stop() noexcept {}
 
+    /** Whether no edit holds a lock that the pad's notes and strips take in a block (each tried
+        and let go): the sampler's block plays only when every pad answers true. [audio thread] */
+    virtual bool isFree() const noexcept                        { return true; }
+
     /** Empties what the pad holds (its sounds and effects), to the history's trash with a
         history; nothing here. */
     virtual void clear (core::TarqHistory* /*history*/) {}

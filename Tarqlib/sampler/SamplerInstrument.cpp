@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SamplerInstrument.h"
 
+#include "Tarqlib/core/LockRanks.h"
 #include "Tarqlib/core/XmlTools.h"
 #include "Tarqlib/frame/TarqFrame.h"
 #include "Tarqlib/fx/ElementTypes.h"
@@ -115,9 +116,16 @@ void SamplerInstrument::setMidiSelect (bool shouldSelect)
         sendChangeMessage();
 }
 
-bool SamplerInstrument::isAnyVoiceGroupActive() const
+bool SamplerInstrument::isAnyVoiceGroupActive() const noexcept
 {
-    for (auto* group : const_cast<SamplerInstrument*> (this)->getVoiceGroups().getTypedItems())
+    auto& groups = const_cast<SamplerInstrument*> (this)->getVoiceGroups();
+    const core::ScopedRankedTryLock sl (groups.getLock(), groups.getLockRank());
+
+    // While an edit holds the list, its groups may still sound: the answer errs on that side.
+    if (! sl.isLocked())
+        return true;
+
+    for (auto* group : groups.getTypedItems())
         if (group->getNumActiveVoices() > 0)
             return true;
 

@@ -101,8 +101,9 @@ public:
     virtual bool isBussesVisible() const                        { return bussesVisible; }
     virtual void setBussesVisible (bool shouldBeVisible);
 
-    /** Whether any voice group has a voice sounding. */
-    bool isAnyVoiceGroupActive() const;
+    /** Whether any voice group has a voice sounding; true while an edit holds the group list.
+        [any thread]; tries the list's lock. */
+    bool isAnyVoiceGroupActive() const noexcept;
 
     //==============================================================================
     modulation::SamplerResources& getResources() noexcept       { return resources; }

@@ -6,6 +6,7 @@
 #include "Tarqlib/frame/FrameConfig.h"
 #include "Tarqlib/frame/TarqFrame.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tarq::sampler
@@ -59,6 +60,8 @@ SamplerInstrumentModule::SamplerInstrumentModule (frame::TarqFrame* frameToUse, 
 {
     keptEvents.ensureSize ((size_t) frame::config::midiBufferBytes);
     pendingEvents.ensureSize ((size_t) frame::config::midiBufferBytes);
+    retryEvents.ensureSize ((size_t) frame::config::midiBufferBytes);
+    eventScratch.ensureSize ((size_t) frame::config::midiBufferBytes);
 }
 
 SamplerInstrumentModule::~SamplerInstrumentModule()
@@ -75,8 +78,11 @@ void SamplerInstrumentModule::prepareToPlay (double sampleRate, int blockSize)
 {
     SamplerInstrument::prepareToPlay (sampleRate, blockSize);
     ownedResources->prepareToPlay (sampleRate, blockSize);
+    preparedBlockSize = blockSize;
     keptEvents.ensureSize ((size_t) frame::config::midiBufferBytes);
     pendingEvents.ensureSize ((size_t) frame::config::midiBufferBytes);
+    retryEvents.ensureSize ((size_t) frame::config::midiBufferBytes);
+    eventScratch.ensureSize ((size_t) frame::config::midiBufferBytes);
     updateLatency();
 }
 
@@ -102,6 +108,70 @@ int SamplerInstrumentModule::updatePadLatencyCompensation()
 }
 
 //==============================================================================
+bool SamplerInstrumentModule::beginModelChange()
+{
+    const double rate = getSampleRate();
+    const auto& groups = getVoiceGroups().getTypedItems();
+    int longestFade = 0;
+
+    // Notes that come now would start voices that the change cuts off: they wait for the new
+    // model. The bound keeps a change that never comes from silencing the instrument.
+    const int blockSize = juce::jmax (1, preparedBlockSize);
+    const auto maxHoldBlocks = (juce::uint32) juce::jmax (1.0, 0.5 * rate / blockSize);
+    holdEventsUntilBlock.store (juce::jmax ((juce::uint32) 1, getRenderedBlockCount() + maxHoldBlocks));
+
+    for (auto* group : groups)
+    {
+        group->requestStopAllVoices();
+        longestFade = std::max (longestFade, group->getCrossfadeLength());
+    }
+
+    const auto anySounds = [&groups]
+    {
+        for (auto* group : groups)
+            if (group->getActiveVoiceCount() > 0)
+                return true;
+
+        return false;
+    };
+
+    if (rate <= 0.0)
+        return ! anySounds();
+
+    // The fades take their length in rendered samples; the bounds leave room for a few blocks
+    // and for a busy machine, and a stalled audio side (no device, every block skipped) ends
+    // the wait early: nothing would fade then however long the wait.
+    const double fadeMs = 1000.0 * longestFade / rate;
+    const double stallMs = 50.0;
+    const double startMs = juce::Time::getMillisecondCounterHiRes();
+    const double deadlineMs = startMs + fadeMs + 4.0 * stallMs;
+    auto lastBlocks = getRenderedBlockCount();
+    double lastProgressMs = startMs;
+
+    while (anySounds())
+    {
+        const double nowMs = juce::Time::getMillisecondCounterHiRes();
+
+        if (const auto blocks = getRenderedBlockCount(); blocks != lastBlocks)
+        {
+            lastBlocks = blocks;
+            lastProgressMs = nowMs;
+        }
+
+        if (nowMs > deadlineMs || nowMs - lastProgressMs > stallMs)
+            return false;
+
+        juce::Thread::sleep (1);
+    }
+
+    return true;
+}
+
+void SamplerInstrumentModule::endModelChange() noexcept
+{
+    holdEventsUntilBlock.store (0);
+}
+
 void SamplerInstrumentModule::keepEventsForNextBlock (const juce::MidiBuffer& events) noexcept
 {
     // The releases always get their room; the rest only while three quarters are free.
@@ -119,11 +189,26 @@ void SamplerInstrumentModule::keepEventsForNextBlock (const juce::MidiBuffer& ev
 
 void SamplerInstrumentModule::mergeWaitingEvents (juce::MidiBuffer& events, int numSamples) noexcept
 {
-    for (const auto event : keptEvents)
-        if (! addWithinRoom (events, event.data, event.numBytes, 0))
-            droppedEvents.fetch_add (1, std::memory_order_relaxed);
+    // The kept events are older than all of this block's, also than those the frame kept at
+    // its start: they come first (a note-off must not overtake its note-on).
+    if (! keptEvents.isEmpty())
+    {
+        eventScratch.clear();
 
-    keptEvents.clear();
+        for (const auto event : events)
+            if (! addWithinRoom (eventScratch, event.data, event.numBytes, event.samplePosition))
+                droppedEvents.fetch_add (1, std::memory_order_relaxed);
+
+        events.clear();
+
+        for (const auto* source : { &keptEvents, &eventScratch })
+            for (const auto event : *source)
+                if (! addWithinRoom (events, event.data, event.numBytes, event.samplePosition))
+                    droppedEvents.fetch_add (1, std::memory_order_relaxed);
+
+        keptEvents.clear();
+        eventScratch.clear();
+    }
 
     // The pad views' notes (queued on the message thread) join at their positions.
     getHub().getStats().takePendingEvents (pendingEvents);
@@ -167,7 +252,7 @@ void SamplerInstrumentModule::processBlock()
     // The pads, their keys and the audible ones stay as they are for the whole block.
     const core::ScopedRankedTryLock gridLock (grid.getLock(), grid.getLockRank());
 
-    if (! gridLock.isLocked())
+    if (! gridLock.isLocked() || ! isEveryLockFree())
     {
         keepEventsForNextBlock (events);
         output.silenceUnwrittenChannels();
@@ -177,15 +262,29 @@ void SamplerInstrumentModule::processBlock()
 
     output.silenceUnwrittenChannels();
     setBlockOutput (&output);
+    renderedBlocks.fetch_add (1, std::memory_order_relaxed);
 
     auto& buses = getBusList();
     buses.prepareBlock (numSamples);
     grid.prepareBlock (numSamples);
     mixIntoBuses (numSamples);
 
-    mergeWaitingEvents (events, numSamples);
+    // While the model is about to change the events wait for the new one; the voices fade.
+    if (const auto holdUntil = holdEventsUntilBlock.load(); holdUntil != 0 && renderedBlocks.load() < holdUntil)
+    {
+        keepEventsForNextBlock (events);
+        events.clear();
+    }
+    else
+    {
+        mergeWaitingEvents (events, numSamples);
+    }
+
     getHub().handleMidiBuffer (events);
     readPlayHead();
+    blockStartPosition = transport.ppqPosition;
+
+    replayRetriedNotes();
 
     int samplesDone = 0;
     int samplesLeft = numSamples;
@@ -228,9 +327,82 @@ void SamplerInstrumentModule::processBlock()
             dispatch (eventData, eventBytes);
     }
 
+    // The strips and buses render the whole block at once, so they read every piece's values.
+    getResources().showWholeBlock (numSamples);
     grid.renderPadBuses (numSamples, buses.getUnroutedMix());
     buses.processBlock (numSamples, &output);
     setBlockOutput (nullptr);
+
+    publishedBpm.store (transport.bpm, std::memory_order_relaxed);
+    publishedPpq.store (transport.ppqPosition, std::memory_order_relaxed);
+}
+
+bool SamplerInstrumentModule::isEveryLockFree() noexcept
+{
+    // Tried and let go one at a time, as the block takes them later; the block holds the grid's
+    // lock, and edits that delete what the block walks hold the frame's, so what is found here
+    // is still there when the block takes it.
+    if (! getVoiceGroups().isFree() || ! getSoundList().isFree())
+        return false;
+
+    const auto& pads = getPadGrid().getTypedItems();
+
+    for (int i = pads.size(); --i >= 0;)
+        if (! pads.getUnchecked (i)->isFree())
+            return false;
+
+    return true;
+}
+
+void SamplerInstrumentModule::replayRetriedNotes() noexcept
+{
+    if (retryEvents.isEmpty())
+        return;
+
+    eventScratch.swapWith (retryEvents);
+
+    for (const auto event : eventScratch)
+        playOnPad (event.data, event.numBytes);
+
+    eventScratch.clear();
+}
+
+void SamplerInstrumentModule::playOnPad (const juce::uint8* data, int numBytes) noexcept
+{
+    const bool isOn = (data[0] & 0xf0) == 0x90 && numBytes > 2 && (data[2] & 0x7f) != 0;
+    const int key = data[1] & 0x7f;
+    auto& grid = getPadGrid();
+    auto* pad = grid.getPadForKey (key);
+
+    if (pad == nullptr || ! (isOn ? grid.isPlayable (*pad) : grid.holdsPad (*pad)))
+        return;
+
+    // A note that meets an edit holding a lock below the grid is played again at the start of
+    // the next block (its sources were told already): a lost note-off would hang its voices.
+    // While one waits, the notes after it wait behind it, so that none overtakes it.
+    if (! retryEvents.isEmpty())
+    {
+        keepForRetry (data, numBytes);
+        return;
+    }
+
+    const auto missesBefore = dsp::busyNotes::get();
+
+    if (isOn)
+        pad->trigger (data[2] & 0x7f, (data[0] & 0x0f) + 1);
+    else
+        pad->stop();
+
+    if (dsp::busyNotes::get() != missesBefore)
+        keepForRetry (data, numBytes);
+}
+
+void SamplerInstrumentModule::keepForRetry (const juce::uint8* data, int numBytes) noexcept
+{
+    retriedNotes.fetch_add (1, std::memory_order_relaxed);
+
+    if (! addWithinRoom (retryEvents, data, numBytes, 0))
+        droppedEvents.fetch_add (1, std::memory_order_relaxed);
 }
 
 void SamplerInstrumentModule::renderPiece (int start, int numSamples, bool last) noexcept
@@ -239,18 +411,12 @@ void SamplerInstrumentModule::renderPiece (int start, int numSamples, bool last)
     beatsPerSample = rate > 0.0 ? transport.bpm / (rate * 60.0) : 0.0;
     transport.subBlockBeats = numSamples * beatsPerSample;
 
-    // The host's position while it plays; otherwise the node's own, moved on before the piece.
-    if (isPlaying)
-    {
-        ownPosition = transport.ppqPosition;
-    }
-    else
-    {
-        ownPosition += transport.subBlockBeats;
-        transport.ppqPosition = ownPosition;
-    }
+    // Every piece at its own start: the host's block position moved on by the samples before
+    // the piece while the host plays, otherwise the node's own clock, which runs on from there.
+    transport.ppqPosition = isPlaying ? blockStartPosition + start * beatsPerSample : ownPosition;
+    ownPosition = transport.ppqPosition + transport.subBlockBeats;
 
-    getResources().renderModulationSources (numSamples, modulation::PlayPosition { transport.bpm, transport.ppqPosition });
+    getResources().renderModulationSources (numSamples, modulation::PlayPosition { transport.bpm, transport.ppqPosition }, start);
     getSoundList().renderVinylSounds (numSamples);
     getVoiceGroups().render (start, numSamples, transport, last);
 
@@ -264,7 +430,6 @@ void SamplerInstrumentModule::dispatch (const juce::uint8* data, int numBytes) n
         return;
 
     const int status = data[0] & 0xf0;
-    const int channel = (data[0] & 0x0f) + 1;
     const int first = data[1] & 0x7f;
     const int second = numBytes > 2 ? data[2] & 0x7f : 0;
     auto& grid = getPadGrid();
@@ -272,23 +437,10 @@ void SamplerInstrumentModule::dispatch (const juce::uint8* data, int numBytes) n
     // Three bytes at most: the message lives in its own storage, nothing is allocated.
     const juce::MidiMessage message (data[0], numBytes > 1 ? data[1] : 0, numBytes > 2 ? data[2] : 0);
 
-    if (status == 0x90 && second != 0)
-    {
-        getResources().handleMidiEvent (message);
-
-        if (auto* pad = grid.getPadForKey (first); pad != nullptr && grid.isPlayable (*pad))
-            pad->trigger (second, channel);
-
-        return;
-    }
-
     if (status == 0x80 || status == 0x90)
     {
         getResources().handleMidiEvent (message);
-
-        if (auto* pad = grid.getPadForKey (first); pad != nullptr && grid.holdsPad (*pad))
-            pad->stop();
-
+        playOnPad (data, numBytes);
         return;
     }
 
@@ -312,7 +464,22 @@ void SamplerInstrumentModule::dispatch (const juce::uint8* data, int numBytes) n
         const auto& pads = grid.getTypedItems();
 
         for (int i = pads.size(); --i >= 0;)
-            pads.getUnchecked (i)->stop();
+        {
+            auto* pad = pads.getUnchecked (i);
+            const auto missesBefore = dsp::busyNotes::get();
+            const bool waits = ! retryEvents.isEmpty();
+
+            if (! waits)
+                pad->stop();
+
+            // One that met an edit, or that would overtake a note waiting, gets its note-off
+            // in the next block.
+            if (const int key = pad->getKey(); key >= 0 && (waits || dsp::busyNotes::get() != missesBefore))
+            {
+                const juce::uint8 noteOff[] = { 0x80, (juce::uint8) (key & 0x7f), 0 };
+                keepForRetry (noteOff, 3);
+            }
+        }
 
         if (first == 120)
             getVoiceGroups().stopAllVoices();
@@ -321,18 +488,7 @@ void SamplerInstrumentModule::dispatch (const juce::uint8* data, int numBytes) n
     }
 
     if (first == 1)
-    {
-        auto& sounds = getSoundList();
-        const core::ScopedRankedTryLock sl (sounds.getLock(), sounds.getLockRank());
-
-        if (sl.isLocked())
-        {
-            const auto& all = sounds.getTypedItems();
-
-            for (int i = all.size(); --i >= 0;)
-                all.getUnchecked (i)->setVinylPosition ((double) second / 127.0);
-        }
-    }
+        getSoundList().setVinylPositions ((double) second / 127.0);
 
     getResources().handleMidiEvent (message);
 }

@@ -34,9 +34,12 @@ namespace detail
     fades every voice out over its group's fade-out.
 
     Threading: processBlock() [audio thread] holds the pad grid's lock (tried) for the whole
-    block, allocates nothing and waits for no lock; a block that finds the grid's lock taken is
-    silent and counted, and its MIDI events wait for the next block. Everything else [message
-    thread].
+    block, allocates nothing and waits for no lock. A block plays only when no edit holds any
+    lock that its notes and voices take (the grid, the voice group list and every group, every
+    pad's layer list, every voice pool, the sound list: each tried and let go at its start);
+    otherwise it is silent and counted, and its MIDI events wait for the next block. A note that
+    still meets an edit within the block (one that began after that check) is handed to its pad
+    again at the start of the next block, and counted. Everything else [message thread].
 */
 class SamplerInstrumentModule : private detail::SamplerResourcesHolder,
                                 public SamplerInstrument
@@ -66,15 +69,37 @@ public:
     void keepEventsForNextBlock (const juce::MidiBuffer& events) noexcept;
 
     //==============================================================================
-    /** Where the node stands in musical time. [audio thread writes] */
+    /** Where the node stands in musical time. [audio thread] */
     const dsp::SamplerTransport& getTransport() const noexcept  { return transport; }
+
+    /** The tempo and position in beats at the end of the last block. [any thread] */
+    double getPublishedBpm() const noexcept                     { return publishedBpm.load (std::memory_order_relaxed); }
+    double getPublishedPpqPosition() const noexcept             { return publishedPpq.load (std::memory_order_relaxed); }
     double getOwnPosition() const noexcept                      { return ownPosition; }
 
-    /** Blocks that were silent because an edit held the pad grid. [any thread] */
+    /** Blocks that were silent because an edit held the pad grid or a lock below it. [any thread] */
     int getSkippedBlockCount() const noexcept                   { return skippedBlocks.load (std::memory_order_relaxed); }
+
+    /** Notes that met an edit inside a block and were played again in the next. [any thread] */
+    int getRetriedNoteCount() const noexcept                    { return retriedNotes.load (std::memory_order_relaxed); }
 
     /** Events dropped because the room for kept events ran short. [any thread] */
     int getDroppedEventCount() const noexcept                   { return droppedEvents.load (std::memory_order_relaxed); }
+
+    /** Blocks that rendered (skipped ones not counted). [any thread] */
+    juce::uint32 getRenderedBlockCount() const noexcept         { return renderedBlocks.load (std::memory_order_relaxed); }
+
+    /** Before the model is replaced: the blocks' events wait for the new model (they are
+        kept, as a skipped block's are, until endModelChange() or for half a second at most),
+        every voice fades out over its group's fade-out ("chktime"), and this waits, holding no
+        lock, until the audio thread has played the fades, or until no block has rendered for a
+        while (no audio runs, or every block meets an edit), or until the longest fade and a few
+        blocks have passed. Answers whether every voice had ended.
+        [message thread, no lock held that the audio thread takes] */
+    bool beginModelChange();
+
+    /** The new model is in place: the kept events play from the next block on. [message thread] */
+    void endModelChange() noexcept;
 
     //==============================================================================
     /** The resources' element, then the instrument's. */
@@ -102,19 +127,32 @@ protected:
 private:
     void renderPiece (int start, int numSamples, bool last) noexcept;
     void dispatch (const juce::uint8* data, int numBytes) noexcept;
+    void playOnPad (const juce::uint8* data, int numBytes) noexcept;
+    void replayRetriedNotes() noexcept;
+    void keepForRetry (const juce::uint8* data, int numBytes) noexcept;
+    bool isEveryLockFree() noexcept;
     void mergeWaitingEvents (juce::MidiBuffer& events, int numSamples) noexcept;
 
     dsp::SamplerTransport transport;
     double beatsPerSample = 0.0;
-    double ownPosition = 0.0;
+    double ownPosition = 0.0;           // where the node's own clock starts the next piece
+    double blockStartPosition = 0.0;    // the block's first position, in quarter notes
     bool isPlaying = false;
 
     // Audio thread only; room reserved in prepareToPlay().
     juce::MidiBuffer keptEvents;
     juce::MidiBuffer pendingEvents;
+    juce::MidiBuffer retryEvents;       // pad notes that met an edit: their sources were told
+    juce::MidiBuffer eventScratch;      // the block's events while kept ones go first; retries being played
 
+    std::atomic<double> publishedBpm { 120.0 };
+    std::atomic<double> publishedPpq { 0.0 };
     std::atomic<int> skippedBlocks { 0 };
+    std::atomic<int> retriedNotes { 0 };
     std::atomic<int> droppedEvents { 0 };
+    std::atomic<juce::uint32> renderedBlocks { 0 };
+    std::atomic<juce::uint32> holdEventsUntilBlock { 0 };   // set by the message thread; 0 holds none
+    int preparedBlockSize = 0;                              // message thread
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SamplerInstrumentModule)
 };

@@ -24,6 +24,7 @@ void SoundList::renderVinylSounds (int numFrames) noexcept
         return;
     }
 
+    applyVinylPositions();
     const auto& sounds = getTypedItems();
 
     for (int i = sounds.size(); --i >= 0;)
@@ -40,6 +41,36 @@ void SoundList::renderVinylSounds (int numFrames) noexcept
         else
             ++skippedVinyl;
     }
+}
+
+void SoundList::setVinylPositions (double share) noexcept
+{
+    pendingVinylShare = share;
+    const core::ScopedRankedTryLock listLock (getLock(), getLockRank());
+
+    if (listLock.isLocked())
+        applyVinylPositions();
+    else
+        ++skippedVinyl;
+}
+
+void SoundList::applyVinylPositions() noexcept
+{
+    if (pendingVinylShare < 0.0)
+        return;
+
+    const auto& all = getTypedItems();
+
+    for (int i = all.size(); --i >= 0;)
+        all.getUnchecked (i)->setVinylPosition (pendingVinylShare);
+
+    pendingVinylShare = -1.0;
+}
+
+bool SoundList::isFree() const noexcept
+{
+    const core::ScopedRankedTryLock listLock (const_cast<SoundList*> (this)->getLock(), getLockRank());
+    return listLock.isLocked();
 }
 
 } // namespace tarq::sampler

@@ -34,6 +34,14 @@ public:
         [audio thread] */
     void renderVinylSounds (int numFrames) noexcept;
 
+    /** The modulation wheel: every sound's vinyl target moves to that share of its length. Kept
+        when an edit holds the list's lock and applied by the next vinyl render that gets it, so
+        no wheel message is lost. [audio thread] */
+    void setVinylPositions (double share) noexcept;
+
+    /** Whether no edit holds the list's lock now (tried and let go). [audio thread] */
+    bool isFree() const noexcept;
+
     /** The instrument's block holds its source lists' lock while it renders the vinyl blocks. */
     core::LockRank getLockRank() const noexcept override    { return core::LockRank::samplerList; }
 
@@ -41,7 +49,10 @@ public:
     int getSkippedVinylCount() const noexcept           { return skippedVinyl.load(); }
 
 private:
+    void applyVinylPositions() noexcept;
+
     std::atomic<int> skippedVinyl { 0 };
+    double pendingVinylShare = -1.0;        // [audio thread]; below 0 when none waits
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SoundList)
 };

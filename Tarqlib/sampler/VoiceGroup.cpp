@@ -38,6 +38,7 @@ dsp::Voice* VoiceGroup::noteOn (int key, const PlayParameters& playParameters, d
     if (! sl.isLocked())
     {
         ++skipped;
+        dsp::busyNotes::count();
         return nullptr;
     }
 
@@ -70,6 +71,7 @@ void VoiceGroup::noteOff (int key, std::uint32_t trigger) noexcept
     if (! sl.isLocked())
     {
         ++skipped;
+        dsp::busyNotes::count();
         return;
     }
 
@@ -112,6 +114,7 @@ dsp::Voice* VoiceGroup::startVoice (dsp::VoiceSource& pool) noexcept
     voice->group = this;
     voice->released = false;
     activeVoices.push_back (voice);
+    publishActiveCount();
     enforceVoiceLimit();
     return voice;
 }
@@ -221,8 +224,6 @@ void VoiceGroup::render (int numSamples, int start, const dsp::SamplerTransport&
 
     for (auto it = renderCopy.rbegin(); it != renderCopy.rend(); ++it)
         (*it)->render (numSamples, start, transport, last);
-
-    activeCount.store ((int) activeVoices.size(), std::memory_order_relaxed);
 }
 
 void VoiceGroup::forgetVoice (dsp::Voice& voice) noexcept
@@ -230,7 +231,16 @@ void VoiceGroup::forgetVoice (dsp::Voice& voice) noexcept
     const auto found = std::find (activeVoices.begin(), activeVoices.end(), &voice);
 
     if (found != activeVoices.end())
+    {
         activeVoices.erase (found);
+        publishActiveCount();
+    }
+}
+
+bool VoiceGroup::isFree() const noexcept
+{
+    const core::ScopedRankedTryLock sl (lock, core::LockRank::voiceGroup);
+    return sl.isLocked();
 }
 
 juce::Array<dsp::Voice*> VoiceGroup::getActiveVoices() const
@@ -342,6 +352,23 @@ void VoiceGroups::stopAllVoices() noexcept
 
     for (int i = groups.size(); --i >= 0;)
         groups.getUnchecked (i)->stopAllVoices();
+}
+
+bool VoiceGroups::isFree() const noexcept
+{
+    auto& list = const_cast<VoiceGroups&> (*this);
+    const core::ScopedRankedTryLock sl (list.getLock(), getLockRank());
+
+    if (! sl.isLocked())
+        return false;
+
+    const auto& groups = list.getTypedItems();
+
+    for (int i = groups.size(); --i >= 0;)
+        if (! groups.getUnchecked (i)->isFree())
+            return false;
+
+    return true;
 }
 
 void VoiceGroups::render (int start, int numSamples, const dsp::SamplerTransport& transport, bool last) noexcept

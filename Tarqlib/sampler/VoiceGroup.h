@@ -30,9 +30,10 @@ class PlayParameters;
     group never choke each other.
 
     Threading: noteOn, noteOff and render [audio thread], which only try the group's lock (a note
-    that meets an edit holding it does not sound, and is counted); everything else [message
-    thread], under the lock where it changes what the audio thread walks. The arrays the audio
-    thread uses are sized here, so nothing allocates while notes play.
+    that meets an edit holding it is counted, also in dsp::busyNotes, so that the sampler's block
+    plays it in its next block); everything else [message thread], under the lock where it
+    changes what the audio thread walks. The arrays the audio thread uses are sized here, so
+    nothing allocates while notes play.
 */
 class VoiceGroup : public core::ParamaterRecalculator,
                    public routing::AudioItem
@@ -89,7 +90,7 @@ public:
         [message thread] */
     void requestStopAllVoices() noexcept                        { stopRequested.store (true); }
 
-    /** The voices that sounded at the end of the last render (or note). [any thread] */
+    /** The voices that sound here now (as getNumActiveVoices()). [any thread] */
     int getActiveVoiceCount() const noexcept                    { return activeCount.load (std::memory_order_relaxed); }
 
     /** Makes the row view of a voice group in lists (the editor installs it). */
@@ -127,7 +128,11 @@ public:
 
     /** The voices that sound here now, oldest first (a copy). [message thread, or under the lock] */
     juce::Array<dsp::Voice*> getActiveVoices() const;
-    int getNumActiveVoices() const noexcept                     { return (int) activeVoices.size(); }
+    /** The voices that sound here now, as the last change of them left it. [any thread] */
+    int getNumActiveVoices() const noexcept                     { return activeCount.load (std::memory_order_relaxed); }
+
+    /** Whether no edit holds the group's lock now (tried and let go). [audio thread] */
+    bool isFree() const noexcept;
 
     /** The voice that the key's entry points at, or null. */
     dsp::Voice* getVoiceForKey (int key) const noexcept;
@@ -146,6 +151,7 @@ public:
 
 private:
     void releaseVoices (int key, std::uint32_t trigger) noexcept;
+    void publishActiveCount() noexcept          { activeCount.store ((int) activeVoices.size(), std::memory_order_relaxed); }
     void finishAll() noexcept;
 
     std::atomic<int> crossfadeLength { 0 };
@@ -164,7 +170,7 @@ private:
     std::atomic<int> skipped { 0 };
     std::atomic<int> pendingLimit { -1 };       // written by the message thread, taken by the audio thread
     std::atomic<bool> stopRequested { false };  // set by the message thread, taken by the audio thread
-    std::atomic<int> activeCount { 0 };         // written under the lock, read by views
+    std::atomic<int> activeCount { 0 };         // written under the lock at every change of activeVoices, read anywhere
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (VoiceGroup)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VoiceGroup)
@@ -191,6 +197,10 @@ public:
 
     /** The sampler's block holds its source lists' lock while it renders the groups. */
     core::LockRank getLockRank() const noexcept override    { return core::LockRank::samplerList; }
+
+    /** Whether no edit holds the list's lock or any group's now (each tried and let go).
+        [audio thread] */
+    bool isFree() const noexcept;
 
     /** Sub-blocks in which an edit held the list's lock. [any thread] */
     int getSkippedCount() const noexcept                    { return skipped.load(); }

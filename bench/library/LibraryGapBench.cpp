@@ -4,12 +4,14 @@
 // of all 10,000 results, selected, by a drag of the rating slider and its release. Reported:
 // the longest the message thread was busy between two ticks of a 1-ms timer, on the thread's
 // own clock (so that a loaded machine's scheduling does not count), and the wall-clock time of
-// the work. The peer, in the same run: the same loop with nothing to do; "gapRatio" is ours
+// the work. Beside them, the missing-file dialog's search of 10,000 folders (100 x 100) for one
+// name, which its tests show runs beside the message loop. The peer, in the same run: the same loop with nothing to do; "gapRatio" is ours
 // over the idle loop's. Goal: a largest gap under 10 ms.
 
 #include "Tarqlib/gui/EditorFactories.h"
 #include "Tarqlib/gui/ScriptedUserChoices.h"
 #include "Tarqlib/gui/TobbelLook.h"
+#include "Tarqlib/library/MissingFileSearch.h"
 #include "Tarqlib/library/Tagomat.h"
 #include "Tarqlib/library/gui/TagomatGUI.h"
 #include "Tarqlib/sampler/AudioFormatManagerEx.h"
@@ -196,6 +198,43 @@ namespace
             state.counters["gapRatio"] = watchdog.largestGapMs / idleGapMs;
     }
 
+    void BM_MissingFileSearchOfTenThousandFolders (benchmark::State& state)
+    {
+        const auto root = bench::getBenchFolder().getChildFile ("gaps-search");
+        root.deleteRecursively();
+
+        for (int i = 0; i < 100; ++i)
+            for (int j = 0; j < 100; ++j)
+                root.getChildFile ("a" + juce::String (i)).getChildFile ("b" + juce::String (j)).createDirectory();
+
+        root.getChildFile ("a99/b99/kick.wav").create();
+        library::MissingFileSearch search;
+        Watchdog watchdog;
+        double seconds = 0.0;
+        int found = 0;
+
+        for (auto _ : state)
+        {
+            watchdog.start();
+            const auto start = Clock::now();
+            search.start ({ "kick.wav" }, { root }, true,
+                          [&] (const library::MissingFileSearch::Found& paths, bool) { found = (int) paths.size(); });
+            pumpUntil ([&] { return ! search.isSearching(); });
+            seconds = std::chrono::duration<double> (Clock::now() - start).count();
+            watchdog.stopTimer();
+        }
+
+        state.counters["largestGapMs"] = watchdog.largestGapMs;
+        state.counters["seconds"] = seconds;
+        state.counters["folders"] = search.getNumFoldersSearched();
+        state.counters["found"] = found;
+
+        if (idleGapMs > 0.0)
+            state.counters["gapRatio"] = watchdog.largestGapMs / idleGapMs;
+
+        root.deleteRecursively();
+    }
+
     void BM_RatingAllResultsBySliderDrag (benchmark::State& state)
     {
         auto& f = fixture();
@@ -243,4 +282,5 @@ namespace
 
 BENCHMARK (BM_IdleMessageLoop)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ImportFromTheAddButton)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_MissingFileSearchOfTenThousandFolders)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_RatingAllResultsBySliderDrag)->Iterations (1)->Unit (benchmark::kMillisecond);

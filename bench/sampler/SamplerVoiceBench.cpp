@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // 256 voices of one looped 1 s sample (mono, as the peers' tone, or stereo), each at the pitch
 // of a key of 49 to 71 without 60 (the keys of the peers' pattern), with cubic Hermite
-// interpolation and per-sample gain and pan from a modulation source, mixed into one bus, through
-// SamplerSoundSource; beside them, in the same run and in turns (7 rounds of 2 s of 44.1 kHz
-// output each), a plain scalar loop in floats with the arithmetic of the peers' plain loop
-// (naive-voice.cpp: 4-point Hermite, a gain and a pan ramp updated every sample, stereo float
-// out), reading the same sample at the same pitches. The unpitched pair plays every voice at
-// unity pitch beside a plain copy-and-add: the same loop without the interpolation (each frame
-// read as it lies, the same gain and pan ramps), and a bare one that only adds the frames.
+// interpolation and per-sample gain and pan from a modulation source, each adding itself into
+// one bus through SamplerSoundSource as a layer voice does into its layer bus; beside them, in
+// the same run and in turns (7 rounds of 2 s of 44.1 kHz output each), a plain scalar loop in
+// floats with the arithmetic of the peers' plain loop (naive-voice.cpp: 4-point Hermite, a gain
+// and a pan ramp updated every sample, stereo float out), reading the same sample at the same
+// pitches. The unpitched pair plays every voice at unity pitch beside a plain copy-and-add: the
+// same loop without the interpolation (each frame read as it lies, the same gain and pan ramps),
+// and a bare one that only adds the frames.
 // Items are voice-samples, all counted: every voice sounds on every frame. "nsPerVoiceSample" is
 // ours, "plainNsPerVoiceSample" the plain loop's, "vsPlain" the median of the rounds' ratios
 // (ours over the plain loop's time, below 1 where ours is faster) and "timesFaster" its inverse.
@@ -123,7 +124,6 @@ namespace
             for (int i = 0; i < blockSize; ++i)
                 curve[(size_t) i] = curveAt (i);
 
-            voiceBlock.setSize (blockSize);
             bus.setSize (blockSize);
         }
 
@@ -135,7 +135,8 @@ namespace
             folder.deleteRecursively();
         }
 
-        /** One block: the source writes its per-voice values, every voice renders and is added. */
+        /** One block: the source writes its per-voice values, every voice renders and adds
+            itself into the bus, as a layer voice does into its layer bus. */
         void renderBlock() noexcept
         {
             auto& poly = source.getPolyValues();
@@ -145,15 +146,7 @@ namespace
             bus.clear();
 
             for (auto& voice : voices)
-            {
-                voice->render (voiceBlock);
-
-                for (int i = 0; i < blockSize; ++i)
-                {
-                    bus[i].right += voiceBlock[i].right;
-                    bus[i].left += voiceBlock[i].left;
-                }
-            }
+                voice->renderInto (bus.getFrames(), blockSize, true);
         }
 
         void render (int frames) noexcept
@@ -175,7 +168,7 @@ namespace
         std::vector<std::unique_ptr<tarq::sampler::PlayParameters>> playParameters;
         std::vector<std::unique_ptr<tarq::sampler::dsp::SamplerSoundSource>> voices;
         std::vector<double> curve;
-        SSE2Buffer voiceBlock, bus;
+        SSE2Buffer bus;
     };
 
     /** The peers' plain loop: per voice and block, new gain and pan targets reached by ramps

@@ -3,8 +3,8 @@
 // samples of 0.99 s), each pad struck once a second, the pads a sixteenth of a second apart, so
 // that up to 64 voices sound and a note starts every 62.5 ms; 60 s of 44.1 kHz through the frame
 // in blocks of 256. Beside it, in the same run and in turns (12 rounds of 5 s each), its sound
-// sources alone: 64 voices of the same samples, looped, rendered by their sound sources and mixed
-// into one bus (64 voice-samples a frame).
+// sources alone: 64 voices of the same samples, looped, their sound sources adding themselves into
+// one bus as layer voices do into their layer buses (64 voice-samples a frame).
 // The instrument's voice-samples are counted, not assumed: the same pattern rendered untimed from
 // copies of the samples that hold one constant value gives, frame by frame, the number of voices
 // sounding (the output over one voice's level; fading voices count by their gain), so a voice
@@ -187,7 +187,7 @@ namespace
         return counts;
     }
 
-    /** 64 voices of the same samples, looped, read by their sound sources and mixed into one bus. */
+    /** 64 voices of the same samples, looped, read by their sound sources straight into one bus. */
     struct SourcesAlone
     {
         explicit SourcesAlone (const Samples& samples)
@@ -215,7 +215,6 @@ namespace
                 sources.back()->start (playParameters);
             }
 
-            block.setSize (blockSize);
             bus.setSize (blockSize);
         }
 
@@ -232,15 +231,7 @@ namespace
                 bus.clear();
 
                 for (auto& source : sources)
-                {
-                    source->render (block);
-
-                    for (int i = 0; i < blockSize; ++i)
-                    {
-                        bus[i].right += block[i].right;
-                        bus[i].left += block[i].left;
-                    }
-                }
+                    source->renderInto (bus.getFrames(), blockSize, true);
 
                 benchmark::DoNotOptimize (bus.getFrames());
             }
@@ -250,7 +241,7 @@ namespace
         tarq::sampler::PlayParameters playParameters;
         std::vector<std::unique_ptr<tarq::sampler::SamplerSoundSourceProvider>> providers;
         std::vector<std::unique_ptr<tarq::sampler::dsp::SamplerSoundSource>> sources;
-        tarq::routing::SSE2Buffer block, bus;
+        tarq::routing::SSE2Buffer bus;
     };
 }
 

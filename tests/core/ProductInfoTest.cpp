@@ -90,3 +90,55 @@ TEST (ProductInfo, FactoryFilesGoToTheUserFolderWhenTheFactoryFolderIsReadOnly)
     factory.setReadOnly (false);
     userCopy.deleteFile();
 }
+
+TEST (ProductInfo, FactoryDataTravelsWithTheBundleOrTheInstalledProgram)
+{
+    const auto base = tarq::test::getTestUserFolder().getChildFile ("beside");
+    const auto module = base.getChildFile ("copied/Vrom.vst3/Contents/x86_64-linux/Vrom.so");
+    const auto program = base.getChildFile ("prefix/bin/Vrom");
+    const auto loose = base.getChildFile ("loose/Vrom.so");
+    const auto bundleData = base.getChildFile ("copied/Vrom.vst3/Contents/Resources/Tarq");
+    const auto programData = base.getChildFile ("prefix/share/vrom/Tarq");
+
+    // Without the data beside them, neither finds any (the next places are then looked at).
+    EXPECT_EQ (ProductInfo::findFactoryBeside (module), juce::File());
+    EXPECT_EQ (ProductInfo::findFactoryBeside (program), juce::File());
+
+    ASSERT_TRUE (bundleData.createDirectory());
+    ASSERT_TRUE (programData.createDirectory());
+    ASSERT_TRUE (base.getChildFile ("loose/Resources/Tarq").createDirectory());
+    ASSERT_TRUE (base.getChildFile ("prefix/share/Tarq").createDirectory());
+
+    struct Case { juce::File code; juce::File expected; };
+
+    for (const auto& c : { Case { module, bundleData },
+                           Case { program, programData },
+                           // A module outside a bundle, a program outside a "bin" folder.
+                           Case { loose, {} },
+                           Case { base.getChildFile ("prefix/Vrom"), {} } })
+    {
+        SCOPED_TRACE (c.code.getFullPathName());
+        EXPECT_EQ (ProductInfo::findFactoryBeside (c.code), c.expected);
+    }
+
+    base.deleteRecursively();
+}
+
+TEST (ProductInfo, AFactoryFolderThatCountsAsReadOnlySendsItsFilesToTheUserFolder)
+{
+    // Permissions do not stop root: the folder is made read-only through the installed check.
+    const auto factory = tarq::test::getTestFactoryFolder().getChildFile ("installed");
+    ASSERT_TRUE (factory.createDirectory());
+    ScopedEnvironment f ("TARQ_FACTORY_DIR", factory.getFullPathName());
+    ProductInfo::setWriteCheck ([factory] (const juce::File& folder) { return ! (folder == factory || folder.isAChildOf (factory)); });
+
+    EXPECT_FALSE (ProductInfo::canWriteBelow (factory.getChildFile ("GR-U-M-E")));
+    EXPECT_TRUE (ProductInfo::canWriteBelow (ProductInfo::getUserMakerFolder()));
+
+    const auto userCopy = ProductInfo::getUserMakerFolder().getChildFile ("Vrom/freeze.xml");
+    EXPECT_EQ (ProductInfo::getCommonFileForWriting ("Vrom/freeze.xml"), userCopy);
+
+    ProductInfo::setWriteCheck ({});
+    EXPECT_EQ (ProductInfo::getCommonFileForWriting ("Vrom/freeze.xml"), factory.getChildFile ("Vrom/freeze.xml"));
+    factory.deleteRecursively();
+}

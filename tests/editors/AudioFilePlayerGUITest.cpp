@@ -81,7 +81,7 @@ namespace
         const int y = strip.getBounds().getCentreY();
 
         for (int x = strip.getX(); x < strip.getRight(); ++x)
-            if (image.getPixelAt (x, y) == juce::Colour (0xff6c96c4))
+            if (image.getPixelAt (x, y) == tarq::gui::TobbelLook::getInstance()->highlightColour)
                 return x;
 
         return -1;

@@ -100,7 +100,7 @@ TEST (MapEditorII, TabsSetTheModeOutsideTheHistory)
 
     rig.clickTab (0);
     EXPECT_EQ (rig.map.getMode(), 0);
-    EXPECT_DOUBLE_EQ (rig.map.getTable()[64], 64.0 / 128.0);
+    EXPECT_NEAR (rig.map.getTable()[64], 64.0 / 127.0, 1e-15);
     EXPECT_FALSE (rig.host.history.canUndo());
 }
 

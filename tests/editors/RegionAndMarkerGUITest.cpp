@@ -40,7 +40,8 @@ namespace
 
     bool isAccent (juce::Colour c)
     {
-        return std::abs ((int) c.getBlue() - 0xc4) < 8 && std::abs ((int) c.getRed() - 0x6c) < 8;
+        const auto accent = tarq::gui::TobbelLook::getInstance()->highlightColour;
+        return std::abs ((int) c.getBlue() - (int) accent.getBlue()) < 8 && std::abs ((int) c.getRed() - (int) accent.getRed()) < 8;
     }
 
     /** A loop with regions and markers in a loop view in the test window. */

@@ -129,7 +129,8 @@ TEST_F (WaveViewTest, WhileTheFileLoadsTheRestIsVeiledInTheAccentColour)
     const auto veiled = image.getPixelAt (350, 3);
     EXPECT_EQ (loaded.getARGB(), dark.getARGB());
     EXPECT_NE (veiled.getARGB(), dark.getARGB());
-    EXPECT_NEAR (veiled.getBlue(), dark.getBlue() + 0.3 * (0xc4 - dark.getBlue()), 3.0);
+    const auto accent = gui::TobbelLook::getInstance()->highlightColour;
+    EXPECT_NEAR (veiled.getBlue(), dark.getBlue() + 0.3 * (accent.getBlue() - dark.getBlue()), 3.0);
     EXPECT_NE (image.getPixelAt (199, 3).getARGB(), image.getPixelAt (201, 3).getARGB()) << "the veil starts at 0.4 W";
 
     test::Snapshots::savePng (view, "WaveViewLoading40");

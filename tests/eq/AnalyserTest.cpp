@@ -505,20 +505,12 @@ TEST (StereoAnalyzerThreads, PushNeverWaitsAndAllocatesNothing)
         EXPECT_EQ (counter.getCount(), 0);
     }
 
-    // While another thread holds the ring, a push returns at once and the block is counted.
-    const juce::ScopedLock held (analyser.getRingLock());
-    std::chrono::steady_clock::duration took {};
-
-    std::thread audio ([&]
-    {
-        const auto start = std::chrono::steady_clock::now();
-        analyser.push (block);
-        took = std::chrono::steady_clock::now() - start;
-    });
-
-    audio.join();
+    // While another thread holds the ring, a push comes back before the ring is let go, and the
+    // block is counted.
+    const test::LockHeldElsewhere held (analyser.getRingLock());
+    analyser.push (block);
+    EXPECT_TRUE (held.isHeld());
     EXPECT_EQ (analyser.getDroppedBlockCount(), 1);
-    EXPECT_LT (std::chrono::duration_cast<std::chrono::milliseconds> (took).count(), 50);
 }
 
 TEST (StereoAnalyzerThreads, ReadersAndAPushingThread)

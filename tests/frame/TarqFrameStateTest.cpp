@@ -124,6 +124,81 @@ TEST (TarqFrameState, ARestoredInstanceTakesTheStateAndForgetsItsHistory)
     EXPECT_EQ (b.stateText(), a.stateText());
 }
 
+namespace
+{
+    /** Sees what the frame is like while the product reads its content. */
+    struct WatchingProduct : public test::FrameTestProduct
+    {
+        using FrameTestProduct::FrameTestProduct;
+
+        void readXmlAttributes (const juce::XmlElement& element, int restoreMode, core::TarqHistory* history) override
+        {
+            if (onRead != nullptr)
+                onRead();
+
+            FrameTestProduct::readXmlAttributes (element, restoreMode, history);
+        }
+
+        std::function<void()> onRead;
+    };
+
+    /** Lives from the preparation of a document until it has been applied. */
+    struct MarkedPreparation : public frame::PresetPreparation
+    {
+        explicit MarkedPreparation (bool& aliveFlag) : alive (aliveFlag)   { alive = true; }
+        ~MarkedPreparation() override                                   { alive = false; }
+
+        bool& alive;
+    };
+}
+
+TEST (TarqFrameState, AStateOrPresetFileIsPreparedBeforeItIsAppliedAndProcessingIsNeverSuspended)
+{
+    Instance a;
+    a.product->content = "kit one";
+    const auto state = a.saveState();
+
+    frame::TarqStudioFrame frame;
+    auto* product = new WatchingProduct (frame);
+    juce::StringArray prepared;
+    bool alive = false;
+    int reads = 0;
+
+    product->getPresets().setPreparer ([&] (const juce::XmlElement& document) -> std::unique_ptr<frame::PresetPreparation>
+    {
+        prepared.add (document.getStringAttribute ("content"));
+        return std::make_unique<MarkedPreparation> (alive);
+    });
+
+    product->onRead = [&]
+    {
+        ++reads;
+        EXPECT_TRUE (alive);
+        EXPECT_FALSE (frame.isSuspended());
+    };
+
+    // A host's state: the stored preset is prepared (not the whole element, nor a snapshot).
+    frame.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (product->content, "kit one");
+    EXPECT_EQ (prepared, juce::StringArray ("kit one"));
+    EXPECT_FALSE (alive);
+
+    // A preset file read for loading carries its preparation until it is current.
+    const auto file = test::getTestUserFolder().getChildFile ("kit two.xml");
+    a.product->content = "kit two";
+    ASSERT_TRUE (a.product->createPreset (&a.product->getPresets(), 1)->writeTo (file));
+
+    auto preset = product->getPresets().readPresetFile (file);
+    ASSERT_NE (preset, nullptr);
+    EXPECT_EQ (prepared, juce::StringArray ("kit one", "kit two"));
+    EXPECT_TRUE (alive);
+
+    product->getPresets().setCurrentPreset (std::move (preset), nullptr, 1);
+    EXPECT_EQ (product->content, "kit two");
+    EXPECT_FALSE (alive);
+    EXPECT_EQ (reads, 2);
+}
+
 TEST (TarqFrameState, RestoringOntoTheSameFrameKeepsItsFields)
 {
     Instance a;

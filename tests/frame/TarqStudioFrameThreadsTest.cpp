@@ -9,7 +9,6 @@
 
 using namespace tarq;
 using test::LockHeldElsewhere;
-using test::millisecondsOf;
 
 TEST (TarqStudioFrameThreads, ABlockThatFindsTheProcessorLockTakenIsSilentCountedAndItsMidiComesNext)
 {
@@ -23,9 +22,10 @@ TEST (TarqStudioFrameThreads, ABlockThatFindsTheProcessorLockTakenIsSilentCounte
     midi.addEvent (juce::MidiMessage::noteOff (1, 60), 40);
 
     {
-        const LockHeldElsewhere edit (s.frame.getLock(), 300);
+        const LockHeldElsewhere edit (s.frame.getLock());
         const test::ScopedLockWaitCounter waits;
-        EXPECT_LT (millisecondsOf ([&] { s.frame.processBlock (buffer, midi); }), 100.0);
+        s.frame.processBlock (buffer, midi);
+        EXPECT_TRUE (edit.isHeld());
         EXPECT_EQ (waits.getCount(), 0);
     }
 
@@ -53,8 +53,9 @@ TEST (TarqStudioFrameThreads, ANodeThatAnEditHoldsSilencesTheBlockInsteadOfStall
     juce::MidiBuffer midi;
 
     {
-        const LockHeldElsewhere edit (s.product->node.getLock(), 300);
-        EXPECT_LT (millisecondsOf ([&] { s.frame.processBlock (buffer, midi); }), 100.0);
+        const LockHeldElsewhere edit (s.product->node.getLock());
+        s.frame.processBlock (buffer, midi);
+        EXPECT_TRUE (edit.isHeld());
     }
 
     EXPECT_EQ (s.product->node.processCount, 0);

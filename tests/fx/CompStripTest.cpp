@@ -4,6 +4,7 @@
 // and Alt-bypass-all; the styles file; the gain-reduction meter; the list and its XML.
 
 #include "FxTestHelpers.h"
+#include "support/RealTimeCounters.h"
 
 #include "Tarqlib/fx/CompStrip.h"
 #include "Tarqlib/fx/ElementTypes.h"
@@ -240,29 +241,14 @@ TEST (CompStrip, RendersWhileTheRegistryIsHeld)
 {
     fx::CompStrip s;
     s.prepareToPlay (rate, 256);
-    std::atomic<bool> held { false }, done { false };
-
-    std::thread holder ([&]
-    {
-        const juce::ScopedLock lock (fx::CompStrip::getRegistryLock());
-        held = true;
-
-        while (! done)
-            std::this_thread::yield();
-    });
-
-    while (! held)
-        std::this_thread::yield();
-
     auto b = makeStereoSine (256, 4.0, 0.5, 0.5);
-    const auto start = juce::Time::getMillisecondCounterHiRes();
+    const test::LockHeldElsewhere held (fx::CompStrip::getRegistryLock());
+    const test::ScopedLockWaitCounter waits (fx::CompStrip::getRegistryLock());
     s.processStereoBlock (b);
-    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
-    done = true;
-    holder.join();
 
+    EXPECT_TRUE (held.isHeld());     // the block came back while the registry was still held
+    EXPECT_EQ (waits.getCount(), 0);
     EXPECT_EQ (s.getSkippedBlockCount(), 0);
-    EXPECT_LT (elapsed, 100.0);
 }
 
 TEST (CompStrip, StylesFromTheFactoryFile)
@@ -305,6 +291,45 @@ TEST (CompStrip, StylesFromTheFactoryFile)
         s.style.setValue (1.0);
         EXPECT_EQ (s.odd.getValue(), 7.0);
     }
+}
+
+TEST (CompStrip, TheShippedStylesAreOfferedAndEachChoiceSetsItsColouring)
+{
+    const auto shipped = juce::File (TARQ_SHIPPED_STYLES);
+    ASSERT_TRUE (shipped.existsAsFile()) << shipped.getFullPathName();
+    const StylesFile installed (shipped.loadFileAsString());
+
+    // What the file says, read on its own.
+    const auto parsed = juce::JSON::parse (shipped);
+    const auto* entries = parsed.getArray();
+    ASSERT_NE (entries, nullptr);
+    ASSERT_GE (entries->size(), 5);
+
+    fx::CompStrip s;
+    ASSERT_EQ (s.style.getNumOptions(), entries->size());
+    EXPECT_EQ (s.getPropertyParameters().size(), 1);
+
+    // The first style is the strip's own start: choosing it changes nothing.
+    EXPECT_EQ ((double) (*entries)[0]["noise"], s.noise.getValue());
+    EXPECT_EQ ((double) (*entries)[0]["odd"], s.odd.getValue());
+    EXPECT_EQ ((double) (*entries)[0]["even"], s.even.getValue());
+
+    juce::StringArray names;
+
+    for (int i = entries->size(); --i >= 0;)
+    {
+        const auto& entry = (*entries)[i];
+        SCOPED_TRACE (entry["name"].toString());
+        EXPECT_EQ (s.style.getOption (i)->getName(), entry["name"].toString());
+        names.addIfNotAlreadyThere (entry["name"].toString());
+
+        s.style.setValue ((double) i);
+        EXPECT_EQ (s.noise.getValue(), (double) entry["noise"]);
+        EXPECT_EQ (s.odd.getValue(), (double) entry["odd"]);
+        EXPECT_EQ (s.even.getValue(), (double) entry["even"]);
+    }
+
+    EXPECT_EQ (names.size(), entries->size()) << "every style has a name of its own";
 }
 
 TEST (CompStrip, GainReductionMeter)

@@ -266,7 +266,7 @@ TEST (MultiFXChainElement, LatencyOfTheActiveOversampler)
 {
     struct Case { const char* name; int ratio; int mode; int latency; };
 
-    for (auto c : { Case { "off", 0, 1, 0 }, Case { "x2 linear phase", 1, 1, 48 }, Case { "x4 linear phase", 2, 1, 48 },
+    for (auto c : { Case { "off", 0, 1, 0 }, Case { "x2 linear phase", 1, 1, 48 }, Case { "x4 linear phase", 2, 1, 54 },
                     Case { "x2 polyphase", 1, 0, 3 }, Case { "x4 polyphase", 2, 0, 5 } })
     {
         SCOPED_TRACE (c.name);

@@ -135,7 +135,7 @@ TEST (MultiFXChain, LatencyAndTotalsSumTheElements)
     b.getRealtimeOversampler().setRatio (2);
     chain.prepareToPlay (rate, 64);
 
-    EXPECT_EQ (chain.getLatencySamples(), 96);
+    EXPECT_EQ (chain.getLatencySamples(), 48 + 54);
     EXPECT_EQ (chain.getStatePairTotal(), 2);
     EXPECT_EQ (chain.getParameterTotal(), 11);
     EXPECT_EQ (chain.getNumParameters(), 11);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The stereo delay measured with impulses and noise: delay times of v^2 seconds per channel,
 // silence at first, the untouched block at 0, lengths changed between blocks against a plain
-// model of the line, and the shorter delay under the element's own oversampling.
+// model of the line, and the same time at every factor of the element's own oversampling.
 
 #include "FxTestHelpers.h"
 
@@ -147,17 +147,58 @@ TEST (StereoDelay, ChangedLengthsCarryOnFromTheWriteIndexWithoutClearing)
     }
 }
 
-TEST (StereoDelay, OwnOversamplingShortensTheHeardDelay)
+/** An impulse at frame 100 through a stereo delay at the oversampling ratio and mode. */
+static SSE2Buffer delayedImpulse (double left, double right, int ratio, int mode, int& lineLength)
+{
+    fx::StereoDelay delay;
+    delay.getLeftParameter().setValue (left);
+    delay.getRightParameter().setValue (right);
+    delay.getRealtimeOversampler().setRatio (ratio);
+    delay.getRealtimeOversampler().setMode (mode);
+    delay.prepareToPlay (rate, 512);
+    lineLength = delay.getLineLength();
+
+    SSE2Buffer frames (16000);
+    frames[100] = { 0.5, 1.0 };
+    processInBlocks (delay, frames, 512);
+    return frames;
+}
+
+TEST (StereoDelay, KeepsItsTimeToTheFrameAtEveryOversamplingFactor)
+{
+    struct Case { int ratio, mode; };
+
+    for (auto c : { Case { 0, 1 }, Case { 1, 1 }, Case { 2, 1 }, Case { 1, 0 }, Case { 2, 0 } })
+    {
+        SCOPED_TRACE ("ratio " + juce::String (c.ratio) + " mode " + juce::String (c.mode));
+        int lineLength = 0, unused = 0;
+        const auto delayed = delayedImpulse (0.5, 0.25, c.ratio, c.mode, lineLength);
+        EXPECT_EQ (lineLength, 48000 << c.ratio);
+
+        // The same path without a delay: what the oversampler alone makes of the impulse.
+        const auto through = delayedImpulse (0.0, 0.0, c.ratio, c.mode, unused);
+
+        // 0.25 s and 0.0625 s of the host's rate, to the frame.
+        for (int i = 0; i + 12000 < delayed.getSize(); ++i)
+        {
+            ASSERT_NEAR (delayed[i + 12000].left, through[i].left, 1.0e-12) << i;
+            ASSERT_NEAR (delayed[i + 3000].right, through[i].right, 1.0e-12) << i;
+        }
+
+        EXPECT_GT (std::abs (delayed[peakOf (delayed, &routing::SSE2Frame::left)].left), 0.5);
+    }
+}
+
+TEST (StereoDelay, ChangingTheFactorAfterPreparingKeepsTheTime)
 {
     fx::StereoDelay delay;
     delay.getLeftParameter().setValue (0.5);
-    delay.getRealtimeOversampler().setRatio (1);
     delay.prepareToPlay (rate, 512);
+    delay.getRealtimeOversampler().setRatio (2);
+    EXPECT_EQ (delay.getLineLength(), 4 * 48000);
 
     SSE2Buffer frames (14000);
     frames[100] = { 0.0, 1.0 };
     processInBlocks (delay, frames, 512);
-
-    // 12000 frames of the doubled rate: 6000 of the host's, plus the oversampler's latency.
-    EXPECT_NEAR (peakOf (frames, &routing::SSE2Frame::left), 100 + 6000 + delay.getLatencySamples(), 2);
+    EXPECT_EQ (peakOf (frames, &routing::SSE2Frame::left), 100 + 12000 + delay.getLatencySamples());
 }

@@ -58,9 +58,9 @@ TEST (TobbelLook, ColourTableSizesAndFrameworkColours)
         { "shade", look().shadeColour, 0xbf292928 },     { "edge", look().edgeColour, 0xffc0c0c0 },
         { "black", look().blackColour, 0xff000000 },     { "dark", look().darkColour, 0xff292928 },
         { "base", look().baseColour, 0xff525150 },       { "light", look().lightColour, 0xffa4a2a0 },
-        { "highlight", look().highlightColour, 0xff6c96c4 },
-        { "highlightFill", look().highlightFillColour, 0x336c96c4 },
-        { "text", look().textColour, 0xffffffff },       { "dimText", look().dimTextColour, 0xffbfbfbf },
+        { "highlight", look().highlightColour, 0xff4a78a8 },
+        { "highlightFill", look().highlightFillColour, 0x334a78a8 },
+        { "text", look().textColour, 0xffffffff },       { "dimText", look().dimTextColour, 0xffcccccc },
     };
 
     for (const auto& c : cases)

@@ -150,7 +150,7 @@ TEST (TobbelLookWidgets, LabelsBeingEditedPaintNothingAndTransparentOutlinesGive
     }
 }
 
-TEST (TobbelLookWidgets, AnOpenMenuBarItemIsRed)
+TEST (TobbelLookWidgets, AnOpenMenuBarItemIsInTheSelectionColour)
 {
     juce::MenuBarComponent bar;
     juce::Image image (juce::Image::ARGB, 60, 20, true);
@@ -158,7 +158,8 @@ TEST (TobbelLookWidgets, AnOpenMenuBarItemIsRed)
         juce::Graphics g (image);
         look().drawMenuBarItem (g, 60, 20, 0, "file", false, true, false, bar);
     }
-    EXPECT_EQ (image.getPixelAt (4, 4), juce::Colour (0xffff0000));
+    // Not red: white text on red falls short of a readable contrast.
+    EXPECT_EQ (image.getPixelAt (4, 4), look().highlightColour);
 
     {
         juce::Graphics g (image);

@@ -4,11 +4,13 @@
 #include "Tarqlib/gui/LiveModifierKeys.h"
 #include "Tarqlib/library/SearchWorker.h"
 
+#include "support/RealTimeCounters.h"
 #include "support/TestHelpers.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 using namespace tarq;
@@ -126,32 +128,40 @@ namespace
         raw.run ("COMMIT");
     }
 
-    /** Holds the worker inside its statement until released. */
+    /** Holds the worker inside its statement until released. What the hook touches is shared
+        with it, so a worker that took the hook just before it was taken away finds it alive. */
     struct HeldWorker
     {
+        struct State
+        {
+            std::atomic<bool> holding { true };
+            juce::WaitableEvent entered, release;
+        };
+
         HeldWorker()
         {
-            SearchWorker::setSearchHook ([this]
+            SearchWorker::setSearchHook ([s = state]
             {
-                if (holding.load())
+                if (s->holding.load())
                 {
-                    entered.signal();
-                    release.wait (-1);
+                    s->entered.signal();
+                    s->release.wait (-1);
                 }
             });
         }
 
         ~HeldWorker()
         {
-            holding = false;
-            release.signal();
+            letGo();
             SearchWorker::setSearchHook (nullptr);
         }
 
         void letGo()            { holding = false; release.signal(); }
 
-        std::atomic<bool> holding { true };
-        juce::WaitableEvent entered, release;
+        std::shared_ptr<State> state = std::make_shared<State>();
+        std::atomic<bool>& holding = state->holding;
+        juce::WaitableEvent& entered = state->entered;
+        juce::WaitableEvent& release = state->release;
     };
 }
 
@@ -286,18 +296,15 @@ TEST_F (LibraryTest, ARestartSupersedesTheRunningSearchWithoutWaitingForIt)
 
         library.getSearchText().setName ({});
         selectTags (library, { 4 });
-        // A restart that waited for the held worker would not come back until it is let go, or
-        // would sit out a time limit. The bound is loose so that a busy machine does not count.
-        double quickest = 1.0e9;
+        // A restart that waited for the held worker would not come back until it is let go,
+        // and one that waited for a lock the worker holds is counted.
+        const test::ScopedLockWaitCounter waits;
 
         for (int attempt = 0; attempt < 5; ++attempt)
-        {
-            const auto started = juce::Time::getMillisecondCounterHiRes();
             library.getResults().restartSearch();
-            quickest = juce::jmin (quickest, juce::Time::getMillisecondCounterHiRes() - started);
-        }
 
-        EXPECT_LT (quickest, 500.0);
+        EXPECT_EQ (waits.getCount(), 0);
+        EXPECT_TRUE (held.holding.load());
         EXPECT_EQ (library.getResults().getNumRows(), 0);
 
         held.letGo();
@@ -605,20 +612,28 @@ TEST_F (LibraryTest, ACountRequestCostsTheMessageThreadLittle)
     }
 
     auto& grid = library.getTagGrit();
-    std::vector<double> times;
+    selectTags (library, { 1 });
+    settle (library);
 
-    for (int i = 0; i < 5; ++i)
+    // The count is handed to the worker, which a search holds meanwhile: the request comes back
+    // while the worker is held and without waiting for a lock, and the counts come from the
+    // worker once it is let go.
     {
-        selectTags (library, { 1 + i });
-        settle (library);
-        const auto started = juce::Time::getMillisecondCounterHiRes();
+        HeldWorker held;
+        library.getResults().restartSearch();
+        ASSERT_TRUE (held.entered.wait (10000));
+
+        const test::ScopedLockWaitCounter waits;
+        const int passes = grid.getNumCountPasses();
         grid.handOverCountPass (1);
-        times.push_back (juce::Time::getMillisecondCounterHiRes() - started);
+
+        EXPECT_EQ (waits.getCount(), 0);
+        EXPECT_TRUE (held.holding.load());
+        EXPECT_EQ (grid.getNumCountPasses(), passes + 1);
+        held.letGo();
     }
 
     settle (library);
-    std::sort (times.begin(), times.end());
-    EXPECT_LT (times[2], 1.0);      // the median, so that a busy machine's scheduling does not count
     EXPECT_GT (grid.getAllCounts().getCount (1), 0);
 }
 

@@ -256,7 +256,7 @@ TEST_F (PreviewNode, RenderingAllocatesNothingAndABusyPlayerGivesOneSilentCounte
     // While the message thread holds the player's lock the block is silent, and counted.
     const int skippedBefore = node->getPlayer()->getSkippedBlockCount();
     {
-        test::LockHeldElsewhere held (node->getPlayer()->getLock(), 100);
+        test::LockHeldElsewhere held (node->getPlayer()->getLock());
         test::ScopedLockWaitCounter waitCounter;
         auto& out = render (64);
         EXPECT_EQ (waitCounter.getCount(), 0);

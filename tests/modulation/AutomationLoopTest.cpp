@@ -96,12 +96,12 @@ TEST (AutomationLoop, RendersUpsideDownBetweenItsNodes)
     const int steps = 128;
 
     const std::vector<Case> cases {
-        { "linear ramp", { { 0, 1, AutomationNode::linear }, { 1, 0 } }, [] (int i) { return i / 128.0; } },
-        { "flex at 0.5 is straight", { { 0, 0.25f }, { 1, 0.75f } }, [] (int i) { return 0.75 - 0.5 * i / 128.0; } },
-        { "exponential down", { { 0, 1, AutomationNode::exponential }, { 1, 0 } }, [] (int i) { return std::pow (2.0, i / 128.0) - 1.0; } },
-        { "exponential up", { { 0, 0, AutomationNode::exponential }, { 1, 1 } }, [] (int i) { return std::pow (2.0, 1.0 - i / 128.0) - 1.0; } },
+        { "linear ramp", { { 0, 1, AutomationNode::linear }, { 1, 0 } }, [] (int i) { return i / 127.0; } },
+        { "flex at 0.5 is straight", { { 0, 0.25f }, { 1, 0.75f } }, [] (int i) { return 0.75 - 0.5 * i / 127.0; } },
+        { "exponential down", { { 0, 1, AutomationNode::exponential }, { 1, 0 } }, [] (int i) { return std::pow (2.0, i / 127.0) - 1.0; } },
+        { "exponential up", { { 0, 0, AutomationNode::exponential }, { 1, 1 } }, [] (int i) { return std::pow (2.0, 1.0 - i / 127.0) - 1.0; } },
         { "outside the nodes untouched", { { 0.25f, 1, AutomationNode::linear }, { 0.5f, 0 } },
-          [] (int i) { return i < 32 || i >= 64 ? -9.0 : (i - 32) / 32.0; } },
+          [] (int i) { return i < 31 || i > 63 ? -9.0 : (i - 31) / 32.0; } },
     };
 
     for (const auto& c : cases)
@@ -117,6 +117,16 @@ TEST (AutomationLoop, RendersUpsideDownBetweenItsNodes)
         for (int i = 0; i < steps; ++i)
             ASSERT_NEAR (table[(size_t) i], c.expected (i), 1e-12) << i;
     }
+
+    // A table that wraps around (one cycle) puts time 1 one entry past its end, where the
+    // cycle starts again: no entry repeats the first.
+    AutomationLoop cycle;
+    fill (cycle, { { 0, 1, AutomationNode::linear }, { 1, 0 } });
+    std::vector<double> wrapped ((size_t) steps, -9.0);
+    cycle.renderCurve (wrapped.data(), steps, true);
+
+    for (int i = 0; i < steps; ++i)
+        ASSERT_NEAR (wrapped[(size_t) i], i / 128.0, 1e-12) << i;
 
     // A segment that reaches past the table stops at its end; a single node writes nothing.
     AutomationLoop single;
@@ -285,7 +295,7 @@ TEST (VeloMap, ANewMapIsARampInEveryMode)
 
     for (int i = 0; i < 128; ++i)
     {
-        ASSERT_DOUBLE_EQ (map.getTable()[i], i / 128.0) << i;
+        ASSERT_NEAR (map.getTable()[i], i / 127.0, 1e-15) << i;
         ASSERT_DOUBLE_EQ (map.getDrawnMap().getValue (i), i / 127.0) << i;
     }
 

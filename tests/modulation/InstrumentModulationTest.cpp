@@ -308,7 +308,7 @@ TEST (InstrumentModulation, EveryPieceStepsMidiThenLFOsThenEnvelopesEvenForOneSa
     EXPECT_GT (vb[3], 0.0);
 
     for (auto v : vc)
-        EXPECT_DOUBLE_EQ (v, 64 / 128.0);
+        EXPECT_FLOAT_EQ ((float) v, (float) (64 / 127.0));
 
     // A note-off releases; the envelope keeps running to its end.
     rig.resources.handleMidiEvent (juce::MidiMessage::noteOff (1, 60));

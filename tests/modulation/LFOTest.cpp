@@ -81,6 +81,9 @@ TEST (LFO, ANewLFOIsATempoLockedSine)
     EXPECT_EQ (lfo.getTempoParameter().getOption (8)->getValue(), 1.0);
     EXPECT_EQ (lfo.getShape().getMode(), VeloMap::drawnMode);
     EXPECT_NEAR (lfo.getTableValue (128), 1.0, 1e-12);
+
+    // The wave is one cycle: a drawn curve's end meets its start again after the last entry.
+    EXPECT_TRUE (lfo.getShape().isWrappingAround());
     rig.connect();
 
     // 120 bpm at 48 kHz, one cycle per quarter note: 24000 samples a period.

@@ -181,7 +181,7 @@ TEST (MidiLearn, LearningAControllerConnectsItAndUndoesAndRedoesAsOneStep)
     ASSERT_EQ (rig.cutoff.getSampleConnections().size(), 1);
     EXPECT_EQ (rig.cutoff.getSampleConnections()[0]->getSource(), source);
     EXPECT_EQ (editor.history.getUndoDescription(), "learn controller");
-    EXPECT_DOUBLE_EQ (rig.valueAfter (rig.cutoff, cc (7, 64)), 0.5);
+    EXPECT_DOUBLE_EQ (rig.valueAfter (rig.cutoff, cc (7, 64)), (double) (float) (64 / 127.0));
 
     ASSERT_TRUE (editor.history.undo());
     EXPECT_EQ (rig.sources().findController (7), nullptr);
@@ -192,7 +192,7 @@ TEST (MidiLearn, LearningAControllerConnectsItAndUndoesAndRedoesAsOneStep)
     ASSERT_TRUE (editor.history.redo());
     EXPECT_EQ (rig.sources().findController (7), source);
     ASSERT_EQ (rig.cutoff.getSampleConnections().size(), 1);
-    EXPECT_DOUBLE_EQ (rig.valueAfter (rig.cutoff, cc (7, 32)), 0.25);
+    EXPECT_DOUBLE_EQ (rig.valueAfter (rig.cutoff, cc (7, 32)), (double) (float) (32 / 127.0));
 
     // Learning a controller that already has a source only connects it, and its undo leaves the
     // source where it was.
@@ -227,7 +227,7 @@ TEST (MidiLearn, RemovingTheLastConnectionForgetsTheControllerUndoably)
     editor.history.beginNewTransaction ("remove modulation");
     toPan->moveToTrash (&editor.history);
     EXPECT_EQ (rig.sources().findController (9), source);
-    EXPECT_DOUBLE_EQ (rig.valueAfter (rig.cutoff, cc (9, 64)), 0.5);
+    EXPECT_DOUBLE_EQ (rig.valueAfter (rig.cutoff, cc (9, 64)), (double) (float) (64 / 127.0));
 
     editor.history.beginNewTransaction ("remove modulation");
     toCutoff->moveToTrash (&editor.history);
@@ -238,7 +238,7 @@ TEST (MidiLearn, RemovingTheLastConnectionForgetsTheControllerUndoably)
     ASSERT_TRUE (editor.history.undo());
     EXPECT_EQ (rig.sources().findController (9), source);
     EXPECT_TRUE (toCutoff->isConnected());
-    EXPECT_DOUBLE_EQ (rig.valueAfter (rig.cutoff, cc (9, 32)), 0.25);
+    EXPECT_DOUBLE_EQ (rig.valueAfter (rig.cutoff, cc (9, 32)), (double) (float) (32 / 127.0));
 
     ASSERT_TRUE (editor.history.redo());
     EXPECT_EQ (rig.sources().findController (9), nullptr);

@@ -20,8 +20,9 @@ using modulation::VeloMap;
 
 namespace
 {
-    /** The default map's table: a straight ramp with entry i = i / 128. */
-    double ramp (int input)             { return input / 128.0; }
+    /** The default map's table: a straight ramp from 0 at entry 0 to 1 at entry 127, as the
+        single-precision tables of the sources hold it. */
+    double ramp (int input)             { return (double) (float) (input / 127.0); }
 }
 
 TEST (MidiModulation, ANoteOnSetsKeyAndVelocityFromItsSampleOn)

@@ -97,7 +97,7 @@ TEST (MidiRealTime, TheBlockPathAllocatesNothing)
 
     // Velocity from the note-on, and bendUp from the wheel at 12000, which later wheel moves
     // below the centre leave where it is. The bend tables run across the whole wheel.
-    const double expected = 100 / 128.0 + (127 / 128.0) * (12000 - 8192) / 8191.0;
+    const double expected = 100 / 127.0 + (12000 - 8192) / 8191.0;
     EXPECT_NEAR (cutoff[20], expected, 1e-6);
     EXPECT_NEAR (cutoff[40], expected, 1e-6);
     EXPECT_NEAR (cutoff[250], expected, 1e-6);

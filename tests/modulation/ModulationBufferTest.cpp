@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using tarq::modulation::ModulationBuffer;
 
 TEST (ModulationBuffer, StorageOnlyGrows)
@@ -39,4 +41,51 @@ TEST (ModulationBuffer, ShrinkingKeepsTheSameStorage)
     EXPECT_TRUE (buffer.isEmpty());
     EXPECT_EQ (buffer.getLastIndex(), -1.0f);
     EXPECT_EQ (buffer.getCapacity(), 512);
+}
+
+TEST (ModulationBuffer, PiecesWrittenFromTheirStartsShowAsTheWholeBlock)
+{
+    ModulationBuffer buffer;
+    buffer.setSize (64);
+    auto* storage = buffer.getData();
+
+    // Three pieces of a block of 64, each writing its own index from 0.
+    struct Piece { int start, length; };
+
+    for (auto p : { Piece { 0, 10 }, Piece { 10, 30 }, Piece { 40, 24 } })
+    {
+        buffer.setWindowStart (p.start);
+        EXPECT_TRUE (buffer.isEmpty());
+        EXPECT_EQ (buffer.getCapacity(), 64 - p.start);
+        buffer.setSize (p.length);
+        ASSERT_EQ (buffer.getData(), storage + p.start);
+
+        for (int i = 0; i < p.length; ++i)
+            buffer.getData()[i] = p.start + i;
+    }
+
+    buffer.showWholeBlock (64);
+    ASSERT_EQ (buffer.getData(), storage);
+    ASSERT_EQ (buffer.getNumSamples(), 64);
+
+    for (int i = 0; i < 64; ++i)
+        EXPECT_EQ (buffer.getData()[i], (double) i) << i;
+
+    // A piece left out (its source was busy) shows only what came before it in a row.
+    buffer.setWindowStart (0);
+    buffer.setSize (10);
+    buffer.setWindowStart (20);
+    buffer.setSize (44);
+    buffer.showWholeBlock (64);
+    EXPECT_EQ (buffer.getNumSamples(), 10);
+
+    // A piece longer than the storage grows it and keeps the block's earlier pieces.
+    buffer.setWindowStart (0);
+    buffer.setSize (8);
+    std::fill (buffer.getData(), buffer.getData() + 8, 0.5);
+    buffer.setWindowStart (8);
+    buffer.setSize (100);
+    buffer.showWholeBlock (108);
+    EXPECT_EQ (buffer.getNumSamples(), 108);
+    EXPECT_EQ (buffer.getData()[7], 0.5);
 }

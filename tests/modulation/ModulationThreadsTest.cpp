@@ -21,8 +21,9 @@ TEST (ModulationThreads, AFillWhileTheTargetIsBeingChangedGivesItsPlainValueAtOn
     std::vector<double> values;
 
     {
-        const LockHeldElsewhere change (rig.cutoff.getLock(), 300);
-        EXPECT_LT (millisecondsOf ([&] { values = ModulationRig::fill (rig.cutoff, 64); }), 100.0);
+        const LockHeldElsewhere change (rig.cutoff.getLock());
+        values = ModulationRig::fill (rig.cutoff, 64);
+        EXPECT_TRUE (change.isHeld());
     }
 
     EXPECT_EQ (values[10], 0.25);
@@ -39,8 +40,9 @@ TEST (ModulationThreads, ASourceWhoseConnectionsAreBeingChangedDoesNotWaitToStep
     rig.lfo->render (std::vector<double> (64, 0.5));
 
     {
-        const LockHeldElsewhere change (rig.lfo->getLock(), 300);
-        EXPECT_LT (millisecondsOf ([&] { rig.lfo->render (std::vector<double> (64, 1.0)); }), 100.0);
+        const LockHeldElsewhere change (rig.lfo->getLock());
+        rig.lfo->render (std::vector<double> (64, 1.0));
+        EXPECT_TRUE (change.isHeld());
     }
 
     EXPECT_EQ (rig.lfo->getSkippedStepCount(), 1);
@@ -68,4 +70,35 @@ TEST (ModulationThreads, ConnectingAndDisconnectingOnlySwapUnderTheLocksOfBothEn
         rig.prepare (44100.0, 2048);
         EXPECT_EQ (underLock.getCount(), 0);
     }
+}
+
+// A target that nothing modulates per sample is filled with its plain value without its lock:
+// an edit holding the lock does not even make its fill a skipped one.
+TEST (ModulationThreads, AnUnmodulatedTargetIsFilledWithoutTryingItsLock)
+{
+    ModulationRig rig;
+    rig.lfo->render (std::vector<double> (64, 0.5));
+    EXPECT_FALSE (rig.cutoff.mayHaveSampleConnections());
+
+    auto fillWhileHeld = [&rig] (std::vector<double>& values)
+    {
+        const LockHeldElsewhere change (rig.cutoff.getLock());
+        const int skippedBefore = modulation::ModulationFill::getSkippedFillCount();
+        values = ModulationRig::fill (rig.cutoff, 64);
+        return modulation::ModulationFill::getSkippedFillCount() - skippedBefore;
+    };
+
+    std::vector<double> values;
+    EXPECT_EQ (fillWhileHeld (values), 0);
+    EXPECT_EQ (values[10], 0.25);
+
+    rig.connect (rig.cutoff);
+    EXPECT_TRUE (rig.cutoff.mayHaveSampleConnections());
+    EXPECT_EQ (fillWhileHeld (values), 1);              // modulated: the fill tries the lock
+    EXPECT_DOUBLE_EQ (ModulationRig::fill (rig.cutoff, 64)[10], 0.75);
+
+    rig.cutoff.removeAllConnections (nullptr);
+    EXPECT_FALSE (rig.cutoff.mayHaveSampleConnections());
+    EXPECT_EQ (fillWhileHeld (values), 0);
+    EXPECT_EQ (values[10], 0.25);
 }

@@ -78,9 +78,33 @@ namespace
     }
 }
 
+double settledDifference (DeliverableRun& run, juce::Rectangle<int> area)
+{
+    const std::optional<juce::Rectangle<int>> shown = area.isEmpty() ? std::nullopt : std::optional (area);
+    const auto giveUpAt = juce::Time::getMillisecondCounter() + 20000;
+    auto difference = run.driver.differenceFromTwin (shown);
+
+    while (difference > run.tolerance && juce::Time::getMillisecondCounter() < giveUpAt)
+    {
+        juce::Thread::sleep (100);
+        difference = run.driver.differenceFromTwin (shown);
+    }
+
+    // Both pictures kept to tell what differs.
+    if (difference > run.tolerance)
+    {
+        static int mismatches = 0;
+        const auto suffix = juce::String (++mismatches);
+        savePicture (run.driver.captureDeliverable (shown), run.name + "-mismatch-" + suffix + "-deliverable");
+        savePicture (run.twin.capture (shown), run.name + "-mismatch-" + suffix + "-twin");
+    }
+
+    return difference;
+}
+
 void expectLikeTheTwin (DeliverableRun& run, juce::Rectangle<int> area, const juce::String& picture)
 {
-    const auto difference = run.driver.differenceFromTwin (area);
+    const auto difference = settledDifference (run, area);
     EXPECT_LE (difference, run.tolerance) << picture << ": the deliverable's picture is not the twin's";
 
     if (picture.isNotEmpty())

@@ -35,8 +35,14 @@ struct DeliverableRun
     double tolerance = 0.05;
 };
 
-/** Compares the deliverable's picture of the area with the twin's, and keeps the deliverable's
-    picture as "<run name>-<picture>" unless the name is empty. */
+/** The fraction of the area (the whole editor when it is empty) in which the deliverable's
+    picture differs from the twin's, once it is within the run's tolerance or after 20 seconds:
+    a deliverable on a busy machine may paint what the twin shows a while later. A picture that
+    stays different is kept beside the twin's. */
+double settledDifference (DeliverableRun& run, juce::Rectangle<int> area = {});
+
+/** Compares the deliverable's picture of the area with the twin's (settled), and keeps the
+    deliverable's picture as "<run name>-<picture>" unless the name is empty. */
 void expectLikeTheTwin (DeliverableRun& run, juce::Rectangle<int> area, const juce::String& picture);
 
 /** What the user arranged in the chains of a state (every bus, element and nested chain by name,

@@ -144,30 +144,6 @@ inline std::vector<double> bandValuesOf (const juce::XmlElement& state, const ju
     return values;
 }
 
-/** The fraction of the area in which the deliverable's picture differs from the twin's, once it
-    is within the run's tolerance or after some seconds (a program of its own may lag behind). */
-inline double settledDifference (DeliverableRun& run, juce::Rectangle<int> area)
-{
-    auto difference = run.driver.differenceFromTwin (area);
-
-    for (int attempt = 0; attempt < 10 && difference > run.tolerance; ++attempt)
-    {
-        juce::Thread::sleep (300);
-        difference = run.driver.differenceFromTwin (area);
-    }
-
-    // Both pictures kept to tell what differs.
-    if (difference > run.tolerance)
-    {
-        static int mismatches = 0;
-        const auto suffix = juce::String (++mismatches);
-        savePicture (run.driver.captureDeliverable(), run.name + "-mismatch-" + suffix + "-deliverable");
-        savePicture (run.twin.capture(), run.name + "-mismatch-" + suffix + "-twin");
-    }
-
-    return difference;
-}
-
 /** The twin's state now. */
 inline std::unique_ptr<juce::XmlElement> stateOfTheTwin (EditorTwin& twin)
 {

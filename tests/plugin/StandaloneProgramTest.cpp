@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Starts the standalone program on the test display, as a user would, with no audio device.
 
+#include "plugin/FreshInstallation.h"
 #include "plugin/GeneratedLibrary.h"
 #include "plugin/KitWithTwoLayers.h"
 #include "plugin/DeliverableScenarios.h"
@@ -8,6 +9,8 @@
 #include "plugin/ModulatedChainState.h"
 
 #include "Tarqlib/editors/BusEditor.h"
+#include "Tarqlib/editors/PadGridGUI.h"
+#include "Tarqlib/editors/PadGridSettingsDialog.h"
 #include "Tarqlib/gui/UIControllButton.h"
 
 #include "support/HostileDocuments.h"
@@ -20,6 +23,7 @@
 #include "plugin/SourceEditorScenarios.h"
 #include "plugin/SourceEditorsState.h"
 #include "plugin/EQEditorRun.h"
+#include "plugin/GridSettingsRun.h"
 #include "plugin/EQState.h"
 #include "Tarqlib/editors/BusGUI.h"
 #include "Tarqlib/editors/MultiFXChainElemtGUI.h"
@@ -46,6 +50,7 @@
 #undef KeyPress
 #undef KeyRelease
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -284,6 +289,38 @@ namespace
             return true;
         }
 
+        /** A real press of a key (named as X names it: "s", "q", "Escape"), with Ctrl held
+            when asked, into the window that has the keyboard focus. False without a test
+            extension. */
+        bool press (const char* keyName, bool withControl = false) const
+        {
+            int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+
+            if (! XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor))
+                return false;
+
+            const auto control = XKeysymToKeycode (display, XStringToKeysym ("Control_L"));
+            const auto code = XKeysymToKeycode (display, XStringToKeysym (keyName));
+
+            auto send = [this] (unsigned int key, bool down)
+            {
+                XTestFakeKeyEvent (display, key, down ? True : False, CurrentTime);
+                XSync (display, False);
+                juce::Thread::sleep (60);
+            };
+
+            if (withControl)
+                send (control, true);
+
+            send (code, true);
+            send (code, false);
+
+            if (withControl)
+                send (control, false);
+
+            return true;
+        }
+
         Display* display;
     };
 
@@ -294,29 +331,6 @@ namespace
         return cards.isNotEmpty() && ! cards.contains ("no soundcards");
     }
 
-    /** Sets an environment variable for as long as it lives. */
-    struct ScopedEnvironment
-    {
-        ScopedEnvironment (const char* nameToSet, const juce::String& value) : name (nameToSet)
-        {
-            if (auto* old = std::getenv (name))
-                previous = juce::String (old);
-
-            setenv (name, value.toRawUTF8(), 1);
-        }
-
-        ~ScopedEnvironment()
-        {
-            if (previous.has_value())
-                setenv (name, previous->toRawUTF8(), 1);
-            else
-                unsetenv (name);
-        }
-
-        const char* name;
-        std::optional<juce::String> previous;
-    };
-
     /** A fresh home folder in which the program keeps its settings, and no JACK server started
         for it, while it lives. */
     struct FreshHome
@@ -325,8 +339,8 @@ namespace
 
         juce::TemporaryFile folder;
         const bool made = folder.getFile().createDirectory().wasOk();
-        const ScopedEnvironment home { "HOME", folder.getFile().getFullPathName() };
-        const ScopedEnvironment noJackServer { "JACK_NO_START_SERVER", "1" };
+        const tarq::test::EnvironmentChange home { "HOME", folder.getFile().getFullPathName() },
+                                            noJackServer { "JACK_NO_START_SERVER", juce::String ("1") };
     };
 
     /** Starts the program and answers its main window once it shows, or 0 (the program is then
@@ -534,6 +548,28 @@ namespace
         EXPECT_EQ (child.getExitCode(), 0u) << output;
         expectACleanEnd (output);
         return output;
+    }
+}
+
+namespace
+{
+    /** Starts the program, lets its window settle, closes it and answers the state it kept; null,
+        with a failure, when no window showed. */
+    std::unique_ptr<juce::XmlElement> startAndCloseKeepingState (const juce::File& program, DisplayConnection& x)
+    {
+        juce::ChildProcess child;
+        juce::String output;
+        const auto window = startProgram (program, child, x, output);
+
+        if (window == 0)
+        {
+            ADD_FAILURE() << "no window; output:\n" << output;
+            return {};
+        }
+
+        settledPictureOf (x, window);
+        closeAndReadOutput (x, child, window);
+        return keptState();
     }
 }
 
@@ -846,14 +882,9 @@ TEST_F (StandaloneProgram, TheFullEditorWithTheKitAndALayerOpenComesBackAsItWasL
     ASSERT_TRUE (factoryKit.installed);
 
     // A first start keeps the kit's state.
-    juce::ChildProcess first;
-    juce::String output;
-    const auto window = startProgram (program, first, x, output);
-    ASSERT_NE (window, 0u) << "no window; output:\n" << output;
-    settledPictureOf (x, window);
-    closeAndReadOutput (x, first, window);
-    auto state = keptState();
+    auto state = startAndCloseKeepingState (program, x);
     ASSERT_NE (state, nullptr) << "no state kept";
+    juce::String output;
 
     // Pad 1 (the kick on note 36) gets a second layer and becomes the selected pad.
     const int padIndex = tarq::test::addSecondLayerAndSelect (*state, 36);
@@ -1217,7 +1248,7 @@ TEST_F (StandaloneProgram, ThreeBusesThroughRealEventsAndTheEyesChoiceAcrossARes
 
         auto* busEditor = tarq::test::showMixerAndSelectBus (run, tarq::test::ThreeBusLayout::everyEffectBus, true);
         ASSERT_NE (busEditor, nullptr);
-        EXPECT_LE (program.driver->differenceFromTwin(), run.tolerance);
+        EXPECT_LE (tarq::test::settledDifference (run), run.tolerance);
         tarq::test::savePicture (program.driver->captureDeliverable(), "standalone-bus-editor");
 
         // The eye hides the sends arriving at the bus.
@@ -1227,7 +1258,7 @@ TEST_F (StandaloneProgram, ThreeBusesThroughRealEventsAndTheEyesChoiceAcrossARes
         program.driver->click (program.twin->pointOf (busEditor->getEyeButton()));
         EXPECT_FALSE (receives->isVisible());
         const auto busArea = program.twin->boundsOf (*busEditor);
-        EXPECT_LE (program.driver->differenceFromTwin (busArea), run.tolerance);
+        EXPECT_LE (tarq::test::settledDifference (run, busArea), run.tolerance);
         eyeClosed = program.driver->captureDeliverable (busArea);
         tarq::test::savePicture (eyeClosed, "standalone-eye-closed");
 
@@ -1235,7 +1266,7 @@ TEST_F (StandaloneProgram, ThreeBusesThroughRealEventsAndTheEyesChoiceAcrossARes
         program.resizeEditor ({ 1200, 700 });
         tarq::test::savePicture (program.driver->captureDeliverable (juce::Rectangle<int> (0, 0, 1200, 700)), "standalone-1200x700");
         program.resizeEditor (ProgramBesideTwin::editorSize);
-        EXPECT_LE (program.driver->differenceFromTwin(), run.tolerance);
+        EXPECT_LE (tarq::test::settledDifference (run), run.tolerance);
 
         program.close();
     }
@@ -1283,7 +1314,7 @@ TEST_F (StandaloneProgram, NestedRowsTakeDragsAndAConnectionsMapIsDrawnAndUndone
     program.driver->typeKey (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0));
     EXPECT_EQ (tarq::test::drawnValuesOfTheTwin (run), beforeDrawing) << "Ctrl+Z did not undo the drawing";
     EXPECT_TRUE (program.twin->getHistory().canRedo());
-    EXPECT_LE (program.driver->differenceFromTwin(), run.tolerance);
+    EXPECT_LE (tarq::test::settledDifference (run), run.tolerance);
     tarq::test::savePicture (program.driver->captureDeliverable(), "standalone-map-undone");
 
     const auto twinBuses = busesOfTheTwin (*program.twin);
@@ -1445,4 +1476,216 @@ TEST_F (StandaloneProgram, EveryEffectOfTheFirstBusShowsItsEditorThroughRealEven
     tarq::test::openEveryEffectEditor (run, *busEditor);
     tarq::test::savePicture (program.driver->captureDeliverable(), "standalone-last-effect-editor");
     program.close();
+}
+
+namespace
+{
+    /** Waits (up to the bound) until a window of that title shows, or until none does. */
+    bool waitForWindowTitled (DisplayConnection& x, const juce::String& title, bool shown, int timeoutMs = 20000)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while ((x.findWindowTitled (title) != 0) != shown)
+        {
+            if (juce::Time::getMillisecondCounter() > deadline)
+                return false;
+
+            juce::Thread::sleep (100);
+        }
+
+        return true;
+    }
+
+    /** Starts the program with no settings kept, as on its first start; answers its window or 0. */
+    Window startAfresh (const juce::File& program, juce::ChildProcess& child, DisplayConnection& x, juce::String& output)
+    {
+        juce::PropertiesFile (programSettings()).getFile().deleteFile();
+        return startProgram (program, child, x, output);
+    }
+
+    /** Expects the state that the program kept to hold the kit, its kick read from the folder. */
+    void expectTheKitKept (const juce::File& kitFolder)
+    {
+        const auto kept = keptState();
+        ASSERT_NE (kept, nullptr) << "no state kept";
+        const auto state = kept->toString();
+        EXPECT_TRUE (state.contains (kitFolder.getChildFile ("36 Kick.wav").getFullPathName())) << "no kit in the kept state";
+        EXPECT_TRUE (state.contains ("key=\"36\"")) << "no pad on note 36";
+        EXPECT_TRUE (state.contains ("name=\"Kick\"")) << "the kick's pad has no name";
+    }
+
+    /** Expects that the program ended by itself (within the bound), cleanly, keeping the kit of
+        the folder in its state. */
+    void expectAnEndKeepingTheKit (const juce::File& program, juce::ChildProcess& child, juce::String& output,
+                                   const juce::File& kitFolder, int timeoutMs = 90000)
+    {
+        ASSERT_TRUE (waitForProgramToEnd (program, child, output, timeoutMs)) << output;
+        EXPECT_EQ (child.getExitCode(), 0u) << output;
+        expectACleanEnd (output);
+        expectTheKitKept (kitFolder);
+    }
+}
+
+TEST_F (StandaloneProgram, SigtermAndSigintQuitAsTheQuitCommandDoesAndKeepTheState)
+{
+    const tarq::test::InstalledFactoryKit factoryKit;
+    ASSERT_TRUE (factoryKit.installed);
+
+    for (const auto signal : { SIGTERM, SIGINT })
+    {
+        SCOPED_TRACE (signal);
+        juce::ChildProcess child;
+        juce::String output;
+        const auto window = startAfresh (program, child, x, output);
+        ASSERT_NE (window, 0u) << "no window; output:\n" << output;
+        juce::Thread::sleep (1000);
+
+        const auto pid = findChildProcess (program);
+        ASSERT_NE (pid, 0);
+        ASSERT_EQ (kill (pid, signal), 0);
+        expectAnEndKeepingTheKit (program, child, output, factoryKit.folder.getChildFile ("kit"));
+    }
+}
+
+TEST_F (StandaloneProgram, CtrlQQuitsAndKeepsTheStateRightAfterTheSaveDialogAndTheNewDialog)
+{
+    if (! tarq::test::RealInput::isAvailable())
+        GTEST_SKIP() << "the test display has no test extension";
+
+    const tarq::test::InstalledFactoryKit factoryKit;
+    ASSERT_TRUE (factoryKit.installed);
+
+    struct Dialog { const char* key; const char* title; };
+
+    for (const auto& dialog : { Dialog { nullptr, "none" }, Dialog { "s", "save" }, Dialog { "n", "new" } })
+    {
+        SCOPED_TRACE (dialog.title);
+        juce::ChildProcess child;
+        juce::String output;
+        const auto window = startAfresh (program, child, x, output);
+        ASSERT_NE (window, 0u) << "no window; output:\n" << output;
+        juce::Thread::sleep (1500);
+
+        // A click on the help bar at the bottom gives the window the keyboard.
+        const auto size = x.sizeOf (window);
+        ASSERT_TRUE (x.click (window, { size.x / 2, size.y - 10 }));
+
+        // The dialog opens with the key and closes with Escape.
+        const auto opened = dialog.key == nullptr || (x.press (dialog.key, true) && waitForWindowTitled (x, dialog.title, true));
+
+        if (opened && dialog.key != nullptr)
+        {
+            ASSERT_TRUE (x.press ("Escape"));
+            EXPECT_TRUE (waitForWindowTitled (x, dialog.title, false));
+        }
+
+        // At once after it, Ctrl+Q quits (and keeps the state).
+        ASSERT_TRUE (x.press ("q", true));
+        EXPECT_TRUE (opened) << "no dialog titled \"" << dialog.title << "\" opened";
+        expectAnEndKeepingTheKit (program, child, output, factoryKit.folder.getChildFile ("kit"), 30000);
+    }
+}
+
+TEST_F (StandaloneProgram, AnInstallationToAFreshPrefixPlaysAndShowsTheKitForAUserWhoNeverRanIt)
+{
+    // An empty home and no factory data anywhere the system looks: the installation's own is used.
+    const tarq::test::FreshInstallation fresh;
+    ASSERT_TRUE (fresh.made);
+    const auto prefix = fresh.folder.getChildFile ("prefix");
+
+    {
+        const tarq::test::EnvironmentChange noVst3Dir ("TARQ_VST3_DIR", std::nullopt);
+        juce::ChildProcess install;
+        ASSERT_TRUE (install.start (juce::StringArray { "bash", juce::String (TARQ_SOURCE_DIR) + "/scripts/install.sh",
+                                                        "--from", TARQ_BUILD_DIR, prefix.getFullPathName() }));
+        const auto said = install.readAllProcessOutput();
+        ASSERT_TRUE (install.waitForProcessToFinish (120000)) << said;
+        ASSERT_EQ (install.getExitCode(), 0u) << said;
+    }
+
+    const auto installed = prefix.getChildFile ("bin/Vrom");
+    const auto bundle = prefix.getChildFile ("lib/vst3/Vrom.vst3");
+    ASSERT_TRUE (installed.existsAsFile());
+    ASSERT_TRUE (bundle.isDirectory());
+
+    // The program shows the kit: its window paints, and the state it keeps on closing has the
+    // pads with the installed samples.
+    juce::ChildProcess child;
+    juce::String output;
+    const auto window = startProgram (installed, child, x, output);
+    ASSERT_NE (window, 0u) << "no window; output:\n" << output;
+    const auto picture = settledPictureOf (x, window);
+    savePicture (picture, "installed-standalone");
+    EXPECT_TRUE (showsSomething (picture));
+    x.requestClose (window);
+    expectAnEndKeepingTheKit (installed, child, output, prefix.getChildFile ("share/vrom/Tarq/Vrom/kit"));
+
+    // The installed bundle plays the kick on note 36.
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, bundle.getFullPathName());
+    ASSERT_EQ (found.size(), 1);
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*found[0], 44100.0, 512, error);
+    ASSERT_NE (instance, nullptr) << error;
+    instance->prepareToPlay (44100.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    float peak = 0.0f;
+
+    for (int block = 0; block < 4; ++block)
+    {
+        juce::MidiBuffer midi;
+
+        if (block == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 0);
+
+        buffer.clear();
+        instance->processBlock (buffer, midi);
+        peak = std::max (peak, buffer.getMagnitude (0, 0, 512));
+    }
+
+    EXPECT_GT (peak, 0.05f);
+    instance->releaseResources();
+    instance.reset();
+}
+
+TEST_F (StandaloneProgram, TheGridSettingsMakeTheKitEightByTwoThroughRealClicksAndItsSavedDefaultIsWhatANewStartGets)
+{
+    if (! tarq::test::RealInput::isAvailable())
+        GTEST_SKIP() << "the test display has no test extension";
+
+    const tarq::test::InstalledFactoryKit factoryKit;
+    ASSERT_TRUE (factoryKit.installed);
+    tarq::test::userDefaultPadMap().deleteFile();
+    const auto kit = tarq::test::newInstanceState();
+    ASSERT_NE (kit, nullptr);
+    const auto kitGrid = tarq::test::keptGridOf (*kit);
+    ASSERT_EQ (kitGrid.columns, 4);
+    ASSERT_EQ (kitGrid.rows, 4);
+    ASSERT_EQ (kitGrid.pads.size(), 16);
+
+    {
+        ProgramBesideTwin program (x, *kit, home.getFile());
+        ASSERT_NE (program.window, 0u) << program.output;
+        auto run = program.run();
+        tarq::test::EQEditorRun r { run,
+                                    { [&program] { return program.editorOrigin(); },
+                                      [&program] { program.letTheProgramSettle(); } },
+                                    tarq::test::sideOfTheTwin (*program.twin) };
+        tarq::test::makeTheGridEightByTwoAndSaveItAsDefault (r);
+        program.close();
+    }
+
+    // The program kept the grid at 8 x 2, its first pads with their keys, names and sounds.
+    auto kept = keptState();
+    ASSERT_NE (kept, nullptr);
+    const auto keptGrid = tarq::test::keptGridOf (*kept);
+    tarq::test::expectEightByTwoWithTheKitsFirstPads (keptGrid, kitGrid);
+
+    // A new start without a state of its own: the kit, arranged as the saved default says.
+    const FreshHome newHome;
+    auto started = startAndCloseKeepingState (program, x);
+    ASSERT_NE (started, nullptr);
+    EXPECT_EQ (tarq::test::keptGridOf (*started).pads, keptGrid.pads);
+    tarq::test::userDefaultPadMap().deleteFile();
 }

@@ -15,12 +15,14 @@
 #include "Tarqlib/eqgui/EQScenesGUI.h"
 #include "../vrom/InstrumentTestRig.h"
 
+#include "plugin/FreshInstallation.h"
 #include "plugin/GeneratedLibrary.h"
 #include "plugin/DeliverableScenarios.h"
 #include "plugin/MixerState.h"
 #include "plugin/ModulatedChainState.h"
 #include "plugin/EQState.h"
 #include "plugin/EQEditorRun.h"
+#include "plugin/GridSettingsRun.h"
 #include "plugin/KitWithTwoLayers.h"
 #include "plugin/SoundEditorRun.h"
 #include "plugin/SourceEditorScenarios.h"
@@ -91,10 +93,11 @@ namespace
         return juce::File (TARQ_VST3_MODULE_FILE).getParentDirectory().getParentDirectory().getParentDirectory();
     }
 
-    std::unique_ptr<juce::PluginDescription> describeModule (juce::VST3PluginFormat& format)
+    std::unique_ptr<juce::PluginDescription> describeModule (juce::VST3PluginFormat& format,
+                                                             const juce::File& bundle = getBundle())
     {
         juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, getBundle().getFullPathName());
+        format.findAllTypesForFile (found, bundle.getFullPathName());
 
         if (found.size() != 1)
             return nullptr;
@@ -147,9 +150,9 @@ namespace
     /** A new instance of the module at the rate and 512 frames, with the plug-in's defaults;
         null (with the reason) when the module did not load. */
     std::unique_ptr<juce::AudioPluginInstance> freshInstance (juce::VST3PluginFormat& format, juce::String& error,
-                                                              double rate = 44100.0)
+                                                              double rate = 44100.0, const juce::File& bundle = getBundle())
     {
-        auto description = describeModule (format);
+        auto description = describeModule (format, bundle);
 
         if (description == nullptr)
         {
@@ -615,6 +618,59 @@ TEST (Vst3Hosting, AChainModulatedFromEverySourceKindSurvivesTheEditor)
     expectNothingReported (reported);
 }
 
+namespace
+{
+    /** Expects the factory kit from a fresh instance: notes 36 to 51 sound, the notes beside
+        them do not. */
+    void expectTheFactoryKitPlays (juce::AudioPluginInstance& instance)
+    {
+        instance.setRateAndBufferSizeDetails (44100.0, 512);
+        instance.prepareToPlay (44100.0, 512);
+
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+
+        for (int note = 35; note <= 52; ++note)
+        {
+            SCOPED_TRACE (note);
+            midi.clear();
+            midi.addEvent (juce::MidiMessage::allSoundOff (1), 0);
+            buffer.clear();
+            instance.processBlock (buffer, midi);
+
+            // The stopped sounds fade out before the note.
+            for (int i = 0; i < 4; ++i)
+            {
+                midi.clear();
+                buffer.clear();
+                instance.processBlock (buffer, midi);
+            }
+
+            float peak = 0.0f;
+
+            for (int block = 0; block < 4; ++block)
+            {
+                midi.clear();
+
+                if (block == 0)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+
+                buffer.clear();
+                instance.processBlock (buffer, midi);
+                peak = std::max (peak, buffer.getMagnitude (0, 0, 512));
+            }
+
+            // Notes beside the kit's stay silent.
+            if (note < 36 || note > 51)
+                EXPECT_LT (peak, 0.5f);
+            else
+                EXPECT_GT (peak, 0.05f);
+        }
+
+        instance.releaseResources();
+    }
+}
+
 TEST (Vst3Hosting, AFreshInstanceHasTheFactoryKitOnNotes36To51)
 {
     const tarq::test::InstalledFactoryKit factoryKit;
@@ -624,50 +680,31 @@ TEST (Vst3Hosting, AFreshInstanceHasTheFactoryKitOnNotes36To51)
     juce::String error;
     auto instance = freshInstance (format, error);
     ASSERT_NE (instance, nullptr) << error;
-    instance->setRateAndBufferSizeDetails (44100.0, 512);
-    instance->prepareToPlay (44100.0, 512);
+    expectTheFactoryKitPlays (*instance);
+    instance.reset();
+}
 
-    juce::AudioBuffer<float> buffer (2, 512);
-    juce::MidiBuffer midi;
+TEST (Vst3Hosting, ABundleCopiedToAFreshFolderPlaysTheKitForAUserWhoNeverRanTheProgram)
+{
+    // No factory data anywhere the system looks, an empty home: the bundle carries its own.
+    const tarq::test::FreshInstallation fresh;
+    ASSERT_TRUE (fresh.made);
+    const auto copy = fresh.folder.getChildFile ("elsewhere/Vrom.vst3");
+    ASSERT_TRUE (copy.getParentDirectory().createDirectory());
+    ASSERT_TRUE (getBundle().copyDirectoryTo (copy));
 
-    for (int note = 35; note <= 52; ++note)
-    {
-        SCOPED_TRACE (note);
-        midi.clear();
-        midi.addEvent (juce::MidiMessage::allSoundOff (1), 0);
-        buffer.clear();
-        instance->processBlock (buffer, midi);
+    juce::VST3PluginFormat format;
+    juce::String error;
+    auto instance = freshInstance (format, error, 44100.0, copy);
+    ASSERT_NE (instance, nullptr) << error;
+    expectTheFactoryKitPlays (*instance);
 
-        // The stopped sounds fade out before the note.
-        for (int i = 0; i < 4; ++i)
-        {
-            midi.clear();
-            buffer.clear();
-            instance->processBlock (buffer, midi);
-        }
-
-        float peak = 0.0f;
-
-        for (int block = 0; block < 4; ++block)
-        {
-            midi.clear();
-
-            if (block == 0)
-                midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
-
-            buffer.clear();
-            instance->processBlock (buffer, midi);
-            peak = std::max (peak, buffer.getMagnitude (0, 0, 512));
-        }
-
-        // Notes beside the kit's stay silent.
-        if (note < 36 || note > 51)
-            EXPECT_LT (peak, 0.5f);
-        else
-            EXPECT_GT (peak, 0.05f);
-    }
-
-    instance->releaseResources();
+    // The pads play the samples inside the copy, under their names.
+    const auto state = pluginStateElement (*instance);
+    ASSERT_NE (state, nullptr);
+    const auto text = state->toString();
+    EXPECT_TRUE (text.contains (copy.getChildFile ("Contents/Resources/Tarq/Vrom/kit/36 Kick.wav").getFullPathName()));
+    EXPECT_TRUE (text.contains ("name=\"Kick\""));
     instance.reset();
 }
 
@@ -1257,7 +1294,7 @@ TEST (Vst3Hosting, ThreeBusesWithEveryEffectAreShownEditedResizedAndClosedThroug
         // the chain, its sources and the connection rows.
         auto* busEditor = tarq::test::showMixerAndSelectBus (run, tarq::test::ThreeBusLayout::everyEffectBus, true);
         ASSERT_NE (busEditor, nullptr);
-        EXPECT_LE (hosted.driver->differenceFromTwin(), run.tolerance);
+        EXPECT_LE (tarq::test::settledDifference (run), run.tolerance);
         tarq::test::savePicture (hosted.driver->captureDeliverable(), "vst3-bus-editor");
 
         tarq::test::openEveryEffectEditor (run, *busEditor);
@@ -1268,7 +1305,7 @@ TEST (Vst3Hosting, ThreeBusesWithEveryEffectAreShownEditedResizedAndClosedThroug
         EXPECT_EQ (hosted.editor->getHeight(), 700);
         tarq::test::savePicture (tarq::test::captureScreen (hosted.editor->getScreenBounds()), "vst3-1200x700");
         hosted.resize (size.x, size.y);
-        EXPECT_LE (hosted.driver->differenceFromTwin(), run.tolerance);
+        EXPECT_LE (tarq::test::settledDifference (run), run.tolerance);
 
         hosted.closeCleanly (errors);
     }
@@ -1419,5 +1456,54 @@ TEST (Vst3Hosting, TheEQEditorsMenuShowsTheBandListWhichStaysAfterTheEditorIsReo
         hosted.closeCleanly (errors);
     }
 
+    tarq::test::clearDataFolders();
+}
+
+TEST (Vst3Hosting, TheGridSettingsMakeTheKitEightByTwoThroughRealClicksAndItsSavedDefaultIsWhatAFreshInstanceGets)
+{
+    if (! tarq::test::RealInput::isAvailable())
+        GTEST_SKIP() << "the test display has no test extension";
+
+    tarq::test::clearDataFolders();
+    const tarq::test::InstalledFactoryKit factoryKit;
+    ASSERT_TRUE (factoryKit.installed);
+    auto kit = tarq::test::newInstanceState();
+    ASSERT_NE (kit, nullptr);
+    const auto kitGrid = tarq::test::keptGridOf (*kit);
+    ASSERT_EQ (kitGrid.pads.size(), 16);
+    kit->setAttribute ("guiw", tarq::test::editorWidth);
+    kit->setAttribute ("guih", tarq::test::editorHeight);
+
+    CapturedErrorOutput errors;
+    juce::StringArray keptPads;
+    {
+        HostedBesideTwin hosted (*kit);
+        ASSERT_NE (hosted.instance, nullptr) << hosted.error;
+        ASSERT_NE (hosted.editor, nullptr);
+        auto run = hosted.run ("vst3");
+        tarq::test::EQEditorRun r { run,
+                                    { [&hosted] { return hosted.editor->getScreenPosition(); },
+                                      [] { tarq::test::pumpMessages (80); } },
+                                    tarq::test::sideOfTheTwin (*hosted.twin) };
+        tarq::test::makeTheGridEightByTwoAndSaveItAsDefault (r);
+
+        // The host reads the grid at 8 x 2 with the kit's first pads.
+        auto state = pluginStateElement (*hosted.instance);
+        ASSERT_NE (state, nullptr);
+        const auto hostedGrid = tarq::test::keptGridOf (*state);
+        tarq::test::expectEightByTwoWithTheKitsFirstPads (hostedGrid, kitGrid);
+        keptPads = hostedGrid.pads;
+        hosted.closeCleanly (errors);
+    }
+
+    // A fresh instance: the kit, arranged as the saved default says.
+    juce::VST3PluginFormat format;
+    juce::String error;
+    auto fresh = freshInstance (format, error);
+    ASSERT_NE (fresh, nullptr) << error;
+    auto freshState = pluginStateElement (*fresh);
+    ASSERT_NE (freshState, nullptr);
+    EXPECT_EQ (tarq::test::keptGridOf (*freshState).pads, keptPads);
+    fresh.reset();
     tarq::test::clearDataFolders();
 }

@@ -194,22 +194,12 @@ TEST (AudioRoutingWebThreads, TheAudioThreadNeverWaitsForARebuild)
     Web w ({ "R<A" });
     w.web.rebuildRenderOrder();
 
-    juce::WaitableEvent locked, release;
-    std::thread rebuilder ([&]
     {
-        const juce::ScopedLock sl (w.web.getLock());
-        locked.signal();
-        release.wait (5000);
-    });
+        const tarq::test::LockHeldElsewhere rebuild (w.web.getLock());
+        w.renderOneBlock (16);
+        EXPECT_TRUE (rebuild.isHeld());     // back while the rebuild still held the web
+    }
 
-    locked.wait (5000);
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    w.renderOneBlock (16);
-    const auto elapsedMs = juce::Time::getMillisecondCounterHiRes() - start;
-    release.signal();
-    rebuilder.join();
-
-    EXPECT_LT (elapsedMs, 1000.0);
     EXPECT_EQ (w.node ("R").processCount, 0);  // one silent block
 
     w.renderOneBlock (16);
@@ -377,8 +367,9 @@ TEST (AudioRoutingWebThreads, ANodeThatAnEditHoldsIsSkippedAndTheBlockCountsAsIn
     w.web.prepare (64);
 
     {
-        const tarq::test::LockHeldElsewhere edit (w.node ("A").getLock(), 300);
-        EXPECT_LT (tarq::test::millisecondsOf ([&] { w.renderOneBlock (64); }), 100.0);
+        const tarq::test::LockHeldElsewhere edit (w.node ("A").getLock());
+        w.renderOneBlock (64);
+        EXPECT_TRUE (edit.isHeld());    // the block came back while the edit still held the node
     }
 
     EXPECT_FALSE (w.web.isBlockComplete());

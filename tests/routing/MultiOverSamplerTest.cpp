@@ -38,7 +38,6 @@ TEST (MultiOverSampler, StartsOffInLinearPhaseWithoutARate)
     EXPECT_EQ (o.getStages(), 0);
     EXPECT_EQ (o.getFactor(), 1);
     EXPECT_EQ (o.getSampleRate(), 0.0);
-    EXPECT_EQ (o.getTapsPerSide(), 48);
     EXPECT_EQ (o.getLatencySamples(), 0);
 }
 
@@ -53,7 +52,7 @@ TEST (MultiOverSampler, ListenersHearEveryRateOnceEach)
     o.setSampleRate (48000);
     o.setRatio (2);
     EXPECT_EQ (a.rates, (std::vector<double> { 48000, 192000 }));
-    EXPECT_EQ (o.getLatencySamples(), 48);
+    EXPECT_EQ (o.getLatencySamples(), 54);          // what an impulse takes through x4
 
     o.setMode (poly);
     EXPECT_EQ (o.getLatencySamples(), 5);           // what an impulse takes through x4
@@ -75,7 +74,7 @@ TEST (MultiOverSampler, MinimumRateFollowsTheHostRateAndRenderersAgreeWithListen
 
     struct Case { int mode; double rate; int factor; };
 
-    for (auto c : { Case { poly, 44100, 4 }, Case { linear, 44100, 3 }, Case { poly, 96000, 1 }, Case { linear, 11025, 9 } })
+    for (auto c : { Case { poly, 44100, 4 }, Case { linear, 44100, 4 }, Case { poly, 96000, 1 }, Case { linear, 11025, 16 } })
     {
         SCOPED_TRACE (testing::Message() << "mode " << c.mode << " at " << c.rate);
         o.setMode (c.mode);
@@ -306,7 +305,7 @@ TEST (MultiOverSamplerThreads, TheSettingsAreReadWithoutWaitingForABlockThatRend
     ASSERT_TRUE (tarq::test::ScopedLockWaitCounter::isAvailable());
 
     // The audio thread holds the lock for its whole block; a latency query meanwhile.
-    const tarq::test::LockHeldElsewhere block (o.getLock(), 200);
+    const tarq::test::LockHeldElsewhere block (o.getLock());
     const tarq::test::ScopedLockWaitCounter waits;
     const auto settings = o.getSettings();
 

@@ -108,42 +108,48 @@ TEST (OverSamplingEngine, RatioTwoPolyphaseBlockLengths)
 
 TEST (OverSamplingEngine, LinearPhaseImpulseComesBackCentredOnTheLatency)
 {
-    OverSamplingEngine e;
-    e.prepare (OverSamplingSettings::compute (3, linear, 20000, 48000));
-    const auto& s = e.getSettings();
-    EXPECT_EQ (e.getFir().getNumTaps(), 385);
-    EXPECT_EQ (s.getOversampledRate(), 384000.0);
-    EXPECT_EQ (s.getLatencySamples(), 48);
-
-    SSE2Buffer impulse (256), up, out;
-    impulse[0] = { 1.0, 1.0 };
-    e.upsample (impulse, up);
-    EXPECT_EQ (up.getSize(), 256 * 8);
-    e.downsample (up, out);
-    ASSERT_EQ (out.getSize(), 256);
-
-    int peak = 0;
-    double sum = 0;
-
-    for (int i = 0; i < out.getSize(); ++i)
+    // Every factor: the round trip is one symmetric filter at the top rate whose delay is a
+    // whole number of base frames, so the impulse comes back symmetric about that frame.
+    for (int ratio = 1; ratio <= 6; ++ratio)
     {
-        sum += out[i].left;
+        SCOPED_TRACE (ratio);
+        OverSamplingEngine e;
+        e.prepare (OverSamplingSettings::compute (ratio, linear, 20000, 48000));
+        const auto& s = e.getSettings();
+        EXPECT_EQ (s.getOversampledRate(), 48000.0 * (1 << ratio));
+        const int latency = s.getLatencySamples();
+        EXPECT_EQ (latency, (std::vector<int> { 48, 54, 56, 58, 58, 58 })[(size_t) ratio - 1]);
 
-        if (std::abs (out[i].left) > std::abs (out[peak].left))
-            peak = i;
+        SSE2Buffer impulse (256), up, out;
+        impulse[0] = { 1.0, 1.0 };
+        e.upsample (impulse, up);
+        EXPECT_EQ (up.getSize(), 256 << ratio);
+        e.downsample (up, out);
+        ASSERT_EQ (out.getSize(), 256);
+
+        int peak = 0;
+        double sum = 0;
+
+        for (int i = 0; i < out.getSize(); ++i)
+        {
+            sum += out[i].left;
+
+            if (std::abs (out[i].left) > std::abs (out[peak].left))
+                peak = i;
+        }
+
+        EXPECT_EQ (peak, latency);
+        EXPECT_NEAR (sum, 1.0, 1.0e-9);                 // unity gain at DC
+
+        for (int k = 1; k <= latency; ++k)
+        {
+            EXPECT_NEAR (out[latency - k].left, out[latency + k].left, 1.0e-12) << k;
+            EXPECT_EQ (out[latency + k].left, out[latency + k].right);
+        }
+
+        for (int i = 2 * latency + 1; i < out.getSize(); ++i)
+            EXPECT_EQ (out[i].left, 0.0) << i;          // the filters are done after twice the delay
     }
-
-    EXPECT_EQ (peak, 48);
-    EXPECT_NEAR (sum, 1.0, 1.0e-4);                 // unity gain at DC
-
-    for (int k = 1; k <= 48; ++k)
-    {
-        EXPECT_NEAR (out[48 - k].left, out[48 + k].left, 1.0e-12) << k;
-        EXPECT_EQ (out[48 + k].left, out[48 + k].right);
-    }
-
-    for (int i = 97; i < out.getSize(); ++i)
-        EXPECT_EQ (out[i].left, 0.0) << i;          // both filters are done after 2 x 48 frames
 }
 
 TEST (OverSamplingEngine, EveryFamilyReportsTheDelayAnImpulseReallyHas)
@@ -178,24 +184,35 @@ TEST (OverSamplingEngine, EveryFamilyReportsTheDelayAnImpulseReallyHas)
             }
 
             EXPECT_EQ (std::lround (moment / sum), latency);
-            EXPECT_LE (std::abs (peak - latency), 1);
+            EXPECT_LE (std::abs (peak - latency), mode == linear ? 0 : 1);
         }
     }
 }
 
-TEST (OverSamplingEngine, PassBandRoundTripWithinATenthOfADecibel)
+TEST (OverSamplingEngine, BothFamiliesPassTheAudioBandFlat)
 {
+    // Within 0.1 dB up to 20 kHz at 48 kHz and up, up to 19.8 kHz at 44.1 kHz, and up to 0.4 of
+    // the rate at 88.2 kHz and up.
+    struct Case { double rate; std::vector<double> tonesHz; };
+
+    const Case cases[] = {
+        { 44100.0, { 100.0, 1000.0, 10000.0, 15000.0, 19800.0 } },
+        { 48000.0, { 100.0, 10000.0, 18000.0, 20000.0 } },
+        { 88200.0, { 100.0, 20000.0, 0.4 * 88200.0 } },
+        { 96000.0, { 100.0, 20000.0, 0.4 * 96000.0 } },
+    };
+
     for (int mode : { poly, linear })
     {
-        for (int factor : { 2, 4, 8, 16 })
+        for (int factor : { 2, 4, 8, 16, 64 })
         {
-            for (double rate : { 44100.0, 48000.0 })
+            for (const auto& c : cases)
             {
-                for (double hz : { 100.0, 1000.0, 10000.0, 15000.0 })
+                for (double hz : c.tonesHz)
                 {
-                    SCOPED_TRACE (testing::Message() << modeName (mode) << " x" << factor << " at " << rate << " Hz, tone " << hz);
-                    auto e = makeEngine (mode, factor, rate);
-                    const int bin = binOf (hz, rate);
+                    SCOPED_TRACE (testing::Message() << modeName (mode) << " x" << factor << " at " << c.rate << " Hz, tone " << hz);
+                    auto e = makeEngine (mode, factor, c.rate);
+                    const int bin = binOf (hz, c.rate);
                     const auto source = makeBinSine (totalFrames, bin, analysisLength);
                     const auto out = downsampleAll (*e, upsampleAll (*e, source));
                     ASSERT_EQ (out.getSize(), totalFrames);
@@ -244,13 +261,11 @@ TEST (OverSamplingEngine, ImagesAndAliasesAreAttenuatedAsDesigned)
     // of the rate; 4096-point coherent analysis after 4096 frames of settling):
     //   polyphase:    images -87.3 dB, aliases -88.5 dB (design: the half-band stage attenuates
     //                 86 dB from 0.255 of its higher rate upwards)
-    //   linear phase: images -110.2 dB, aliases -110.2 dB (design: Kaiser window, beta 10,
-    //                 about 100 dB in the stop band)
-    // Host rates below 43 kHz are included: the FIR's pass band now ends at 0.45 of the rate
-    // there, where a fixed 21.5 kHz would have let these images through.
+    //   linear phase: images -82.7 dB, aliases -89.3 dB (design: half-band stages with a Kaiser
+    //                 window, beta 8, about 80 dB in the stop band)
     struct Case { int mode; double limitDb; };
 
-    for (auto c : { Case { poly, -86.0 }, Case { linear, -100.0 } })
+    for (auto c : { Case { poly, -86.0 }, Case { linear, -80.0 } })
     {
         for (int factor : { 2, 4, 8, 16 })
         {
@@ -271,14 +286,23 @@ TEST (OverSamplingEngine, ImagesAndAliasesAreAttenuatedAsDesigned)
     }
 }
 
-TEST (OverSamplingEngine, FirPassBandEndsBelowTheHostNyquistFrequency)
+TEST (OverSamplingEngine, HalfBandStagesSumToOneAndShortenWithTheirRate)
 {
-    for (double rate : { 96000.0, 48000.0, 44100.0, 32000.0, 22050.0, 11025.0 })
+    int previous = 1 << 30;
+
+    for (int stage = 0; stage < 6; ++stage)
     {
-        SCOPED_TRACE (rate);
-        const double cutoff = OverSamplingEngine::getFirCutoffHz (rate);
-        EXPECT_EQ (cutoff, std::min (21500.0, 0.45 * rate));
-        EXPECT_LT (cutoff, rate / 2);
+        SCOPED_TRACE (stage);
+        const auto taps = tarq::routing::HalfBandFir::designTaps (stage);
+        double sum = 0.0;
+
+        for (auto t : taps)
+            sum += t;
+
+        EXPECT_NEAR (0.5 + 2.0 * sum, 1.0, 1.0e-15);
+        EXPECT_EQ (tarq::routing::HalfBandFir::getDelayFrames (stage), 2 * (int) taps.size() - 1);
+        EXPECT_LE ((int) taps.size(), previous);
+        previous = (int) taps.size();
     }
 }
 

@@ -11,6 +11,7 @@
 
 using tarq::routing::LatencyDelayLine;
 using tarq::routing::SSE2Buffer;
+using tarq::routing::SSE2Frame;
 using tarq::routing::SSE2TransportBuffer;
 
 namespace
@@ -96,6 +97,65 @@ TEST (SSE2TransportBuffer, BlocksLongerThanTheCapacityAreCutAndNothingWritesPast
     unprepared.padTo (128);
     EXPECT_EQ (unprepared.getWriteCount(), 0);
     EXPECT_EQ (allocations.getCount(), 0);
+}
+
+// A writer that mixes itself into the frames it is given, writing or adding as told, ends with
+// the numbers addAt gives: in a fresh block, after a lender, over frames written before and past
+// them.
+TEST (SSE2TransportBuffer, FramesToMixIntoGiveTheNumbersOfAddAt)
+{
+    struct Step
+    {
+        int start, length;
+        double left, right;
+    };
+
+    const Step steps[] = { { 4, 6, 0.5, -0.25 }, { 2, 4, 1.0, 2.0 }, { 12, 4, -3.0, 0.125 }, { 0, 16, 0.75, 0.5 } };
+    auto lender = constantFrames (16, 0.0625, -0.0625);
+
+    for (const bool lent : { false, true })
+    {
+        SCOPED_TRACE (lent ? "after a lender" : "fresh block");
+        SSE2TransportBuffer added, direct;
+
+        for (auto* r : { &added, &direct })
+        {
+            r->reserve (16);
+            r->reset (16);
+
+            if (lent)
+                r->receive (lender, 3);
+        }
+
+        for (const auto& step : steps)
+        {
+            const auto frames = constantFrames (step.length, step.left, step.right);
+            added.addAt (frames.getFrames(), step.start, step.length);
+
+            const int before = direct.getWriteCount();
+            bool adding = false;
+            auto* to = direct.framesToMixAt (step.start, step.length, adding);
+            ASSERT_NE (to, nullptr);
+            EXPECT_FALSE (direct.isForwarded());        // a lender's frames are never written
+            EXPECT_EQ (adding, before > step.start);    // frames no writer reached are written
+
+            for (int i = 0; i < step.length; ++i)
+                to[i] = adding ? SSE2Frame { to[i].right + frames[i].right, to[i].left + frames[i].left } : frames[i];
+
+            ASSERT_EQ (direct.getWriteCount(), added.getWriteCount());
+
+            for (int i = 0; i < added.getWriteCount(); ++i)
+            {
+                EXPECT_EQ (direct.current()[i].left, added.current()[i].left) << "frame " << i;
+                EXPECT_EQ (direct.current()[i].right, added.current()[i].right) << "frame " << i;
+            }
+        }
+
+        EXPECT_EQ (lender[0].left, 0.0625);                 // the lender kept its frames
+        bool adding = false;
+        EXPECT_EQ (direct.framesToMixAt (10, 7, adding), nullptr);  // beyond the block: no frames
+        EXPECT_EQ (direct.framesToMixAt (-1, 2, adding), nullptr);
+    }
 }
 
 TEST (LatencyDelayLine, DelaysByItsLengthAcrossBlocksOfAnySize)

@@ -5,6 +5,8 @@
 #include "Tarqlib/sampler/AudioDataPart.h"
 #include "Tarqlib/sampler/AudioFormatManagerEx.h"
 
+#include "Tarqlib/core/ProductInfo.h"
+
 #include <gtest/gtest.h>
 
 using namespace tarq;
@@ -189,6 +191,60 @@ TEST_F (SampleFileTest, ThePeakFileIsWrittenReusedAndRebuiltWhenItDoesNotFit)
         EXPECT_FALSE (readsCache());     // rebuilt from the source...
         EXPECT_TRUE (readsCache());      // ... and written again
     }
+}
+
+/** The folder (and everything below it) counts as one the program cannot write, while it lives:
+    tests run as root, whom permissions do not stop. */
+struct ScopedReadOnlyFolder
+{
+    explicit ScopedReadOnlyFolder (const juce::File& f) : folder (f)
+    {
+        core::ProductInfo::setWriteCheck ([f] (const juce::File& asked) { return ! (asked == f || asked.isAChildOf (f)); });
+    }
+
+    ~ScopedReadOnlyFolder()     { core::ProductInfo::setWriteCheck ({}); }
+
+    juce::File folder;
+};
+
+TEST_F (SampleFileTest, ThePeaksOfAFileInAFolderTheProgramCannotWriteAreCachedInTheUsersCacheFolder)
+{
+    const auto file = writeSines ("factory kick", SampleFormat::wav, 2, 5000);
+    const auto beside = file.withFileExtension ("wpk");
+    const auto cacheFolder = core::ProductInfo::getUserCacheFolder().getChildFile (AudioDataOverviewImage::overviewCacheFolderName);
+    const ScopedReadOnlyFolder readOnly (folder);
+
+    const auto peakFile = AudioDataOverviewImage::getCacheFileFor (file);
+    EXPECT_TRUE (peakFile.isAChildOf (cacheFolder)) << peakFile.getFullPathName();
+    EXPECT_TRUE (peakFile.getFileName().startsWith ("factory kick.wav-")) << peakFile.getFileName();
+    EXPECT_EQ (AudioDataOverviewImage::getCacheFileFor (file), peakFile);
+
+    // Another file of the same name elsewhere has a cache of its own.
+    const auto elsewhere = folder.getChildFile ("other").getChildFile (file.getFileName());
+    ASSERT_TRUE (elsewhere.getParentDirectory().createDirectory());
+    ASSERT_TRUE (file.copyFileTo (elsewhere));
+    EXPECT_NE (AudioDataOverviewImage::getCacheFileFor (elsewhere), peakFile);
+
+    auto overview = [&]
+    {
+        AudioDataOverviewImage image;
+        image.setSource (file, nullptr);
+        EXPECT_TRUE (image.waitUntilComplete (5000));
+        EXPECT_EQ (image.getCacheFile(), AudioDataOverviewImage::getCacheFileFor (file));
+        return image.wasReadFromCache();
+    };
+
+    EXPECT_FALSE (overview());
+    EXPECT_TRUE (peakFile.existsAsFile());
+    EXPECT_FALSE (beside.exists());
+    EXPECT_TRUE (overview());
+
+    // The same file changed since: another key, so the old cache is not taken.
+    ASSERT_TRUE (file.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (10)));
+    EXPECT_NE (AudioDataOverviewImage::getCacheFileFor (file), peakFile);
+    EXPECT_FALSE (overview());
+    EXPECT_TRUE (overview());
+    EXPECT_FALSE (beside.exists());
 }
 
 TEST_F (SampleFileTest, APeakFileIsKeptPerSourceNameSoTwoFormatsOfOneNameDoNotMix)

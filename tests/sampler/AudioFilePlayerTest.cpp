@@ -359,9 +359,9 @@ TEST_F (SampleFileTest, StartingAndStoppingWhileTheAudioThreadRendersNeverStalls
     prepareUnity (player);
     player.setFile (writeLevel (*this, fileNamed ("stress.wav"), 0.5f, 44100));
 
+    ASSERT_TRUE (tarq::test::ScopedLockWaitCounter::isAvailable());
     std::atomic<bool> running { true };
-    std::vector<double> blockMs;
-    blockMs.reserve (100000);
+    long blocks = 0, waits = 0;
 
     std::thread audio ([&]
     {
@@ -369,9 +369,10 @@ TEST_F (SampleFileTest, StartingAndStoppingWhileTheAudioThreadRendersNeverStalls
 
         while (running.load())
         {
-            const auto start = juce::Time::getMillisecondCounterHiRes();
+            const tarq::test::ScopedLockWaitCounter counter (player.getLock());
             player.renderBlock (block);
-            blockMs.push_back (juce::Time::getMillisecondCounterHiRes() - start);
+            waits += counter.getCount();
+            ++blocks;
             juce::Thread::sleep (1);
         }
     });
@@ -391,11 +392,9 @@ TEST_F (SampleFileTest, StartingAndStoppingWhileTheAudioThreadRendersNeverStalls
     audio.join();
 
     // The audio thread only tries the player's lock: while playbacks are opened, started and
-    // deleted, its blocks stay short (the 95th percentile, so that a busy machine's scheduling
-    // of the thread does not count).
-    ASSERT_GT (blockMs.size(), 20u);
-    std::sort (blockMs.begin(), blockMs.end());
-    EXPECT_LT (blockMs[blockMs.size() * 95 / 100], 5.0);
+    // deleted, it never waits for it.
+    EXPECT_GT (blocks, 0);
+    EXPECT_EQ (waits, 0);
 }
 
 TEST_F (SampleFileTest, ThePlayerPreviewsLibraryFilesItsFormatsRead)

@@ -158,8 +158,12 @@ namespace
         return r;
     }
 
-    /** The voice's reading in blocks of blockSize, with its scratch. */
-    Reference readInBlocks (const Data& data, const Case& c, int blockSize)
+    /** What a bus holds before a voice adds itself in. */
+    SSE2Frame busFrameAt (int frame)    { return { 0.25 * std::sin (0.3 * frame), -0.5 + 0.001 * frame }; }
+
+    /** The voice's reading in blocks of blockSize, with its scratch; adding, into frames that
+        hold busFrameAt. */
+    Reference readInBlocks (const Data& data, const Case& c, int blockSize, bool adding = false)
     {
         ReadSpan span;
         span.left = data.left.data() + margin;
@@ -178,6 +182,10 @@ namespace
         r.frames.resize (renderFrames);
         r.position = c.start;
         r.forward = c.forward;
+
+        if (adding)
+            for (int i = 0; i < renderFrames; ++i)
+                r.frames[(size_t) i] = busFrameAt (i);
 
         for (int done = 0; done < renderFrames; done += blockSize)
         {
@@ -205,10 +213,28 @@ namespace
 
             r.read += SampleReading::read (r.position, r.forward, span, c.ratio >= 0.0 ? nullptr : ratios.data(),
                                            (float) c.ratio, gains, n, positions.data(), directions.data(),
-                                           r.frames.data() + done);
+                                           r.frames.data() + done, adding);
         }
 
         return r;
+    }
+
+    /** Runs the body on the wide path and on the portable one (each where the processor has
+        it), leaving the wide path allowed. */
+    template <typename Body>
+    void onBothPaths (Body&& body)
+    {
+        struct AllowWide
+        {
+            ~AllowWide()    { SampleReading::allowWidePath (true); }
+        } restore;
+
+        for (const bool wide : { true, false })
+        {
+            SampleReading::allowWidePath (wide);
+            SCOPED_TRACE (wide ? "wide path" : "portable path");
+            body();
+        }
     }
 
     // Ratios are floats on the voice's side: the table holds values that floats carry exactly,
@@ -239,23 +265,16 @@ namespace
 }
 
 // Within 1e-6 of the plain double-precision reading: the wide paths compute the taps' weights
-// in floats (about 2e-7 of full scale at worst here), everything else as the reference does.
+// and, where they interpolate, the frames' gains in floats (a few 1e-7 of full scale at worst
+// here), everything else as the reference does.
 // The portable path runs too, wherever the processor has the wide one.
 TEST (SampleReading, FastPathsMatchAPlainReadingInEveryBlockSize)
 {
     const Data data;
     constexpr double tolerance = 1.0e-6;
 
-    struct AllowWide
+    onBothPaths ([&]
     {
-        ~AllowWide()    { SampleReading::allowWidePath (true); }
-    } restore;
-
-    for (const bool wide : { true, false })
-    {
-        SampleReading::allowWidePath (wide);
-        SCOPED_TRACE (wide ? "wide path" : "portable path");
-
         for (const auto& c : cases)
         {
             const auto expected = readPlainly (data, c);
@@ -294,5 +313,37 @@ TEST (SampleReading, FastPathsMatchAPlainReadingInEveryBlockSize)
                 }
             }
         }
-    }
+    });
+}
+
+// A voice adding itself into a bus gives the bus exactly what writing the frames aside and
+// adding them would, on every path, and leaves the frames after a one-shot's end as they were.
+TEST (SampleReading, AddingIntoABusGivesTheFramesThatWritingThemAsideGives)
+{
+    const Data data;
+
+    onBothPaths ([&]
+    {
+        for (const auto& c : cases)
+        {
+            for (const int blockSize : { 1, 7, 256 })
+            {
+                SCOPED_TRACE (testing::Message() << c.name << ", blocks of " << blockSize);
+                const auto written = readInBlocks (data, c, blockSize);
+                const auto added = readInBlocks (data, c, blockSize, true);
+
+                ASSERT_EQ (added.read, written.read);
+                EXPECT_EQ (added.position, written.position);
+                EXPECT_EQ (added.forward, written.forward);
+
+                for (int i = 0; i < renderFrames; ++i)
+                {
+                    const auto bus = busFrameAt (i);
+                    const auto voice = i < written.read ? written.frames[(size_t) i] : SSE2Frame {};
+                    ASSERT_EQ (added.frames[(size_t) i].right, bus.right + voice.right) << "frame " << i;
+                    ASSERT_EQ (added.frames[(size_t) i].left, bus.left + voice.left) << "frame " << i;
+                }
+            }
+        }
+    });
 }

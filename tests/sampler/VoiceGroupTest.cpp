@@ -413,7 +413,7 @@ TEST_F (VoiceGroupTest, NotesWhileAnEditHoldsTheGroupDoNotSoundAndAreCounted)
     Voice* voice = nullptr;
 
     {
-        tarq::test::LockHeldElsewhere edit (group.getLock(), 50);
+        tarq::test::LockHeldElsewhere edit (group.getLock());
         voice = group.noteOn (60, parameters, pool, 1);
         render (64);
     }

@@ -35,21 +35,43 @@ TEST_F (VoiceGroupThreads, EditsWhileNotesPlayNeverLoseOrBreakAVoice)
     std::atomic<int> blocks { 0 };
     bool brokenOutput = false;
     float loudest = 0.0f;
+    std::vector<std::pair<int, std::uint32_t>> noteOffs;      // the audio side's until it ends
+    noteOffs.reserve (64);
+    std::uint32_t lastNote = 0;
 
     // The audio side: every block starts a note on both layers, renders in sub-blocks and ends
-    // the note of two blocks before, holding the frame's lock as the block does.
+    // the note of two blocks before, holding the frame's lock as the block does. A note event
+    // that meets an edit is given again in the next block, as the sampler's block does; the
+    // looped layer sounds until its note-off.
     std::thread audio ([&]
     {
         for (std::uint32_t note = 1; running; ++note)
         {
+            lastNote = note;
             const juce::ScopedLock sl (instrument.frameLock);
             const int key = 36 + (int) (note % 5);
-            group.noteOn (key, pad, a, note);
-            group.noteOn (key, pad, b, note);
+
+            for (auto* layer : { &a, &b })
+            {
+                const auto misses = dsp::busyNotes::get();
+                group.noteOn (key, pad, *layer, note);
+
+                if (dsp::busyNotes::get() != misses)
+                    group.noteOn (key, pad, *layer, note);      // a second try, within the block
+            }
+
             instrument.renderFrames (256, 64);
 
             if (note > 2)
-                group.noteOff (36 + (int) ((note - 2) % 5), note - 2);
+                noteOffs.emplace_back (36 + (int) ((note - 2) % 5), note - 2);
+
+            // Kept until they are played: none may be lost.
+            for (auto it = noteOffs.begin(); it != noteOffs.end();)
+            {
+                const auto misses = dsp::busyNotes::get();
+                group.noteOff (it->first, it->second);
+                it = dsp::busyNotes::get() == misses ? noteOffs.erase (it) : it + 1;
+            }
 
             // Up to six voices at full level sound together, with the stolen ones still fading
             // out beside them: sums past 8 are music; a broken voice gives NaNs or far more.
@@ -67,6 +89,14 @@ TEST_F (VoiceGroupThreads, EditsWhileNotesPlayNeverLoseOrBreakAVoice)
 
     // The editing side: limits, fade times and predelays change, and the pools are emptied and
     // refilled, as the editor and the setups' change handling do.
+    // A view reads the counts meanwhile.
+    std::thread reader ([&]
+    {
+        for (long n = 0; running; ++n)
+            if (group.getNumActiveVoices() < 0 || group.getActiveVoiceCount() < 0)
+                break;
+    });
+
     juce::Random random (17);
     const auto end = juce::Time::getMillisecondCounter() + 1500;
 
@@ -89,9 +119,25 @@ TEST_F (VoiceGroupThreads, EditsWhileNotesPlayNeverLoseOrBreakAVoice)
 
     running = false;
     audio.join();
+    reader.join();
 
     EXPECT_GT (blocks.load(), 20);
     EXPECT_FALSE (brokenOutput) << "loudest sample " << loudest;
+
+    // The note-offs still waiting and those of the last two notes: then every note was
+    // released, and the looped voices that still sound all took their note-off.
+    for (auto note : { lastNote - 1, lastNote })
+        noteOffs.emplace_back (36 + (int) (note % 5), note);
+
+    for (auto [key, note] : noteOffs)
+    {
+        const auto misses = dsp::busyNotes::get();
+        group.noteOff (key, note);
+        EXPECT_EQ (dsp::busyNotes::get(), misses);
+    }
+
+    for (auto* voice : group.getActiveVoices())
+        EXPECT_TRUE (voice->released || voice->isStopping());
 
     // Every voice ends, and each pool has every one of its voices back.
     group.releaseResources();

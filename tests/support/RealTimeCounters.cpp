@@ -230,27 +230,47 @@ bool ScopedLockWaitCounter::isAvailable()
 }
 
 //==============================================================================
-LockHeldElsewhere::LockHeldElsewhere (juce::CriticalSection& lockToHold, int milliseconds)
-    : holder ([&lockToHold, milliseconds, this]
+LockHeldElsewhere::LockHeldElsewhere (juce::CriticalSection& lockToHold, int safetyLimitMs)
+    : holder ([&lockToHold, safetyLimitMs, this]
       {
           const juce::ScopedLock sl (lockToHold);
+          holding = true;
           held.signal();
-          std::this_thread::sleep_for (std::chrono::milliseconds (milliseconds));
+          release.wait (safetyLimitMs);
+          holding = false;
       })
 {
-    held.wait (5000);
+    held.wait (-1);
 }
 
 LockHeldElsewhere::~LockHeldElsewhere()
 {
+    release.signal();
     holder.join();
 }
 
-double millisecondsOf (const std::function<void()>& call)
+LockHeldUntilLetGo::LockHeldUntilLetGo (juce::CriticalSection& lockToHold)
+    : holder ([&lockToHold, this]
+      {
+          const juce::ScopedLock sl (lockToHold);
+          held.signal();
+          release.wait (-1);
+      })
 {
-    const auto start = std::chrono::steady_clock::now();
-    call();
-    return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+    held.wait (-1);
+}
+
+LockHeldUntilLetGo::~LockHeldUntilLetGo()
+{
+    letGo();
+}
+
+void LockHeldUntilLetGo::letGo()
+{
+    release.signal();
+
+    if (holder.joinable())
+        holder.join();
 }
 
 } // namespace tarq::test

@@ -3,6 +3,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -67,22 +68,44 @@ private:
     const void* previousOnly;
 };
 
-/** Holds a lock on a thread of its own for a while, as an edit on the message thread does; the
-    lock is held once the constructor returns, and the destructor waits for the thread to end. */
+/** Holds a lock on a thread of its own, as an edit on the message thread does: the lock is held
+    once the constructor returns and until the destructor lets it go, so that a call made
+    meanwhile that returns while isHeld() still answers true cannot have waited for it, however
+    busy the machine. A call that does wait is let through after the safety limit, and isHeld()
+    then answers false. The destructor waits for the thread to end. */
 class LockHeldElsewhere
 {
 public:
-    LockHeldElsewhere (juce::CriticalSection& lockToHold, int milliseconds);
+    explicit LockHeldElsewhere (juce::CriticalSection& lockToHold, int safetyLimitMs = 20000);
     ~LockHeldElsewhere();
 
+    /** Whether the lock is still held: the safety limit has not let it go. */
+    bool isHeld() const noexcept            { return holding.load(); }
+
 private:
-    juce::WaitableEvent held;
+    juce::WaitableEvent held, release;
+    std::atomic<bool> holding { false };
     std::thread holder;
 
     JUCE_DECLARE_NON_COPYABLE (LockHeldElsewhere)
 };
 
-/** How long the call took, in milliseconds. */
-double millisecondsOf (const std::function<void()>& call);
+/** Holds a lock on a thread of its own until letGo() (or its destructor), as an edit on the
+    message thread does; the lock is held once the constructor returns. */
+class LockHeldUntilLetGo
+{
+public:
+    explicit LockHeldUntilLetGo (juce::CriticalSection& lockToHold);
+    ~LockHeldUntilLetGo();
+
+    /** Lets go of the lock and waits for the holder to end. */
+    void letGo();
+
+private:
+    juce::WaitableEvent held, release;
+    std::thread holder;
+
+    JUCE_DECLARE_NON_COPYABLE (LockHeldUntilLetGo)
+};
 
 } // namespace tarq::test

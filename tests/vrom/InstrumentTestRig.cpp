@@ -16,22 +16,41 @@ namespace vrom::test
 
 using namespace tarq;
 
+namespace
+{
+    juce::File writeWav (const juce::String& name, double rate, const juce::AudioBuffer<float>& data)
+    {
+        const auto file = tarq::test::getTestUserFolder().getChildFile (name);
+        file.deleteFile();
+
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), rate,
+                                                                              (unsigned int) data.getNumChannels(), 24, {}, 0));
+        if (writer != nullptr)
+            writer->writeFromAudioSampleBuffer (data, 0, data.getNumSamples());
+
+        return file;
+    }
+}
+
 juce::File writeStepWav (const juce::String& name, double rate, int lengthFrames, float level, int channels)
 {
-    const auto file = tarq::test::getTestUserFolder().getChildFile (name);
-    file.deleteFile();
     juce::AudioBuffer<float> data (channels, lengthFrames);
 
     for (int c = 0; c < channels; ++c)
         juce::FloatVectorOperations::fill (data.getWritePointer (c), level, lengthFrames);
 
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), rate,
-                                                                          (unsigned int) channels, 24, {}, 0));
-    if (writer != nullptr)
-        writer->writeFromAudioSampleBuffer (data, 0, lengthFrames);
+    return writeWav (name, rate, data);
+}
 
-    return file;
+juce::File writeSineWav (const juce::String& name, double rate, int lengthFrames, double frequencyHz, float level)
+{
+    juce::AudioBuffer<float> data (1, lengthFrames);
+
+    for (int i = 0; i < lengthFrames; ++i)
+        data.setSample (0, i, level * (float) std::sin (juce::MathConstants<double>::twoPi * frequencyHz * i / rate));
+
+    return writeWav (name, rate, data);
 }
 
 Instrument::Instrument (double rateToUse, int blockToUse)

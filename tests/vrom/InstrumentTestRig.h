@@ -17,6 +17,9 @@ namespace vrom::test
     first sample of the sound is easy to find), then silence. */
 juce::File writeStepWav (const juce::String& name, double rate, int lengthFrames, float level, int channels = 1);
 
+/** A mono WAV in the test user folder: a sine of the frequency and level, from phase 0. */
+juce::File writeSineWav (const juce::String& name, double rate, int lengthFrames, double frequencyHz, float level);
+
 /** The deliverables' frame with the instrument product in it (no default loaded by the test
     folders), prepared for a rate and block size. */
 struct Instrument

@@ -184,7 +184,7 @@ TEST (VromMultiInstanceThreads, AStripAddedElsewhereNeverMakesTheMessageThreadWa
     auto& history = first.instrument.frame.getHistory();
 
     auto& blockLock = second.instrument.product->getOverSampler().getLock();
-    const test::LockHeldElsewhere block (blockLock, 400);
+    const test::LockHeldElsewhere block (blockLock);
     const test::ScopedLockWaitCounter waits (blockLock);
 
     for (int round = 0; round < 4; ++round)
@@ -196,5 +196,6 @@ TEST (VromMultiInstanceThreads, AStripAddedElsewhereNeverMakesTheMessageThreadWa
     }
 
     EXPECT_EQ (waits.getCount(), 0);
+    EXPECT_TRUE (block.isHeld());
     history.clearUndoHistory();
 }

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace tarq;
 using vrom::test::Instrument;
 
@@ -52,6 +55,24 @@ namespace
             record (2048, 256, {});
             const auto out = record (256, 256, {});
             return out[128];
+        }
+
+        /** Freezes the first pad into the file; answers how often the freeze called back (once
+            it did, or after five seconds) and whether it said that the file is complete. */
+        std::pair<int, bool> freezeFirstPad (const juce::File& target)
+        {
+            target.deleteFile();
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (target),
+                                                                                  product->getRenderSampleRate(), 2, 24, {}, 0));
+            if (writer == nullptr)
+                return { 0, false };
+
+            int calls = 0;
+            bool completed = false;
+            product->renderToFile (pad (0), std::move (writer), [&] (bool done) { ++calls; completed = done; });
+            waitFor ([&] { return calls > 0; });
+            return { calls, completed };
         }
 
         vrom::SlaveInstance* preview = nullptr;
@@ -99,19 +120,12 @@ TEST (SlaveInstance, AFreezeEndsWithTheSoundOrAtItsCapAndSaysWhenTheFileIsComple
             p.product->getSoundList().getTypedItem (0)->getModeParameter().setValue ((double) sampler::TobbelSound::PlayMode::loop);
 
         const auto target = tarq::test::getTestUserFolder().getChildFile ("freeze.wav");
-        target.deleteFile();
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (target),
-                                                                              p.product->getRenderSampleRate(), 2, 24, {}, 0));
-        ASSERT_NE (writer, nullptr);
-
-        int calls = 0;
-        bool completed = false;
-        p.product->renderToFile (p.pad (0), std::move (writer), [&] (bool done) { ++calls; completed = done; });
-        ASSERT_TRUE (waitFor ([&] { return calls > 0; }));
+        const auto [calls, completed] = p.freezeFirstPad (target);
+        ASSERT_GT (calls, 0);
         EXPECT_EQ (calls, 1);
         EXPECT_TRUE (completed);
 
+        juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (target), true));
         ASSERT_NE (reader, nullptr);
         const double seconds = (double) reader->lengthInSamples / reader->sampleRate;
@@ -135,4 +149,36 @@ TEST (SlaveInstance, AFreezeEndsWithTheSoundOrAtItsCapAndSaysWhenTheFileIsComple
             EXPECT_EQ (data.getMagnitude (0, data.getNumSamples() - 512, 512), 0.0f);
         }
     }
+}
+
+TEST (SlaveInstanceThreads, AFreezeFollowsTheMainInstrumentsTempoWhileItPlaysOnItsOwnThread)
+{
+    Previews p;
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+
+    // The main instrument plays on its audio thread while the freeze renders on a pool thread
+    // and asks the main instrument where it stands.
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+
+        while (running.load())
+        {
+            buffer.clear();
+            p.render (buffer, midi);
+            blocks.fetch_add (1);
+        }
+    });
+
+    const auto [calls, completed] = p.freezeFirstPad (tarq::test::getTestUserFolder().getChildFile ("freeze while playing.wav"));
+    running.store (false);
+    audio.join();
+
+    EXPECT_EQ (calls, 1);
+    EXPECT_GT (blocks.load(), 0);
+    EXPECT_TRUE (completed);
+    EXPECT_DOUBLE_EQ (p.product->getPublishedBpm(), 120.0);
+    EXPECT_NEAR (p.product->getPublishedPpqPosition(), blocks.load() * 256 / 22050.0, 1.0e-6);
 }

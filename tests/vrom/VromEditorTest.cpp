@@ -106,11 +106,28 @@ namespace
         bool midiSelect = false;
     };
 
+    /** Empties the data folders when made: before the instrument, whose library makes its
+        database file there at once and would lose it under its worker. */
+    struct EmptiedDataFolders
+    {
+        EmptiedDataFolders()        { test::clearDataFolders(); }
+    };
+
     class VromEditorTest : public ::testing::Test
     {
     protected:
-        void SetUp() override       { test::clearDataFolders(); }
-        void TearDown() override    { editor.reset(); test::clearDataFolders(); }
+        void TearDown() override
+        {
+            editor.reset();
+            test::pumpMessages();
+
+            // A message to the user would be a modal window that takes the clicks meant for the
+            // editor.
+            for (const auto& request : choices.getRequests())
+                ADD_FAILURE() << "the user was told: " << request.title << ": " << request.text;
+
+            test::clearDataFolders();
+        }
 
         gui::TarqFrameGUI& openEditor()
         {
@@ -122,6 +139,9 @@ namespace
         vrom::VromToolbar& toolbar()        { return *dynamic_cast<vrom::VromToolbar*> (editor->getToolbar()); }
         vrom::Vrom3ColLayout& layout()      { return *dynamic_cast<vrom::Vrom3ColLayout*> (editor->getMainComponent()); }
 
+        EmptiedDataFolders emptied;
+        gui::ScriptedUserChoices choices;
+        gui::ScopedUserChoices choicesScope { choices };
         frame::TarqStudioFrame frame;
         TestInstrument* instrument = new TestInstrument (frame);
         std::unique_ptr<gui::TarqFrameGUI> editor;

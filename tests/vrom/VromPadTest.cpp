@@ -5,6 +5,7 @@
 #include "support/TestHelpers.h"
 
 #include "Tarqlib/core/TarqHistory.h"
+#include "Tarqlib/fx/StereoAmp.h"
 #include "Tarqlib/gui/DragAndDrop.h"
 #include "Tarqlib/gui/ScriptedUserChoices.h"
 #include "Tarqlib/library/TaggedItem.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 using namespace tarq;
@@ -242,6 +244,34 @@ TEST (VromPad, AMutedLayerIsSilentOnEitherPathAndBackWithTheNextNoteOnceUnmuted)
     }
 }
 
+// The voices of a layer mix themselves straight into its bus: a voice that starts a block writes
+// it, one that starts later in a block adds itself from its frame on, in blocks of any size.
+TEST (VromPad, VoicesOfOneLayerAddUpInItsBusFromTheirOwnFrames)
+{
+    for (const int blockSize : { 1, 7, 256 })
+    {
+        SCOPED_TRACE (testing::Message() << "blocks of " << blockSize);
+        Instrument i;
+        auto& pad = i.pad (0);
+        pad.setKey (36);
+        i.addLayer (pad, vrom::test::writeStepWav ("half.wav", 44100.0, 1500, 0.5f));
+        tarq::test::pumpMessages (10);
+
+        // The second note releases the first, which sounds on to its end.
+        const auto out = i.record (4096, blockSize, { { 36, 0 }, { 36, 300 } });
+        const int start = vrom::test::firstNonZero (out);
+        ASSERT_GE (start, 0);
+        ASSERT_LT (start + 2300, 4096);
+
+        EXPECT_FLOAT_EQ (out[(size_t) start + 200], 0.5f);
+        EXPECT_FLOAT_EQ (out[(size_t) start + 299], 0.5f);
+        EXPECT_FLOAT_EQ (out[(size_t) start + 300], 1.0f);
+        EXPECT_FLOAT_EQ (out[(size_t) start + 1499], 1.0f);
+        EXPECT_FLOAT_EQ (out[(size_t) start + 1500], 0.5f);
+        EXPECT_TRUE (vrom::test::silentBetween (out, start + 2300, 4096));   // both ended, faded out
+    }
+}
+
 TEST (VromPad, APadsOwnGroupPlaysEveryLayerWhateverGroupItNamesAlsoFromAStoredState)
 {
     std::unique_ptr<juce::XmlElement> stored;
@@ -316,6 +346,258 @@ TEST (VromPad, PresetsOfThePadTheLayerAndTheInstrumentComeBack)
     EXPECT_GT (vrom::test::largest (other.record (1024, 256, { { 38, 0 } })), 0.4f);
 }
 
+TEST (VromPad, ANoteOnThatFindsNoFreeVoiceLeavesTheKeyToTheNoteItDidNotReplace)
+{
+    TwoPads p;
+    auto& group = *p.product->getVoiceGroups().getTypedItem (0);
+    auto& pool = static_cast<sampler::dsp::VoiceSource&> (p.pad (0));
+    const int voices = pool.getNumVoices();
+    ASSERT_GT (voices, 0);
+
+    // In one block every voice of the pad's pool is taken (each note chokes the one before, the
+    // limit fades the oldest out), and one more note-on finds none.
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+
+    for (int i = 0; i <= voices; ++i)
+        midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 10);
+
+    p.render (buffer, midi);
+    ASSERT_GT (pool.getMissedNoteCount(), 0);
+    auto* held = group.getVoiceForKey (36);
+    ASSERT_NE (held, nullptr);
+    EXPECT_FALSE (held->released);
+
+    // The note-off ends the note that holds the key.
+    midi.clear();
+    midi.addEvent (juce::MidiMessage::noteOff (1, 36), 0);
+    p.render (buffer, midi);
+    EXPECT_EQ (group.getVoiceForKey (36), nullptr);
+    EXPECT_TRUE (held->released);
+}
+
+TEST (VromPad, ARaisedVoiceCountGrowsThePoolsSoThatItsNotesFindVoices)
+{
+    TwoPads p;
+    auto& group = *p.product->getVoiceGroups().getTypedItem (0);
+    auto& pool = static_cast<sampler::dsp::VoiceSource&> (p.pad (0));
+    auto& layer = *p.pad (0).getSoundSetups().getTypedItem (0);
+    const int before = pool.getNumVoices();
+
+    group.requestVoiceLimit (group.getStoredVoiceCount() * 3);
+    tarq::test::pumpMessages();
+    EXPECT_EQ (pool.getNumVoices(), before * 3);
+    EXPECT_GE (layer.getNumVoices(), pool.getNumVoices());
+
+    // As many notes as the new limit in one block all find voices.
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+
+    for (int i = 0; i < group.getStoredVoiceCount(); ++i)
+        midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 10);
+
+    p.render (buffer, midi);
+    EXPECT_EQ (pool.getMissedNoteCount(), 0);
+    EXPECT_EQ (layer.getMissedNoteCount(), 0);
+}
+
+namespace
+{
+    /** The left channel of a note on key 36 played with the velocity, the wheel set first. */
+    std::vector<float> playNote (Instrument& instrument, int velocity, int wheel, int numFrames)
+    {
+        std::vector<float> out;
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+
+        for (int done = 0; done < numFrames; done += 256)
+        {
+            buffer.clear();
+            midi.clear();
+
+            if (done == 0)
+            {
+                midi.addEvent (juce::MidiMessage::pitchWheel (1, wheel), 0);
+                midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) velocity), 0);
+            }
+
+            instrument.render (buffer, midi);
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 256);
+        }
+
+        return out;
+    }
+
+    /** The frequency of a sine from its rising zero crossings in [from, to), interpolated. */
+    double measureFrequencyHz (const std::vector<float>& samples, int from, int to, double rate)
+    {
+        double first = -1.0, last = -1.0;
+        int crossings = 0;
+
+        for (int i = from + 1; i < to; ++i)
+        {
+            const double a = samples[(size_t) i - 1], b = samples[(size_t) i];
+
+            if (a < 0.0 && b >= 0.0)
+            {
+                const double at = i - 1 + a / (a - b);
+                first = first < 0.0 ? at : first;
+                last = at;
+                ++crossings;
+            }
+        }
+
+        return crossings > 1 ? (crossings - 1) * rate / (last - first) : 0.0;
+    }
+}
+
+TEST (VromPad, AFullBendReachesItsDepthExactly)
+{
+    const auto sine = vrom::test::writeSineWav ("sine.wav", 44100.0, 88200, 441.0, 0.5f);
+
+    // A 12-semitone depth: the whole travel is an octave, half of it a tritone.
+    struct Case { int wheel; double semitones; };
+
+    for (auto c : { Case { 8192, 0.0 }, Case { 16383, 12.0 }, Case { 12288, 6.0 } })
+    {
+        SCOPED_TRACE (c.wheel);
+        Instrument instrument;
+        instrument.pad (0).setKey (36);
+        auto& layer = instrument.addLayer (instrument.pad (0), sine);
+
+        auto& midi = instrument.product->getResources().getHub().getClassicSources();
+        auto* connection = layer.getProvider().getTuneParameter().connectTo (&midi.getBendUp(), 0, nullptr);
+        ASSERT_NE (connection, nullptr);
+        connection->getDepthParameter().setValue (12.0);
+        tarq::test::pumpMessages();
+
+        const auto out = playNote (instrument, 100, c.wheel, 22050);
+        const double hz = measureFrequencyHz (out, 2000, 20000, 44100.0);
+        EXPECT_NEAR (1200.0 * std::log2 (hz / 441.0), 100.0 * c.semitones, 0.5);
+    }
+}
+
+TEST (VromPad, Velocity127GivesTheFullDepth)
+{
+    Instrument instrument;
+    const auto step = vrom::test::writeStepWav ("step.wav", 44100.0, 8000, 0.5f);
+    instrument.pad (0).setKey (36);
+    auto& layer = instrument.addLayer (instrument.pad (0), step);
+    const float unmodulated = vrom::test::largest (playNote (instrument, 127, 8192, 2048));
+    ASSERT_GT (unmodulated, 0.1f);
+
+    auto& midi = instrument.product->getResources().getHub().getClassicSources();
+    auto& volume = layer.getProvider().getVolumeParameter();
+    auto* connection = volume.connectTo (&midi.getVelocity(), 0, nullptr);
+    ASSERT_NE (connection, nullptr);
+    connection->getDepthParameter().setValue (1.0);
+    tarq::test::pumpMessages();
+
+    // The layer's gain plus the depth times the velocity's value, which is 1 at 127: twice the
+    // level.
+    const float loudest = vrom::test::largest (playNote (instrument, 127, 8192, 2048));
+    EXPECT_NEAR (juce::Decibels::gainToDecibels (loudest / unmodulated), juce::Decibels::gainToDecibels (2.0f), 0.005);
+}
+
+namespace
+{
+    /** A host that plays at 120 bpm from the song's start, moved on by the test block by block. */
+    struct PlayingHost : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setBpm (120.0);
+            info.setIsPlaying (true);
+            info.setPpqPosition (quarterNotes);
+            return info;
+        }
+
+        double quarterNotes = 0.0;
+    };
+
+    /** A pad whose step sample plays through an amp on its strip, the amp's volume swept by a
+        tempo-synced LFO (one cycle per quarter note); the left channel of blocks of 256 frames,
+        the pad's note at frame 0 and note-ons on a key no pad plays at the given frames. */
+    std::vector<float> renderStripSweep (const std::vector<int>& otherNotes, bool hostPlays)
+    {
+        Instrument instrument;
+        PlayingHost host;
+
+        if (hostPlays)
+            instrument.frame.setPlayHead (&host);
+
+        const auto step = vrom::test::writeStepWav ("long.wav", 44100.0, 30000, 0.5f);
+        instrument.pad (0).setKey (36);
+        instrument.addLayer (instrument.pad (0), step);
+        auto* amp = dynamic_cast<fx::StereoAmp*> (instrument.pad (0).getBus().addElement (vrom::test::makeElement ("Stereo Amp")));
+        auto* lfo = instrument.product->getResources().getLFOs().createSource (0, nullptr, nullptr);
+        std::vector<float> out;
+
+        if (amp == nullptr || lfo == nullptr)
+            return out;
+
+        if (auto* connection = amp->getVolumeParameter().connectTo (lfo, 0, nullptr))
+            connection->getDepthParameter().setValue (0.5);
+
+        instrument.prepare (44100.0, 256);
+        tarq::test::pumpMessages();
+
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+
+        for (int done = 0; done < 16384; done += 256)
+        {
+            buffer.clear();
+            midi.clear();
+
+            if (done == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 0);
+
+            for (int at : otherNotes)
+                if (at >= done && at < done + 256)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 100, (juce::uint8) 100), at - done);
+
+            host.quarterNotes = done * 120.0 / (60.0 * 44100.0);
+            instrument.render (buffer, midi);
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 256);
+        }
+
+        instrument.frame.setPlayHead (nullptr);
+        return out;
+    }
+}
+
+TEST (VromPad, AStripLFOSweepsOnUnbrokenWhenNotesArriveInsideBlocks)
+{
+    for (bool hostPlays : { false, true })
+    {
+        SCOPED_TRACE (hostPlays ? "the host plays" : "the instrument's own clock");
+        const auto plain = renderStripSweep ({}, hostPlays);
+        const auto cut = renderStripSweep ({ 37, 300, 301, 700, 1023, 5000, 9999, 12100 }, hostPlays);
+        ASSERT_EQ (plain.size(), cut.size());
+        ASSERT_GT (vrom::test::largest (plain), 0.1f);
+
+        // The sweep really moves the level, so a jump would show.
+        float lowest = 1.0f, highest = 0.0f;
+
+        for (size_t i = 1000; i < plain.size(); ++i)
+        {
+            lowest = std::min (lowest, std::abs (plain[i]));
+            highest = std::max (highest, std::abs (plain[i]));
+        }
+
+        EXPECT_GT (highest - lowest, 0.05f);
+
+        float worst = 0.0f;
+
+        for (size_t i = 0; i < plain.size(); ++i)
+            worst = std::max (worst, std::abs (plain[i] - cut[i]));
+
+        EXPECT_LT (worst, 1.0e-4f);
+    }
+}
+
 TEST (VromPad, BlocksOfAnySizeWithNotesAllocateNothingAndWaitForNoLock)
 {
     for (int ratio : { 0, 1 })
@@ -365,25 +647,42 @@ TEST (VromPad, BlocksOfAnySizeWithNotesAllocateNothingAndWaitForNoLock)
     }
 }
 
-TEST (VromInstrumentThreads, EditsWhileBlocksRenderNeverBreakTheBlock)
+TEST (VromInstrumentThreads, EditsWhileBlocksRenderNeverBreakTheBlockNorLoseANote)
 {
     TwoPads p;
+    p.pad (0).getSoundSetups().getTypedItem (0)->getProvider().getSound()->getModeParameter()
+        .setValue ((double) sampler::TobbelSound::PlayMode::loop);
+    auto& group = *p.product->getVoiceGroups().getTypedItem (0);
     std::atomic<bool> running { true };
     std::atomic<int> blocks { 0 };
     long allocationsInBlocks = 0;
+    int heldAfterNoteOff = 0;
 
+    // Each block starts a note on one pad and ends the one begun a block before on the other:
+    // a looped layer sounds until its note-off, which never goes missing.
     std::thread audio ([&]
     {
         juce::AudioBuffer<float> buffer (2, 256);
         juce::MidiBuffer midi;
         midi.ensureSize (4096);
         int n = 0;
+        int quietBefore = 0;
 
         while (running.load())
         {
+            const int keyOn = 36 + 2 * (n % 2), keyOff = 36 + 2 * ((n + 1) % 2);
+            const int quiet = p.product->getSkippedBlockCount() + p.product->getRetriedNoteCount()
+                              + p.frame.getSkippedBlockCount() + p.product->getSkippedOversampledBlockCount();
+
+            // The note-off of two blocks ago was played, unless a block since met an edit (of the
+            // frame, the grid or a lock below).
+            if (n >= 2 && quiet == quietBefore && group.getVoiceForKey (keyOn) != nullptr)
+                ++heldAfterNoteOff;
+
+            quietBefore = quiet;
             midi.clear();
-            midi.addEvent (juce::MidiMessage::noteOn (1, 36 + 2 * (n % 2), (juce::uint8) 100), (n * 37) % 256);
-            midi.addEvent (juce::MidiMessage::noteOff (1, 36 + 2 * ((n + 1) % 2)), (n * 53) % 256);
+            midi.addEvent (juce::MidiMessage::noteOff (1, keyOff), (n * 53) % 128);
+            midi.addEvent (juce::MidiMessage::noteOn (1, keyOn, (juce::uint8) 100), 128 + (n * 37) % 128);
             buffer.clear();
 
             {
@@ -397,19 +696,45 @@ TEST (VromInstrumentThreads, EditsWhileBlocksRenderNeverBreakTheBlock)
         }
     });
 
+    // A freeze's thread asks whether anything still sounds after each of its blocks, while
+    // groups come and go.
+    std::thread freeze ([&]
+    {
+        while (running.load())
+        {
+            p.product->isAnyVoiceGroupActive();
+            std::this_thread::sleep_for (std::chrono::microseconds (500));
+        }
+    });
+
     auto& history = p.frame.getHistory();
+    auto& groups = p.product->getVoiceGroups();
+    sampler::VoiceGroup* extraGroup = nullptr;
     const auto deadline = juce::Time::getMillisecondCounter() + 2000;
 
     for (int round = 0; juce::Time::getMillisecondCounter() < deadline; ++round)
     {
-        switch (round % 6)
+        switch (round % 8)
         {
             case 0: p.pad (1).copyFrom (p.pad (0), &history); break;
             case 1: p.pad (0).flipWith (p.pad (1), &history); break;
             case 2: p.pad (round % 3).getPlayParameters().getPredelay().setValue (-0.01 * (round % 4)); break;
             case 3: p.addLayer (p.pad (2 + round % 3), p.b, false); break;
             case 4: p.pad (2 + round % 3).clear (&history); break;
-            default: p.pad (round % 2).setKey (36 + 2 * (round % 2)); break;
+            case 5: group.setVoiceLimit (4 + round % 5); break;
+            case 6:
+                extraGroup = new sampler::VoiceGroup();
+                extraGroup->moveToList (&groups, -1, nullptr);
+                break;
+            default:
+                if (extraGroup != nullptr)
+                {
+                    extraGroup->moveToList (nullptr, -1, nullptr);
+                    delete std::exchange (extraGroup, nullptr);
+                }
+
+                p.pad (round % 2).setKey (36 + 2 * (round % 2));
+                break;
         }
 
         tarq::test::pumpMessages (1);
@@ -417,7 +742,40 @@ TEST (VromInstrumentThreads, EditsWhileBlocksRenderNeverBreakTheBlock)
 
     running.store (false);
     audio.join();
+    freeze.join();
 
     EXPECT_GT (blocks.load(), 20);
     EXPECT_EQ (allocationsInBlocks, 0);
+    EXPECT_EQ (heldAfterNoteOff, 0);
+
+    // Every note ends: the last note-offs release what still sounds, all sound off fades it, and
+    // every voice is back in its pool.
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOff (1, 36), 0);
+    midi.addEvent (juce::MidiMessage::noteOff (1, 38), 0);
+    p.render (buffer, midi);
+
+    for (auto* voice : group.getActiveVoices())
+        EXPECT_TRUE (voice->released);
+
+    midi.clear();
+    midi.addEvent (juce::MidiMessage::allSoundOff (1), 0);
+
+    for (int i = 0; i < 8; ++i)
+    {
+        p.render (buffer, midi);
+        midi.clear();
+    }
+
+    EXPECT_EQ (voicesSounding (p), 0);
+
+    for (auto* pad : p.product->getPadGrid().getTypedItems())
+    {
+        auto& padPool = dynamic_cast<sampler::dsp::VoiceSource&> (*pad);
+        EXPECT_EQ (padPool.getNumFreeVoices(), padPool.getNumVoices());
+
+        for (auto* setup : dynamic_cast<vrom::VromPad&> (*pad).getSoundSetups().getTypedItems())
+            EXPECT_EQ (setup->getNumFreeVoices(), setup->getNumVoices());
+    }
 }

@@ -94,7 +94,7 @@ TEST (VromStandalone, OversampledTheNoteLandsOnItsFrameAndTheHostIsToldTheFilter
     const float reached = vrom::test::largest (out);
     EXPECT_GT (reached, 0.1f);
     EXPECT_EQ (vrom::test::halfRise (out), 100 + delay);
-    EXPECT_TRUE (vrom::test::silentBetween (out, 0, 100 + delay - p.product->getOverSampler().getTapsPerSide()));
+    EXPECT_TRUE (vrom::test::silentBetween (out, 0, 100 - delay));
 }
 
 TEST (VromStandalone, TheLatencyTheHostIsToldIsWhereANoteWithoutPredelayComesOut)

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "OverSamplingEngine.h"
 
-#include "FirDesign.h"
-
 #include "Tarqlib/routing/RoutingConfig.h"
 
 #include <algorithm>
@@ -12,31 +10,17 @@ namespace tarq::routing
 
 namespace
 {
-    constexpr double firHighestCutoffHz = 21500.0;
-    constexpr double firCutoffPerHostRate = 0.45;
-    constexpr double firKaiserBeta = 10.0;
     constexpr int chunk = config::overSamplingChunkFrames;
 }
 
 OverSamplingEngine::OverSamplingEngine() = default;
 OverSamplingEngine::~OverSamplingEngine() = default;
 
-double OverSamplingEngine::getFirCutoffHz (double sampleRate) noexcept
-{
-    return std::min (firHighestCutoffHz, firCutoffPerHostRate * sampleRate);
-}
-
 void OverSamplingEngine::prepare (const OverSamplingSettings& newSettings)
 {
     settings = newSettings;
     settings.stages = std::clamp (settings.stages, 0, config::maxOverSamplingStages);
-    settings.tapsPerSide = std::max (1, settings.tapsPerSide);
-    settings.factor = settings.mode == OverSamplingSettings::polyphase
-                        ? 1 << settings.stages
-                        : std::clamp (settings.factor, 1, config::maxOverSamplingFactor);
-
-    if (settings.factor == 1)
-        settings.stages = 0;
+    settings.factor = 1 << settings.stages;
 
     if (! settings.isActive())
     {
@@ -44,28 +28,43 @@ void OverSamplingEngine::prepare (const OverSamplingSettings& newSettings)
         return;
     }
 
-    while ((int) upStages.size() < settings.stages)
-        upStages.push_back (std::make_unique<HalfBandStage>());
-
-    while ((int) downStages.size() < settings.stages)
-        downStages.push_back (std::make_unique<HalfBandStage>());
+    scratchA.reserve (chunk * settings.factor / 2);
+    scratchB.reserve (chunk * settings.factor / 2);
 
     if (settings.mode == OverSamplingSettings::polyphase)
     {
-        scratchA.reserve (chunk * settings.factor / 2);
-        scratchB.reserve (chunk * settings.factor / 2);
+        while ((int) upStages.size() < settings.stages)
+            upStages.push_back (std::make_unique<HalfBandStage>());
+
+        while ((int) downStages.size() < settings.stages)
+            downStages.push_back (std::make_unique<HalfBandStage>());
     }
     else
     {
-        const int numTaps = settings.getNumTaps();
-        std::vector<double> taps ((size_t) numTaps);
+        // The designs depend on the stage's rate, so every stage is prepared again.
+        upFirs.resize ((size_t) settings.stages);
+        downFirs.resize ((size_t) settings.stages);
 
-        // Without a known host rate the pass band is taken as 0.45 of it, which needs no rate.
-        const double rate = settings.getOversampledRate();
-        const double bandwidth = rate > 0.0 ? 2.0 * getFirCutoffHz (settings.sampleRate) : 2.0 * firCutoffPerHostRate;
-        designLowPassFir (taps.data(), numTaps, bandwidth, rate > 0.0 ? rate : (double) settings.factor, firKaiserBeta);
-        fir.setup (taps.data(), numTaps, settings.factor, 1.0, chunk);
+        for (int k = 0; k < settings.stages; ++k)
+        {
+            for (auto* firs : { &upFirs, &downFirs })
+            {
+                auto& fir = (*firs)[(size_t) k];
+
+                if (fir == nullptr)
+                    fir = std::make_unique<HalfBandFir>();
+
+                fir->prepare (k, chunk << (k + 1));
+            }
+        }
+
+        padded.reserve (chunk * settings.factor);
     }
+
+    paddingFrames = settings.getPaddingFrames();
+
+    for (auto* line : { &upPad, &downPad, &spare })
+        line->assign ((size_t) paddingFrames, SSE2Frame());
 
     reset();
 }
@@ -78,7 +77,13 @@ void OverSamplingEngine::reset() noexcept
     for (auto& s : downStages)
         s->reset();
 
-    fir.reset();
+    for (auto* firs : { &upFirs, &downFirs })
+        for (auto& f : *firs)
+            if (f != nullptr)
+                f->reset();
+
+    std::fill (upPad.begin(), upPad.end(), SSE2Frame());
+    std::fill (downPad.begin(), downPad.end(), SSE2Frame());
 }
 
 void OverSamplingEngine::upsample (SSE2Buffer& input, SSE2Buffer& output)
@@ -91,11 +96,7 @@ void OverSamplingEngine::upsample (SSE2Buffer& input, SSE2Buffer& output)
 
     const int n = input.getSize();
     output.setSize (n * settings.factor);
-
-    if (settings.mode == OverSamplingSettings::polyphase)
-        upsamplePolyphase (input.getFrames(), n, output.getFrames());
-    else
-        fir.upsample (input.getFrames(), n, output.getFrames());
+    upsampleStages (input.getFrames(), n, output.getFrames());
 }
 
 void OverSamplingEngine::downsample (SSE2Buffer& input, SSE2Buffer& output)
@@ -108,16 +109,13 @@ void OverSamplingEngine::downsample (SSE2Buffer& input, SSE2Buffer& output)
 
     const int n = input.getSize() / settings.factor;
     output.setSize (n);
-
-    if (settings.mode == OverSamplingSettings::polyphase)
-        downsamplePolyphase (input.getFrames(), n, output.getFrames());
-    else
-        fir.downsample (input.getFrames(), n, output.getFrames());
+    downsampleStages (input.getFrames(), n, output.getFrames());
 }
 
-void OverSamplingEngine::upsamplePolyphase (const SSE2Frame* input, int numInputFrames, SSE2Frame* output) noexcept
+void OverSamplingEngine::upsampleStages (const SSE2Frame* input, int numInputFrames, SSE2Frame* output) noexcept
 {
     const int last = settings.stages - 1;
+    const bool isPolyphase = settings.mode == OverSamplingSettings::polyphase;
 
     while (numInputFrames > 0)
     {
@@ -128,10 +126,18 @@ void OverSamplingEngine::upsamplePolyphase (const SSE2Frame* input, int numInput
         for (int i = 0; i <= last; ++i)
         {
             auto* target = i == last ? output : (i % 2 == 0 ? scratchA : scratchB).getFrames();
-            upStages[(size_t) i]->upsample (source, sourceFrames, target);
+
+            if (isPolyphase)
+                upStages[(size_t) i]->upsample (source, sourceFrames, target);
+            else
+                upFirs[(size_t) i]->upsample (source, sourceFrames, target);
+
             source = target;
             sourceFrames *= 2;
         }
+
+        if (paddingFrames > 0)
+            padUp (output, sourceFrames);
 
         input += n;
         output += n * settings.factor;
@@ -139,21 +145,28 @@ void OverSamplingEngine::upsamplePolyphase (const SSE2Frame* input, int numInput
     }
 }
 
-void OverSamplingEngine::downsamplePolyphase (const SSE2Frame* input, int numOutputFrames, SSE2Frame* output) noexcept
+void OverSamplingEngine::downsampleStages (const SSE2Frame* input, int numOutputFrames, SSE2Frame* output) noexcept
 {
     const int last = settings.stages - 1;
+    const bool isPolyphase = settings.mode == OverSamplingSettings::polyphase;
 
     while (numOutputFrames > 0)
     {
         const int n = std::min (numOutputFrames, chunk);
-        const SSE2Frame* source = input;
+        const SSE2Frame* source = paddingFrames > 0 ? padDown (input, n * settings.factor) : input;
         int targetFrames = n * settings.factor;
 
+        // The first stage here is the one at the highest rate.
         for (int i = 0; i <= last; ++i)
         {
             targetFrames /= 2;
             auto* target = i == last ? output : (i % 2 == 0 ? scratchA : scratchB).getFrames();
-            downStages[(size_t) i]->downsample (source, targetFrames, target);
+
+            if (isPolyphase)
+                downStages[(size_t) i]->downsample (source, targetFrames, target);
+            else
+                downFirs[(size_t) (last - i)]->downsample (source, targetFrames, target);
+
             source = target;
         }
 
@@ -161,6 +174,24 @@ void OverSamplingEngine::downsamplePolyphase (const SSE2Frame* input, int numOut
         output += n;
         numOutputFrames -= n;
     }
+}
+
+// A pass is a whole number of base frames, so always longer than the padding.
+const SSE2Frame* OverSamplingEngine::padDown (const SSE2Frame* input, int numFrames) noexcept
+{
+    auto* out = padded.getFrames();
+    std::copy (downPad.begin(), downPad.end(), out);
+    std::copy (input, input + numFrames - paddingFrames, out + paddingFrames);
+    std::copy (input + numFrames - paddingFrames, input + numFrames, downPad.begin());
+    return out;
+}
+
+void OverSamplingEngine::padUp (SSE2Frame* frames, int numFrames) noexcept
+{
+    std::copy (frames + numFrames - paddingFrames, frames + numFrames, spare.begin());
+    std::copy_backward (frames, frames + numFrames - paddingFrames, frames + numFrames);
+    std::copy (upPad.begin(), upPad.end(), frames);
+    upPad.swap (spare);
 }
 
 } // namespace tarq::routing

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "HalfBandFir.h"
 #include "HalfBandStage.h"
 #include "OverSamplingSettings.h"
-#include "PolyphaseFir.h"
 
 #include "Tarqlib/routing/SSE2Buffer.h"
 
@@ -18,8 +18,11 @@ namespace tarq::routing
     settings it was prepared with. While those settings are inactive it only exchanges the
     caller's buffers, so a pass-through costs nothing.
 
-    The FIR's pass band is the lower of 21,500 Hz and 0.45 of the host rate, so it always ends
-    below the host's Nyquist frequency.
+    Both families are cascades of 2x stages: all-pass half-bands (polyphase) or linear-phase
+    half-band FIRs (HalfBandFir). The linear-phase round trip is flat within 0.1 dB up to 0.457
+    of the host rate and delays by exactly getLatencySamples() frames, half of it each way: the
+    engine delays the oversampled signal in each direction by the fraction of a base frame that
+    the stages leave over.
 
     Threading: prepare() allocates and must not overlap rendering (the oversampler's lock
     serialises them) [message thread]. upsample() and downsample() allocate nothing of their own;
@@ -40,10 +43,6 @@ public:
     void reset() noexcept;
 
     const OverSamplingSettings& getSettings() const noexcept    { return settings; }
-    const PolyphaseFir& getFir() const noexcept                 { return fir; }
-
-    /** The FIR's cutoff (its -6 dB point) for a host rate. */
-    static double getFirCutoffHz (double sampleRate) noexcept;
 
     /** n base-rate frames in input become n times the factor frames in output. Inactive: the
         buffers exchange their contents. [audio thread] */
@@ -54,13 +53,20 @@ public:
     void downsample (SSE2Buffer& input, SSE2Buffer& output);
 
 private:
-    void upsamplePolyphase (const SSE2Frame* input, int numInputFrames, SSE2Frame* output) noexcept;
-    void downsamplePolyphase (const SSE2Frame* input, int numOutputFrames, SSE2Frame* output) noexcept;
+    void upsampleStages (const SSE2Frame* input, int numInputFrames, SSE2Frame* output) noexcept;
+    void downsampleStages (const SSE2Frame* input, int numOutputFrames, SSE2Frame* output) noexcept;
+    const SSE2Frame* padDown (const SSE2Frame* input, int numFrames) noexcept;
+    void padUp (SSE2Frame* frames, int numFrames) noexcept;
 
     OverSamplingSettings settings;
-    PolyphaseFir fir;
-    std::vector<std::unique_ptr<HalfBandStage>> upStages, downStages;
-    SSE2Buffer scratchA, scratchB;      // between polyphase stages, one chunk each
+    std::vector<std::unique_ptr<HalfBandStage>> upStages, downStages;   // polyphase
+    std::vector<std::unique_ptr<HalfBandFir>> upFirs, downFirs;         // linear phase, by rate
+    SSE2Buffer scratchA, scratchB;      // between stages, one chunk each
+    // The linear-phase padding at the oversampled rate: each direction's delayed frames, and
+    // the frames a pass hands on.
+    std::vector<SSE2Frame> upPad, downPad, spare;
+    SSE2Buffer padded;                  // one chunk at the oversampled rate, padded
+    int paddingFrames = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OverSamplingEngine)
 };

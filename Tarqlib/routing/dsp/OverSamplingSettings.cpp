@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "OverSamplingSettings.h"
 
+#include "HalfBandFir.h"
 #include "HalfBandStage.h"
 
 #include "Tarqlib/routing/RoutingConfig.h"
@@ -23,21 +24,15 @@ OverSamplingSettings OverSamplingSettings::compute (int ratio, int newMode, doub
     {
         const double quotient = std::min (minRateHz / s.sampleRate, (double) config::maxOverSamplingFactor);
         int needed = std::min ((int) quotient + 1, config::maxOverSamplingFactor);
+        int power = 1;
 
-        if (s.mode == polyphase)
+        while (power < needed)
+            power *= 2;
+
+        if (s.factor < power)
         {
-            int power = 1;
-
-            while (power < needed)
-                power *= 2;
-
-            needed = power;
-        }
-
-        if (s.factor < needed)
-        {
-            s.factor = needed;
-            s.stages = (int) std::log2 ((double) needed);
+            s.factor = power;
+            s.stages = (int) std::lround (std::log2 ((double) power));
         }
     }
 
@@ -49,8 +44,10 @@ int OverSamplingSettings::getLatencySamples() const noexcept
     if (stages <= 0)
         return 0;
 
+    // Each direction is padded to whole base frames (so that an owner that only downsamples
+    // knows its delay too).
     if (mode == linearPhase)
-        return tapsPerSide;
+        return 2 * (int) ((HalfBandFir::getOneWayFramesAtTopRate (stages) + factor - 1) / factor);
 
     // Stage k runs at 2^k times the base rate, so its round trip counts 2^-k base frames.
     double delay = 0.0;
@@ -61,10 +58,17 @@ int OverSamplingSettings::getLatencySamples() const noexcept
     return (int) std::lround (delay);
 }
 
+int OverSamplingSettings::getPaddingFrames() const noexcept
+{
+    if (stages <= 0 || mode != linearPhase)
+        return 0;
+
+    return (int) ((long) (getLatencySamples() / 2) * factor - HalfBandFir::getOneWayFramesAtTopRate (stages));
+}
+
 bool OverSamplingSettings::operator== (const OverSamplingSettings& o) const noexcept
 {
-    return mode == o.mode && stages == o.stages && factor == o.factor
-        && tapsPerSide == o.tapsPerSide && sampleRate == o.sampleRate;
+    return mode == o.mode && stages == o.stages && factor == o.factor && sampleRate == o.sampleRate;
 }
 
 } // namespace tarq::routing

@@ -113,6 +113,29 @@ bool LayerVoice::render (int numSamples, int start, const SamplerTransport& tran
 
     auto& block = group->getGroupBuffer();
     numSamples = juce::jmin (numSamples, block.getCapacity());
+
+    // A voice that nothing changes on its way to its layer bus mixes itself straight into it.
+    if (fadeGain == 0.0f && voiceChain.passesThrough() && ! setup.isOutputRouted() && setup.isLayerBusOpen())
+    {
+        bool adding = false;
+
+        if (auto* frames = setup.getLayerBus().getInput().framesToMixAt (start, numSamples, adding))
+        {
+            const bool done = source->renderInto (frames, numSamples, adding);
+
+            if (releaseCountdown > 0)
+                releaseCountdown -= numSamples;
+
+            // Not fading yet: the fade leaves this block alone and at most starts with the next.
+            const bool ended = fade (block, 0, done);
+
+            if (ended)
+                finish();
+
+            return ended;
+        }
+    }
+
     block.setSizeWithinCapacity (numSamples);
 
     const bool done = source->render (block);

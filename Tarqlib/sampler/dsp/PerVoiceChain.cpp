@@ -93,9 +93,14 @@ bool PerVoiceChain::parameterBuffersFit (int numFrames) const noexcept
     return true;
 }
 
+bool PerVoiceChain::passesThrough() const noexcept
+{
+    return chain == nullptr || ! chain->isPowered() || numElements == 0;
+}
+
 void PerVoiceChain::render (routing::SSE2Buffer& block) noexcept
 {
-    if (chain == nullptr || ! chain->isPowered() || numElements == 0)
+    if (passesThrough())
         return;
 
     const core::ScopedRankedTryLock sl (chain->getLock(), chain->getLockRank());

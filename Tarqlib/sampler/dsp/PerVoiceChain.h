@@ -49,6 +49,9 @@ public:
     /** Whether a chain is bound and still valid. */
     bool isBound() const noexcept                           { return chain != nullptr; }
 
+    /** Whether render() would leave a block as it is (no chain, an empty or unpowered one). */
+    bool passesThrough() const noexcept;
+
     /** Blocks that passed unprocessed, and starts that could not bind. [any thread] */
     int getSkippedCount() const noexcept                    { return skipped.load(); }
 

@@ -242,6 +242,16 @@ namespace
         return shifted;
     }
 
+    /** Writes a frame, or adds it to what is there. */
+    template <bool adding>
+    inline void put (SSE2Frame& to, SSE2Frame frame) noexcept
+    {
+        if constexpr (adding)
+            to = { to.right + frame.right, to.left + frame.left };
+        else
+            to = frame;
+    }
+
     /** The frame at a position by the plain arithmetic, in doubles. */
     inline SSE2Frame plainFrame (const ReadSpan& span, double q, SSE2Frame g) noexcept
     {
@@ -251,11 +261,12 @@ namespace
         return { v.right * g.right, v.left * g.left };
     }
 
+    template <bool adding>
     void interpolatePlain (const ReadSpan& span, const double* positions, const FrameGains& gains,
                            int n, SSE2Frame* out) noexcept
     {
         for (int i = 0; i < n; ++i)
-            out[i] = plainFrame (span, positions[i], gainsOf (gains.panAt (i), gains.gainAt (i)));
+            put<adding> (out[i], plainFrame (span, positions[i], gainsOf (gains.panAt (i), gains.gainAt (i))));
     }
 
     void copyPlain (const ReadSpan& span, const double* positions, const FrameGains& gains, int n,
@@ -270,6 +281,7 @@ namespace
     }
 
     /** Frames j0, j0 + 1, ... (or j0, j0 - 1, ... backward) with the gains of frames r on. */
+    template <bool adding>
     void copyStretchPlain (const ReadSpan& span, int j0, bool up, const FrameGains& gains, int r, int m,
                            SSE2Frame* out) noexcept
     {
@@ -279,7 +291,7 @@ namespace
         {
             const int j = j0 + k * step;
             const auto g = gainsOf (gains.panAt (r + k), gains.gainAt (r + k));
-            out[k] = { (double) span.right[j] * g.right, (double) span.left[j] * g.left };
+            put<adding> (out[k], { (double) span.right[j] * g.right, (double) span.left[j] * g.left });
         }
     }
 
@@ -307,16 +319,63 @@ namespace
         left = _mm256_mul_pd (_mm256_cvtps_pd (l), g);
     }
 
-    /** Four frames from four left and four right values, times the gains, stored as frames. */
-    TARQ_WIDE_INLINE void storeFour (__m256d left, __m256d right, __m256d gainRight, __m256d gainLeft,
+    /** The gains of four frames in floats, left ones in the low half and right ones in the high
+        half: (1 -+ pan) clamped to 0..2, times the gain. */
+    template <bool constantGains>
+    TARQ_WIDE_INLINE __m256 wideFloatGainsAt (const FrameGains& gains, int i, __m256 constant) noexcept
+    {
+        if constexpr (constantGains)
+            return constant;
+
+        const __m128 p = _mm256_cvtpd_ps (_mm256_loadu_pd (gains.pan + i));
+        const __m128 g = _mm256_cvtpd_ps (_mm256_loadu_pd (gains.gain + i));
+        const __m256 both = _mm256_insertf128_ps (_mm256_castps128_ps256 (p), p, 1);
+        const __m256 sides = _mm256_setr_ps (-1.0f, -1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f, 1.0f);
+        const __m256 factor = _mm256_min_ps (_mm256_set1_ps (2.0f),
+                                             _mm256_max_ps (_mm256_setzero_ps(),
+                                                            _mm256_fmadd_ps (both, sides, _mm256_set1_ps (1.0f))));
+        return _mm256_mul_ps (factor, _mm256_insertf128_ps (_mm256_castps128_ps256 (g), g, 1));
+    }
+
+    /** Four frames from four left values (low half) and four right values (high half) that
+        carry their gains already, stored as frames (or added to the frames there). */
+    template <bool adding>
+    TARQ_WIDE_INLINE void storeFourScaled (__m256 values, SSE2Frame* out) noexcept
+    {
+        const __m128 l = _mm256_castps256_ps128 (values), r = _mm256_extractf128_ps (values, 1);
+        __m256d first = _mm256_cvtps_pd (_mm_unpacklo_ps (r, l));     // frames 0 and 1, right first
+        __m256d second = _mm256_cvtps_pd (_mm_unpackhi_ps (r, l));    // frames 2 and 3
+
+        if constexpr (adding)
+        {
+            first = _mm256_add_pd (_mm256_loadu_pd (&out[0].right), first);
+            second = _mm256_add_pd (_mm256_loadu_pd (&out[2].right), second);
+        }
+
+        _mm256_storeu_pd (&out[0].right, first);
+        _mm256_storeu_pd (&out[2].right, second);
+    }
+
+    /** Four frames from four left and four right values, times the gains (right and left of
+        each frame), stored as frames (or added to the frames there). The frames are paired up
+        before they are widened, so that the gains of constant ones stay outside the loops. */
+    template <bool adding>
+    TARQ_WIDE_INLINE void storeFour (__m128 left, __m128 right, __m256d gainRight, __m256d gainLeft,
                                      SSE2Frame* out) noexcept
     {
-        const __m256d r = _mm256_mul_pd (right, gainRight);
-        const __m256d l = _mm256_mul_pd (left, gainLeft);
-        const __m256d even = _mm256_unpacklo_pd (r, l);     // frames 0 and 2
-        const __m256d odd = _mm256_unpackhi_pd (r, l);      // frames 1 and 3
-        _mm256_storeu_pd (&out[0].right, _mm256_permute2f128_pd (even, odd, 0x20));
-        _mm256_storeu_pd (&out[2].right, _mm256_permute2f128_pd (even, odd, 0x31));
+        const __m256d low = _mm256_unpacklo_pd (gainRight, gainLeft);      // frames 0 and 2
+        const __m256d high = _mm256_unpackhi_pd (gainRight, gainLeft);     // frames 1 and 3
+        __m256d first = _mm256_mul_pd (_mm256_cvtps_pd (_mm_unpacklo_ps (right, left)), _mm256_permute2f128_pd (low, high, 0x20));
+        __m256d second = _mm256_mul_pd (_mm256_cvtps_pd (_mm_unpackhi_ps (right, left)), _mm256_permute2f128_pd (low, high, 0x31));
+
+        if constexpr (adding)
+        {
+            first = _mm256_add_pd (_mm256_loadu_pd (&out[0].right), first);
+            second = _mm256_add_pd (_mm256_loadu_pd (&out[2].right), second);
+        }
+
+        _mm256_storeu_pd (&out[0].right, first);
+        _mm256_storeu_pd (&out[2].right, second);
     }
 
     /** The four taps from frame j of the left channel (low half) and of the right (high half). */
@@ -361,9 +420,9 @@ namespace
     /** Four frames at once, one per lane: the four taps of each frame and channel are loaded
         and turned into four vectors of taps (left of the four frames in the low half, right in
         the high half), and the Hermite polynomial runs on them in floats. */
+    template <bool adding>
     TARQ_WIDE_INLINE void interpolateFour (const float* left, const float* right, const int* first,
-                                           const float* fraction, __m256d gainRight, __m256d gainLeft,
-                                           SSE2Frame* out) noexcept
+                                           const float* fraction, __m256 frameGains, SSE2Frame* out) noexcept
     {
         const __m128 f4 = _mm_load_ps (fraction);
         __m256 w0, w1, w2, w3;
@@ -377,12 +436,12 @@ namespace
 
         const __m256 value = _mm256_fmadd_ps (y3, w3, _mm256_fmadd_ps (y2, w2, _mm256_fmadd_ps (y1, w1, _mm256_mul_ps (y0, w0))));
 
-        storeFour (_mm256_cvtps_pd (_mm256_castps256_ps128 (value)), _mm256_cvtps_pd (_mm256_extractf128_ps (value, 1)),
-                   gainRight, gainLeft, out);
+        storeFourScaled<adding> (_mm256_mul_ps (value, frameGains), out);
     }
 
     /** Four frames on whole positions: four consecutive frames forward or backward in one load
         each, else one by one. */
+    template <bool adding>
     TARQ_WIDE_INLINE void copyFour (const float* left, const float* right, const double* positions,
                                     __m256d gainRight, __m256d gainLeft, SSE2Frame* out) noexcept
     {
@@ -410,14 +469,14 @@ namespace
             r = _mm_setr_ps (right[k[0]], right[k[1]], right[k[2]], right[k[3]]);
         }
 
-        storeFour (_mm256_cvtps_pd (l), _mm256_cvtps_pd (r), gainRight, gainLeft, out);
+        storeFour<adding> (l, r, gainRight, gainLeft, out);
     }
 
     /** Runs the four-frame step over the block; the last frames (fewer than four) go through
         the same step with the last frame repeated, so that no frame depends on where a block
         was split. Interpolation splits the positions of a stretch of frames first, so that the
         loads of the taps do not wait on the arithmetic that finds them. */
-    template <bool copy, bool constantGains>
+    template <bool copy, bool constantGains, bool adding>
     TARQ_WIDE void readWide (const ReadSpan& span, const double* positions, const FrameGains& sharedGains, int n,
                              SSE2Frame* out) noexcept
     {
@@ -426,6 +485,9 @@ namespace
         const float* right = span.right;
         const auto constant = gainsOf (gains.constantPan, gains.constantGain);
         const __m256d constantRight = _mm256_set1_pd (constant.right), constantLeft = _mm256_set1_pd (constant.left);
+        const __m256 constantFloat = _mm256_setr_ps ((float) constant.left, (float) constant.left, (float) constant.left,
+                                                     (float) constant.left, (float) constant.right, (float) constant.right,
+                                                     (float) constant.right, (float) constant.right);
 
         constexpr int stretch = 64;
         alignas (16) int first[stretch];
@@ -442,13 +504,17 @@ namespace
 
             for (int k = 0; k < m; k += 4)
             {
-                __m256d gainRight = constantRight, gainLeft = constantLeft;
-                wideGainsAt<constantGains> (gains, c + k, gainRight, gainLeft);
-
                 if constexpr (copy)
-                    copyFour (left, right, positions + c + k, gainRight, gainLeft, out + c + k);
+                {
+                    __m256d gainRight = constantRight, gainLeft = constantLeft;
+                    wideGainsAt<constantGains> (gains, c + k, gainRight, gainLeft);
+                    copyFour<adding> (left, right, positions + c + k, gainRight, gainLeft, out + c + k);
+                }
                 else
-                    interpolateFour (left, right, first + k, fraction + k, gainRight, gainLeft, out + c + k);
+                {
+                    interpolateFour<adding> (left, right, first + k, fraction + k,
+                                             wideFloatGainsAt<constantGains> (gains, c + k, constantFloat), out + c + k);
+                }
             }
         }
 
@@ -468,25 +534,29 @@ namespace
             FrameGains last = gains;
             last.pan = p;
             last.gain = v;
-            __m256d gainRight = constantRight, gainLeft = constantLeft;
-            wideGainsAt<constantGains> (last, 0, gainRight, gainLeft);
-
             if constexpr (copy)
             {
-                copyFour (left, right, q, gainRight, gainLeft, frames);
+                __m256d gainRight = constantRight, gainLeft = constantLeft;
+                wideGainsAt<constantGains> (last, 0, gainRight, gainLeft);
+                copyFour<false> (left, right, q, gainRight, gainLeft, frames);
             }
             else
             {
                 splitFour (q, first, fraction);
-                interpolateFour (left, right, first, fraction, gainRight, gainLeft, frames);
+                interpolateFour<false> (left, right, first, fraction, wideFloatGainsAt<constantGains> (last, 0, constantFloat),
+                                        frames);
             }
 
-            std::copy (frames, frames + (n - inFours), out + inFours);
+            for (int k = 0; k < n - inFours; ++k)
+                put<adding> (out[inFours + k], frames[k]);
         }
     }
 
+    /** How far ahead of a steady read head its sample's lines are fetched. */
+    constexpr int prefetchFrames = 256;
+
     /** copyStretchPlain() four frames a step, with the same numbers. */
-    template <bool constantGains>
+    template <bool constantGains, bool adding>
     TARQ_WIDE void copyStretchWide (const ReadSpan& span, int j0, bool up, const FrameGains& sharedGains, int r,
                                     int m, SSE2Frame* out) noexcept
     {
@@ -503,6 +573,14 @@ namespace
 
             if (up)
             {
+                // Many voices each stream their own sample: the lines a few blocks ahead are
+                // asked for now (a prefetch never faults, wherever it points).
+                if ((k & 15) == 0)
+                {
+                    _mm_prefetch ((const char*) (left + j0 + k + prefetchFrames), _MM_HINT_T0);
+                    _mm_prefetch ((const char*) (right + j0 + k + prefetchFrames), _MM_HINT_T0);
+                }
+
                 l = _mm_loadu_ps (left + j0 + k);
                 rr = _mm_loadu_ps (right + j0 + k);
             }
@@ -515,10 +593,10 @@ namespace
 
             __m256d gainRight = constantRight, gainLeft = constantLeft;
             wideGainsAt<constantGains> (gains, r + k, gainRight, gainLeft);
-            storeFour (_mm256_cvtps_pd (l), _mm256_cvtps_pd (rr), gainRight, gainLeft, out + k);
+            storeFour<adding> (l, rr, gainRight, gainLeft, out + k);
         }
 
-        copyStretchPlain (span, up ? j0 + k : j0 - k, up, gains, r + k, m - k, out + k);
+        copyStretchPlain<adding> (span, up ? j0 + k : j0 - k, up, gains, r + k, m - k, out + k);
     }
 
     #undef TARQ_WIDE
@@ -533,6 +611,7 @@ namespace
     }
    #endif
 
+    template <bool adding>
     void copyStretch (const ReadSpan& span, int j0, bool up, const FrameGains& gains, int r, int m,
                       SSE2Frame* out) noexcept
     {
@@ -540,21 +619,57 @@ namespace
         if (processorHasAvx2())
         {
             if (gains.isConstant())
-                copyStretchWide<true> (span, j0, up, gains, r, m, out);
+                copyStretchWide<true, adding> (span, j0, up, gains, r, m, out);
             else
-                copyStretchWide<false> (span, j0, up, gains, r, m, out);
+                copyStretchWide<false, adding> (span, j0, up, gains, r, m, out);
 
             return;
         }
        #endif
 
-        copyStretchPlain (span, j0, up, gains, r, m, out);
+        copyStretchPlain<adding> (span, j0, up, gains, r, m, out);
+    }
+
+    /** The frames at the positions, interpolated or (copy) read as they lie, on the widest path
+        the processor has. */
+    template <bool copy, bool adding>
+    void readAt (const ReadSpan& span, const double* positions, const FrameGains& gains, int n,
+                 SSE2Frame* out) noexcept
+    {
+       #if TARQ_SAMPLE_READING_X86
+        if (processorHasAvx2())
+        {
+            if (gains.isConstant())
+                readWide<copy, true, adding> (span, positions, gains, n, out);
+            else
+                readWide<copy, false, adding> (span, positions, gains, n, out);
+
+            return;
+        }
+       #endif
+
+        if constexpr (copy)
+        {
+            static_assert (! adding, "copies are written");
+            copyPlain (span, positions, gains, n, out);
+        }
+        else
+        {
+            interpolatePlain<adding> (span, positions, gains, n, out);
+        }
+    }
+
+    template <bool adding>
+    void interpolateStraight (const ReadSpan& span, const double* positions, const FrameGains& gains, int n,
+                              SSE2Frame* out) noexcept
+    {
+        readAt<false, adding> (span, positions, gains, n, out);
     }
 }
 
 int SampleReading::read (double& position, bool& forward, const ReadSpan& span, const float* ratios,
                          float constantRatio, const FrameGains& gains, int n, double* positions,
-                         std::uint8_t* directions, SSE2Frame* out) noexcept
+                         std::uint8_t* directions, SSE2Frame* out, bool adding) noexcept
 {
     // Unity pitch from a whole frame stays on whole frames (wraps and reflections move by whole
     // frames too): the frames need no interpolation.
@@ -566,23 +681,52 @@ int SampleReading::read (double& position, bool& forward, const ReadSpan& span, 
     {
         // Each stretch between wraps is a run of whole frames: copied as it lies.
         const int produced = walk (position, forward, span, ratios, constantRatio, n, positions, directions,
-                                   [&span, &gains, out] (int r, double start, bool up, double, int m)
+                                   [&span, &gains, out, adding] (int r, double start, bool up, double, int m)
                                    {
-                                       copyStretch (span, (int) start, up, gains, r, m, out + r);
+                                       if (adding)
+                                           copyStretch<true> (span, (int) start, up, gains, r, m, out + r);
+                                       else
+                                           copyStretch<false> (span, (int) start, up, gains, r, m, out + r);
                                    });
 
-        std::fill (out + produced, out + n, SSE2Frame {});
+        if (! adding)
+            std::fill (out + produced, out + n, SSE2Frame {});
+
         return produced;
     }
 
     const int produced = advance (position, forward, span, ratios, constantRatio, n, positions, directions);
 
-    if (fades)
-        interpolate (span, positions, directions, gains, produced, out);
-    else
-        interpolateWithoutCrossfade (span, positions, gains, produced, out);
+    if (! adding)
+    {
+        if (fades)
+            interpolate (span, positions, directions, gains, produced, out);
+        else
+            interpolateStraight<false> (span, positions, gains, produced, out);
 
-    std::fill (out + produced, out + n, SSE2Frame {});
+        std::fill (out + produced, out + n, SSE2Frame {});
+    }
+    else if (! fades)
+    {
+        interpolateStraight<true> (span, positions, gains, produced, out);
+    }
+    else
+    {
+        // Every frame depends on its own position and gains alone: the cross-fading reading
+        // goes through a small block of its own, a stretch at a time.
+        constexpr int stretch = 64;
+        SSE2Frame frames[stretch];
+
+        for (int c = 0; c < produced; c += stretch)
+        {
+            const int m = juce::jmin (stretch, produced - c);
+            interpolate (span, positions + c, directions + c, from (gains, c), m, frames);
+
+            for (int k = 0; k < m; ++k)
+                put<true> (out[c + k], frames[k]);
+        }
+    }
+
     return produced;
 }
 
@@ -671,37 +815,13 @@ void SampleReading::interpolate (const ReadSpan& span, const double* positions, 
 void SampleReading::interpolateWithoutCrossfade (const ReadSpan& span, const double* positions,
                                                  const FrameGains& gains, int n, SSE2Frame* out) noexcept
 {
-   #if TARQ_SAMPLE_READING_X86
-    if (processorHasAvx2())
-    {
-        if (gains.isConstant())
-            readWide<false, true> (span, positions, gains, n, out);
-        else
-            readWide<false, false> (span, positions, gains, n, out);
-
-        return;
-    }
-   #endif
-
-    interpolatePlain (span, positions, gains, n, out);
+    interpolateStraight<false> (span, positions, gains, n, out);
 }
 
 void SampleReading::copyWithGains (const ReadSpan& span, const double* positions, const FrameGains& gains,
                                    int n, SSE2Frame* out) noexcept
 {
-   #if TARQ_SAMPLE_READING_X86
-    if (processorHasAvx2())
-    {
-        if (gains.isConstant())
-            readWide<true, true> (span, positions, gains, n, out);
-        else
-            readWide<true, false> (span, positions, gains, n, out);
-
-        return;
-    }
-   #endif
-
-    copyPlain (span, positions, gains, n, out);
+    readAt<true, false> (span, positions, gains, n, out);
 }
 
 void SampleReading::allowWidePath (bool allowed) noexcept

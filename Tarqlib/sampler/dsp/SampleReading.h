@@ -64,10 +64,14 @@ struct SampleReading
     /** Advances over up to n frames as advance() does and writes them to out, interpolated (or,
         at unity pitch from a whole frame, copied) with the gains: the read that a voice makes
         for a block. Frames after the ones read are silent. Answers the number of frames read.
-        positions and directions are scratch of n values. */
+        positions and directions are scratch of n values.
+
+        Adding, the frames read are added to the ones in out (the same numbers as writing them
+        aside and adding them) and the frames after them are left as they are: a voice mixes
+        itself straight into a bus. */
     static int read (double& position, bool& forward, const ReadSpan& span, const float* ratios,
                      float constantRatio, const FrameGains& gains, int n, double* positions,
-                     std::uint8_t* directions, routing::SSE2Frame* out) noexcept;
+                     std::uint8_t* directions, routing::SSE2Frame* out, bool adding = false) noexcept;
 
     /** Reads the frames at the positions with cubic interpolation, cross-fading where the span
         has a cross-fade (a loop: its last X frames into the X frames before L0, read either way;

@@ -76,20 +76,22 @@ void SamplerSoundSource::start (const PlayParameters& voiceParameters) noexcept
 
 bool SamplerSoundSource::render (routing::SSE2Buffer& block) noexcept
 {
+    return renderInto (block.getFrames(), block.getSize(), false);
+}
+
+bool SamplerSoundSource::renderInto (routing::SSE2Frame* frames, int n, bool adding) noexcept
+{
     auto* s = sound.get();
     auto* owner = provider.get();
-
-    if (s == nullptr || owner == nullptr)
+    auto silence = [=] (int from)
     {
-        block.clear();
-        return true;
-    }
+        if (! adding)
+            std::fill (frames + from, frames + n, routing::SSE2Frame {});
+    };
 
-    const int n = block.getSize();
-
-    if (! started)
+    if (s == nullptr || owner == nullptr || ! started)
     {
-        block.clear();
+        silence (0);
         return true;
     }
 
@@ -97,7 +99,7 @@ bool SamplerSoundSource::render (routing::SSE2Buffer& block) noexcept
 
     if (! sl.isLocked())
     {
-        block.clear();
+        silence (0);
         ++skippedBlocks;
         return false;
     }
@@ -109,16 +111,16 @@ bool SamplerSoundSource::render (routing::SSE2Buffer& block) noexcept
     while (done < n && ! ended)
     {
         const int piece = juce::jmin (capacity, n - done);
-        finished = renderPiece (*s, *owner, block.getFrames() + done, piece, done, ended) || finished;
+        finished = renderPiece (*s, *owner, frames + done, piece, done, adding, ended) || finished;
         done += piece;
     }
 
-    std::fill (block.getFrames() + done, block.getFrames() + n, routing::SSE2Frame {});
+    silence (done);
     return finished || ended;
 }
 
 bool SamplerSoundSource::renderPiece (TobbelSound& s, SamplerSoundSourceProvider& owner, routing::SSE2Frame* out,
-                                      int n, int offsetInBlock, bool& ended) noexcept
+                                      int n, int offsetInBlock, bool adding, bool& ended) noexcept
 {
     const auto& window = s.getPlayWindow();
     auto& scratch = owner.getScratch();
@@ -158,7 +160,12 @@ bool SamplerSoundSource::renderPiece (TobbelSound& s, SamplerSoundSourceProvider
             const double p = pan[(size_t) i], g = volume[(size_t) i];
             const double gR = std::clamp ((double) (float) (1.0 + p), 0.0, 2.0);
             const double gL = std::clamp ((double) (float) (1.0 - p), 0.0, 2.0);
-            out[i] = { v.right * gR * g, v.left * gL * g };
+            const routing::SSE2Frame frame { v.right * gR * g, v.left * gL * g };
+
+            if (adding)
+                out[i] = { out[i].right + frame.right, out[i].left + frame.left };
+            else
+                out[i] = frame;
         }
 
         return finished;
@@ -167,7 +174,9 @@ bool SamplerSoundSource::renderPiece (TobbelSound& s, SamplerSoundSourceProvider
     // A read head that ran out stays out: nothing more is read, whatever the window says now.
     if (ranOut || ! window.isPlayable())
     {
-        std::fill (out, out + n, routing::SSE2Frame {});
+        if (! adding)
+            std::fill (out, out + n, routing::SSE2Frame {});
+
         ended = true;
         return finished;
     }
@@ -210,7 +219,7 @@ bool SamplerSoundSource::renderPiece (TobbelSound& s, SamplerSoundSourceProvider
     }
 
     const int produced = SampleReading::read (position, forward, span, tuneVaries ? ratios.data() : nullptr,
-                                              constantRatio, gains, n, positions.data(), directions.data(), out);
+                                              constantRatio, gains, n, positions.data(), directions.data(), out, adding);
 
     // A one-shot that runs out ends the voice.
     if (produced < n)

@@ -46,6 +46,11 @@ public:
         the voice should end: a one-shot ran out, or a source of its level has finished. */
     bool render (routing::SSE2Buffer& block) noexcept override;
 
+    /** render() into numFrames frames of a bus (a voice mixing itself straight into it): written
+        as render() writes them or, adding, added to the ones there, the frames that would be
+        silent then left as they are. */
+    bool renderInto (routing::SSE2Frame* frames, int numFrames, bool adding) noexcept;
+
     /** The read position in frames and the reading direction (views and tests). */
     double getPosition() const noexcept                 { return position; }
     bool isForward() const noexcept                     { return forward; }
@@ -56,7 +61,7 @@ public:
 
 private:
     bool renderPiece (TobbelSound& sound, SamplerSoundSourceProvider& provider, routing::SSE2Frame* out, int n,
-                      int offsetInBlock, bool& ended) noexcept;
+                      int offsetInBlock, bool adding, bool& ended) noexcept;
 
     VoiceParameterSlot tuneSlot, startSlot, volumeSlot, panSlot;
     juce::WeakReference<SamplerSoundSourceProvider> provider;

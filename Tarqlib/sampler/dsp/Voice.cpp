@@ -8,6 +8,19 @@
 namespace tarq::sampler::dsp
 {
 
+namespace busyNotes
+{
+    namespace
+    {
+        // Each thread counts its own: a note of another instance, on another audio thread, that
+        // meets an edit of that instance must not make this one's block play a note again.
+        thread_local std::uint32_t misses = 0;
+    }
+
+    void count() noexcept               { ++misses; }
+    std::uint32_t get() noexcept        { return misses; }
+}
+
 void Voice::finish() noexcept
 {
     if (isActive())
@@ -51,7 +64,16 @@ Voice* VoiceSource::takeVoice() noexcept
 {
     const core::ScopedRankedTryLock sl (lock, core::LockRank::sound);
 
-    if (! sl.isLocked() || freeVoices.empty())
+    if (! sl.isLocked())
+    {
+        ++missedNotes;
+        busyNotes::count();
+        return nullptr;
+    }
+
+    relistReturnedVoices();
+
+    if (freeVoices.empty())
     {
         ++missedNotes;
         return nullptr;
@@ -69,13 +91,37 @@ void VoiceSource::returnVoice (Voice& voice) noexcept
 {
     const core::ScopedRankedTryLock sl (lock, core::LockRank::sound);
 
-    // The free list has room for every voice of the pool. A voice that meets a fill holding the
-    // lock is found again by the fill, which lists every voice that is not lent out.
-    // A fill that ran between the voice's finish and this call may have listed it already.
-    if (sl.isLocked() && ! voice.inFreeList && freeVoices.size() < freeVoices.capacity())
+    // A voice that meets an edit holding the lock is not lent any more: the next take or return
+    // that gets the lock lists it (and a fill lists every voice that is not lent out).
+    if (! sl.isLocked())
+    {
+        hasUnlistedVoices.store (true, std::memory_order_release);
+        return;
+    }
+
+    relistReturnedVoices();
+
+    // The free list has room for every voice of the pool. A fill that ran between the voice's
+    // finish and this call may have listed it already.
+    if (! voice.inFreeList && freeVoices.size() < freeVoices.capacity())
     {
         freeVoices.push_back (&voice);
         voice.inFreeList = true;
+    }
+}
+
+void VoiceSource::relistReturnedVoices() noexcept
+{
+    if (! hasUnlistedVoices.exchange (false, std::memory_order_acq_rel))
+        return;
+
+    for (auto& voice : allVoices)
+    {
+        if (! voice->lent && ! voice->inFreeList && freeVoices.size() < freeVoices.capacity())
+        {
+            freeVoices.push_back (voice.get());
+            voice->inFreeList = true;
+        }
     }
 }
 
@@ -229,6 +275,12 @@ void VoiceSource::deleteFinishedOrphans()
                    orphans.end());
 }
 
+bool VoiceSource::isPoolFree() const noexcept
+{
+    const core::ScopedRankedTryLock sl (const_cast<juce::CriticalSection&> (lock), core::LockRank::sound);
+    return sl.isLocked();
+}
+
 int VoiceSource::getNumVoices() const
 {
     const core::ScopedRankedLock sl (const_cast<juce::CriticalSection&> (lock), core::LockRank::sound);
@@ -238,6 +290,9 @@ int VoiceSource::getNumVoices() const
 int VoiceSource::getNumFreeVoices() const
 {
     const core::ScopedRankedLock sl (const_cast<juce::CriticalSection&> (lock), core::LockRank::sound);
+
+    // As the next take finds them: a voice whose return met the lock counts.
+    const_cast<VoiceSource*> (this)->relistReturnedVoices();
     return (int) freeVoices.size();
 }
 

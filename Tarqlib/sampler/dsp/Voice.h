@@ -21,6 +21,15 @@ namespace dsp
 
 class VoiceSource;
 
+/** Note starts and ends that met a lock an edit held, counted on the thread that made them: the
+    sampler's block reads the count around each note event it hands to a pad and keeps an event
+    that met one for its next block. [any thread]; allocates nothing. */
+namespace busyNotes
+{
+    void count() noexcept;
+    std::uint32_t get() noexcept;
+}
+
 /** One sounding note. A voice belongs to the pool that made it and is lent to a voice group for
     one note: the group starts it, renders it every sub-block and releases or stops it; the voice
     hands itself back (finish) when it has ended.
@@ -116,10 +125,12 @@ public:
         layer's pool answers false). [audio thread] */
     virtual bool isHeardInPadVoices() const noexcept        { return true; }
 
-    /** A free voice, or null when none is free or the lock is held. [audio thread] */
+    /** A free voice, or null when none is free or the lock is held (counted in busyNotes).
+        [audio thread] */
     Voice* takeVoice() noexcept;
 
-    /** Takes a finished voice back. [audio thread] */
+    /** Takes a finished voice back. One that meets an edit holding the lock is listed again by
+        the next take or return that gets it. [audio thread] */
     void returnVoice (Voice& voice) noexcept;
 
     /** Makes voices (aside) until the pool holds getWantedVoiceCount() or the floor, whichever
@@ -144,7 +155,11 @@ public:
         [message thread, frame lock held] */
     void stopLentVoices();
 
+    /** Whether no edit holds the pool's lock now (tried and let go). [audio thread] */
+    bool isPoolFree() const noexcept;
+
     int getNumVoices() const;
+    /** The free voices, as the next take finds them. */
     int getNumFreeVoices() const;
 
     /** Notes that found no free voice. [any thread] */
@@ -154,12 +169,14 @@ public:
 
 private:
     void deleteFinishedOrphans();
+    void relistReturnedVoices() noexcept;
 
     std::vector<std::unique_ptr<Voice>> allVoices;          // guarded by lock
     std::vector<Voice*> freeVoices;                         // guarded by lock; capacity made aside
     std::vector<std::unique_ptr<Voice>> orphans;            // [message thread]
     juce::CriticalSection lock;
     std::atomic<int> missedNotes { 0 };
+    std::atomic<bool> hasUnlistedVoices { false };          // a return met the lock
     int voiceFloor = 0;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (VoiceSource)

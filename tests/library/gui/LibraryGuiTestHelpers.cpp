@@ -5,7 +5,6 @@
 
 #include "support/TestHelpers.h"
 
-#include <time.h>
 
 namespace tarq::test
 {
@@ -37,21 +36,31 @@ bool pumpUntil (std::function<bool()> condition, int timeoutMs)
     return true;
 }
 
-double MessageLoopWatchdog::threadMs()
+MessageLoopProbe::MessageLoopProbe (std::function<bool()> workIsUnderWay) : isUnderWay (std::move (workIsUnderWay)) {}
+
+MessageLoopProbe::~MessageLoopProbe()
 {
-    timespec now {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
+    *alive = false;
 }
 
-void MessageLoopWatchdog::timerCallback()
+void MessageLoopProbe::start()
 {
-    const auto now = threadMs();
+    juce::MessageManager::callAsync ([this, stillAlive = alive]
+    {
+        if (! *stillAlive)
+            return;
 
-    if (last > 0.0)
-        largestGapMs = juce::jmax (largestGapMs, now - last);
+        eventHandled = true;
+        eventHandledWhileUnderWay = isUnderWay();
+    });
 
-    last = now;
+    startTimer (1);
+}
+
+void MessageLoopProbe::timerCallback()
+{
+    if (isUnderWay())
+        ++turnsWhileUnderWay;
 }
 
 int countBrightPixels (const juce::Image& image, juce::Rectangle<int> area, float threshold)

@@ -6,6 +6,7 @@
 #include "Tarqlib/routing/AudioItemHooks.h"
 
 #include <functional>
+#include <memory>
 
 namespace tarq::test
 {
@@ -29,14 +30,25 @@ int countBrightPixels (const juce::Image& image, juce::Rectangle<int> area, floa
 /** Pumps the message queue until the condition holds (true) or the time is up (false). */
 bool pumpUntil (std::function<bool()> condition, int timeoutMs = 2000);
 
-/** The longest the message thread was busy between two ticks of a 1-ms timer while it runs, on
-    the thread's own clock, so that a busy machine's scheduling does not count. */
-struct MessageLoopWatchdog : juce::Timer
+/** Shows that work runs beside the message loop, by what holds however busy the machine is:
+    started right after the work was asked for, it posts an event and ticks a 1-ms timer, and
+    notes whether the event was handled while the work was still under way (a work done on the
+    message thread has ended, its end told, before any event posted after asking for it) and how
+    often the loop turned while it was. How long the loop's gaps are is a benchmark's matter. */
+struct MessageLoopProbe : juce::Timer
 {
-    static double threadMs();
+    explicit MessageLoopProbe (std::function<bool()> workIsUnderWay);
+    ~MessageLoopProbe() override;
+
+    void start();
     void timerCallback() override;
 
-    double last = 0.0, largestGapMs = 0.0;
+    std::function<bool()> isUnderWay;
+    bool eventHandled = false, eventHandledWhileUnderWay = false;
+    int turnsWhileUnderWay = 0;
+
+private:
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 };
 
 /** A file of the expectations beside the tests. */
