@@ -6,6 +6,7 @@
 #include "Tarqlib/gui/AudioItemEditor.h"
 #include "Tarqlib/gui/ContextEditor.h"
 #include "Tarqlib/gui/TobbelLook.h"
+#include "Tarqlib/sampler/PadGrid.h"
 #include "Tarqlib/library/gui/TagomatGUI.h"
 
 namespace vrom
@@ -28,17 +29,26 @@ Vrom3ColLayout::Vrom3ColLayout (InstrumentControls& shown)
     browser->getResizeBorder().setVisible (false);
 
     auto* frame = shown.getInstrumentProduct().getFrame();
-    auto padGrid = std::make_unique<tarq::editors::PadGridGUI> (dynamic_cast<tarq::sampler::PadGrid*> (&shown.getPads()));
-    padGrid->setComponentID ("PadGrid");
+    auto* pads = dynamic_cast<tarq::sampler::PadGrid*> (&shown.getPads());
+    auto padGridPane = std::make_unique<tarq::editors::PadGridGUI> (pads);
+    padGridPane->setComponentID ("PadGrid");
+    padGridView = padGridPane.get();
+    padGrid = pads;
+
+    if (pads != nullptr)
+        pads->addChangeListener (this);
     auto busses = std::make_unique<tarq::gui::ListAndEditor> (shown.getBusses());
     busses->setIDs ("Busses");
+    busses->setEmptyHint ("No bus yet. A pad's right-button menu makes one too: \"output\", \"new\".", "new bus");
     auto contextEditor = std::make_unique<tarq::gui::ContextEditor> (frame != nullptr ? &frame->getContextEditorManager() : nullptr);
     auto padEditor = std::make_unique<tarq::gui::AudioItemListEditorComp> (&shown.getPads());
 
     auto middle = std::make_unique<tarq::gui::SimpleStrecher> (true, false);
     middle->setComponentID ("MiddleBar");
+    // Once the grid has pads, the context area may shrink to one row and the grid's minimum
+    // follows its rows (keepPadsReadable).
     middle->addComponent (std::move (contextEditor), -0.2, -0.8, -0.2, false, true);
-    middle->addComponent (std::move (padGrid), -0.2, -0.8, -0.8, false, true);
+    middle->addComponent (std::move (padGridPane), -0.2, -0.8, -0.8, false, true);
 
     auto right = std::make_unique<tarq::gui::SimpleStrecher> (true, false);
     right->setComponentID ("RightBar");
@@ -68,19 +78,59 @@ Vrom3ColLayout::~Vrom3ColLayout()
     if (auto* i = instrument.get())
         i->getInstrumentBroadcaster().removeChangeListener (this);
 
+    if (auto* pads = padGrid.get())
+        pads->removeChangeListener (this);
+
     resizeBorder.reset();
+}
+
+int Vrom3ColLayout::getMinimumMiddleHeight (int padRows)
+{
+    auto* look = tarq::gui::TobbelLook::getInstance();
+    return look->rowHeight + look->gap + tarq::editors::PadGridGUI::getMinimumHeightFor (padRows);
+}
+
+void Vrom3ColLayout::keepPadsReadable()
+{
+    auto* middle = middleBar.getComponent();
+    auto* grid = padGridView.getComponent();
+
+    if (middle == nullptr || grid == nullptr || grid->getRows() < 1 || middle->getNumRows() < 2 || middle->getHeight() < 1)
+        return;
+
+    auto* look = tarq::gui::TobbelLook::getInstance();
+    const auto room = middle->getHeight() - look->rowHeight - look->gap;
+    const auto wanted = (double) juce::jmax (1, juce::jmin (grid->getMinimumHeight(), room));
+    const auto maximum = wanted > 0.8 * middle->getHeight() ? wanted : -0.8;
+    auto* contextRow = middle->getRow (0);
+    auto* gridRow = middle->getRow (1);
+
+    if (gridRow->minimum == wanted && gridRow->maximum == maximum && contextRow->minimum == look->rowHeight)
+        return;
+
+    contextRow->minimum = look->rowHeight;
+    gridRow->minimum = wanted;
+    gridRow->maximum = maximum;
+    middle->rebuildLayout();
 }
 
 void Vrom3ColLayout::resized()
 {
     SimpleStrecher::resized();
+    keepPadsReadable();
 
     if (resizeBorder != nullptr)
         resizeBorder->setBounds (getLocalBounds());
 }
 
-void Vrom3ColLayout::changeListenerCallback (juce::ChangeBroadcaster*)
+void Vrom3ColLayout::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
+    if (source != nullptr && source == static_cast<juce::ChangeBroadcaster*> (padGrid.get()))
+    {
+        keepPadsReadable();
+        return;
+    }
+
     auto* i = instrument.get();
 
     if (i == nullptr)

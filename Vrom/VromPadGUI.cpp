@@ -6,6 +6,11 @@
 #include "Tarqlib/gui/SVGIcon.h"
 #include "Tarqlib/gui/TobbelLook.h"
 #include "Tarqlib/gui/UserChoices.h"
+#include "Tarqlib/sampler/AudioFormatManagerEx.h"
+#include "Tarqlib/sampler/AudioPart.h"
+#include "Tarqlib/sampler/SamplerSoundSourceProvider.h"
+#include "Tarqlib/sampler/SoundSetup.h"
+#include "Tarqlib/sampler/TobbelSound.h"
 
 namespace vrom
 {
@@ -154,6 +159,7 @@ void VromPadGUI::openPadMenu()
     juce::PopupMenu menu;
     menu.addItem (learnKeyId, "learn pad key", true, p->isLearningKey(), menuIcon ("keyboard"));
     menu.addItem (clearPadsId, "clear selected pads", true, false, menuIcon ("clear"));
+    menu.addItem (loadSampleId, "load sample", true, false, menuIcon ("load"));
 
     juce::PopupMenu output;
     p->getBus().getTargetClient().addItemsToMenu (output, outputBase);
@@ -182,8 +188,42 @@ void VromPadGUI::performMenuChoice (int id)
         p->setLearningKey (! p->isLearningKey());
     else if (id == clearPadsId)
         clearSelectedPads();
+    else if (id == loadSampleId)
+        loadSample();
     else if (id > outputBase)
         changeOutput (id - outputBase);
+}
+
+void VromPadGUI::loadSample()
+{
+    juce::Component::SafePointer<VromPadGUI> self (this);
+
+    tarq::sampler::AudioFormatManagerEx::getInstance()->browseForAudioFile ([self] (const juce::File& chosen)
+    {
+        // The chooser answers later: the view or its pad may have gone meanwhile.
+        auto* view = self.getComponent();
+        auto* p = view != nullptr ? view->vromPad.get() : nullptr;
+
+        if (p == nullptr || ! chosen.existsAsFile())
+            return;
+
+        auto& selection = p->getSoundSetups().getSelection();
+        auto* current = selection.getNumSelected() > 0 ? selection.getSelectedItem (selection.getNumSelected() - 1) : nullptr;
+        auto* layer = dynamic_cast<tarq::sampler::SoundSetup*> (current);
+        auto* sound = layer != nullptr && layer->getList() == &p->getSoundSetups() ? layer->getProvider().getSound() : nullptr;
+
+        if (sound == nullptr)
+        {
+            p->addSounds ({ chosen.getFullPathName() }, tarq::core::HistorySource::findHistory (view), false);
+            return;
+        }
+
+        if (sound->getAudioPart().getPath() == chosen)
+            return;
+
+        tarq::core::HistorySource::beginNewTransaction ("load sample", view);
+        tarq::core::performWithHistoryOf (std::make_unique<tarq::sampler::LoadFileToSound> (chosen, sound->getAudioPart()), view);
+    });
 }
 
 void VromPadGUI::clearSelectedPads()

@@ -18,7 +18,7 @@ class VromPadGUI : public tarq::editors::PadGUI
 {
 public:
     /** The pad menu's ids; the "output" entries start at outputBase. */
-    enum MenuIds { learnKeyId = 2, clearPadsId = 6, outputBase = 1000 };
+    enum MenuIds { learnKeyId = 2, clearPadsId = 6, loadSampleId = 8, outputBase = 1000 };
 
     explicit VromPadGUI (VromPad& pad);
     ~VromPadGUI() override;
@@ -44,6 +44,10 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
     void resized() override;
     void paint (juce::Graphics& g) override;
+
+    /** Asks for an audio file; it goes into the sound of the pad's current (last selected) layer,
+        or becomes a new layer when no layer is selected. */
+    void loadSample();
 
 private:
     tarq::core::Parameter* parameterOf (VromPad& pad, int index) const;

@@ -8,6 +8,7 @@
 #include "FactoryDefaults.h"
 #include "SlaveInstance.h"
 
+#include "Tarqlib/gui/TobbelLook.h"
 #include "Tarqlib/core/LockRanks.h"
 #include "Tarqlib/core/ProductInfo.h"
 #include "Tarqlib/core/ResourceManager.h"
@@ -482,6 +483,17 @@ void VromStandalone::renderToFile (frame::PresetSource& pad, std::unique_ptr<juc
 std::unique_ptr<juce::Component> VromStandalone::createMainComponent()
 {
     return std::make_unique<Vrom3ColLayout> (*this);
+}
+
+juce::Rectangle<float> VromStandalone::getDefaultEditorSize() const
+{
+    const auto size = SimpleProduct::getDefaultEditorSize();
+
+    // The toolbar and the help bar take a row and a fifth each.
+    const auto bars = 2 * (int) (gui::TobbelLook::getInstance()->rowHeight * 1.2);
+    const auto rows = const_cast<VromStandalone*> (this)->getPadGrid().getNumRows();
+    const auto needed = (float) (bars + Vrom3ColLayout::getMinimumMiddleHeight (rows));
+    return size.withHeight (juce::jmax (size.getHeight(), needed));
 }
 
 std::unique_ptr<juce::Component> VromStandalone::createToolbar()

@@ -87,6 +87,10 @@ public:
 
     /** The three-column layout and the instrument toolbar. */
     std::unique_ptr<juce::Component> createMainComponent() override;
+
+    /** 900 x 556, higher when the toolbar, the help bar and the middle column with a pad grid
+        of the instrument's rows at their minimum sizes need more. */
+    juce::Rectangle<float> getDefaultEditorSize() const override;
     std::unique_ptr<juce::Component> createToolbar() override;
 
     /** Empties the model into the frame's history's trash. */

@@ -62,6 +62,7 @@ void VromToolbar::resized()
     }
 
     getLogoButton().setBounds (w - h, 0, h, h);
+    getHelpSwitch().setBounds (w - 2 * h, 0, h, h);
 
     if (auto* bar = getPresetBar())
     {
@@ -74,9 +75,7 @@ void VromToolbar::resized()
     }
 
     if (getHistoryPanel().isVisible())
-        getHistoryPanel().setBounds (x, 0, juce::jmax (0, w - x - h), h);
-
-    // The help switch has no place in this toolbar.
+        getHistoryPanel().setBounds (x, 0, juce::jmax (0, w - x - 2 * h), h);
 }
 
 void VromToolbar::buttonClicked (juce::Button* button)

@@ -11,7 +11,7 @@ namespace vrom
 /** The instrument editor's toolbar: the shared controls of the frame toolbar plus the switches
     of the library browser, the bus mixer and MIDI select, and the MIDI channel, in one row. The
     switches are no undo steps; their toggle states follow the instrument's change messages. The
-    help switch has no place here. [message thread]
+    frame's help switch sits left of the logo. [message thread]
 */
 class VromToolbar : public tarq::gui::FrameToolbar
 {

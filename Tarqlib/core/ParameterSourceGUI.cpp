@@ -71,7 +71,9 @@ ParameterAnalyzer::ParameterAnalyzer (Parameter* parameterToShow)
 
         const auto key = parameterToShow->getTranslationKey();
         auto& docs = *gui::DocTool::getInstance();
-        titleLabel.setText (docs.getTitle (key), juce::dontSendNotification);
+        // Without a documented title the panel still names its parameter.
+        const auto title = docs.getTitle (key);
+        titleLabel.setText (title.isNotEmpty() ? title : parameterToShow->getDisplayName(), juce::dontSendNotification);
 
         // The label fits the text to its width when it is drawn ("..." when too long), so the
         // text stays right whatever size the component gets later.

@@ -273,6 +273,11 @@ void installCompressorPanels()
     {
         gui::QuickEditorWindow::closeWindowsFor (&c);
     });
+
+    fx::CompressorH::setQuickEditorQuery ([] (const fx::CompressorH& c)
+    {
+        return gui::QuickEditorWindow::hasWindowFor (&c);
+    });
 }
 
 } // namespace tarq::editors

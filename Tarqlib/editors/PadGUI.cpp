@@ -198,6 +198,21 @@ void PadGUI::mouseUp (const juce::MouseEvent& e)
         getSelection().sendChangeMessage();
 }
 
+int PadGUI::getMinimumWidth()
+{
+    // Four controls side by side within the margins of 12, the name as wide as a button.
+    const int h = gui::TobbelLook::getInstance()->rowHeight;
+    return 4 * h + 24 + 3 * gui::TobbelLook::getInstance()->gap;
+}
+
+int PadGUI::getMinimumHeight()
+{
+    // The light starts 10 below the top row and ends as far above the bottom row.
+    constexpr int minimumLightHeight = 4;
+    const int h = gui::TobbelLook::getInstance()->rowHeight;
+    return 2 * (12 + h + 10) + minimumLightHeight;
+}
+
 void PadGUI::resized()
 {
     const int h = gui::TobbelLook::getInstance()->rowHeight;

@@ -62,6 +62,11 @@ public:
     /** Starts the light when the pad was triggered since the last poll. */
     void pollActivity();
 
+    /** The smallest size at which the layout keeps the buttons and the name in the top row, a
+        light of a few pixels below them and the four controls of the bottom row apart. */
+    static int getMinimumWidth();
+    static int getMinimumHeight();
+
     /** The key whose note the view holds, or -1. */
     int getHeldKey() const noexcept                             { return heldKey; }
 

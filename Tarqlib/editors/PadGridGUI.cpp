@@ -52,6 +52,16 @@ namespace
     }
 }
 
+int PadGridGUI::getMinimumWidth() const
+{
+    return 2 + getColumns() * (PadGUI::getMinimumWidth() + 2);
+}
+
+int PadGridGUI::getMinimumHeightFor (int rows)
+{
+    return 2 + rows * (PadGUI::getMinimumHeight() + 2);
+}
+
 int PadGridGUI::getColumns() const
 {
     auto* g = grid.get();

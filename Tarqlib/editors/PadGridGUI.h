@@ -44,6 +44,11 @@ public:
     int getColumns() const;
     int getRows() const;
 
+    /** The size at which every cell holds a pad of its minimum size (PadGUI) with the gaps. */
+    int getMinimumWidth() const;
+    int getMinimumHeight() const                                { return getMinimumHeightFor (getRows()); }
+    static int getMinimumHeightFor (int rows);
+
     /** Rebuilds when the pads differ from those the views show, else lays out. */
     void refresh();
 

@@ -73,8 +73,17 @@ void BiquadPeakEQCoeffs::recalculate (core::Parameter*)
     const double newW0 = std::min (frequency.getW0(), biquad::maxW0);
     BiquadCoefficients designed;
 
-    // Before the first prepare() the frequency knows no rate: nothing is designed then.
-    if (frequency.getSampleRate() <= 0.0 || ! biquad::design (typeIndex, newW0, newA, q, designed))
+    // Before the first prepare() the frequency knows no rate: nothing is designed for audio
+    // then, only the design that the response shows.
+    if (frequency.getSampleRate() <= 0.0)
+    {
+        const double displayW0 = std::min (2.0 * juce::MathConstants<double>::pi * frequency.getFrequencyHz() / displayRateHz,
+                                           biquad::maxW0);
+        hasDisplayDesign = biquad::design (typeIndex, displayW0, newA, q, displayCoefficients) || hasDisplayDesign;
+        return;
+    }
+
+    if (! biquad::design (typeIndex, newW0, newA, q, designed))
         return;
 
     A = newA;
@@ -87,7 +96,8 @@ void BiquadPeakEQCoeffs::recalculate (core::Parameter*)
 double BiquadPeakEQCoeffs::getMagnitude (double frequencyHz) const
 {
     if (! hasDesign() || ! (sampleRate > 0.0))
-        return 1.0;
+        return hasDisplayDesign ? biquad::magnitude (displayCoefficients, 2.0 * juce::MathConstants<double>::pi * frequencyHz / displayRateHz)
+                                : 1.0;
 
     return biquad::magnitude (coefficients, 2.0 * juce::MathConstants<double>::pi * frequencyHz / sampleRate);
 }

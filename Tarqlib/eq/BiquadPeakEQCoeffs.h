@@ -34,9 +34,13 @@ public:
         when they are finite. Types 8 to 10 keep everything as it was. */
     void recalculate (core::Parameter* changedParameter) override;
 
-    /** The linear magnitude response at the frequency for the prepared rate; 1 before the
-        first prepare(). */
+    /** The linear magnitude response at the frequency for the prepared rate; before the first
+        prepare(), that of the same design at displayRateHz, so that a graph shows the band's
+        parameters whether or not audio runs (nothing of it reaches the audio thread). */
     virtual double getMagnitude (double frequencyHz) const;
+
+    /** The rate whose design the response shows until the band is prepared with its own. */
+    static constexpr double displayRateHz = 48000.0;
 
     /** gain value x getGainRangeDb(). */
     virtual double getGainDb() const;
@@ -100,6 +104,8 @@ private:
     double qFactor = 1.0;
     double w0 = 0.0;
     BiquadCoefficients coefficients;
+    BiquadCoefficients displayCoefficients;         // at displayRateHz, before the first prepare()
+    bool hasDisplayDesign = false;
     PublishedBandDesign published;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BiquadPeakEQCoeffs)

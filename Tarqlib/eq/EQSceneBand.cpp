@@ -298,7 +298,12 @@ double EQSceneBand::getMagnitude (double frequencyHz) const
     ButterworthKind kind;
 
     if (butterworth::kindOfType (getTypeIndex(), kind))
-        return hasButterworth ? butterworth::magnitude (butterworthDesign, frequencyHz, sampleRate) : 1.0;
+    {
+        if (hasButterworth)
+            return butterworth::magnitude (butterworthDesign, frequencyHz, sampleRate);
+
+        return hasDisplayButterworth ? butterworth::magnitude (displayButterworth, frequencyHz, displayRateHz) : 1.0;
+    }
 
     return EQBand::getMagnitude (frequencyHz);
 }
@@ -360,6 +365,8 @@ void EQSceneBand::recalculate (core::Parameter* changed)
 
     if (sampleRate > 0.0)
         updateButterworthTarget();
+    else
+        updateDisplayButterworth();
 
     static std::atomic<unsigned> designs { 0 };
     responseVersion.store (++designs);
@@ -416,6 +423,16 @@ void EQSceneBand::updateDelays()
             sideChainDelay.swapWith (freshSideChain);
     }
     // The old rings go here, after the lock.
+}
+
+void EQSceneBand::updateDisplayButterworth()
+{
+    ButterworthKind kind;
+    const double cutoff = getFrequencyParameter().getFrequencyHz();
+
+    if (butterworth::kindOfType (getTypeIndex(), kind) && std::isfinite (cutoff)
+        && butterworth::design (kind, cutoff, displayRateHz, displayButterworth))
+        hasDisplayButterworth = true;
 }
 
 void EQSceneBand::updateButterworthTarget()

@@ -262,6 +262,8 @@ private:
     void refreshMembership();
     void updateEnabledFlags();
     void updateButterworthTarget();
+    /** The design that the response shows until the band knows its rate. */
+    void updateDisplayButterworth();
     void linearPhaseChanged();
     juce::CriticalSection& getSceneLock() const;
 
@@ -276,6 +278,8 @@ private:
     ButterworthFilter butterworth;
     ButterworthCoefficients butterworthDesign;      // the target design, for the magnitude [message thread]
     bool hasButterworth = false;
+    ButterworthCoefficients displayButterworth;     // at displayRateHz, before the first prepare [message thread]
+    bool hasDisplayButterworth = false;
 
     std::atomic<bool> followSwitches { true };
     std::atomic<bool> excluded { false };

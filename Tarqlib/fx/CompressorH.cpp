@@ -23,6 +23,12 @@ namespace
         return closer;
     }
 
+    CompressorH::QuickEditorQuery& quickEditorQuery()
+    {
+        static CompressorH::QuickEditorQuery query;
+        return query;
+    }
+
     template <class P>
     std::unique_ptr<P> styled (std::unique_ptr<P> p, const char* style)
     {
@@ -247,8 +253,22 @@ void CompressorH::setQuickEditorCloser (QuickEditorCloser closer)
     quickEditorCloser() = std::move (closer);
 }
 
+void CompressorH::setQuickEditorQuery (QuickEditorQuery query)
+{
+    quickEditorQuery() = std::move (query);
+}
+
 void CompressorH::itemClicked (const juce::MouseEvent&)
 {
+    // The click that opened the windows, repeated, closes them.
+    if (auto& isOpen = quickEditorQuery(); isOpen != nullptr && isOpen (*this))
+    {
+        if (auto& close = quickEditorCloser(); close != nullptr)
+            close (*this);
+
+        return;
+    }
+
     if (auto& open = quickEditorOpener(); open != nullptr)
     {
         open (*this, QuickView::transfer, 500, 500);

@@ -57,6 +57,11 @@ public:
     using QuickEditorCloser = std::function<void (CompressorH&)>;
     static void setQuickEditorCloser (QuickEditorCloser closer);
 
+    /** Whether the compressor's quick-editor windows are open; installed by the editors.
+        [message thread] */
+    using QuickEditorQuery = std::function<bool (const CompressorH&)>;
+    static void setQuickEditorQuery (QuickEditorQuery query);
+
     CompressorH();
     ~CompressorH() override;
 
@@ -73,7 +78,8 @@ public:
     int getInputChannelCount() const override;
     juce::Array<core::Parameter*> getMainParameters() const override;
 
-    /** Asks the installed opener for the transfer and the follower view, 500 x 500 each. */
+    /** Asks the installed opener for the transfer and the follower view, 500 x 500 each; when
+        they are open already, the closer closes them instead. */
     void itemClicked (const juce::MouseEvent& event) override;
 
     /** Closes the compressor's windows. */

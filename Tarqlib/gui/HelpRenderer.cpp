@@ -57,6 +57,15 @@ void HelpRenderer::requestHelp (juce::Component* component, HelpCompSource* sour
     }
 }
 
+void HelpRenderer::requestHelpCleared (juce::Component* component, HelpCompSource* source)
+{
+    if (auto* renderer = findAbove (component))
+    {
+        renderer->requestHelpComponent (nullptr);
+        renderer->clearHelpFrom (source);
+    }
+}
+
 void HelpRenderer::requestValueEdit (juce::Component* component)
 {
     if (auto* renderer = findAbove (component))

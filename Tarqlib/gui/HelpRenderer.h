@@ -47,6 +47,11 @@ public:
     /** Asks the nearest renderer above the component to edit the value it shows. */
     static void requestValueEdit (juce::Component* component);
 
+    /** Tells the nearest renderer above the component that the mouse left the control of the
+        source: a pending request goes, and the source's panel, when shown, is taken away unless
+        the user is typing into it. */
+    static void requestHelpCleared (juce::Component* component, HelpCompSource* source);
+
     /** The nearest renderer among the component's parents (not the component itself), or null. */
     static HelpRenderer* findAbove (const juce::Component* component);
 
@@ -57,6 +62,7 @@ protected:
     virtual void showHelpFor (juce::Component*) {}
     virtual void showHelpComponent (HelpCompSource*) {}
     virtual void editHelpValue (juce::Component*) {}
+    virtual void clearHelpFrom (HelpCompSource*) {}
     virtual int getHelpDelayMs()                { return 500; }
 
 private:

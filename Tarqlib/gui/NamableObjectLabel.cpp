@@ -42,6 +42,22 @@ void NamableObjectLabel::refresh()
 
     if (getText() != o->getName())
         setText (o->getName(), juce::dontSendNotification);
+
+    updateTooltip();
+}
+
+void NamableObjectLabel::updateTooltip()
+{
+    // The label fits its text into its width, squeezed down to its minimum scale and then cut:
+    // a name that does not fit at that scale is given whole as the tooltip.
+    const auto room = (float) getWidth();
+    const auto scale = getMinimumHorizontalScale() > 0.0f ? getMinimumHorizontalScale()
+                                                          : juce::Font::getDefaultMinimumHorizontalScaleFactor();
+    const auto needed = getFont().getStringWidthFloat (getText()) * scale;
+    const auto tip = getText().isNotEmpty() && needed > room ? getText() : juce::String();
+
+    if (getTooltip() != tip)
+        setTooltip (tip);
 }
 
 void NamableObjectLabel::changeListenerCallback (juce::ChangeBroadcaster* source)
@@ -63,6 +79,7 @@ void NamableObjectLabel::visibilityChanged()
 void NamableObjectLabel::resized()
 {
     juce::Label::resized();
+    updateTooltip();
 
     if (auto* editor = getCurrentTextEditor())
         editor->setBounds (getLocalBounds());

@@ -11,7 +11,7 @@ namespace tarq::gui
 /** Shows the name of a model object and renames it in place (double-click, unless the object's
     name flag forbids it; leaving the editor keeps the text). Every label of an object follows its
     renames. A label that becomes visible while the object asks for a rename opens its editor.
-    [message thread] */
+    A name that the label cuts is its tooltip, so the help bar shows it whole. [message thread] */
 class NamableObjectLabel : public juce::Label,
                            public juce::ChangeListener
 {
@@ -29,6 +29,8 @@ public:
     void resized() override;
 
 private:
+    void updateTooltip();
+
     juce::WeakReference<core::NamableObject> object;
     juce::ChangeBroadcaster* broadcaster;
     bool listensToObject;

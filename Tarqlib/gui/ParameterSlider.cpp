@@ -32,12 +32,23 @@ namespace
     }
 }
 
+juce::String ParameterSlider::describe (const core::Parameter& parameter)
+{
+    const auto name = parameter.getDisplayName();
+    const auto text = parameter.getShortText();
+
+    if (name.isEmpty() || text.startsWithIgnoreCase (name))
+        return text;
+
+    return text.isEmpty() ? name : name + ": " + text;
+}
+
 ParameterSlider::ParameterSlider (core::Parameter* parameter, const juce::String& text, bool showValueAlways)
     : alwaysShowValue (showValueAlways), textOverride (text)
 {
     if (parameter != nullptr)
     {
-        setTooltip (parameter->getShortText());
+        setTooltip (describe (*parameter));
         setComponentID (parameter->getTranslationKey());
     }
 
@@ -275,7 +286,7 @@ void ParameterSlider::mouseEnter (const juce::MouseEvent&)
 
 void ParameterSlider::mouseExit (const juce::MouseEvent&)
 {
-    HelpRenderer::requestHelp (this, nullptr, true);
+    HelpRenderer::requestHelpCleared (this, this);
 
     if (auto* p = getParameter())
         p->setConnectionsActive (false);

@@ -69,6 +69,9 @@ public:
     /** The name shown: the text override, else the parameter's label text. */
     juce::String getLabelText() const;
 
+    /** What the slider's tooltip says: the parameter's name, then its help text. */
+    static juce::String describe (const core::Parameter& parameter);
+
     /** The text the slider shows now (value or label), as paint draws it. */
     juce::String getShownText() const;
 

@@ -64,6 +64,12 @@ namespace
         });
     }
 
+    void takeOffList (QuickEditorWindow* window)
+    {
+        windowList().removeFirstMatchingValue (window);
+        deleteLater (window);
+    }
+
     void installNodeCloser()
     {
         static const bool installed = []
@@ -93,11 +99,11 @@ QuickEditorWindow* QuickEditorWindow::open (core::NamableObject* object, juce::C
 
     if (auto* provider = LayoutSlotProvider::findFor (nearComponent))
     {
-        auto& area = provider->getOwnerComponent();
+        auto& over = provider->getOwnerComponent();
         window->setVisible (true);
-        area.addAndMakeVisible (window);
+        over.addAndMakeVisible (window);
         window->toFront (false);
-        window->setCentrePosition (area.getLocalBounds().getCentre());
+        window->setCentrePosition (over.getLocalBounds().getCentre());
     }
     else
     {
@@ -110,9 +116,14 @@ QuickEditorWindow* QuickEditorWindow::open (core::NamableObject* object, juce::C
 }
 
 QuickEditorWindow::QuickEditorWindow (core::NamableObject* o, juce::Component* editorComponent)
-    : juce::ResizableWindow (o != nullptr ? o->getName() : juce::String(), false),
+    : juce::DocumentWindow (o != nullptr ? o->getName() : juce::String(),
+                            juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+                            juce::DocumentWindow::closeButton, false),
       key (o), object (o), editor (editorComponent)
 {
+    setUsingNativeTitleBar (false);
+    setTitleBarHeight (24);
+    setWantsKeyboardFocus (true);
     setAlwaysOnTop (true);
     setContentNonOwned (editorComponent, true);
     editorComponent->addComponentListener (this);
@@ -185,6 +196,36 @@ void QuickEditorWindow::closeAllWindows()
 {
     windowList();
     WindowList::current()->deleteAll();
+}
+
+bool QuickEditorWindow::hasWindowFor (const core::NamableObject* o)
+{
+    for (auto* window : windowList())
+        if (window->key == o)
+            return true;
+
+    return false;
+}
+
+void QuickEditorWindow::close()
+{
+    takeOffList (this);
+}
+
+void QuickEditorWindow::closeButtonPressed()
+{
+    close();
+}
+
+bool QuickEditorWindow::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress::escapeKey)
+    {
+        close();
+        return true;
+    }
+
+    return juce::DocumentWindow::keyPressed (key);
 }
 
 int QuickEditorWindow::getNumWindows()

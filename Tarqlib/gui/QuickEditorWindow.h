@@ -9,14 +9,16 @@ namespace tarq::gui
 {
 
 /** A small resizable window that shows an editor component for one model object, titled with the
-    object's name (a rename renames it). Inside an editor (below a layout slot provider) the window
-    floats over the editor; elsewhere it is a desktop window. All windows sit in one process-wide
-    list, by object, so that an object's windows are found again and closed when it goes.
+    object's name (a rename renames it) in a title bar with a close button. Inside an editor
+    (below a layout slot provider) the window floats over the editor; elsewhere it is a desktop
+    window. The close button closes it, and so does Escape while the keyboard focus is in it (a
+    click into the window gives it the focus). All windows sit in one process-wide list,
+    by object, so that an object's windows are found again and closed when it goes.
 
     The window holds its object by weak reference: one whose object is gone changes nothing.
     [message thread]
 */
-class QuickEditorWindow : public juce::ResizableWindow,
+class QuickEditorWindow : public juce::DocumentWindow,
                           public juce::ChangeListener,
                           public juce::ComponentListener,
                           public juce::Button::Listener
@@ -35,6 +37,9 @@ public:
     /** Shows and focuses the newest window of the object; false when it has none. */
     static bool bringToFrontFor (const core::NamableObject* object);
 
+    /** Whether the object has a window open. */
+    static bool hasWindowFor (const core::NamableObject* object);
+
     /** Deletes every window at once, the newest first, and the closed ones whose deletion still
         waits for the message loop. */
     static void closeAllWindows();
@@ -50,9 +55,14 @@ public:
 
     core::NamableObject* getObject() const              { return object.get(); }
 
+    /** Closes this window only (the object's other windows stay). */
+    void close();
+
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void componentBeingDeleted (juce::Component& component) override;
     void buttonClicked (juce::Button* button) override;
+    void closeButtonPressed() override;
+    bool keyPressed (const juce::KeyPress& key) override;
 
 private:
     QuickEditorWindow (core::NamableObject* object, juce::Component* editor);

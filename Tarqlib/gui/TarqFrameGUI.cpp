@@ -308,6 +308,8 @@ void TarqFrameGUI::deleteHelpBarContent()
     if (helpBar == nullptr)
         return;
 
+    helpBarSource = nullptr;
+
     // The help bar owns what it shows.
     while (helpBar->getNumChildComponents() > 0)
         delete helpBar->getChildComponent (0);
@@ -355,12 +357,25 @@ void TarqFrameGUI::showHelpComponent (HelpCompSource* source)
         return;
 
     deleteHelpBarContent();
+    helpBarSource = source;
 
     if (auto help = source->createHelpComponent())
     {
         help->setBounds (0, 0, helpBar->getWidth(), getHelpBarHeight());
         helpBar->addAndMakeVisible (help.release());
     }
+}
+
+void TarqFrameGUI::clearHelpFrom (HelpCompSource* source)
+{
+    if (helpBar == nullptr || source == nullptr || helpBarSource.get() != source)
+        return;
+
+    // A value being typed into the panel stays until the user is done.
+    if (auto* content = helpBar->getChildComponent (0); content != nullptr && content->hasKeyboardFocus (true))
+        return;
+
+    deleteHelpBarContent();
 }
 
 void TarqFrameGUI::editHelpValue (juce::Component*)

@@ -90,6 +90,7 @@ protected:
     void showHelpFor (juce::Component* component) override;
     void showHelpComponent (HelpCompSource* source) override;
     void editHelpValue (juce::Component* component) override;
+    void clearHelpFrom (HelpCompSource* source) override;
     int getHelpDelayMs() override;
 
 private:
@@ -111,6 +112,7 @@ private:
     std::unique_ptr<juce::CallOutBox> helpCallout;
     std::unique_ptr<RichTextComp> helpCalloutText;
     juce::Component::SafePointer<juce::Component> lastHelpTarget;
+    juce::WeakReference<HelpCompSource> helpBarSource;    // whose panel the help bar shows
     juce::KeyListener* attachedMappings = nullptr;
     juce::KeyListener* ownMappings = nullptr;
 

@@ -3,7 +3,6 @@
 
 #include "Tarqlib/core/SimpleParameter.h"
 #include "Tarqlib/core/TarqHistory.h"
-#include "Tarqlib/fx/MultiFXChainElemtentManager.h"
 #include "Tarqlib/routing/ParameterChild.h"
 #include "Tarqlib/routing/Sends.h"
 
@@ -46,7 +45,6 @@ std::unique_ptr<AudioItem> BusList::createItem (const juce::XmlElement* element)
         return bus;
 
     nameNewBus (*bus);
-    offerFirstElement (*bus);
 
     // A copy: adding sends can make send lists register or leave.
     const auto registry = registeredSendLists;
@@ -61,26 +59,6 @@ std::unique_ptr<AudioItem> BusList::createItem (const juce::XmlElement* element)
 void BusList::nameNewBus (Bus& bus)
 {
     bus.setName ("bus" + juce::String (getNumItems() + 1));
-}
-
-void BusList::offerFirstElement (Bus& bus)
-{
-    juce::WeakReference<Bus> weakBus (&bus);
-
-    fx::MultiFXChainElemtentManager::getInstance()->showCreateMenu (false,
-        [weakBus] (std::unique_ptr<fx::MultiFXChainElement> element)
-        {
-            // Dismissed: the bus keeps its numbered name and an empty chain.
-            auto* target = weakBus.get();
-
-            if (target == nullptr || element == nullptr)
-                return;
-
-            const auto elementName = element->getName();
-
-            if (target->addElement (std::move (element)) != nullptr)
-                target->setName (elementName + " bus");
-        });
 }
 
 bool BusList::isItemElement (const juce::XmlElement& child) const

@@ -50,8 +50,8 @@ public:
     //==============================================================================
     /** A bus owned by this list, with the list's modulation context. Without an element (a bus
         the user adds) it is named "bus" followed by the item count plus 1 and every registered
-        send list gets a send for it; the effect menu is shown, and a chosen effect becomes the
-        bus's first element and names it ("Stereo Amp bus") when the answer arrives. */
+        send list gets a send for it; its chain starts empty (no menu asks for a first effect:
+        the user adds effects in its editor). */
     std::unique_ptr<AudioItem> createItem (const juce::XmlElement* element) override;
 
     /** Only "bus" children are buses. */
@@ -152,7 +152,6 @@ private:
     void forgetBus (Bus& bus);
     void waitForBlockToClose() const;
     void nameNewBus (Bus& bus);
-    void offerFirstElement (Bus& bus);
 
     SSE2TransportBuffer unroutedMix;
     LatencyDelayLine mixDelay;

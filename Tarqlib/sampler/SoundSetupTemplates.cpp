@@ -28,6 +28,14 @@ std::unique_ptr<frame::Preset> SoundSetupTemplates::loadDefaultTemplate()
     return createPresetFromFile (file.getFullPathName());
 }
 
+bool SoundSetupTemplates::hasTemplates()
+{
+    juce::PopupMenu menu;
+    juce::StringArray files;
+    buildPresetMenu (menu, files);
+    return ! files.isEmpty();
+}
+
 void SoundSetupTemplates::chooseTemplate (std::function<void (std::unique_ptr<frame::Preset> chosen)> onChosen)
 {
     juce::PopupMenu menu;

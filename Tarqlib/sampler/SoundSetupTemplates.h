@@ -30,6 +30,9 @@ public:
         the first template file), or null when there is none. */
     std::unique_ptr<frame::Preset> loadDefaultTemplate();
 
+    /** Whether any template file exists (the menu would offer something to choose). */
+    bool hasTemplates();
+
     /** Shows the template menu ("factory" and "user") through the user-choice service; the
         callback receives the chosen template, or null when the menu was dismissed or the file did
         not read. It runs later, on the message thread. */

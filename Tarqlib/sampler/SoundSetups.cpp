@@ -60,7 +60,9 @@ void SoundSetups::addSoundsAsLayers (const juce::Array<TobbelSound*>& sounds, co
     auto* templates = SoundSetupTemplates::getInstance();
     auto defaultTemplate = templates->loadDefaultTemplate();
 
-    if (! chooseTemplate && defaultTemplate != nullptr)
+    // Without a default template the layers keep their own defaults: no menu is asked for, and
+    // none is shown that would offer nothing to choose.
+    if (! chooseTemplate || ! templates->hasTemplates())
     {
         addLayers (sounds, defaultTemplate.get(), history);
         return;
@@ -97,6 +99,10 @@ void SoundSetups::addSoundsAsLayers (const juce::Array<TobbelSound*>& sounds, co
 void SoundSetups::addLayers (const juce::Array<TobbelSound*>& sounds, const frame::Preset* layerTemplate,
                              core::TarqHistory* history)
 {
+    // The new layers are the selection, so that the editors show what was added.
+    if (! sounds.isEmpty())
+        getSelection().deselectAll();
+
     for (int i = sounds.size(); --i >= 0;)
     {
         auto* sound = sounds.getUnchecked (i);

@@ -35,11 +35,13 @@ public:
     std::unique_ptr<routing::AudioItem> createItem (const juce::XmlElement* element) override;
 
     /** One new layer per sound, appended from the last sound to the first, each named after its
-        sound, playing it, with the default template's settings (the template menu instead when
-        chooseTemplate is set or there is no default; the choice applies to every new layer). With
-        a template the layer's sound takes the template's settings in a sound of its own; a
-        template without a sound leaves the layer's sound as it is. Undoable with a history. The
-        layers arrive when the template is known (at once, or when the menu is answered). */
+        sound, playing it, with the default template's settings, or the layer's own defaults when
+        there is no default template (the template menu instead when chooseTemplate is set and
+        there are templates; the choice applies to every new layer). With a template the layer's
+        sound takes the template's settings in a sound of its own; a template without a sound
+        leaves the layer's sound as it is. The new layers become the list's selection. Undoable
+        with a history. The layers arrive when the template is known (at once, or when the menu
+        is answered). */
     void addSoundsAsLayers (const juce::Array<TobbelSound*>& sounds, core::TarqHistory* history, bool chooseTemplate);
 
     /** One new sound per audio file in the sound list, the last file first (undoably with a

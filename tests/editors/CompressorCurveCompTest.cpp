@@ -149,7 +149,7 @@ TEST (FollowComp, UnpreparedAndSlowRatesGiveFiniteCurvesThatRiseSwitchOffAndFall
     }
 }
 
-TEST (CompressorCurveComp, ARightClickOnTheRowOpensBothWindowsOnce)
+TEST (CompressorCurveComp, ARightClickOnTheRowOpensBothWindowsAndASecondClosesThem)
 {
     test::TestHost host { 700, 600 };
     fx::registerElementTypes();
@@ -180,15 +180,19 @@ TEST (CompressorCurveComp, ARightClickOnTheRowOpensBothWindowsOnce)
     EXPECT_EQ (followWindow->getContentComponent()->getWidth(), 500);
     EXPECT_EQ (followWindow->getContentComponent()->getHeight(), 500);
 
-    SyntheticInput::click (row, { 100.0f, 12.0f }, rightButton);
-    test::pumpMessages();
-    EXPECT_EQ (gui::QuickEditorWindow::getNumWindows(), before + 2);
-
     // "ratio" repaints the transfer curve: the middle column follows the new ratio.
     compressor->ratio.setValue (0.0);
     test::pumpMessages();
     const int top = topOfColumn (paintOf (*transfer), 250);
     EXPECT_NEAR (top, 250, 2);
+
+    // A second right click closes both; a third opens them again.
+    SyntheticInput::click (row, { 100.0f, 12.0f }, rightButton);
+    test::pumpMessages();
+    EXPECT_EQ (gui::QuickEditorWindow::getNumWindows(), before);
+    SyntheticInput::click (row, { 100.0f, 12.0f }, rightButton);
+    test::pumpMessages();
+    ASSERT_EQ (gui::QuickEditorWindow::getNumWindows(), before + 2);
 
     // Removing the compressor closes both; an undo brings it back without them.
     choices.chooseItem ("remove");

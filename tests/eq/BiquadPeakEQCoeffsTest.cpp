@@ -70,12 +70,15 @@ TEST (BiquadPeakEQCoeffs, ShelfSlopeAndLowPassEnds)
 
 TEST (BiquadPeakEQCoeffs, FaultsNeverReachTheCoefficients)
 {
-    // Before a rate: no design, the response reads 1.
+    // Before a rate: no design for audio; the response shows the design at the display rate.
     {
-        eq::BiquadPeakEQCoeffs unprepared;
+        eq::BiquadPeakEQCoeffs unprepared, atDisplayRate;
         unprepared.getGainParameter().setValue (0.5);
+        atDisplayRate.getGainParameter().setValue (0.5);
+        atDisplayRate.prepare (eq::BiquadPeakEQCoeffs::displayRateHz);
         EXPECT_FALSE (unprepared.hasDesign());
-        EXPECT_EQ (unprepared.getMagnitude (1000.0), 1.0);
+        EXPECT_GT (unprepared.getMagnitude (unprepared.getFrequencyParameter().getFrequencyHz()), 1.5);
+        EXPECT_NEAR (unprepared.getMagnitude (1000.0), atDisplayRate.getMagnitude (1000.0), 1e-12);
     }
 
     // At or above half the rate the design frequency stays just below it: poles inside.

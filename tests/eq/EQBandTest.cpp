@@ -142,7 +142,8 @@ TEST (EQBand, LanesStaySeparateAndBlockSizesAgree)
 
 TEST (EQBand, FreshBandPassesAndUnpreparedBandIsSilentFree)
 {
-    // Not prepared: the block passes unchanged whatever the settings.
+    // Not prepared: the block passes unchanged whatever the settings (the response that a
+    // graph shows meanwhile is the band's, at the display rate).
     eq::EQBand unprepared;
     unprepared.getGainParameter().setValue (1.0);
     auto block = makeNoise (64, 0.5, 1);
@@ -150,7 +151,8 @@ TEST (EQBand, FreshBandPassesAndUnpreparedBandIsSilentFree)
     fx::MultiFXChainElement::StatePair pairs[5] {};
     unprepared.process (block, pairs);
     EXPECT_EQ (maxDifference (block, before), 0.0);
-    EXPECT_EQ (unprepared.getMagnitude (1000.0), 1.0);
+    EXPECT_FALSE (unprepared.hasDesign());
+    EXPECT_GT (unprepared.getMagnitude (unprepared.getFrequencyParameter().getFrequencyHz()), 2.0);
 
     // Prepared, peak at 0 dB: exactly the input through the element's render path.
     eq::EQBand band;

@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The response curves of a scene on the EQ graph: the flat line of an empty scene, the gain range
-// of 0, single-channel and "all" bands, dynamic bands' dashed curve, and bands hidden in the
-// view; checked through the curves' points and by pixels of a painted image.
+// of 0, single-channel and "all" bands, dynamic bands' dashed curve, bands hidden in the view,
+// and curves that follow the handles before any audio prepared the instance; checked through
+// the curves' points and by pixels of a painted image.
 
 #include "eq/EqTestHelpers.h"
+#include "support/Snapshots.h"
+#include "support/SyntheticInput.h"
+#include "support/TestHelpers.h"
+#include "support/TestHost.h"
 
 #include "Tarqlib/eq/EQScenes.h"
 #include "Tarqlib/eq/dsp/FFTWrapper.h"
 #include "Tarqlib/eqgui/EQBandGraph.h"
+#include "Tarqlib/eqgui/EQBandGraphDotPane.h"
 
 #include <gtest/gtest.h>
 
@@ -201,4 +207,97 @@ TEST (EQBandGraph, KeptResponsesFollowEveryChangeAtOnce)
     removed.reset();
     g.add (eq::highPass, 80.0, 0.0);
     same ("added");
+}
+
+//==============================================================================
+namespace
+{
+    /** The graph and the band handles over an instance that no audio has prepared. */
+    struct UnpreparedGraph : public ::testing::Test
+    {
+        UnpreparedGraph()
+        {
+            eq::FFTWrapper::getInstance()->setPlanningFlags (eq::FFTWrapper::estimatePlanningFlags);
+            instance = std::make_unique<eq::EQScenes>();
+            instance->getScene().setComputeOnCallingThread (true);
+        }
+
+        ~UnpreparedGraph() override
+        {
+            pane.reset();
+            graph.reset();
+        }
+
+        void show()
+        {
+            graph = std::make_unique<eqgui::EQBandGraph> (instance->getScene(), instance.get());
+            pane = std::make_unique<eqgui::EQBandGraphDotPane> (instance->getScene(), instance.get());
+            host.show (*graph, { 0, 0, width, height });
+            host.show (*pane, { 0, 0, width, height });
+        }
+
+        const eqgui::EQBandGraph::Curve& allCurve()
+        {
+            return *find (graph->computeCurves (width, height), eq::allChannels, false);
+        }
+
+        TestHost host { width, height };
+        std::unique_ptr<eq::EQScenes> instance;
+        std::unique_ptr<eqgui::EQBandGraph> graph;
+        std::unique_ptr<eqgui::EQBandGraphDotPane> pane;
+    };
+}
+
+TEST_F (UnpreparedGraph, DraggingAHandleUpRaisesTheCurveWithoutAudio)
+{
+    auto& band = addSceneBand (instance->getScene());
+    setBand (band, eq::peak, 1000.0, 0.0);
+    show();
+    ASSERT_TRUE (isFlat (allCurve()));
+
+    auto& handle = *pane->findHandle (&band);
+    const auto from = handle.getBounds().getCentre().toFloat();
+    SyntheticInput::press (handle, SyntheticInput::centreOf (handle));
+    SyntheticInput::drag (*pane, from + juce::Point<float> (0.0f, -60.0f));
+    SyntheticInput::drag (*pane, from + juce::Point<float> (0.0f, -120.0f));
+    SyntheticInput::release (*pane, from + juce::Point<float> (0.0f, -120.0f));
+    pumpMessages (20);
+
+    const double gainDb = band.getGainDb();
+    ASSERT_GT (gainDb, 6.0);
+    const auto x = (size_t) columnOf (1000.0);
+    EXPECT_NEAR (allCurve().y[x], height * instance->getScene().gainToY (gainDb), 1.5);
+    Snapshots::savePng (host, "EQGraphWithoutAudio");
+
+    // What the graph draws is what it draws once audio runs.
+    const auto unprepared = allCurve().y;
+    instance->prepareToPlay (48000.0, 512);
+    const auto& prepared = allCurve().y;
+
+    for (size_t i = 0; i < prepared.size(); i += 50)
+        EXPECT_NEAR (unprepared[i], prepared[i], 0.05) << "column " << i;
+}
+
+TEST_F (UnpreparedGraph, FilterSlopesShowWithoutAudio)
+{
+    // The cookbook filters and the Butterworth ones draw, unprepared, what they draw at 48 kHz.
+    for (int type : { (int) eq::highPass, (int) eq::lowShelf, (int) eq::highPass18 })
+    {
+        instance = std::make_unique<eq::EQScenes>();
+        instance->getScene().setComputeOnCallingThread (true);
+        auto& band = addSceneBand (instance->getScene());
+        setBand (band, type, 200.0, -12.0);
+        show();
+        const auto unprepared = allCurve().y;
+        EXPECT_GT (unprepared[(size_t) columnOf (30.0)], height * 0.5f + 10.0f) << "type " << type;
+
+        instance->prepareToPlay (48000.0, 512);
+        const auto& prepared = allCurve().y;
+
+        for (size_t i = 0; i < prepared.size(); i += 50)
+            EXPECT_NEAR (unprepared[i], prepared[i], 0.05) << "type " << type << ", column " << i;
+
+        pane.reset();
+        graph.reset();
+    }
 }

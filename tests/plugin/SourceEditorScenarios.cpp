@@ -155,11 +155,13 @@ void openTheCompressorsCurveWindows (DeliverableRun& run)
     const auto onName = twin.pointOf (*row, juce::Point<int> (24 + 12, 12));
 
     // A right click on the row (off its sliders) opens the transfer window, then the follower
-    // window; a second one opens no more. Each also offers the row's menu, which Escape closes.
-    for (const auto* click : { "the first right click", "a second right click" })
+    // window, and offers the row's menu, which Escape closes; a second one closes both windows
+    // and a third opens them again.
+    for (const auto* click : { "the first right click", "a second right click", "a third right click" })
     {
         run.driver.click (onName, 3);
-        EXPECT_EQ (gui::QuickEditorWindow::getNumWindows(), before + 2) << click;
+        const auto expected = juce::String (click).startsWith ("a second") ? before : before + 2;
+        EXPECT_EQ (gui::QuickEditorWindow::getNumWindows(), expected) << click;
         run.driver.typeKey (juce::KeyPress (juce::KeyPress::escapeKey));
     }
 

@@ -1046,12 +1046,13 @@ namespace
         left of the display, beside a twin of its editor. */
     struct ProgramBesideTwin
     {
-        ProgramBesideTwin (DisplayConnection& display, const juce::XmlElement& state, const juce::File& homeFolder)
-            : x (display), home (homeFolder)
+        ProgramBesideTwin (DisplayConnection& display, const juce::XmlElement& state, const juce::File& homeFolder,
+                           juce::Point<int> startSize = editorSize)
+            : currentEditorSize (startSize), x (display), home (homeFolder)
         {
             juce::XmlElement sized (state);
-            sized.setAttribute ("guiw", editorSize.x);
-            sized.setAttribute ("guih", editorSize.y);
+            sized.setAttribute ("guiw", currentEditorSize.x);
+            sized.setAttribute ("guih", currentEditorSize.y);
             keepAsLastState (sized);
 
             window = startProgram (juce::File (TARQ_STANDALONE_PROGRAM), child, x, output);
@@ -1067,7 +1068,7 @@ namespace
             // again, and the twin goes beside it.
             const auto deadline = juce::Time::getMillisecondCounter() + 60000;
 
-            while ((windowSize().x < editorSize.x || windowSize().y < editorSize.y)
+            while ((windowSize().x < currentEditorSize.x || windowSize().y < currentEditorSize.y)
                    && juce::Time::getMillisecondCounter() < deadline)
                 juce::Thread::sleep (100);
 
@@ -1083,7 +1084,7 @@ namespace
 
             letTheProgramSettle();
 
-            twin = std::make_unique<tarq::test::EditorTwin> (sized, juce::Point<int> (windowSize().x + 20, 0), editorSize);
+            twin = std::make_unique<tarq::test::EditorTwin> (sized, juce::Point<int> (windowSize().x + 20, 0), currentEditorSize);
             driver = std::make_unique<tarq::test::TwinDriver> (*twin, [this] { return editorOrigin(); },
                                                                [this] { letTheProgramSettle(); });
         }
@@ -1208,7 +1209,10 @@ namespace
         }
 
         static constexpr juce::Point<int> editorSize { 900, 556 };
-        juce::Point<int> currentEditorSize = editorSize;
+
+        /** Tall enough for the EQ's graph and rows above a pad grid at its minimum height. */
+        static constexpr juce::Point<int> eqEditorSize { 900, 760 };
+        juce::Point<int> currentEditorSize;
         DisplayConnection& x;
         juce::File home;
         juce::ChildProcess child;
@@ -1360,7 +1364,7 @@ TEST_F (StandaloneProgram, TheEQEditorTakesRealClicksDragsAndMenusAndShowsItsRow
     juce::Rectangle<int> bandListArea;
 
     {
-        ProgramBesideTwin program (x, *stored, home.getFile());
+        ProgramBesideTwin program (x, *stored, home.getFile(), ProgramBesideTwin::eqEditorSize);
         ASSERT_NE (program.window, 0u) << program.output;
         auto run = program.run();
         tarq::test::EQEditorRun eqRun { run,
@@ -1436,7 +1440,7 @@ TEST_F (StandaloneProgram, TheEQEditorTakesRealClicksDragsAndMenusAndShowsItsRow
     EXPECT_EQ (tarq::test::eqValueOf (*kept, "first eq", "bypass"), tarq::test::eqValueOf (*twinState, "first eq", "bypass"));
 
     // A second start shows the same rows: the EQ editor with its band list.
-    ProgramBesideTwin again (x, *kept, home.getFile());
+    ProgramBesideTwin again (x, *kept, home.getFile(), ProgramBesideTwin::eqEditorSize);
     ASSERT_NE (again.window, 0u) << again.output;
     auto run = again.run();
     auto* shell = again.twin->findFirst<tarq::eqgui::EQScenesGUI>();

@@ -837,7 +837,8 @@ TEST (Vst3Hosting, TheEQEditorOfABusChainTakesRealClicksAndDrags)
     auto stored = tarq::test::stateWithTwoEQs();
     ASSERT_NE (stored, nullptr);
     ASSERT_EQ (tarq::test::bandValuesOf (*stored, "first eq", "freq").size(), 1u);
-    const juce::Point<int> size (1200, 700);
+    // Tall enough for the graph above a pad grid at its minimum height.
+    const juce::Point<int> size (1200, 900);
 
     // Where to click, found in the test's own copy, acted on there first by synthesised events.
     juce::Point<int> stripAt, rowAt, barFrom, barTo, addAt, handleFrom, handleTo, undoAt, bypassAt, curveAt, leftAt;

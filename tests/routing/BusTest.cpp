@@ -406,7 +406,7 @@ TEST (BusList, ReadingFindsTargetsWhereverTheyStandAndClearsOnesThatMakeALoop)
     EXPECT_EQ (empty.list.getNumItems(), 0);
 }
 
-TEST (BusList, AUserBusIsNumberedAfterTheListOrNamedAfterTheEffectChosenForIt)
+TEST (BusList, AUserBusIsNumberedAfterTheListAndAsksForNothing)
 {
     tarq::fx::registerElementTypes();
     tarq::gui::ScriptedUserChoices choices;
@@ -415,18 +415,12 @@ TEST (BusList, AUserBusIsNumberedAfterTheListOrNamedAfterTheEffectChosenForIt)
     rig.addBus ("a");
     rig.addBus ("b");
 
-    choices.dismissMenu().chooseItem ("Stereo Amp");
-    auto* dismissed = dynamic_cast<Bus*> (rig.list.addNewItem (&rig.history));
-    auto* chosen = dynamic_cast<Bus*> (rig.list.addNewItem (&rig.history));
-    ASSERT_NE (dismissed, nullptr);
-    ASSERT_NE (chosen, nullptr);
-    EXPECT_EQ (dismissed->getName(), "bus3");       // named at once: the menu answers later
+    auto* added = dynamic_cast<Bus*> (rig.list.addNewItem (&rig.history));
+    ASSERT_NE (added, nullptr);
     choices.deliverPendingAnswers();
-
-    EXPECT_EQ (dismissed->getName(), "bus3");
-    EXPECT_EQ (dismissed->getNumItems(), 0);
-    EXPECT_EQ (chosen->getName(), "Stereo Amp bus");
-    EXPECT_EQ (chosen->getNumItems(), 1);
+    EXPECT_TRUE (choices.getRequests().empty());
+    EXPECT_EQ (added->getName(), "bus3");
+    EXPECT_EQ (added->getNumItems(), 0);
 }
 
 //==============================================================================

@@ -453,15 +453,20 @@ TEST_F (SoundSetupTest, ChoosingTheTemplateAsksOnceForAllAddedSounds)
     EXPECT_TRUE (choices.getProblems().isEmpty()) << choices.getProblems().joinIntoString ("\n");
 }
 
-TEST_F (SoundSetupTest, WithoutADefaultTemplateTheMenuIsShownAndADismissalKeepsTheDefaults)
+TEST_F (SoundSetupTest, WithoutAnyTemplateNoMenuIsShownAndTheLayerKeepsItsDefaults)
 {
+    // Asked for or not, a menu without templates would offer nothing: the layer comes at once.
     auto& a = sound ("a");
-    choices.dismissMenu();
     layers.addSoundsAsLayers ({ &a }, nullptr, false);
+    layers.addSoundsAsLayers ({ &a }, nullptr, true);
     choices.deliverPendingAnswers();
 
-    EXPECT_EQ (choices.getRequests().size(), 1u);
-    ASSERT_EQ (layers.getTypedItems().size(), 1);
+    EXPECT_TRUE (choices.getRequests().empty());
+    ASSERT_EQ (layers.getTypedItems().size(), 2);
+
+    // The layer added last is the only one selected.
+    EXPECT_EQ (layers.getSelection().getNumSelected(), 1);
+    EXPECT_TRUE (layers.getSelection().isSelected (layers.getTypedItem (1)));
     EXPECT_DOUBLE_EQ (layers.getTypedItem (0)->getPredelayParameter().getValue(), 0.0);
     EXPECT_EQ (layers.getTypedItem (0)->getProvider().getSound(), &a);
 }

@@ -7,6 +7,9 @@
 #include "Vrom/Vrom3ColLayout.h"
 #include "Vrom/VromPadGUI.h"
 
+#include "Tarqlib/editors/VromPadEditor.h"
+#include "Tarqlib/gui/AudioItemComp.h"
+#include "Tarqlib/gui/ListComp.h"
 #include "Tarqlib/gui/ScriptedUserChoices.h"
 #include "Tarqlib/gui/TarqFrameGUI.h"
 #include "Tarqlib/library/SQLLiteConnection.h"
@@ -277,13 +280,13 @@ TEST (VromLibrary, AResultDraggedOntoAPadInTheEditorBecomesItsLayerAndIsKeptInTh
             test::pumpMessages (2);
         }
 
-        // With no template the template menu is asked; dismissed, the layer keeps the defaults.
+        // With no template no menu is asked: the layer keeps its defaults.
         gui::ScriptedUserChoices choices;
         gui::ScopedUserChoices scope (choices);
-        choices.dismissMenu();
         test::SyntheticInput::release (*row, to);
-        ASSERT_TRUE (pumpUntil ([&] { choices.deliverPendingAnswers(); return ! choices.getRequests().empty(); }));
+        test::pumpMessages (50);
         choices.deliverPendingAnswers();
+        EXPECT_TRUE (choices.getRequests().empty());
 
         // The drag's image fades out and the pointer leaves, so that nothing of the drag stays.
         test::SyntheticInput::leaveWindow (*editor);
@@ -298,6 +301,25 @@ TEST (VromLibrary, AResultDraggedOntoAPadInTheEditorBecomesItsLayerAndIsKeptInTh
         ASSERT_NE (sound, nullptr);
         EXPECT_EQ (sound->getFilePath().getFullPathName(), path);
         EXPECT_TRUE (instrument.frame.createStateXml()->toString().contains (path));
+
+        // The new layer is the one selected, and the pad's editor shows its row.
+        EXPECT_EQ (pad.getSoundSetups().getSelection().getNumSelected(), 1);
+        EXPECT_TRUE (pad.getSoundSetups().getSelection().isSelected (layer));
+        test::pumpMessages (100);
+        auto* padEditor = test::findComponentOf<editors::VromPadEditor> (*editor);
+        ASSERT_NE (padEditor, nullptr);
+        EXPECT_EQ (padEditor->getPad(), &pad);
+        gui::AudioItemComp* layerRow = nullptr;
+
+        for (auto* r : test::findComponentsOf<gui::AudioItemComp> (padEditor->getLayerList()))
+            if (r->getItem() == layer)
+                layerRow = r;
+
+        ASSERT_NE (layerRow, nullptr);
+        EXPECT_TRUE (layerRow->isShowing());
+        const auto shown = padEditor->getLayerList().getLocalArea (layerRow, layerRow->getLocalBounds());
+        EXPECT_TRUE (padEditor->getLayerList().getLocalBounds().contains (shown)) << shown.toString();
+        test::Snapshots::savePng (*editor, "library-drop-shows-the-new-layer");
 
         // The pad, silent before, plays the dropped sample.
         instrument.prepare (44100.0, 256);

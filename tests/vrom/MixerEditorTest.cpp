@@ -4,6 +4,8 @@
 
 #include "Vrom/Vrom3ColLayout.h"
 
+#include "Tarqlib/editors/PadGridGUI.h"
+#include "Tarqlib/gui/ScriptedUserChoices.h"
 #include "Tarqlib/editors/BusEditor.h"
 #include "Tarqlib/editors/BusGUI.h"
 #include "Tarqlib/editors/MultiFXChainElemtGUI.h"
@@ -95,7 +97,8 @@ TEST (MixerEditor, AnEQEditorOpenedInTheContextAreaGetsRoomForItsGraph)
 
         auto editor = test::openEditorWindow (instrument.frame);
         ASSERT_NE (editor, nullptr);
-        editor->setSize (1200, 700);
+        // Tall enough for the graph and the band list above a pad grid of its minimum height.
+        editor->setSize (1200, 1000);
         test::pumpMessages (100);
         auto* main = dynamic_cast<vrom::Vrom3ColLayout*> (editor->getMainComponent());
         ASSERT_NE (main, nullptr);
@@ -130,8 +133,9 @@ TEST (MixerEditor, AnEQEditorOpenedInTheContextAreaGetsRoomForItsGraph)
         EXPECT_GE (graph->getHeight(), 150) << "the context area was " << heightBefore << " px high before";
         const auto grown = context->getHeight();
         EXPECT_GT (grown, heightBefore);
-        // The pad grid below keeps at least its share of the column.
+        // The pad grid below keeps at least its share of the column and its pads' height.
         EXPECT_LE (context->getHeight(), juce::roundToInt (0.8 * columnHeight));
+        EXPECT_GE (main->getMiddleBar()->getPane (1)->getHeight(), tarq::editors::PadGridGUI::getMinimumHeightFor (4));
         test::Snapshots::savePng (*editor, "mixer-eq-in-context-area");
 
         // The user's own size is kept: dragged back up, the area stays where it was put.
@@ -143,7 +147,7 @@ TEST (MixerEditor, AnEQEditorOpenedInTheContextAreaGetsRoomForItsGraph)
         test::pumpMessages (100);
         const auto dragged = context->getHeight();
         EXPECT_LT (dragged, grown - 50);
-        editor->setSize (1200, 701);
+        editor->setSize (1200, 1001);
         test::pumpMessages (50);
         EXPECT_NEAR (context->getHeight(), dragged, 2);
 
@@ -160,6 +164,67 @@ TEST (MixerEditor, AnEQEditorOpenedInTheContextAreaGetsRoomForItsGraph)
 
         editor.reset();
         test::pumpMessages (50);
+    }
+    test::clearDataFolders();
+}
+
+TEST (MixerEditor, TheEmptyMixerShowsHowToAddABusAndNewInOutputMakesOnlyTheBus)
+{
+    test::clearDataFolders();
+    {
+        vrom::test::Instrument instrument;
+        instrument.product->setBussesVisible (true);
+        auto editor = test::openEditorWindow (instrument.frame);
+        ASSERT_NE (editor, nullptr);
+        auto* main = dynamic_cast<vrom::Vrom3ColLayout*> (editor->getMainComponent());
+        ASSERT_NE (main, nullptr);
+        auto* mixer = main->getBussesPane();
+        ASSERT_NE (mixer, nullptr);
+        auto& busses = instrument.product->getBusses();
+        ASSERT_EQ (busses.getNumItems(), 0);
+        test::pumpMessages (50);
+
+        // The empty mixer says how a bus is made and offers a button that makes one.
+        auto* hint = mixer->getEmptyHint();
+        ASSERT_NE (hint, nullptr);
+        EXPECT_TRUE (hint->isShowing());
+        auto* button = test::findComponentOf<juce::TextButton> (*hint);
+        ASSERT_NE (button, nullptr);
+        test::Snapshots::savePng (*editor, "mixer-empty-with-hint");
+
+        gui::ScriptedUserChoices choices;
+        gui::ScopedUserChoices scope (choices);
+        test::SyntheticInput::click (*button);
+        test::pumpMessages (50);
+        choices.deliverPendingAnswers();
+        EXPECT_EQ (busses.getNumItems(), 1);
+        EXPECT_TRUE (choices.getRequests().empty());
+        EXPECT_FALSE (hint->isVisible());
+        instrument.frame.getHistory().undo();
+        test::pumpMessages (50);
+        EXPECT_EQ (busses.getNumItems(), 0);
+        EXPECT_TRUE (hint->isVisible());
+
+        // A pad's "output", "new": the bus and nothing else, no further menu.
+        auto* grid = dynamic_cast<tarq::editors::PadGridGUI*> (main->getMiddleBar()->getPane (1));
+        ASSERT_NE (grid, nullptr);
+        auto* view = grid->getPadView (0, 0);
+        ASSERT_NE (view, nullptr);
+        choices.clearRequests();
+        choices.chooseItem ("output > new");
+        test::SyntheticInput::click (*view, { view->getWidth() / 2.0f, view->getHeight() / 2.0f },
+                                     juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+        test::pumpMessages (50);
+        choices.deliverPendingAnswers();
+        test::pumpMessages (100);
+        choices.deliverPendingAnswers();
+        EXPECT_EQ (busses.getNumItems(), 1);
+        EXPECT_EQ (choices.getRequests().size(), 1u);
+
+        for (const auto& r : choices.getRequests())
+            if (choices.getRequests().size() != 1)
+                ADD_FAILURE_AT (__FILE__, __LINE__) << "request: " << (int) r.kind << " \"" << r.title << "\" "
+                                                << r.getMenuTexts().joinIntoString (", ");
     }
     test::clearDataFolders();
 }

@@ -9,11 +9,18 @@
 #include "Tarqlib/frame/Preset.h"
 #include "Tarqlib/frame/SimpleProduct.h"
 #include "Tarqlib/frame/TarqStudioFrame.h"
+#include "Tarqlib/gui/ContextEditorSource.h"
 #include "Tarqlib/gui/MeterGUI.h"
+#include "Tarqlib/gui/ParameterSlider.h"
+#include "Tarqlib/core/ParameterSourceGUI.h"
 #include "Tarqlib/gui/ScriptedUserChoices.h"
 #include "Tarqlib/gui/TarqFrameGUI.h"
+#include "Tarqlib/gui/TobbelLook.h"
 #include "Tarqlib/library/Tagomat.h"
 #include "Tarqlib/routing/Bus.h"
+#include "Tarqlib/sampler/SamplerSoundSourceProvider.h"
+#include "Tarqlib/sampler/TobbelSound.h"
+#include "Tarqlib/sampler/SoundSetup.h"
 #include "Tarqlib/library/gui/TagomatGUI.h"
 
 #include "frame/PresetTestOwner.h"
@@ -141,6 +148,27 @@ namespace
     };
 }
 
+namespace
+{
+    /** The instrument's editor open in a window, with its layout and its pad grid. */
+    struct OpenInstrumentEditor
+    {
+        OpenInstrumentEditor()
+            : editor (test::openEditorWindow (instrument.frame)),
+              main (editor != nullptr ? dynamic_cast<vrom::Vrom3ColLayout*> (editor->getMainComponent()) : nullptr),
+              grid (main != nullptr ? dynamic_cast<tarq::editors::PadGridGUI*> (main->getMiddleBar()->getPane (1)) : nullptr)
+        {
+        }
+
+        bool isComplete() const     { return editor != nullptr && main != nullptr && grid != nullptr; }
+
+        vrom::test::Instrument instrument;
+        std::unique_ptr<gui::TarqFrameGUI> editor;
+        vrom::Vrom3ColLayout* main;
+        tarq::editors::PadGridGUI* grid;
+    };
+}
+
 TEST (VromGUIState, WritesOnlyForTheInstrumentsOwnStateAndKeepsWhatAStateLeavesOut)
 {
     vrom::VromGUIState state;
@@ -186,7 +214,8 @@ TEST_F (VromEditorTest, TheToolbarHoldsTheInstrumentSwitchesInOneRow)
     const Case cases[] = {
         { &bar.getPowerSwitch(), 0, 28 }, { &bar.getSettingsButton(), 28, 28 }, { &bar.getBrowserButton(), 56, 28 },
         { &bar.getMixerButton(), 84, 28 }, { &bar.getMidiSelectButton(), 112, 28 }, { &bar.getMidiChannelSlider(), 140, 28 },
-        { bar.getPresetBar(), 168, 600 }, { &bar.getHistoryPanel(), 768, 104 }, { &bar.getLogoButton(), 872, 28 },
+        { bar.getPresetBar(), 168, 600 }, { &bar.getHistoryPanel(), 768, 76 }, { &bar.getHelpSwitch(), 844, 28 },
+        { &bar.getLogoButton(), 872, 28 },
     };
 
     for (const auto& c : cases)
@@ -196,7 +225,6 @@ TEST_F (VromEditorTest, TheToolbarHoldsTheInstrumentSwitchesInOneRow)
         EXPECT_EQ (c.c->getBounds(), juce::Rectangle<int> (c.x, 0, c.w, 28));
     }
 
-    EXPECT_TRUE (bar.getHelpSwitch().getBounds().isEmpty());
     EXPECT_EQ (bar.getMidiChannelSlider().getIconName(), "midiChannel");
     EXPECT_TRUE (bar.getBrowserButton().getToggleState());
     EXPECT_FALSE (bar.getMixerButton().getToggleState());
@@ -375,6 +403,161 @@ TEST (VromStandaloneEditor, TheMiddleColumnShowsThePadGridAndAClickOnAPadSelects
         grid->pollActivity();
         test::Snapshots::savePng (*editor, "vrom-editor-pad-grid");
         test::Snapshots::saveDump (*editor, "vrom-editor-pad-grid");
+    }
+    test::clearDataFolders();
+}
+
+TEST (VromStandaloneEditor, AtTheMinimumSizeTheContextAreaGivesWayToThePads)
+{
+    // An EQ editor in the context area asks for its rows; at the editor's minimum size the
+    // area gives way, so every pad keeps its name, buttons, light and controls apart.
+    test::clearDataFolders();
+    {
+        OpenInstrumentEditor open;
+        ASSERT_TRUE (open.isComplete());
+        auto& [instrument, editor, main, grid] = open;
+        auto& bus = vrom::test::addPadsBus (instrument);
+        auto* eq = bus.addElement (vrom::test::makeElement ("Ommatavel"));
+        ASSERT_NE (eq, nullptr);
+
+        static_cast<gui::ContextEditorSource&> (*eq).mouseDown (grid);
+        test::pumpMessages (100);
+        const auto* context = main->getMiddleBar()->getPane (0);
+        EXPECT_GT (context->getHeight(), 200);
+
+        editor->setSize (1, 1);
+        test::pumpMessages (100);
+        EXPECT_EQ (editor->getWidth(), 900);
+        EXPECT_EQ (editor->getHeight(), 556);
+        EXPECT_GE (grid->getHeight(), grid->getMinimumHeight());
+        test::Snapshots::savePng (*editor, "vrom-editor-minimum-size-after-eq");
+
+        const int h = gui::TobbelLook::getInstance()->rowHeight;
+
+        for (int c = 0; c < grid->getColumns(); ++c)
+            for (int r = 0; r < grid->getRows(); ++r)
+            {
+                auto* view = dynamic_cast<vrom::VromPadGUI*> (grid->getPadView (c, r));
+                ASSERT_NE (view, nullptr);
+                EXPECT_GE (view->getHeight(), tarq::editors::PadGUI::getMinimumHeight()) << c << ", " << r;
+                EXPECT_GE (view->getLight().getHeight(), 4) << c << ", " << r;
+                EXPECT_LE (view->getLight().getBottom(), view->getHeight() - h - 12) << c << ", " << r;
+                EXPECT_LE (view->getNameLabel()->getBottom(), view->getLight().getY()) << c << ", " << r;
+            }
+
+        // A grid of more rows raises the editor's minimum height with it.
+        instrument.product->getPadGrid().setSize (4, 6);
+        test::pumpMessages (100);
+        editor->setSize (1, 1);
+        test::pumpMessages (100);
+        EXPECT_GE (grid->getHeight(), tarq::editors::PadGridGUI::getMinimumHeightFor (6));
+        EXPECT_GT (editor->getHeight(), 556);
+    }
+    test::clearDataFolders();
+}
+
+TEST (VromStandaloneEditor, ControlsNameTheirParameterInTheHelpBarUntilTheMouseLeaves)
+{
+    test::clearDataFolders();
+    {
+        OpenInstrumentEditor open;
+        ASSERT_TRUE (open.isComplete());
+        auto& editor = open.editor;
+        auto* grid = open.grid;
+        auto* view = dynamic_cast<vrom::VromPadGUI*> (grid->getPadView (0, 0));
+        ASSERT_NE (view, nullptr);
+        auto& helpBar = *editor->getHelpBar();
+        auto shownPanel = [&] { return dynamic_cast<core::ParameterAnalyzer*> (helpBar.getChildComponent (0)); };
+
+        // Each control of the pad names its parameter in its tooltip and in the help bar.
+        for (int i = 0; i < view->getNumControls(); ++i)
+        {
+            auto* control = dynamic_cast<gui::ParameterSlider*> (view->getControl (i));
+            ASSERT_NE (control, nullptr);
+            ASSERT_NE (control->getParameter(), nullptr);
+            const auto name = control->getParameter()->getDisplayName();
+            ASSERT_TRUE (name.isNotEmpty()) << i;
+            EXPECT_TRUE (control->getTooltip().startsWith (name)) << control->getTooltip();
+
+            test::SyntheticInput::move (*control, test::SyntheticInput::centreOf (*control));
+            ASSERT_TRUE (test::pumpMessagesUntil ([&] { return shownPanel() != nullptr; }, 3000)) << name;
+            EXPECT_EQ (shownPanel()->getTitleLabel().getText(), name);
+
+            if (i == 0)
+                test::Snapshots::savePng (*editor, "help-bar-names-the-hovered-control");
+
+            // Leaving the control takes its panel away at once.
+            test::SyntheticInput::move (*view, { view->getWidth() / 2.0f, view->getHeight() / 2.0f });
+            test::pumpMessages();
+            EXPECT_EQ (shownPanel(), nullptr) << name;
+        }
+
+        // A name that the pad's label cuts is the label's tooltip, which the help bar shows.
+        const juce::String longName ("Kick drum with a long tail and a room");
+        view->getVromPad()->setName (longName);
+        test::pumpMessages (50);
+        auto* label = view->getNameLabel();
+        ASSERT_NE (label, nullptr);
+        EXPECT_EQ (label->getText(), longName);
+        EXPECT_EQ (label->getTooltip(), longName);
+        test::SyntheticInput::move (*label, test::SyntheticInput::centreOf (*label));
+        EXPECT_TRUE (test::pumpMessagesUntil ([&]
+        {
+            auto* shown = dynamic_cast<juce::Label*> (helpBar.getChildComponent (0));
+            return shown != nullptr && shown->getText() == longName;
+        }, 3000));
+
+        view->getVromPad()->setName ("Kick");
+        test::pumpMessages (50);
+        EXPECT_EQ (label->getTooltip(), juce::String());
+        test::SyntheticInput::leaveWindow (*editor);
+    }
+    test::clearDataFolders();
+}
+
+TEST (VromStandaloneEditor, ADesktopDropAddsASelectedLayerAndThePadMenuLoadsASampleIntoIt)
+{
+    test::clearDataFolders();
+    {
+        OpenInstrumentEditor open;
+        ASSERT_TRUE (open.isComplete());
+        auto& instrument = open.instrument;
+        auto* grid = open.grid;
+        const auto first = vrom::test::writeStepWav ("first.wav", 44100.0, 4410, 0.5f);
+        const auto second = vrom::test::writeStepWav ("second.wav", 44100.0, 4410, 0.25f);
+        auto* view = dynamic_cast<vrom::VromPadGUI*> (grid->getPadView (1, 1));
+        ASSERT_NE (view, nullptr);
+        auto& pad = *view->getVromPad();
+        auto& layers = pad.getSoundSetups();
+        const int before = layers.getNumItems();
+
+        gui::ScriptedUserChoices choices;
+        gui::ScopedUserChoices scope (choices);
+
+        // A file from the desktop, as the window hands it over, becomes the selected layer at once.
+        view->filesDropped ({ first.getFullPathName() }, 40, 40);
+        test::pumpMessages (50);
+        choices.deliverPendingAnswers();
+        EXPECT_TRUE (choices.getRequests().empty());
+        ASSERT_EQ (layers.getNumItems(), before + 1);
+        auto* layer = dynamic_cast<tarq::sampler::SoundSetup*> (layers.getItem (before));
+        ASSERT_NE (layer, nullptr);
+        EXPECT_EQ (layers.getSelection().getNumSelected(), 1);
+        EXPECT_TRUE (layers.getSelection().isSelected (layer));
+        ASSERT_NE (layer->getProvider().getSound(), nullptr);
+        EXPECT_EQ (layer->getProvider().getSound()->getAudioPart().getPath(), first);
+
+        // The pad's right-button menu loads another sample into that layer.
+        choices.chooseItem ("load sample").chooseFile (second);
+        test::SyntheticInput::click (*view, { view->getWidth() / 2.0f, view->getHeight() / 2.0f },
+                                     juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+        test::pumpMessages (50);
+        choices.deliverPendingAnswers();
+        choices.deliverPendingAnswers();
+        EXPECT_TRUE (choices.getProblems().isEmpty()) << choices.getProblems().joinIntoString ("\n");
+        EXPECT_EQ (layers.getNumItems(), before + 1);
+        EXPECT_EQ (layer->getProvider().getSound()->getAudioPart().getPath(), second);
+        EXPECT_EQ (instrument.frame.getHistory().getUndoDescription(), "load sample");
     }
     test::clearDataFolders();
 }

@@ -133,18 +133,20 @@ TEST (VromPad, ALibrarySampleDroppedOnAPadBecomesALayerThatPlaysAndIsKept)
 
     payload.addLibraryItem (sample);
     ASSERT_TRUE (p.pad (1).isInterestedInDrag (payload));
-    // With no template the template menu is asked; dismissed, the layer keeps the defaults.
+    // With no template no menu is asked: the layer keeps its defaults.
     gui::ScriptedUserChoices choices;
     gui::ScopedUserChoices scope (choices);
-    choices.dismissMenu();
     p.pad (1).itemDropped (3, 4, payload);
     payload.clear();
     choices.deliverPendingAnswers();
-    EXPECT_EQ (choices.getRequests().size(), 1u);
+    EXPECT_TRUE (choices.getRequests().empty());
 
-    // The new layer comes after the pad's own, plays the file and is in the kept state.
+    // The new layer comes after the pad's own, is the one selected, plays the file and is in the
+    // kept state.
     ASSERT_EQ (p.pad (1).getSoundSetups().getNumItems(), 2);
     EXPECT_EQ (p.soundOf (p.pad (1), 1), "dropped kick.wav");
+    EXPECT_EQ (p.pad (1).getSoundSetups().getSelection().getNumSelected(), 1);
+    EXPECT_TRUE (p.pad (1).getSoundSetups().getSelection().isSelected (p.pad (1).getSoundSetups().getTypedItem (1)));
     EXPECT_TRUE (p.frame.createStateXml()->toString().contains (dropped.getFullPathName()));
 
     p.prepare (44100.0, 256);
