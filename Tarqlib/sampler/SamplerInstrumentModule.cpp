@@ -334,7 +334,8 @@ void SamplerInstrumentModule::processBlock()
     setBlockOutput (nullptr);
 
     publishedBpm.store (transport.bpm, std::memory_order_relaxed);
-    publishedPpq.store (transport.ppqPosition, std::memory_order_relaxed);
+    // Where the instrument stands once the block has played: the end of its last piece.
+    publishedPpq.store (ownPosition, std::memory_order_relaxed);
 }
 
 bool SamplerInstrumentModule::isEveryLockFree() noexcept
