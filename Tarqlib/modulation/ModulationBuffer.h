@@ -55,6 +55,10 @@ public:
     int getNumSamples() const noexcept          { return numSamples; }
     /** The samples the window can hold without growing. */
     int getCapacity() const noexcept            { return capacity - windowStart; }
+    /** The samples the storage holds from its first, whatever the window: what an edit sizing a
+        buffer aside asks while the audio thread moves the window. Only the owner's thread grows
+        the storage, and never while blocks render. */
+    int getStorageCapacity() const noexcept     { return capacity; }
     bool isEmpty() const noexcept               { return numSamples <= 0; }
 
     /** numSamples - 1 as a float, -1 while no sample is valid; interpolating readers use it. */

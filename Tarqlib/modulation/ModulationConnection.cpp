@@ -224,8 +224,8 @@ void ModulationConnection::connect()
 
     // Until the block step runs, the own buffer holds nothing, which consumers read as "no values".
     ModulationBuffer fresh;
-    const int size = std::max ({ preparedBlockSize, s->values.getCapacity(), s->polyValues.getCapacity() });
-    const bool grow = out == &values && values.getCapacity() < size;
+    const int size = std::max ({ preparedBlockSize, s->values.getStorageCapacity(), s->polyValues.getStorageCapacity() });
+    const bool grow = out == &values && values.getStorageCapacity() < size;
 
     if (grow)
         fresh.setSize (size);
@@ -440,7 +440,7 @@ void ModulationConnection::prepareToPlay (double sampleRate, int blockSize)
     preparedBlockSize = std::max (0, blockSize);
 
     ModulationBuffer fresh;
-    const bool grow = values.getCapacity() < preparedBlockSize;
+    const bool grow = values.getStorageCapacity() < preparedBlockSize;
 
     if (grow)
         fresh.setSize (preparedBlockSize);
