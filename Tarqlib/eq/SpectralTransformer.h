@@ -186,7 +186,11 @@ private:
 
     FFTWrapper& wrapper;
     core::SimpleParameter order { "order", 10.0, 16.0, 13.0 };
-    juce::CriticalSection sourceLock;       // serialises the gains' fills [message thread]
+    // Serialises the gains' fills and the source's changes between the message thread and the
+    // planning thread's hand-over; the audio thread never takes it (it reaches new gains only
+    // through an engine handed over by pointer), so these threads may wait for it and allocate
+    // under it.
+    juce::CriticalSection sourceLock;
 
     std::atomic<bool> enabled { false };
     std::atomic<bool> callingThreadOnly { false };

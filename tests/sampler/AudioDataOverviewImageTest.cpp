@@ -180,7 +180,7 @@ TEST_F (SampleFileTest, ThePeakFileIsWrittenReusedAndRebuiltWhenItDoesNotFit)
         { "a source changed since",
           [&] {
               peakFile.replaceWithData (good.getData(), good.getSize());
-              file.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (10));
+              file.setLastModificationTime (file.getLastModificationTime() + juce::RelativeTime::seconds (10));
           } },
     };
 
@@ -240,7 +240,7 @@ TEST_F (SampleFileTest, ThePeaksOfAFileInAFolderTheProgramCannotWriteAreCachedIn
     EXPECT_TRUE (overview());
 
     // The same file changed since: another key, so the old cache is not taken.
-    ASSERT_TRUE (file.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (10)));
+    ASSERT_TRUE (file.setLastModificationTime (file.getLastModificationTime() + juce::RelativeTime::seconds (10)));
     EXPECT_NE (AudioDataOverviewImage::getCacheFileFor (file), peakFile);
     EXPECT_FALSE (overview());
     EXPECT_TRUE (overview());
