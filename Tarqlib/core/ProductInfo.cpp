@@ -80,35 +80,34 @@ void ProductInfo::setWriteCheck (std::function<bool (const juce::File&)> check)
     installedWriteCheck() = std::move (check);
 }
 
+namespace
+{
+    /** The maker's folder under an XDG base directory: the override if it is an absolute path,
+        else the XDG variable if it is one, else the default below the home folder. */
+    juce::File makerFolderUnder (const char* overrideVariable, const char* xdgVariable, const char* belowHome)
+    {
+        const auto overridden = environment (overrideVariable);
+
+        if (overridden.isNotEmpty() && juce::File::isAbsolutePath (overridden))
+            return juce::File (overridden);
+
+        auto base = environment (xdgVariable);
+
+        if (base.isEmpty() || ! juce::File::isAbsolutePath (base))
+            base = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (belowHome).getFullPathName();
+
+        return juce::File (base).getChildFile (makerName);
+    }
+}
+
 juce::File ProductInfo::getUserMakerFolder()
 {
-    const auto overridden = environment ("TARQ_USER_DIR");
-
-    if (overridden.isNotEmpty() && juce::File::isAbsolutePath (overridden))
-        return juce::File (overridden);
-
-    auto dataHome = environment ("XDG_DATA_HOME");
-
-    if (dataHome.isEmpty() || ! juce::File::isAbsolutePath (dataHome))
-        dataHome = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
-                       .getChildFile (".local/share").getFullPathName();
-
-    return juce::File (dataHome).getChildFile (makerName);
+    return makerFolderUnder ("TARQ_USER_DIR", "XDG_DATA_HOME", ".local/share");
 }
 
 juce::File ProductInfo::getUserCacheFolder()
 {
-    const auto overridden = environment ("TARQ_CACHE_DIR");
-
-    if (overridden.isNotEmpty() && juce::File::isAbsolutePath (overridden))
-        return juce::File (overridden);
-
-    auto cacheHome = environment ("XDG_CACHE_HOME");
-
-    if (cacheHome.isEmpty() || ! juce::File::isAbsolutePath (cacheHome))
-        cacheHome = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".cache").getFullPathName();
-
-    return juce::File (cacheHome).getChildFile (makerName);
+    return makerFolderUnder ("TARQ_CACHE_DIR", "XDG_CACHE_HOME", ".cache");
 }
 
 juce::File ProductInfo::getCommonMakerFolder()
