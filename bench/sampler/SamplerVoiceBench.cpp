@@ -185,13 +185,7 @@ namespace
               gain ((size_t) c.blockSize), directions ((size_t) c.blockSize)
         {
             const auto& w = setup.sound->getPlayWindow();
-            span.left = w.left;
-            span.right = w.right;
-            span.loopStart = w.loopStart;
-            span.loopEnd = w.loopEnd;
-            span.crossfade = w.crossfade;
-            span.mode = w.mode;
-            span.wrapMode = w.loopEnd > w.loopStart ? w.mode : 0;
+            span = tarq::sampler::dsp::SamplerSoundSource::readSpanOf (w);
 
             for (int v = 0; v < numVoices; ++v)
             {
