@@ -129,6 +129,11 @@ void TarqStudioFrame::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     if (getSampleRate() == 0.0 || preparedBlockSize <= 0 || (! powered && bypassLatency.load (std::memory_order_relaxed) == 0))
     {
         clearOutputOnlyChannels (buffer);
+
+        // What the host hears while bypassed is what a later gap fades out from.
+        if (preparedBlockSize > 0)
+            gapFader.passed (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), 0, buffer.getNumSamples());
+
         return;
     }
 
@@ -150,6 +155,7 @@ void TarqStudioFrame::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         heldMidi.clear();
         delayHostInput (buffer, true);
         clearOutputOnlyChannels (buffer);
+        gapFader.passed (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), 0, buffer.getNumSamples());
         return;
     }
 
