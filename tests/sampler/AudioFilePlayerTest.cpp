@@ -72,16 +72,7 @@ namespace
         return left;
     }
 
-    /** The largest change from one sample to the next. */
-    float largestStep (const std::vector<float>& samples)
-    {
-        float largest = 0.0f;
-
-        for (size_t i = 1; i < samples.size(); ++i)
-            largest = std::max (largest, std::abs (samples[i] - samples[i - 1]));
-
-        return largest;
-    }
+    using tarq::test::largestStep;
 
     /** Renders until no playback sounds; answers the frames rendered (or -1 after maxFrames). */
     int renderUntilSilent (AudioFilePlayer& player, juce::AudioBuffer<float>& block, int maxFrames,
