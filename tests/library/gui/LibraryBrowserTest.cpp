@@ -243,17 +243,23 @@ TEST_F (LibraryTest, TypingRestartsTheSearchOnceAfterThePauseAndReturnAndClearAt
     const auto startedSoFar = results.getNumSearchesStarted();
 
     if (keysWithinThePause && now() - beforeLastKey < SearchArea::typingPauseMs)
+    {
         EXPECT_EQ (startedSoFar, restartsBefore);
+    }
 
     ASSERT_TRUE (pumpUntil ([&] { return results.getNumSearchesStarted() > restartsBefore; }));
 
     if (keysWithinThePause)
+    {
         EXPECT_GE (now() - beforeLastKey, SearchArea::typingPauseMs - 10.0);
+    }
 
     test::pumpMessages (200);
 
     if (keysWithinThePause)
+    {
         EXPECT_EQ (results.getNumSearchesStarted(), restartsBefore + 1);
+    }
 
     // A pause that a busy machine stretched between two keys restarted it early too.
     restartsBefore = results.getNumSearchesStarted() - 1;
@@ -264,13 +270,15 @@ TEST_F (LibraryTest, TypingRestartsTheSearchOnceAfterThePauseAndReturnAndClearAt
     EXPECT_TRUE (SyntheticInput::pressKey (box, juce::KeyPress (juce::KeyPress::returnKey)));
     test::pumpMessages (5);
     EXPECT_EQ (browsed.library.getSearchText().getName(), "kicks");
-    ASSERT_TRUE (pumpUntil ([&] { return results.getNumSearchesStarted() == restartsBefore + 2; }, 100));
+
+    // The search follows the library's text, whose change is told by a message: no pause.
+    ASSERT_TRUE (pumpUntil ([&] { return results.getNumSearchesStarted() == restartsBefore + 2; }));
 
     // The clear button empties the library's search text at once.
     SyntheticInput::click (browser.getSearchArea()->getClearButton());
     EXPECT_EQ (browsed.library.getSearchText().getName(), "");
     EXPECT_EQ (box.getText(), "");
-    ASSERT_TRUE (pumpUntil ([&] { return results.getNumSearchesStarted() == restartsBefore + 3; }, 100));
+    ASSERT_TRUE (pumpUntil ([&] { return results.getNumSearchesStarted() == restartsBefore + 3; }));
 
     // Refresh restarts the same search.
     SyntheticInput::click (browser.getSearchArea()->getRefreshButton());
