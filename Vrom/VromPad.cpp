@@ -198,9 +198,9 @@ void VromPad::stop() noexcept
             group->noteOff (key, lastTrigger);
 }
 
-bool VromPad::isFree() const noexcept
+bool VromPad::isFree (bool withNotes) const noexcept
 {
-    if (! isPoolFree())
+    if (withNotes && ! isPoolFree())
         return false;
 
     const core::ScopedRankedTryLock sl (setups->getLock(), setups->getLockRank());
@@ -208,9 +208,10 @@ bool VromPad::isFree() const noexcept
     if (! sl.isLocked())
         return false;
 
-    for (auto* setup : setups->getTypedItems())
-        if (! setup->isPoolFree())
-            return false;
+    if (withNotes)
+        for (auto* setup : setups->getTypedItems())
+            if (! setup->isPoolFree())
+                return false;
 
     return true;
 }

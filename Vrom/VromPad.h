@@ -50,8 +50,8 @@ public:
     void play (int velocity, int channel) noexcept override;
     void stop() noexcept override;
 
-    /** Its pool, its layer list and its layers' pools are free. [audio thread] */
-    bool isFree() const noexcept override;
+    /** Its layer list is free, and with notes its pool and its layers' pools. [audio thread] */
+    bool isFree (bool withNotes) const noexcept override;
 
     /** Under the frame's lock: every layer and every effect of the strip go (to the history's
         trash with a history). */

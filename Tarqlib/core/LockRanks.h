@@ -163,8 +163,9 @@ private:
 class ScopedRankedTryLock
 {
 public:
-    ScopedRankedTryLock (juce::CriticalSection& lockToTry, LockRank rank) noexcept
-        : lock (lockToTry), locked (lock.tryEnter())
+    /** Tries the lock, unless told not to (then it is not held). */
+    ScopedRankedTryLock (juce::CriticalSection& lockToTry, LockRank rank, bool shouldTry = true) noexcept
+        : lock (lockToTry), locked (shouldTry && lock.tryEnter())
     {
         if (locked)
             lockranks::noteTaken (&lock, rank);

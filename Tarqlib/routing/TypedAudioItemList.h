@@ -6,6 +6,7 @@
 #include "Tarqlib/gui/UserChoices.h"
 #include "Tarqlib/routing/AudioItemList.h"
 
+#include <atomic>
 #include <type_traits>
 
 namespace tarq::routing
@@ -42,20 +43,31 @@ class TypedAudioItemList : public AudioItemList
 
 public:
     /** Tries the list's lock for a reader on the audio thread; never waits. While it is locked,
-        the active items are complete and alive. */
+        the active items are complete and alive. A list without active items is read without
+        its lock: it answers no items, as the array it had before an edit that is swapping a new
+        one in would. */
     class ScopedActiveItems
     {
     public:
         explicit ScopedActiveItems (TypedAudioItemList& listToRead) noexcept
-            : lock (listToRead.getLock(), listToRead.getLockRank()), items (listToRead.activeItems) {}
+            : empty (listToRead.numActiveItems.load (std::memory_order_acquire) == 0),
+              lock (listToRead.getLock(), listToRead.getLockRank(), ! empty),
+              items (empty ? noItems() : listToRead.activeItems) {}
 
         /** False when an edit holds the lock: read nothing then. */
-        bool isLocked() const noexcept                             { return lock.isLocked(); }
+        bool isLocked() const noexcept                             { return empty || lock.isLocked(); }
 
         const juce::Array<T*>& operator*() const noexcept          { return items; }
         const juce::Array<T*>* operator->() const noexcept         { return &items; }
 
     private:
+        static const juce::Array<T*>& noItems() noexcept
+        {
+            static const juce::Array<T*> none;
+            return none;
+        }
+
+        const bool empty;
         const core::ScopedRankedTryLock lock;
         const juce::Array<T*>& items;
 
@@ -232,6 +244,7 @@ protected:
 
         const core::ScopedRankedLock sl (getLock(), getLockRank());
         activeItems.swapWith (newActive);
+        numActiveItems.store (activeItems.size(), std::memory_order_release);
         typedItems.swapWith (newTyped);
         typedListItems.swapWith (newListItems);
     }
@@ -288,6 +301,7 @@ private:
     {
         const core::ScopedRankedLock sl (getLock(), getLockRank());
         target.swapWith (fresh);
+        numActiveItems.store (activeItems.size(), std::memory_order_release);
     }
 
     // Written on the message thread (swapped in under the list's lock); read there and, under
@@ -296,6 +310,8 @@ private:
     juce::Array<T*> activeItems;
     // The same items as list items, in the same order, to find a half-destroyed item.
     juce::Array<core::ListItem*> typedListItems;
+    // The size of activeItems, written with it under the lock, read without it.
+    std::atomic<int> numActiveItems { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (TypedAudioItemList)
 };

@@ -53,9 +53,10 @@ public:
     /** The note-off of the pad's key. [audio thread] */
     virtual void stop() noexcept {}
 
-    /** Whether no edit holds a lock that the pad's notes and strips take in a block (each tried
-        and let go): the sampler's block plays only when every pad answers true. [audio thread] */
-    virtual bool isFree() const noexcept                        { return true; }
+    /** Whether no edit holds a lock that the pad's strips take in a block, and with notes to
+        place those that its notes take too (each tried and let go): the sampler's block plays
+        only when every pad answers true. [audio thread] */
+    virtual bool isFree (bool /*withNotes*/) const noexcept     { return true; }
 
     /** Empties what the pad holds (its sounds and effects), to the history's trash with a
         history; nothing here. */

@@ -254,7 +254,12 @@ void SamplerInstrumentModule::processBlock()
     // The pads, their keys and the audible ones stay as they are for the whole block.
     const core::ScopedRankedTryLock gridLock (grid.getLock(), grid.getLockRank());
 
-    if (! gridLock.isLocked() || ! isEveryLockFree())
+    // The voice pools matter only to notes: a block without any leaves them to the voices, which
+    // meet an edit without harm (and a note that comes in late and meets one plays next block).
+    const bool notesToPlace = ! events.isEmpty() || ! keptEvents.isEmpty() || ! retryEvents.isEmpty()
+                               || getHub().getStats().getNumPendingEvents() > 0;
+
+    if (! gridLock.isLocked() || ! isEveryLockFree (notesToPlace))
     {
         keepEventsForNextBlock (events);
         output.silenceUnwrittenChannels();
@@ -372,7 +377,7 @@ void SamplerInstrumentModule::fadeOverGap (int numSamples) noexcept
                 output.countWrite (c);
 }
 
-bool SamplerInstrumentModule::isEveryLockFree() noexcept
+bool SamplerInstrumentModule::isEveryLockFree (bool notesToPlace) noexcept
 {
     // Tried and let go one at a time, as the block takes them later; the block holds the grid's
     // lock, and edits that delete what the block walks hold the frame's, so what is found here
@@ -383,7 +388,7 @@ bool SamplerInstrumentModule::isEveryLockFree() noexcept
     const auto& pads = getPadGrid().getTypedItems();
 
     for (int i = pads.size(); --i >= 0;)
-        if (! pads.getUnchecked (i)->isFree())
+        if (! pads.getUnchecked (i)->isFree (notesToPlace))
             return false;
 
     return true;

@@ -135,7 +135,7 @@ private:
     void playOnPad (const juce::uint8* data, int numBytes) noexcept;
     void replayRetriedNotes() noexcept;
     void keepForRetry (const juce::uint8* data, int numBytes) noexcept;
-    bool isEveryLockFree() noexcept;
+    bool isEveryLockFree (bool notesToPlace) noexcept;
     void fadeOverGap (int numSamples) noexcept;
     void mergeWaitingEvents (juce::MidiBuffer& events, int numSamples) noexcept;
 

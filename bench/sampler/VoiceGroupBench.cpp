@@ -2,13 +2,18 @@
 // 10,000 notes across 16 pads, each pad a list of 4 layers playing in the pad's own voice group
 // (a limit of 8 voices, so older notes are stolen and fade): every block of 256 frames at 48 kHz
 // starts 4 notes (a voice per layer) and ends the 4 notes started 4 blocks before; the one-shot
-// samples last 0.1 s. The time spent in note starts and ends ("nsPerNote", one note = 4 layer
-// voices started, then released) is measured apart from the time the groups take to render
-// their voices ("nsPerVoiceSample"), in the same run; "noteShare" is the notes' part of the
-// whole, "realTime" the audio length over the time taken. The voice-samples are counted, not
-// assumed: the same pattern, rendered untimed from copies of the samples that hold one constant
-// value, gives frame by frame the number of voices sounding (the output over one voice's level;
-// a fading voice counts by its gain), so a voice that ends inside a block counts only its frames.
+// samples last 0.1 s. Beside it, in the same process and in turns (each round plays the whole
+// pattern once, the order rotating), its floor: a plain loop in floats that adds, block by block,
+// as many voice-samples of the same stereo samples at a gain into the stereo output as the
+// pattern sounds in that block. Times are the thread's CPU time. The time spent in note starts
+// and ends ("nsPerNote", one note = 4 layer voices started, then released) is told apart from
+// the time the groups take to render their voices ("nsPerVoiceSample"); "noteShare" is the
+// notes' part of the whole, "realTime" the audio length over the time taken, "floorNsPerVoiceSample"
+// the plain loop's time per voice-sample and "vsFloor" the median over the rounds of ours (notes
+// and rendering) over the floor's. The voice-samples are counted, not assumed: the same pattern,
+// rendered untimed from copies of the samples that hold one constant value, gives frame by frame
+// the number of voices sounding (the output over one voice's level; a fading voice counts by its
+// gain), so a voice that ends inside a block counts only its frames.
 
 #include "Tarqlib/modulation/ModulationInfo.h"
 #include "Tarqlib/modulation/ModulationList.h"
@@ -21,8 +26,11 @@
 #include "Tarqlib/sampler/TobbelSound.h"
 #include "Tarqlib/sampler/VoiceGroup.h"
 
+#include "support/Interleaved.h"
+
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -215,10 +223,11 @@ namespace
     };
 
     constexpr int numBlocks = numNotes / notesPerBlock + noteLengthBlocks + 20;
+    constexpr int numRounds = 7;
 
-    /** The voice-samples of the whole pattern, from the constant samples' output over one
-        voice's level (taken from a single layer's note). */
-    double countVoiceSamples (const std::vector<juce::File>& constantFiles)
+    /** The voice-samples of each block of the pattern, from the constant samples' output over
+        one voice's level (taken from a single layer's note). */
+    std::vector<double> countVoiceSamples (const std::vector<juce::File>& constantFiles)
     {
         double unit = 0.0;
 
@@ -231,17 +240,73 @@ namespace
         }
 
         Rig all (constantFiles);
-        double sum = 0.0;
+        std::vector<double> counts;
 
         for (int b = 0; b < numBlocks; ++b)
         {
             all.startAndStop (b);
             all.render();
-            sum += all.sumOfLeft();
+            counts.push_back (unit > 0.0 ? all.sumOfLeft() / unit : 0.0);
         }
 
-        return unit > 0.0 ? sum / unit : 0.0;
+        return counts;
     }
+
+    /** The floor: per block, the counted voice-samples as whole voices of blockSize frames and
+        one shorter one, each adding a stretch of a stereo sample at its gain into the stereo
+        output, in floats. */
+    struct PlainVoices
+    {
+        explicit PlainVoices (const std::vector<double>& voiceSamplesPerBlock)
+            : left ((size_t) layersPerPad * sampleFrames), right ((size_t) layersPerPad * sampleFrames),
+              outLeft ((size_t) blockSize), outRight ((size_t) blockSize)
+        {
+            for (int s = 0; s < layersPerPad; ++s)
+                for (int i = 0; i < sampleFrames; ++i)
+                {
+                    left[(size_t) (s * sampleFrames + i)] = (float) (0.2 * std::sin (0.013 * (s + 1) * i));
+                    right[(size_t) (s * sampleFrames + i)] = (float) (0.2 * std::cos (0.011 * (s + 1) * i));
+                }
+
+            for (auto count : voiceSamplesPerBlock)
+                framesPerBlock.push_back ((int) std::lround (count));
+        }
+
+        void render() noexcept
+        {
+            for (int b = 0; b < (int) framesPerBlock.size(); ++b)
+            {
+                std::fill (outLeft.begin(), outLeft.end(), 0.0f);
+                std::fill (outRight.begin(), outRight.end(), 0.0f);
+
+                for (int v = 0, remaining = framesPerBlock[(size_t) b]; remaining > 0; ++v, remaining -= blockSize)
+                    addVoice (b, v, std::min (remaining, blockSize));
+
+                benchmark::DoNotOptimize (outLeft.data());
+                benchmark::DoNotOptimize (outRight.data());
+            }
+        }
+
+        void addVoice (int block, int voice, int numFrames) noexcept
+        {
+            const int sample = voice % layersPerPad;
+            const int start = sample * sampleFrames + (block * 97 + voice * 311) % (sampleFrames - blockSize);
+            const float* l = left.data() + start;
+            const float* r = right.data() + start;
+            const float gain = 0.5f + 0.03f * (float) (voice % 8);
+            float* L = outLeft.data();
+            float* R = outRight.data();
+
+            for (int i = 0; i < numFrames; ++i)
+            {
+                L[i] += gain * l[i];
+                R[i] += gain * r[i];
+            }
+        }
+
+        std::vector<float> left, right, outLeft, outRight;
+        std::vector<int> framesPerBlock;
+    };
 
     void startAndStopNotes (benchmark::State& state)
     {
@@ -256,45 +321,61 @@ namespace
             constantFiles.push_back (writeSample (folder, s, true));
         }
 
-        const double voiceSamplesPerRun = countVoiceSamples (constantFiles);
-        double noteSeconds = 0.0, renderSeconds = 0.0, voiceSamples = 0.0, audioSeconds = 0.0;
+        const auto counts = countVoiceSamples (constantFiles);
+        double voiceSamplesPerRun = 0.0;
+
+        for (auto c : counts)
+            voiceSamplesPerRun += c;
+
+        PlainVoices plain (counts);
+        double noteSeconds = 0.0, renderSeconds = 0.0;
         int missed = 0;
 
         for (auto _ : state)
         {
-            state.PauseTiming();
-            auto rig = std::make_unique<Rig> (files);
-            state.ResumeTiming();
+            tarq::bench::Interleaved turns;
 
-            for (int b = 0; b < numBlocks; ++b)
+            const int ours = turns.add ("voice groups", [&]
             {
-                const auto noteStart = std::chrono::steady_clock::now();
-                rig->startAndStop (b);
-                const auto renderStart = std::chrono::steady_clock::now();
-                noteSeconds += std::chrono::duration<double> (renderStart - noteStart).count();
-                rig->render();
-                renderSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - renderStart).count();
-            }
+                auto rig = std::make_unique<Rig> (files);
+                double notes = 0.0;
+                const double start = tarq::bench::threadCpuSeconds();
 
-            voiceSamples += voiceSamplesPerRun;
-            audioSeconds += numBlocks * blockSize / rate;
-            missed += rig->missed;
+                for (int b = 0; b < numBlocks; ++b)
+                {
+                    const auto noteStart = std::chrono::steady_clock::now();
+                    rig->startAndStop (b);
+                    notes += std::chrono::duration<double> (std::chrono::steady_clock::now() - noteStart).count();
+                    rig->render();
+                }
 
-            state.PauseTiming();
-            rig.reset();
-            state.ResumeTiming();
+                const double seconds = tarq::bench::threadCpuSeconds() - start;
+                noteSeconds += std::min (notes, seconds);
+                renderSeconds += seconds - std::min (notes, seconds);
+                missed += rig->missed;
+                return seconds;
+            });
+
+            const int floor = turns.addTimed ("plain loop", [&] { plain.render(); });
+            turns.run (numRounds);
+
+            state.counters["floorNsPerVoiceSample"] = turns.seconds (floor) / voiceSamplesPerRun * 1.0e9;
+            state.counters["vsFloor"] = turns.ratio (ours, floor);
         }
 
         folder.deleteRecursively();
-        const double notes = (double) state.iterations() * numNotes;
+        const double runs = (double) state.iterations() * numRounds;
+        const double notes = runs * numNotes;
+        const double voiceSamples = runs * voiceSamplesPerRun;
+        const double audioSeconds = runs * numBlocks * blockSize / rate;
         state.SetItemsProcessed ((int64_t) notes);
         state.counters["nsPerNote"] = noteSeconds / notes * 1.0e9;
         state.counters["nsPerVoiceSample"] = voiceSamples > 0.0 ? renderSeconds / voiceSamples * 1.0e9 : 0.0;
         state.counters["noteShare"] = noteSeconds / (noteSeconds + renderSeconds);
         state.counters["realTime"] = audioSeconds / (noteSeconds + renderSeconds);
-        state.counters["voicesPerFrame"] = voiceSamples / ((double) state.iterations() * numBlocks * blockSize);
+        state.counters["voicesPerFrame"] = voiceSamples / (runs * numBlocks * blockSize);
         state.counters["missedVoices"] = missed;
     }
 }
 
-BENCHMARK (startAndStopNotes)->Unit (benchmark::kMillisecond)->Iterations (2);
+BENCHMARK (startAndStopNotes)->Unit (benchmark::kMillisecond)->Iterations (1);
