@@ -414,8 +414,9 @@ namespace
         return window;
     }
 
-    /** The process id of a program this test process started, or 0: the system lists each
-        thread's children, and each child's name. */
+    /** The process id of a program this test process started that still runs, or 0: the
+        system lists each thread's children, and each child's name and state (one that was
+        stopped by an earlier test may linger as a zombie until this process ends). */
     int findChildProcess (const juce::File& program)
     {
         std::error_code error;
@@ -430,8 +431,13 @@ namespace
                 std::ifstream status ("/proc/" + std::to_string (pid) + "/comm");
                 std::string name;
                 std::getline (status, name);
+                std::ifstream stat ("/proc/" + std::to_string (pid) + "/stat");
+                std::string line;
+                std::getline (stat, line);
+                const auto nameEnd = line.rfind (')');
+                const auto ended = nameEnd != std::string::npos && line.compare (nameEnd + 1, 3, " Z ") == 0;
 
-                if (juce::String (name) == program.getFileName().substring (0, 15))
+                if (juce::String (name) == program.getFileName().substring (0, 15) && ! ended)
                     return pid;
             }
         }
@@ -1219,7 +1225,7 @@ namespace
                    && juce::Time::getMillisecondCounter() < deadline)
                 juce::Thread::sleep (100);
 
-            programId = findChildProcess (juce::File (TARQ_STANDALONE_PROGRAM));
+            programId = x.processOf (window);
             letTheProgramSettle();
 
             while (x.screenPositionOf (window) != juce::Point<int>() && juce::Time::getMillisecondCounter() < deadline)
