@@ -163,7 +163,12 @@ bool SlaveInstance::renderListeningJobs (juce::AudioBuffer<float>& buffer) noexc
         {
             const core::ScopedInstanceNesting nesting;
             job->frame->processBlock (scratch, job->midi);
-            job->sounding.store (job->productForAudio->isAnyVoiceGroupActive(), std::memory_order_release);
+
+            // Events that the frame or the instrument kept for the next block (an edit held
+            // them) still have to sound: the preview lasts until they have.
+            job->sounding.store (job->productForAudio->isAnyVoiceGroupActive() || job->frame->hasHeldEvents()
+                                     || job->productForAudio->hasKeptEvents(),
+                                 std::memory_order_release);
         }
 
         job->midi.clear();

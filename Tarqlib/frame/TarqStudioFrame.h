@@ -87,6 +87,9 @@ public:
     /** MIDI events that did not fit the reserved room and were dropped. [any thread] */
     int getDroppedMidiEventCount() const noexcept           { return droppedMidiEvents.load (std::memory_order_relaxed); }
 
+    /** Events of a skipped block or pass still waiting to be played. [audio thread] */
+    bool hasHeldEvents() const noexcept                     { return ! heldMidi.isEmpty(); }
+
     using TarqFrame::processBlock;
 
 protected:

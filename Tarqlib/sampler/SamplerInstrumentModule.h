@@ -84,6 +84,10 @@ public:
     /** Notes that met an edit inside a block and were played again in the next. [any thread] */
     int getRetriedNoteCount() const noexcept                    { return retriedNotes.load (std::memory_order_relaxed); }
 
+    /** Events kept for the next block (a skipped block's, a model change's, notes to retry).
+        [audio thread] */
+    bool hasKeptEvents() const noexcept                         { return ! keptEvents.isEmpty() || ! retryEvents.isEmpty(); }
+
     /** Events dropped because the room for kept events ran short. [any thread] */
     int getDroppedEventCount() const noexcept                   { return droppedEvents.load (std::memory_order_relaxed); }
 

@@ -46,15 +46,25 @@ namespace
             preview = product->getPreviewInstance();
         }
 
-        /** The level of the main output once the previews sound (a few blocks in). */
+        /** The level of the main output once the previews sound and hold their level. A preview
+            starts in the first block that takes the preview lock, which its worker thread holds
+            for a moment now and then (for as long as a busy machine lets it), so the blocks are
+            rendered until the level has held for eight of them. */
         float levelAfterStart (int expectedJobs)
         {
             if (! waitFor ([this, expectedJobs] { return preview->getNumListeningJobs() == expectedJobs; }))
                 return -1.0f;
 
-            record (2048, 256, {});
-            const auto out = record (256, 256, {});
-            return out[128];
+            float level = 0.0f;
+
+            for (int block = 0, steady = 0; block < 4000 && steady < 8; ++block)
+            {
+                const float next = record (256, 256, {})[128];
+                steady = next != 0.0f && std::abs (next - level) < 1.0e-6f ? steady + 1 : 0;
+                level = next;
+            }
+
+            return level;
         }
 
         /** Freezes the first pad into the file; answers how often the freeze called back (once
