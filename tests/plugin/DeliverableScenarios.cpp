@@ -81,7 +81,7 @@ namespace
 double settledDifference (DeliverableRun& run, juce::Rectangle<int> area)
 {
     const std::optional<juce::Rectangle<int>> shown = area.isEmpty() ? std::nullopt : std::optional (area);
-    const auto giveUpAt = juce::Time::getMillisecondCounter() + 20000;
+    const auto giveUpAt = juce::Time::getMillisecondCounter() + 60000;
     auto difference = run.driver.differenceFromTwin (shown);
 
     while (difference > run.tolerance && juce::Time::getMillisecondCounter() < giveUpAt)

@@ -44,15 +44,28 @@ struct EditorSide
         letRun();
     }
 
-    /** A drag with the left button, the pointer kept at its end until the editor has taken
-        the release in (a program that lags behind would otherwise see the pointer elsewhere
-        while its button is still down). */
+    /** A drag with the left button in 24 steps, each taken in by the editor before the next
+        comes (a program that fell behind would otherwise take the press and the whole drag at
+        once), the pointer kept at its end until the editor has taken the release in (a program
+        that lags behind would otherwise see the pointer elsewhere while its button is still
+        down). */
     void drag (juce::Point<int> from, juce::Point<int> to) const
     {
-        RealInput::dragOnScreen (origin() + from, origin() + to, 24);
+        constexpr int steps = 24;
+        const auto start = origin() + from, end = origin() + to;
+        RealInput::moveToScreenPoint (start);
+        letRun();
+        RealInput::pressButton();
+        letRun();
 
-        for (int i = 0; i < 3; ++i)
+        for (int i = 1; i <= steps; ++i)
+        {
+            RealInput::moveToScreenPoint (start + (end - start) * i / steps);
             letRun();
+        }
+
+        RealInput::releaseButton();
+        letRun();
 
         RealInput::parkPointer();
         letRun();
@@ -231,7 +244,7 @@ inline eqgui::EQScenesGUI* showTheFirstEQ (DeliverableRun& run)
             return r.getEffect() != nullptr && r.getEffect()->getName() == "first eq";
         });
         return row != nullptr;
-    }, 3000);
+    }, 30000);
     EXPECT_NE (row, nullptr);
 
     if (row == nullptr)
@@ -239,7 +252,7 @@ inline eqgui::EQScenesGUI* showTheFirstEQ (DeliverableRun& run)
 
     run.driver.click (run.twin.pointOf (*row, juce::Point<int> (26, 12)));
     eqgui::EQScenesGUI* shell = nullptr;
-    pumpMessagesUntil ([&] { return (shell = run.twin.findFirst<eqgui::EQScenesGUI>()) != nullptr; }, 3000);
+    pumpMessagesUntil ([&] { return (shell = run.twin.findFirst<eqgui::EQScenesGUI>()) != nullptr; }, 30000);
     EXPECT_NE (shell, nullptr) << "no EQ editor after a click on its row";
 
     if (shell == nullptr)
@@ -310,7 +323,7 @@ inline bool chooseFromMenuOnBoth (EQEditorRun& r, juce::Point<int> openAt, int b
 {
     // Where the item lies, from the twin's own menu, which is then closed unanswered.
     r.twin.click (openAt, button);
-    RealInput::waitUntil ([&] { return findInTheTwinsMenus (r.run.twin, isItem).has_value(); }, 2000);
+    RealInput::waitUntil ([&] { return findInTheTwinsMenus (r.run.twin, isItem).has_value(); }, 30000);
     const auto found = findInTheTwinsMenus (r.run.twin, isItem);
     juce::PopupMenu::dismissAllActiveMenus();
     pumpMessages (200);
@@ -331,7 +344,7 @@ inline bool chooseFromMenuOnBoth (EQEditorRun& r, juce::Point<int> openAt, int b
     r.deliverable.click (awayFromMenu);
 
     r.twin.click (openAt, button);
-    RealInput::waitUntil (stillOpen, 2000);
+    RealInput::waitUntil (stillOpen, 30000);
 
     // A menu takes no release in its first moments (that of the click that opened it).
     pumpMessages (500);

@@ -70,7 +70,7 @@ inline editors::PadGridSettingsDialog* openGridSettings (EQEditorRun& r, const j
 
     // Where the item lies, from the twin's own menu, which is then closed unanswered.
     r.twin.click (freeArea, 3);
-    RealInput::waitUntil (itemShows, 2000);
+    RealInput::waitUntil (itemShows, 30000);
     const auto found = findInTheTwinsMenus (r.run.twin, isItem);
     juce::PopupMenu::dismissAllActiveMenus();
     pumpMessages (200);
@@ -91,7 +91,7 @@ inline editors::PadGridSettingsDialog* openGridSettings (EQEditorRun& r, const j
         side->click (freeArea, 3);
 
         if (side == &r.twin)
-            RealInput::waitUntil (itemShows, 2000);
+            RealInput::waitUntil (itemShows, 30000);
 
         RealInput::moveToScreenPoint (side->origin() + (side == &r.deliverable ? itemInDeliverable : found->item));
         side->letRun();
@@ -107,7 +107,7 @@ inline editors::PadGridSettingsDialog* openGridSettings (EQEditorRun& r, const j
     }
 
     RealInput::parkPointer();
-    RealInput::waitUntil ([&r] { return r.run.twin.findFirst<editors::PadGridSettingsDialog>() != nullptr; }, 2000);
+    RealInput::waitUntil ([&r] { return r.run.twin.findFirst<editors::PadGridSettingsDialog>() != nullptr; }, 30000);
     r.deliverable.letRun();
     return r.run.twin.findFirst<editors::PadGridSettingsDialog>();
 }

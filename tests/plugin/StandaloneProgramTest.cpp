@@ -160,6 +160,50 @@ namespace
             return found;
         }
 
+        /** The id of the process that made the window, as its "_NET_WM_PID" property says, or 0. */
+        int processOf (Window window) const
+        {
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0, remaining = 0;
+            unsigned char* data = nullptr;
+            int pid = 0;
+
+            if (XGetWindowProperty (display, window, XInternAtom (display, "_NET_WM_PID", False), 0, 1, False,
+                                    XA_CARDINAL, &type, &format, &count, &remaining, &data) == Success
+                && data != nullptr)
+            {
+                if (format == 32 && count == 1)
+                    pid = (int) *reinterpret_cast<const unsigned long*> (data);
+
+                XFree (data);
+            }
+
+            return pid;
+        }
+
+        /** The screen's pixels in the area as the server holds them, for comparing only. */
+        std::string pixelsOf (juce::Rectangle<int> area) const
+        {
+            // The server gives no part of the screen beyond its edges.
+            area = area.getIntersection ({ DisplayWidth (display, DefaultScreen (display)),
+                                           DisplayHeight (display, DefaultScreen (display)) });
+
+            if (area.isEmpty())
+                return {};
+
+            XSync (display, False);
+            auto* image = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(),
+                                     (unsigned int) area.getWidth(), (unsigned int) area.getHeight(), AllPlanes, ZPixmap);
+
+            if (image == nullptr)
+                return {};
+
+            std::string pixels (image->data, (size_t) (image->bytes_per_line * image->height));
+            XDestroyImage (image);
+            return pixels;
+        }
+
         /** The window's size. */
         juce::Point<int> sizeOf (Window window) const
         {
@@ -370,8 +414,9 @@ namespace
         return window;
     }
 
-    /** The process id of a program this test process started, or 0: the system lists each
-        thread's children, and each child's name. */
+    /** The process id of a program this test process started that still runs, or 0: the
+        system lists each thread's children, and each child's name and state (one that was
+        stopped by an earlier test may linger as a zombie until this process ends). */
     int findChildProcess (const juce::File& program)
     {
         std::error_code error;
@@ -386,8 +431,13 @@ namespace
                 std::ifstream status ("/proc/" + std::to_string (pid) + "/comm");
                 std::string name;
                 std::getline (status, name);
+                std::ifstream stat ("/proc/" + std::to_string (pid) + "/stat");
+                std::string line;
+                std::getline (stat, line);
+                const auto nameEnd = line.rfind (')');
+                const auto ended = nameEnd != std::string::npos && line.compare (nameEnd + 1, 3, " Z ") == 0;
 
-                if (juce::String (name) == program.getFileName().substring (0, 15))
+                if (juce::String (name) == program.getFileName().substring (0, 15) && ! ended)
                     return pid;
             }
         }
@@ -490,25 +540,140 @@ namespace
         return false;
     }
 
-    /** Waits until the window shows something and two pictures of it in a row agree (a loading
-        wave view has settled), and answers the last. */
-    juce::Image settledPictureOf (DisplayConnection& x, Window window)
+    /** Whether pixels as the server gives them (four bytes each) are not all of one colour. */
+    bool showsSomething (const std::string& pixels)
     {
-        auto picture = x.capture (window);
+        for (size_t i = 4; i + 4 <= pixels.size(); i += 4)
+            if (pixels.compare (i, 4, pixels, 0, 4) != 0)
+                return true;
 
-        for (int attempt = 0; attempt < 60; ++attempt)
+        return false;
+    }
+
+    /** What the system says of a process: whether its main thread (its message loop) sleeps, and
+        the CPU time that all its threads have had, in clock ticks. */
+    struct ProcessActivity
+    {
+        bool asleep = false;
+        long long ticks = 0;
+    };
+
+    ProcessActivity activityOf (int pid)
+    {
+        std::ifstream stat ("/proc/" + std::to_string (pid) + "/stat");
+        std::string line;
+        std::getline (stat, line);
+        ProcessActivity activity;
+        const auto nameEnd = line.rfind (')');
+
+        if (pid == 0 || nameEnd == std::string::npos)
+            return activity;
+
+        // After the name: the state, then fields 4 to 13, then the user and system times.
+        std::istringstream fields (line.substr (nameEnd + 1));
+        std::string runState;
+        fields >> runState;
+        std::string skipped;
+
+        for (int field = 4; field <= 13; ++field)
+            fields >> skipped;
+
+        long long user = 0, system = 0;
+        fields >> user >> system;
+        activity.asleep = runState == "S";
+        activity.ticks = user + system;
+        return activity;
+    }
+
+    /** Waits until the program has taken in and shown all it was sent: its message loop sleeps,
+        it has used (almost) no CPU since the last look, and what `look` reads of the screen is
+        the same as at that look and `isShown`, twice in a row. A fixed wait is too short on a
+        loaded machine, where the program may not have run at all yet (and then paints nothing
+        new either, so that two pictures alone can agree on one that is still starting).
+        `pause` lets time pass between the looks. Answers whether it settled within the bound,
+        which only stops a wait for a program that never settles: the caller's checks then tell
+        what was missed. */
+    bool waitUntilQuiet (int pid, const std::function<std::string()>& look, const std::function<void()>& pause,
+                         int timeoutMs, const std::function<bool (const std::string&)>& isShown = {})
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        auto pixels = look();
+        auto activity = activityOf (pid);
+        int quietLooks = 0;
+
+        while (quietLooks < 2 && juce::Time::getMillisecondCounter() < deadline)
         {
-            juce::Thread::sleep (250);
-            auto next = x.capture (window);
-            const bool same = showsSomething (next) && showsSomething (picture)
-                              && differingFraction (picture, next) == 0.0;
-            picture = next;
-
-            if (same)
-                break;
+            pause();
+            auto nextPixels = look();
+            const auto next = activityOf (pid);
+            const auto quiet = next.asleep && next.ticks - activity.ticks <= 1 && nextPixels == pixels
+                               && (isShown == nullptr || isShown (nextPixels));
+            quietLooks = quiet ? quietLooks + 1 : 0;
+            pixels = std::move (nextPixels);
+            activity = next;
         }
 
-        return picture;
+        if (quietLooks < 2)
+            std::cout << "process " << pid << " did not settle within " << timeoutMs / 1000 << " s" << std::endl;
+
+        return quietLooks >= 2;
+    }
+
+    /** Waits until the program of the window has settled with its editor painted (the window's
+        lower half, which the editor fills, shows something), and answers the window's picture. */
+    juce::Image settledPictureOf (DisplayConnection& x, Window window)
+    {
+        const auto windowArea = [&x, window]
+        {
+            return juce::Rectangle<int> (x.sizeOf (window).x, x.sizeOf (window).y) + x.screenPositionOf (window);
+        };
+
+        waitUntilQuiet (x.processOf (window), [&] { return x.pixelsOf (windowArea()); },
+                        [] { juce::Thread::sleep (60); }, 60000,
+                        [] (const std::string& pixels) { return showsSomething (pixels.substr (pixels.size() / 8 * 4)); });
+        return x.capture (window);
+    }
+
+    /** Waits (up to half a minute) until the window's picture differs from the one before in
+        more than the fraction of the area, as it does once the program has taken in a click,
+        and answers the program's settled picture then. */
+    juce::Image pictureOnceChanged (DisplayConnection& x, Window window, const juce::Image& before,
+                                    juce::Rectangle<int> area, double fraction)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+
+        while (differingFraction (before, x.capture (window), area) <= fraction
+               && juce::Time::getMillisecondCounter() < deadline)
+            juce::Thread::sleep (100);
+
+        return settledPictureOf (x, window);
+    }
+
+    /** Waits (up to the bound) until a window of that title shows, or until none does. */
+    bool waitForWindowTitled (DisplayConnection& x, const juce::String& title, bool shown, int timeoutMs = 60000)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while ((x.findWindowTitled (title) != 0) != shown)
+        {
+            if (juce::Time::getMillisecondCounter() > deadline)
+                return false;
+
+            juce::Thread::sleep (100);
+        }
+
+        return true;
+    }
+
+    /** Waits (up to a minute) until the window has the size, and answers the size it has. */
+    juce::Point<int> waitForSize (DisplayConnection& x, Window window, juce::Point<int> size)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+
+        while (x.sizeOf (window) != size && juce::Time::getMillisecondCounter() < deadline)
+            juce::Thread::sleep (100);
+
+        return x.sizeOf (window);
     }
 
     /** Waits (up to a minute) until a hundredth of the area is bright, as rows of text
@@ -603,15 +768,16 @@ TEST_F (StandaloneProgram, StartsWithoutAudioShowsItsWindowAndClosesCleanly)
 
     if (! hasSoundCards())
     {
-        for (int attempt = 0; attempt < 50 && x.getTitle (window) != "Vrom (no audio device)"; ++attempt)
+        const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+
+        while (x.getTitle (window) != "Vrom (no audio device)" && juce::Time::getMillisecondCounter() < deadline)
             juce::Thread::sleep (100);
 
         EXPECT_EQ (x.getTitle (window), "Vrom (no audio device)");
     }
 
-    // Let it paint before the picture is taken.
-    juce::Thread::sleep (1500);
-    const auto picture = x.capture (window);
+    // The picture is taken once the program has painted its editor.
+    const auto picture = settledPictureOf (x, window);
     ASSERT_TRUE (picture.isValid());
     EXPECT_GE (picture.getWidth(), 300);
     EXPECT_GE (picture.getHeight(), 200);
@@ -666,24 +832,14 @@ TEST_F (StandaloneProgram, ASettingsFileThatDoesNotReadIsSetAsideAndTheProgramSt
         EXPECT_EQ (aside.loadFileAsString(), refused);
 
         // The user is told in a box of its own, which the user closes with its button.
-        Window box = 0;
-
-        for (int attempt = 0; attempt < 100 && box == 0; ++attempt, juce::Thread::sleep (50))
-            box = x.findWindowTitled ("Vrom settings");
-
-        ASSERT_NE (box, 0u) << "no message box";
+        ASSERT_TRUE (waitForWindowTitled (x, "Vrom settings", true)) << "no message box";
+        const auto box = x.findWindowTitled ("Vrom settings");
         const auto boxSize = x.sizeOf (box);
 
-        // A box still fading in takes no click yet: clicked again until it has gone.
-        for (int attempt = 0; attempt < 20 && x.findWindowTitled ("Vrom settings") != 0; ++attempt)
-        {
-            x.click (box, { boxSize.x / 2, boxSize.y - 24 });
-
-            for (int wait = 0; wait < 10 && x.findWindowTitled ("Vrom settings") != 0; ++wait)
-                juce::Thread::sleep (50);
-        }
-
-        EXPECT_EQ (x.findWindowTitled ("Vrom settings"), 0u) << "the box did not close";
+        // A box still fading in takes no click yet: it is clicked once it has settled.
+        settledPictureOf (x, box);
+        x.click (box, { boxSize.x / 2, boxSize.y - 24 });
+        EXPECT_TRUE (waitForWindowTitled (x, "Vrom settings", false)) << "the box did not close";
         output += closeAndReadOutput (x, child, window);
         EXPECT_TRUE (output.contains ("Vrom: could not read: " + settings.getFullPathName() + " (" + c.problem + ")")) << output;
 
@@ -706,10 +862,11 @@ TEST_F (StandaloneProgram, RestoresAChainModulatedFromEverySourceKindAndKeepsIt)
     const auto window = startProgram (program, child, x, output);
     ASSERT_NE (window, 0u) << "no window; output:\n" << output;
 
-    juce::Thread::sleep (1000);
+    settledPictureOf (x, window);
     XResizeWindow (x.display, window, 900, 640);
     XFlush (x.display);
-    juce::Thread::sleep (1000);
+    EXPECT_EQ (waitForSize (x, window, { 900, 640 }), juce::Point<int> (900, 640));
+    settledPictureOf (x, window);
 
     closeAndReadOutput (x, child, window);
 
@@ -725,25 +882,21 @@ TEST_F (StandaloneProgram, ASecondStartOpensTheEditorAtTheSizeItWasLeftAt)
     juce::String startOutput;
     const auto window = startProgram (program, first, x, startOutput);
     ASSERT_NE (window, 0u) << startOutput;
-    juce::Thread::sleep (1000);
+    settledPictureOf (x, window);
     const auto opened = x.sizeOf (window);
 
     // The user drags the window larger: the editor inside follows and keeps its size.
     XResizeWindow (x.display, window, (unsigned int) opened.x + 200, (unsigned int) opened.y + 100);
     XFlush (x.display);
-    juce::Point<int> resized;
-
-    for (int attempt = 0; attempt < 50 && (resized = x.sizeOf (window)) == opened; ++attempt)
-        juce::Thread::sleep (100);
-
+    const auto resized = waitForSize (x, window, opened + juce::Point<int> (200, 100));
     EXPECT_EQ (resized, opened + juce::Point<int> (200, 100));
-    juce::Thread::sleep (500);
+    settledPictureOf (x, window);
     closeAndReadOutput (x, first, window);
 
     juce::ChildProcess second;
     const auto reopened = startProgram (program, second, x, startOutput);
     ASSERT_NE (reopened, 0u) << startOutput;
-    juce::Thread::sleep (1000);
+    settledPictureOf (x, reopened);
     EXPECT_EQ (x.sizeOf (reopened), resized);
     closeAndReadOutput (x, second, reopened);
 }
@@ -782,7 +935,7 @@ TEST_F (StandaloneProgram, ABrowserColumnHiddenBeforeClosingStaysHiddenAfterTheN
     juce::ChildProcess second;
     const auto clicked = startProgram (program, second, x, output);
     ASSERT_NE (clicked, 0u) << "no window; output:\n" << output;
-    settledPictureOf (x, clicked);
+    const auto beforeClick = settledPictureOf (x, clicked);
 
     if (! x.click (clicked, browserButton))
     {
@@ -790,7 +943,7 @@ TEST_F (StandaloneProgram, ABrowserColumnHiddenBeforeClosingStaysHiddenAfterTheN
         GTEST_SKIP() << "the test display has no test extension";
     }
 
-    const auto withoutBrowser = settledPictureOf (x, clicked);
+    const auto withoutBrowser = pictureOnceChanged (x, clicked, beforeClick, column, 0.05);
     EXPECT_GT (differingFraction (withBrowser, withoutBrowser, column), 0.05) << "the column did not change";
     closeAndReadOutput (x, second, clicked);
 
@@ -974,9 +1127,8 @@ TEST_F (StandaloneProgram, AResultDraggedOntoAPadIsKeptAsThePadsSample)
 
     // Without a layer template the drop asks for one; a click away from the menu dismisses it,
     // and the new layer keeps the defaults.
-    juce::Thread::sleep (1000);
+    settledPictureOf (x, window);
     x.click (window, { picture.getWidth() - 200, picture.getHeight() - 20 });
-    juce::Thread::sleep (1000);
     const auto dropped = settledPictureOf (x, window);
     savePicture (dropped, "standalone-pad-drop");
 
@@ -1018,8 +1170,9 @@ TEST_F (StandaloneProgram, AClickOnAPadAndThenOnItsLayerShowsTheSoundsEditorWith
 
     // The wave shows where the dump of the same state has it, as it shows there.
     juce::Image picture;
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
 
-    for (int attempt = 0; attempt < 100; ++attempt)
+    while (juce::Time::getMillisecondCounter() < deadline)
     {
         juce::Thread::sleep (100);
         picture = x.capture (window);
@@ -1072,7 +1225,7 @@ namespace
                    && juce::Time::getMillisecondCounter() < deadline)
                 juce::Thread::sleep (100);
 
-            programId = findChildProcess (juce::File (TARQ_STANDALONE_PROGRAM));
+            programId = x.processOf (window);
             letTheProgramSettle();
 
             while (x.screenPositionOf (window) != juce::Point<int>() && juce::Time::getMillisecondCounter() < deadline)
@@ -1089,79 +1242,13 @@ namespace
                                                                [this] { letTheProgramSettle(); });
         }
 
-        /** What the system says of the program's main thread (its message loop): whether it sleeps,
-            and the CPU time it has had, in clock ticks. */
-        struct MainThread
-        {
-            bool asleep = false;
-            long long ticks = 0;
-        };
-
-        MainThread mainThread() const
-        {
-            std::ifstream stat ("/proc/" + std::to_string (programId) + "/stat");
-            std::string line;
-            std::getline (stat, line);
-            MainThread state;
-            const auto nameEnd = line.rfind (')');
-
-            if (programId == 0 || nameEnd == std::string::npos)
-                return state;
-
-            // After the name: the state, then fields 4 to 13, then the user and system times.
-            std::istringstream fields (line.substr (nameEnd + 1));
-            std::string runState;
-            fields >> runState;
-            std::string skipped;
-
-            for (int field = 4; field <= 13; ++field)
-                fields >> skipped;
-
-            long long user = 0, system = 0;
-            fields >> user >> system;
-            state.asleep = runState == "S";
-            state.ticks = user + system;
-            return state;
-        }
-
-        /** Waits until the program has taken in and shown what the server sent it: its message
-            loop sleeps and has used (almost) no CPU since the last look, and its picture of the
-            editor is the same as at that look, twice in a row. A fixed wait is too short on a
-            loaded machine, where the program may not have run at all yet. After a generous bound
-            the run goes on, and the comparisons with the twin tell what was missed. */
+        /** Waits until the program has taken in and shown what the server sent it (see
+            waitUntilQuiet), looking at its editor. After a generous bound the run goes on, and
+            the comparisons with the twin tell what was missed. */
         void letTheProgramSettle()
         {
             const auto area = juce::Rectangle<int> (currentEditorSize.x, currentEditorSize.y) + editorOrigin();
-            const auto deadline = juce::Time::getMillisecondCounter() + 30000;
-            auto picture = pixelsOf (area);
-            auto thread = mainThread();
-            int quietLooks = 0;
-
-            while (quietLooks < 2 && juce::Time::getMillisecondCounter() < deadline)
-            {
-                tarq::test::pumpMessages (60);
-                auto nextPicture = pixelsOf (area);
-                const auto nextThread = mainThread();
-                const auto quiet = nextThread.asleep && nextThread.ticks - thread.ticks <= 1 && nextPicture == picture;
-                quietLooks = quiet ? quietLooks + 1 : 0;
-                picture = std::move (nextPicture);
-                thread = nextThread;
-            }
-        }
-
-        /** The screen's pixels in the area as the server holds them, for comparing only. */
-        std::string pixelsOf (juce::Rectangle<int> area) const
-        {
-            XSync (x.display, False);
-            auto* image = XGetImage (x.display, DefaultRootWindow (x.display), area.getX(), area.getY(),
-                                     (unsigned int) area.getWidth(), (unsigned int) area.getHeight(), AllPlanes, ZPixmap);
-
-            if (image == nullptr)
-                return {};
-
-            std::string pixels (image->data, (size_t) (image->bytes_per_line * image->height));
-            XDestroyImage (image);
-            return pixels;
+            waitUntilQuiet (programId, [this, area] { return x.pixelsOf (area); }, [] { tarq::test::pumpMessages (60); }, 30000);
         }
 
         ~ProgramBesideTwin()
@@ -1182,12 +1269,13 @@ namespace
         void resizeEditor (juce::Point<int> size)
         {
             const auto window0 = windowSize();
-            XResizeWindow (x.display, window, (unsigned int) (window0.x + size.x - currentEditorSize.x),
-                           (unsigned int) (window0.y + size.y - currentEditorSize.y));
+            const auto wanted = window0 + size - currentEditorSize;
+            XResizeWindow (x.display, window, (unsigned int) wanted.x, (unsigned int) wanted.y);
             XFlush (x.display);
             currentEditorSize = size;
             twin->getEditor().setSize (size.x, size.y);
-            juce::Thread::sleep (800);
+            waitForSize (x, window, wanted);
+            letTheProgramSettle();
             tarq::test::pumpMessages (100);
         }
 
@@ -1480,22 +1568,6 @@ TEST_F (StandaloneProgram, EveryEffectOfTheFirstBusShowsItsEditorThroughRealEven
 
 namespace
 {
-    /** Waits (up to the bound) until a window of that title shows, or until none does. */
-    bool waitForWindowTitled (DisplayConnection& x, const juce::String& title, bool shown, int timeoutMs = 20000)
-    {
-        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-        while ((x.findWindowTitled (title) != 0) != shown)
-        {
-            if (juce::Time::getMillisecondCounter() > deadline)
-                return false;
-
-            juce::Thread::sleep (100);
-        }
-
-        return true;
-    }
-
     /** Starts the program with no settings kept, as on its first start; answers its window or 0. */
     Window startAfresh (const juce::File& program, juce::ChildProcess& child, DisplayConnection& x, juce::String& output)
     {
@@ -1538,7 +1610,7 @@ TEST_F (StandaloneProgram, SigtermAndSigintQuitAsTheQuitCommandDoesAndKeepTheSta
         juce::String output;
         const auto window = startAfresh (program, child, x, output);
         ASSERT_NE (window, 0u) << "no window; output:\n" << output;
-        juce::Thread::sleep (1000);
+        settledPictureOf (x, window);
 
         const auto pid = findChildProcess (program);
         ASSERT_NE (pid, 0);
@@ -1564,17 +1636,19 @@ TEST_F (StandaloneProgram, CtrlQQuitsAndKeepsTheStateRightAfterTheSaveDialogAndT
         juce::String output;
         const auto window = startAfresh (program, child, x, output);
         ASSERT_NE (window, 0u) << "no window; output:\n" << output;
-        juce::Thread::sleep (1500);
+        settledPictureOf (x, window);
 
         // A click on the help bar at the bottom gives the window the keyboard.
         const auto size = x.sizeOf (window);
         ASSERT_TRUE (x.click (window, { size.x / 2, size.y - 10 }));
+        settledPictureOf (x, window);
 
-        // The dialog opens with the key and closes with Escape.
+        // The dialog opens with the key and closes with Escape, once it has the keyboard.
         const auto opened = dialog.key == nullptr || (x.press (dialog.key, true) && waitForWindowTitled (x, dialog.title, true));
 
         if (opened && dialog.key != nullptr)
         {
+            settledPictureOf (x, x.findWindowTitled (dialog.title));
             ASSERT_TRUE (x.press ("Escape"));
             EXPECT_TRUE (waitForWindowTitled (x, dialog.title, false));
         }
@@ -1582,7 +1656,7 @@ TEST_F (StandaloneProgram, CtrlQQuitsAndKeepsTheStateRightAfterTheSaveDialogAndT
         // At once after it, Ctrl+Q quits (and keeps the state).
         ASSERT_TRUE (x.press ("q", true));
         EXPECT_TRUE (opened) << "no dialog titled \"" << dialog.title << "\" opened";
-        expectAnEndKeepingTheKit (program, child, output, factoryKit.folder.getChildFile ("kit"), 30000);
+        expectAnEndKeepingTheKit (program, child, output, factoryKit.folder.getChildFile ("kit"));
     }
 }
 

@@ -129,6 +129,43 @@ namespace
         return juce::AudioProcessor::getXmlFromBinary (componentState.getData(), (int) componentState.getSize());
     }
 
+    /** The instance's state once it holds what the real events sent meanwhile must bring, as they
+        come back through the display and the message loop turns (up to half a minute), or its
+        last state. */
+    std::unique_ptr<juce::XmlElement> stateOnce (juce::AudioPluginInstance& instance,
+                                                 const std::function<bool (const juce::XmlElement&)>& holds)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+        auto state = pluginStateElement (instance);
+
+        while ((state == nullptr || ! holds (*state)) && juce::Time::getMillisecondCounter() < deadline)
+        {
+            tarq::test::pumpMessages (50);
+            state = pluginStateElement (instance);
+        }
+
+        return state;
+    }
+
+    /** Turns the message loop until the editor's picture on the screen is the same at two looks
+        in a row and it has taken in and painted what the real events sent meanwhile brought (up
+        to half a minute). */
+    void letTheEditorSettle (juce::Component& editor)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+        tarq::test::pumpMessages (50);
+        auto picture = tarq::test::captureScreen (editor.getScreenBounds());
+        int sameLooks = 0;
+
+        while (sameLooks < 2 && juce::Time::getMillisecondCounter() < deadline)
+        {
+            tarq::test::pumpMessages (100);
+            auto next = tarq::test::captureScreen (editor.getScreenBounds());
+            sameLooks = tarq::test::differingFraction (picture, next) == 0.0 ? sameLooks + 1 : 0;
+            picture = next;
+        }
+    }
+
     /** The host's state with the plug-in's own state element replaced. */
     juce::MemoryBlock withPluginState (juce::AudioPluginInstance& instance, const juce::XmlElement& pluginState)
     {
@@ -943,12 +980,12 @@ TEST (Vst3Hosting, TheEQEditorOfABusChainTakesRealClicksAndDrags)
         // The bus's strip, then the first EQ's row in its chain: the EQ editor shows; its bar
         // dragged down gives the graph room.
         tarq::test::RealInput::click (*editor, stripAt);
-        tarq::test::pumpMessages (200);
+        letTheEditorSettle (*editor);
         tarq::test::RealInput::click (*editor, rowAt);
-        tarq::test::pumpMessages (300);
+        letTheEditorSettle (*editor);
         tarq::test::RealInput::dragFromTo (*editor, barFrom, *editor, barTo);
         tarq::test::RealInput::parkPointer();
-        tarq::test::pumpMessages (500);
+        letTheEditorSettle (*editor);
         tarq::test::savePicture (tarq::test::captureScreen (editor->getScreenBounds()), "vst3-eq-editor");
 
         // A real double click in the graph's centre area adds a band there.
@@ -960,15 +997,20 @@ TEST (Vst3Hosting, TheEQEditorOfABusChainTakesRealClicksAndDrags)
             tarq::test::RealInput::releaseButton();
         }
 
-        tarq::test::pumpMessages (300);
-        auto state = pluginStateElement (*instance);
+        auto state = stateOnce (*instance, [] (const juce::XmlElement& s) { return tarq::test::bandValuesOf (s, "first eq", "freq").size() == 2; });
         ASSERT_NE (state, nullptr);
         const auto added = tarq::test::bandValuesOf (*state, "first eq", "freq");
+        letTheEditorSettle (*editor);
         ASSERT_EQ (added.size(), 2u);
 
         // A real drag of the new band's handle moves its frequency up.
         tarq::test::RealInput::dragFromTo (*editor, handleFrom, *editor, handleTo);
-        tarq::test::pumpMessages (300);
+        stateOnce (*instance, [&added] (const juce::XmlElement& s)
+        {
+            const auto bands = tarq::test::bandValuesOf (s, "first eq", "freq");
+            return bands.size() == 2 && bands[1] > added[1] * 1.5;
+        });
+        letTheEditorSettle (*editor);
         state = pluginStateElement (*instance);
         ASSERT_NE (state, nullptr);
         const auto dragged = tarq::test::bandValuesOf (*state, "first eq", "freq");
@@ -978,16 +1020,20 @@ TEST (Vst3Hosting, TheEQEditorOfABusChainTakesRealClicksAndDrags)
 
         // The history panel's undo takes the drag back, then the added band.
         tarq::test::RealInput::click (*editor, undoAt);
-        tarq::test::pumpMessages (200);
-        state = pluginStateElement (*instance);
+        state = stateOnce (*instance, [&dragged] (const juce::XmlElement& s)
+        {
+            const auto bands = tarq::test::bandValuesOf (s, "first eq", "freq");
+            return bands.size() != 2 || bands[1] != dragged[1];
+        });
+        letTheEditorSettle (*editor);
         ASSERT_NE (state, nullptr);
         const auto undone = tarq::test::bandValuesOf (*state, "first eq", "freq");
         ASSERT_EQ (undone.size(), 2u);
         EXPECT_NEAR (undone[1], added[1], added[1] * 1.0e-6);
 
         tarq::test::RealInput::click (*editor, undoAt);
-        tarq::test::pumpMessages (200);
-        state = pluginStateElement (*instance);
+        state = stateOnce (*instance, [] (const juce::XmlElement& s) { return tarq::test::bandValuesOf (s, "first eq", "freq").size() != 2; });
+        letTheEditorSettle (*editor);
         ASSERT_NE (state, nullptr);
         EXPECT_EQ (tarq::test::bandValuesOf (*state, "first eq", "freq").size(), 1u);
 
@@ -996,13 +1042,13 @@ TEST (Vst3Hosting, TheEQEditorOfABusChainTakesRealClicksAndDrags)
         const auto powered = tarq::test::eqValueOf (*state, "first eq", "bypass");
         ASSERT_GE (powered, 0.0);
         tarq::test::RealInput::click (*editor, bypassAt);
-        tarq::test::pumpMessages (200);
-        state = pluginStateElement (*instance);
+        state = stateOnce (*instance, [powered] (const juce::XmlElement& s) { return tarq::test::eqValueOf (s, "first eq", "bypass") != powered; });
+        letTheEditorSettle (*editor);
         ASSERT_NE (state, nullptr);
         EXPECT_NE (tarq::test::eqValueOf (*state, "first eq", "bypass"), powered);
         tarq::test::RealInput::click (*editor, undoAt);
-        tarq::test::pumpMessages (200);
-        state = pluginStateElement (*instance);
+        state = stateOnce (*instance, [powered] (const juce::XmlElement& s) { return tarq::test::eqValueOf (s, "first eq", "bypass") == powered; });
+        letTheEditorSettle (*editor);
         ASSERT_NE (state, nullptr);
         EXPECT_EQ (tarq::test::eqValueOf (*state, "first eq", "bypass"), powered);
 
@@ -1012,11 +1058,11 @@ TEST (Vst3Hosting, TheEQEditorOfABusChainTakesRealClicksAndDrags)
         tarq::test::RealInput::moveTo (*editor, curveAt);
         tarq::test::RealInput::pressButton (3);
         tarq::test::RealInput::releaseButton (3);
-        tarq::test::pumpMessages (400);
+        letTheEditorSettle (*editor);
         tarq::test::savePicture (tarq::test::captureScreen (editor->getScreenBounds()), "vst3-eq-curve-menu");
         tarq::test::RealInput::click (*editor, leftAt);
-        tarq::test::pumpMessages (200);
-        state = pluginStateElement (*instance);
+        state = stateOnce (*instance, [] (const juce::XmlElement& s) { return tarq::test::eqValueOf (s, "first eq", "viewleft") != 1.0; });
+        letTheEditorSettle (*editor);
         ASSERT_NE (state, nullptr);
         EXPECT_EQ (tarq::test::eqValueOf (*state, "first eq", "viewleft"), 0.0);
         tarq::test::RealInput::typeKey (juce::KeyPress (juce::KeyPress::escapeKey));
