@@ -9,8 +9,18 @@
 #include "Tarqlib/sampler/PadGrid.h"
 #include "Tarqlib/library/gui/TagomatGUI.h"
 
+#include <cmath>
+
 namespace vrom
 {
+
+namespace
+{
+    // The browser's width, in rows, with the factory's seven kinds of items.
+    constexpr int usualBrowserRows = 14;
+    // The right column's smallest share of the width.
+    constexpr double rightColumnMinimum = 0.2;
+}
 
 //==============================================================================
 Vrom3ColLayout::Vrom3ColLayout (InstrumentControls& shown)
@@ -59,7 +69,7 @@ Vrom3ColLayout::Vrom3ColLayout (InstrumentControls& shown)
     // A browser without a library (it has gone) keeps the width it would have with the factory's
     // seven kinds of items, so the other columns do not jump.
     const int row = tarq::gui::TobbelLook::getInstance()->rowHeight;
-    const auto w = (double) (browser->getPreferredWidth() > 0 ? browser->getPreferredWidth() : 14 * row);
+    const auto w = (double) (browser->getPreferredWidth() > 0 ? browser->getPreferredWidth() : usualBrowserRows * row);
     const auto h = 8.0 * row;
     browserColumn = browser.get();
     middleBar = middle.get();
@@ -68,7 +78,7 @@ Vrom3ColLayout::Vrom3ColLayout (InstrumentControls& shown)
     // The middle column takes what the others leave, so the layout always fills its width.
     addComponent (std::move (browser), w, w, w, false, true);
     addComponent (std::move (middle), -0.2, -0.8, 2.0 * h, true, true);
-    addComponent (std::move (right), -0.2, -0.8, 1.5 * h, false, true);
+    addComponent (std::move (right), -rightColumnMinimum, -0.8, 1.5 * h, false, true);
 
     changeListenerCallback (nullptr);
 }
@@ -88,6 +98,39 @@ int Vrom3ColLayout::getMinimumMiddleHeight (int padRows)
 {
     auto* look = tarq::gui::TobbelLook::getInstance();
     return look->rowHeight + look->gap + tarq::editors::PadGridGUI::getMinimumHeightFor (padRows);
+}
+
+int Vrom3ColLayout::getMinimumWidth (int padColumns)
+{
+    auto* look = tarq::gui::TobbelLook::getInstance();
+    const auto besideRight = usualBrowserRows * look->rowHeight + 2 * look->gap
+                           + tarq::editors::PadGridGUI::getMinimumWidthFor (padColumns);
+    return (int) std::ceil (besideRight / (1.0 - rightColumnMinimum));
+}
+
+void Vrom3ColLayout::keepPadsWide()
+{
+    auto* grid = padGridView.getComponent();
+    auto* middle = middleBar.getComponent();
+
+    if (grid == nullptr || middle == nullptr || getNumRows() < 3 || getWidth() < 1)
+        return;
+
+    auto* browser = browserColumn.getComponent();
+    const auto gap = tarq::gui::TobbelLook::getInstance()->gap;
+    const auto browserWidth = browser != nullptr && browser->isVisible() ? browser->getWidth() + gap : 0;
+    const auto room = getWidth() - browserWidth - gap - grid->getMinimumWidth();
+    const auto smallest = rightColumnMinimum * getWidth();
+
+    // As wide as the user likes up to what the pads leave, never below its own minimum.
+    const auto maximum = room >= 0.8 * getWidth() ? -0.8 : (double) juce::jmax ((int) std::ceil (smallest), room);
+    auto* rightRow = getRow (2);
+
+    if (rightRow->maximum == maximum)
+        return;
+
+    rightRow->maximum = maximum;
+    rebuildLayout();
 }
 
 void Vrom3ColLayout::keepPadsReadable()
@@ -117,6 +160,7 @@ void Vrom3ColLayout::keepPadsReadable()
 void Vrom3ColLayout::resized()
 {
     SimpleStrecher::resized();
+    keepPadsWide();
     keepPadsReadable();
 
     if (resizeBorder != nullptr)
@@ -127,6 +171,7 @@ void Vrom3ColLayout::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     if (source != nullptr && source == static_cast<juce::ChangeBroadcaster*> (padGrid.get()))
     {
+        keepPadsWide();
         keepPadsReadable();
         return;
     }

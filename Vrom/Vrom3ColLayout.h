@@ -18,7 +18,8 @@ namespace vrom
     fills the width it is given: hiding the browser gives its space to the middle column. The
     panes keep their sizes in the UI state. The context editor gives way to the pad grid down
     to one row, so that the pads keep the height their layout needs (PadGUI) whatever editor
-    the area showed. [message thread]
+    the area showed, and the right column leaves the middle column the width its pads need.
+    [message thread]
 */
 class Vrom3ColLayout : public tarq::gui::SimpleStrecher,
                        public juce::ChangeListener
@@ -37,12 +38,19 @@ public:
         grid of that many rows at its minimum height. */
     static int getMinimumMiddleHeight (int padRows);
 
+    /** The width at which the middle column holds a pad grid of that many columns at its
+        minimum width beside a browser of its usual width and the right column at its smallest. */
+    static int getMinimumWidth (int padColumns);
+
     void resized() override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
 private:
     /** Makes the pad grid's pane at least as high as its pads need, as far as the column allows. */
     void keepPadsReadable();
+
+    /** Keeps the right column from taking the width that the pad grid's columns need. */
+    void keepPadsWide();
 
     juce::WeakReference<InstrumentControls> instrument;
     juce::Component::SafePointer<tarq::library::TagomatGUI> browserColumn;

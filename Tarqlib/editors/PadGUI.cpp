@@ -198,36 +198,87 @@ void PadGUI::mouseUp (const juce::MouseEvent& e)
         getSelection().sendChangeMessage();
 }
 
-int PadGUI::getMinimumWidth()
+namespace
+{
+    // The compact layout's margin and the space between its rows.
+    constexpr int compactMargin = 3;
+    constexpr int compactSpacing = 2;
+    constexpr int minimumLightHeight = 4;
+}
+
+int PadGUI::getCompactBelowWidth()
 {
     // Four controls side by side within the margins of 12, the name as wide as a button.
     const int h = gui::TobbelLook::getInstance()->rowHeight;
     return 4 * h + 24 + 3 * gui::TobbelLook::getInstance()->gap;
 }
 
+int PadGUI::getMinimumWidth()
+{
+    // Two columns of buttons with the name above them, about six characters wide.
+    const int h = gui::TobbelLook::getInstance()->rowHeight;
+    return 2 * h + 2 * compactMargin + h / 2;
+}
+
 int PadGUI::getMinimumHeight()
 {
-    // The light starts 10 below the top row and ends as far above the bottom row.
-    constexpr int minimumLightHeight = 4;
     const int h = gui::TobbelLook::getInstance()->rowHeight;
-    return 2 * (12 + h + 10) + minimumLightHeight;
+
+    // The light starts 10 below the top row and ends as far above the bottom row.
+    const int wide = 2 * (12 + h + 10) + minimumLightHeight;
+    // The name, the light, and three rows of buttons and controls.
+    const int compact = 2 * compactMargin + 4 * h + 4 * compactSpacing + minimumLightHeight;
+    return juce::jmax (wide, compact);
+}
+
+juce::Rectangle<int> PadGUI::getControlBounds (int index) const
+{
+    const int h = gui::TobbelLook::getInstance()->rowHeight;
+    const int w = getWidth();
+
+    if (isCompact())
+    {
+        const int x = (index % 2 == 0) ? compactMargin : w - compactMargin - h;
+        const int rowsUp = index < 2 ? 2 : 1;
+        return { x, getHeight() - compactMargin - rowsUp * h - (rowsUp - 1) * compactSpacing, h, h };
+    }
+
+    const int step = (w - 4 * h - 24) / 3 + h;
+    return { 12 + index * step, getHeight() - h - 12, h, h };
 }
 
 void PadGUI::resized()
 {
     const int h = gui::TobbelLook::getInstance()->rowHeight;
     const int w = getWidth();
-    const int labelWidth = w - 2 * h - 24;
 
-    getMuteButton().setBounds (12, 12, h, h);
+    if (isCompact())
+    {
+        const int buttonsY = getHeight() - compactMargin - 3 * h - 2 * compactSpacing;
+        getMuteButton().setBounds (compactMargin, buttonsY, h, h);
+        getSoloButton().setBounds (w - compactMargin - h, buttonsY, h, h);
 
-    if (auto* label = getNameLabel())
-        label->setBounds (12 + h, 12, juce::jmax (0, labelWidth), h);
+        if (auto* label = getNameLabel())
+            label->setBounds (compactMargin, compactMargin, juce::jmax (0, w - 2 * compactMargin), h);
 
-    getSoloButton().setBounds (12 + h + juce::jmax (0, labelWidth), 12, h, h);
+        const int lightY = compactMargin + h + compactSpacing;
+        light.setBounds (compactMargin, lightY, juce::jmax (0, w - 2 * compactMargin),
+                         juce::jmax (buttonsY - compactSpacing - lightY, minimumLightHeight));
+    }
+    else
+    {
+        const int labelWidth = w - 2 * h - 24;
 
-    const int y = 12 + h + 10;
-    light.setBounds (10, y, juce::jmax (0, w - 20), juce::jmax (getHeight() - 2 * y, 5));
+        getMuteButton().setBounds (12, 12, h, h);
+
+        if (auto* label = getNameLabel())
+            label->setBounds (12 + h, 12, juce::jmax (0, labelWidth), h);
+
+        getSoloButton().setBounds (12 + h + juce::jmax (0, labelWidth), 12, h, h);
+
+        const int y = 12 + h + 10;
+        light.setBounds (10, y, juce::jmax (0, w - 20), juce::jmax (getHeight() - 2 * y, 5));
+    }
 
     if (dropAreas.size() == 2)
     {

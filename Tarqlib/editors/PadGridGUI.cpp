@@ -52,9 +52,9 @@ namespace
     }
 }
 
-int PadGridGUI::getMinimumWidth() const
+int PadGridGUI::getMinimumWidthFor (int columns)
 {
-    return 2 + getColumns() * (PadGUI::getMinimumWidth() + 2);
+    return 2 + columns * (PadGUI::getMinimumWidth() + 2);
 }
 
 int PadGridGUI::getMinimumHeightFor (int rows)

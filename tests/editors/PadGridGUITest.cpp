@@ -175,14 +175,24 @@ TEST (PadGUI, ThePadViewsLayout)
     GridRig rig;
     auto& v = rig.padView (0, 0);
     const int h = 24;
+    using R = juce::Rectangle<int>;
 
-    struct Case { int w, hgt; juce::Rectangle<int> mute, label, solo, light; int controlY; int xs[4]; };
+    // From the width of the four controls in a row down, a pad is compact: its name has the top
+    // row, the light lies below it, mute and solo and the controls stand in two columns.
+    struct Case { int w, hgt; bool compact; R mute, label, solo, light; R controls[4]; };
 
-    for (auto c : { Case { 180, 140, { 12, 12, h, h }, { 36, 12, 108, h }, { 144, 12, h, h }, { 10, 46, 160, 48 }, 104, { 12, 56, 100, 144 } },
-                    Case { 98, 73, { 12, 12, h, h }, { 36, 12, 26, h }, { 62, 12, h, h }, { 10, 46, 78, 5 }, 37, { 12, 29, 46, 63 } } })
+    for (auto c : { Case { 180, 140, false, { 12, 12, h, h }, { 36, 12, 108, h }, { 144, 12, h, h }, { 10, 46, 160, 48 },
+                           { { 12, 104, h, h }, { 56, 104, h, h }, { 100, 104, h, h }, { 144, 104, h, h } } },
+                    Case { 138, 120, false, { 12, 12, h, h }, { 36, 12, 66, h }, { 102, 12, h, h }, { 10, 46, 118, 28 },
+                           { { 12, 84, h, h }, { 42, 84, h, h }, { 72, 84, h, h }, { 102, 84, h, h } } },
+                    Case { 98, 114, true, { 3, 35, h, h }, { 3, 3, 92, h }, { 71, 35, h, h }, { 3, 29, 92, 4 },
+                           { { 3, 61, h, h }, { 71, 61, h, h }, { 3, 87, h, h }, { 71, 87, h, h } } },
+                    Case { 66, 130, true, { 3, 51, h, h }, { 3, 3, 60, h }, { 39, 51, h, h }, { 3, 29, 60, 20 },
+                           { { 3, 77, h, h }, { 39, 77, h, h }, { 3, 103, h, h }, { 39, 103, h, h } } } })
     {
         SCOPED_TRACE (c.w);
         v.setSize (c.w, c.hgt);
+        EXPECT_EQ (v.isCompact(), c.compact);
         EXPECT_EQ (v.getMuteButton().getBounds(), c.mute);
         EXPECT_EQ (v.getNameLabel()->getBounds(), c.label);
         EXPECT_EQ (v.getSoloButton().getBounds(), c.solo);
@@ -190,8 +200,13 @@ TEST (PadGUI, ThePadViewsLayout)
         ASSERT_EQ (v.getNumControls(), 4);
 
         for (int i = 0; i < 4; ++i)
-            EXPECT_EQ (v.getControl (i)->getBounds(), juce::Rectangle<int> (c.xs[i], c.controlY, h, h));
+            EXPECT_EQ (v.getControl (i)->getBounds(), c.controls[i]) << i;
     }
+
+    // The smallest pad is the compact one at its minimum size.
+    EXPECT_EQ (PadGUI::getMinimumWidth(), 66);
+    EXPECT_EQ (PadGUI::getMinimumHeight(), 114);
+    EXPECT_EQ (PadGUI::getCompactBelowWidth(), 138);
 }
 
 //==============================================================================
@@ -241,14 +256,15 @@ TEST (PadGUI, NoNoteWithoutAKeyOnAControlOrForARightPress)
     EXPECT_TRUE (rig.takeNotes().empty() || ! rig.takeNotes().front().on);
 
     // A right click without movement: the menu, no note at all.
-    SyntheticInput::click (v, { 50.0f, 4.0f }, juce::ModifierKeys::rightButtonModifier);
+    // Presses at y 1 fall on the pad itself, above its name, in either layout.
+    SyntheticInput::click (v, { 50.0f, 1.0f }, juce::ModifierKeys::rightButtonModifier);
     rig.choices.deliverPendingAnswers();
     EXPECT_TRUE (rig.takeNotes().empty());
     EXPECT_EQ (rig.choices.getRequests().size(), 1u);
 
     // A right drag ends with a note-off, as a left click does, and opens no pad menu (the pad
     // may ask what to do with the drop of itself).
-    SyntheticInput::dragFromTo (v, { 50.0f, 4.0f }, { 60.0f, 4.0f }, juce::ModifierKeys::rightButtonModifier);
+    SyntheticInput::dragFromTo (v, { 50.0f, 1.0f }, { 60.0f, 1.0f }, juce::ModifierKeys::rightButtonModifier);
     rig.choices.deliverPendingAnswers();
     auto notes = rig.takeNotes();
     ASSERT_EQ (notes.size(), 1u);
@@ -259,7 +275,7 @@ TEST (PadGUI, NoNoteWithoutAKeyOnAControlOrForARightPress)
 
     // Without a key nothing plays.
     rig.pad (1, 0).setKey (-1);
-    SyntheticInput::click (v, { 50.0f, 4.0f });
+    SyntheticInput::click (v, { 50.0f, 1.0f });
     EXPECT_TRUE (rig.takeNotes().empty());
 }
 
@@ -269,9 +285,9 @@ TEST (PadGUI, TheHeldKeyEndsWhenTheKeyChangedOrTheViewWent)
 
     {
         auto& v = rig.padView (0, 1);
-        SyntheticInput::press (v, { 50.0f, 4.0f });
+        SyntheticInput::press (v, { 50.0f, 1.0f });
         rig.pad (0, 1).setKey (60);
-        SyntheticInput::release (v, { 50.0f, 4.0f });
+        SyntheticInput::release (v, { 50.0f, 1.0f });
         const auto notes = rig.takeNotes();
         ASSERT_EQ (notes.size(), 2u);
         EXPECT_EQ (notes[0].key, 37);
@@ -281,7 +297,7 @@ TEST (PadGUI, TheHeldKeyEndsWhenTheKeyChangedOrTheViewWent)
 
     // The grid rebuilds while the mouse is held: the view's end sends the note-off.
     auto& v = rig.padView (2, 0);
-    SyntheticInput::press (v, { 50.0f, 4.0f });
+    SyntheticInput::press (v, { 50.0f, 1.0f });
     rig.grid().setSize (8, 4);
     test::pumpMessages();
     const auto notes = rig.takeNotes();
@@ -339,13 +355,13 @@ TEST (PadGUI, ShiftAddsTheRectangleFromTheLastSelectedPad)
 
     // Empty selection: Shift adds nothing.
     selection.deselectAll();
-    SyntheticInput::click (rig.padView (3, 2), { 50.0f, 4.0f }, juce::ModifierKeys::shiftModifier);
+    SyntheticInput::click (rig.padView (3, 2), { 50.0f, 1.0f }, juce::ModifierKeys::shiftModifier);
     EXPECT_EQ (selection.getNumSelected(), 0);
 
     selection.selectOnly (&rig.pad (1, 1));
     test::pumpMessages();
     test::ChangeCounter changes (selection);
-    SyntheticInput::click (rig.padView (3, 2), { 50.0f, 4.0f }, juce::ModifierKeys::shiftModifier);
+    SyntheticInput::click (rig.padView (3, 2), { 50.0f, 1.0f }, juce::ModifierKeys::shiftModifier);
     EXPECT_EQ (selection.getNumSelected(), 6);
 
     for (int c = 1; c <= 3; ++c)

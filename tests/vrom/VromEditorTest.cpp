@@ -456,6 +456,88 @@ TEST (VromStandaloneEditor, AtTheMinimumSizeTheContextAreaGivesWayToThePads)
     test::clearDataFolders();
 }
 
+namespace
+{
+    /** Checks that every pad view of the grid keeps its name about six characters wide, its
+        buttons and controls off the name and apart, and a light of its own. */
+    void expectReadablePads (tarq::editors::PadGridGUI& grid)
+    {
+        for (int c = 0; c < grid.getColumns(); ++c)
+            for (int r = 0; r < grid.getRows(); ++r)
+            {
+                SCOPED_TRACE (juce::String (c) + ", " + juce::String (r));
+                auto* view = dynamic_cast<vrom::VromPadGUI*> (grid.getPadView (c, r));
+                ASSERT_NE (view, nullptr);
+                auto* label = view->getNameLabel();
+                ASSERT_NE (label, nullptr);
+                EXPECT_GE (view->getWidth(), tarq::editors::PadGUI::getMinimumWidth());
+                EXPECT_GE ((float) label->getWidth() - label->getBorderSize().getLeftAndRight(),
+                           label->getFont().getStringWidthFloat ("000000"));
+
+                juce::Array<juce::Component*> buttons { &view->getMuteButton(), &view->getSoloButton() };
+
+                for (int i = 0; i < view->getNumControls(); ++i)
+                    if (auto* control = view->getControl (i))
+                        buttons.add (control);
+
+                EXPECT_EQ (buttons.size(), 6);
+
+                for (int i = 0; i < buttons.size(); ++i)
+                {
+                    EXPECT_TRUE (view->getLocalBounds().contains (buttons[i]->getBounds())) << i;
+                    EXPECT_FALSE (buttons[i]->getBounds().intersects (label->getBounds())) << i;
+                    EXPECT_FALSE (buttons[i]->getBounds().intersects (view->getLight().getBounds())) << i;
+
+                    for (int j = i + 1; j < buttons.size(); ++j)
+                        EXPECT_FALSE (buttons[i]->getBounds().intersects (buttons[j]->getBounds())) << i << " and " << j;
+                }
+
+                EXPECT_GE (view->getLight().getHeight(), 4);
+                EXPECT_FALSE (view->getLight().getBounds().intersects (label->getBounds()));
+            }
+    }
+}
+
+TEST (VromStandaloneEditor, AtTheMinimumWidthEveryPadKeepsItsNameButtonsAndLightApart)
+{
+    test::clearDataFolders();
+    {
+        OpenInstrumentEditor open;
+        ASSERT_TRUE (open.isComplete());
+        auto& [instrument, editor, main, grid] = open;
+
+        editor->setSize (1, 1);
+        test::pumpMessages (100);
+        EXPECT_EQ (editor->getWidth(), 900);
+        EXPECT_EQ (grid->getColumns(), 4);
+        EXPECT_GE (grid->getWidth(), grid->getMinimumWidth());
+        expectReadablePads (*grid);
+        test::Snapshots::savePng (*editor, "vrom-editor-minimum-width");
+
+        // The right column, dragged as wide as its bar goes, leaves the pads their width.
+        auto* bar = main->getBar (main->getNumBars() - 1);
+        ASSERT_NE (bar, nullptr);
+        const auto from = bar->getLocalBounds().getCentre();
+        test::SyntheticInput::dragFromTo (*bar, from.toFloat(), from.toFloat() - juce::Point<float> (600.0f, 0.0f));
+        test::pumpMessages (50);
+        EXPECT_GE (grid->getWidth(), grid->getMinimumWidth());
+        expectReadablePads (*grid);
+        test::Snapshots::savePng (*editor, "vrom-editor-minimum-width-wide-right-column");
+
+        // A grid of more columns raises the editor's minimum width with it.
+        instrument.product->getPadGrid().setSize (8, 4);
+        test::pumpMessages (100);
+        editor->setSize (1, 1);
+        test::pumpMessages (100);
+        EXPECT_EQ (grid->getColumns(), 8);
+        EXPECT_GT (editor->getWidth(), 900);
+        EXPECT_GE (grid->getWidth(), grid->getMinimumWidth());
+        expectReadablePads (*grid);
+        test::Snapshots::savePng (*editor, "vrom-editor-minimum-width-8-columns");
+    }
+    test::clearDataFolders();
+}
+
 TEST (VromStandaloneEditor, ControlsNameTheirParameterInTheHelpBarUntilTheMouseLeaves)
 {
     test::clearDataFolders();
