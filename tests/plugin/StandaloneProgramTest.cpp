@@ -82,39 +82,7 @@ namespace
             program also keeps a tiny helper window). */
         Window findWindow (const juce::String& className) const
         {
-            Window root = DefaultRootWindow (display), parent = 0, *children = nullptr;
-            unsigned int count = 0;
-            Window found = 0;
-            int foundArea = 100;
-
-            if (XQueryTree (display, root, &root, &parent, &children, &count) == 0)
-                return 0;
-
-            for (unsigned int i = 0; i < count; ++i)
-            {
-                XWindowAttributes attributes;
-                XClassHint hint {};
-
-                if (XGetWindowAttributes (display, children[i], &attributes) != 0
-                    && attributes.map_state == IsViewable
-                    && XGetClassHint (display, children[i], &hint) != 0)
-                {
-                    if (hint.res_class != nullptr && className == hint.res_class
-                        && attributes.width * attributes.height > foundArea)
-                    {
-                        found = children[i];
-                        foundArea = attributes.width * attributes.height;
-                    }
-
-                    XFree (hint.res_name);
-                    XFree (hint.res_class);
-                }
-            }
-
-            if (children != nullptr)
-                XFree (children);
-
-            return found;
+            return findWindowBesides (className, {});
         }
 
         /** The window's title. */
@@ -162,7 +130,8 @@ namespace
         }
 
         /** The largest window of the program with this class name that shows and is none of
-            those given (a menu or dialog it opened), or 0. */
+            those given (a menu or dialog it opened), or 0 (the program also keeps a tiny helper
+            window, which is never answered). */
         Window findWindowBesides (const juce::String& className, std::initializer_list<Window> known) const
         {
             Window root = DefaultRootWindow (display), parent = 0, *children = nullptr;
