@@ -20,6 +20,9 @@ namespace
     constexpr int usualBrowserRows = 14;
     // The right column's smallest share of the width.
     constexpr double rightColumnMinimum = 0.2;
+    // The share it keeps as the width changes is a little more than its minimum: the minimum
+    // width leaves it a quarter.
+    constexpr double rightColumnShare = 0.25;
 }
 
 //==============================================================================
@@ -105,32 +108,7 @@ int Vrom3ColLayout::getMinimumWidth (int padColumns)
     auto* look = tarq::gui::TobbelLook::getInstance();
     const auto besideRight = usualBrowserRows * look->rowHeight + 2 * look->gap
                            + tarq::editors::PadGridGUI::getMinimumWidthFor (padColumns);
-    return (int) std::ceil (besideRight / (1.0 - rightColumnMinimum));
-}
-
-void Vrom3ColLayout::keepPadsWide()
-{
-    auto* grid = padGridView.getComponent();
-    auto* middle = middleBar.getComponent();
-
-    if (grid == nullptr || middle == nullptr || getNumRows() < 3 || getWidth() < 1)
-        return;
-
-    auto* browser = browserColumn.getComponent();
-    const auto gap = tarq::gui::TobbelLook::getInstance()->gap;
-    const auto browserWidth = browser != nullptr && browser->isVisible() ? browser->getWidth() + gap : 0;
-    const auto room = getWidth() - browserWidth - gap - grid->getMinimumWidth();
-    const auto smallest = rightColumnMinimum * getWidth();
-
-    // As wide as the user likes up to what the pads leave, never below its own minimum.
-    const auto maximum = room >= 0.8 * getWidth() ? -0.8 : (double) juce::jmax ((int) std::ceil (smallest), room);
-    auto* rightRow = getRow (2);
-
-    if (rightRow->maximum == maximum)
-        return;
-
-    rightRow->maximum = maximum;
-    rebuildLayout();
+    return (int) std::ceil (besideRight / (1.0 - rightColumnShare));
 }
 
 void Vrom3ColLayout::keepPadsReadable()
@@ -160,7 +138,6 @@ void Vrom3ColLayout::keepPadsReadable()
 void Vrom3ColLayout::resized()
 {
     SimpleStrecher::resized();
-    keepPadsWide();
     keepPadsReadable();
 
     if (resizeBorder != nullptr)
@@ -171,7 +148,6 @@ void Vrom3ColLayout::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     if (source != nullptr && source == static_cast<juce::ChangeBroadcaster*> (padGrid.get()))
     {
-        keepPadsWide();
         keepPadsReadable();
         return;
     }

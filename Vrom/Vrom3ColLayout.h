@@ -18,8 +18,7 @@ namespace vrom
     fills the width it is given: hiding the browser gives its space to the middle column. The
     panes keep their sizes in the UI state. The context editor gives way to the pad grid down
     to one row, so that the pads keep the height their layout needs (PadGUI) whatever editor
-    the area showed, and the right column leaves the middle column the width its pads need.
-    [message thread]
+    the area showed. [message thread]
 */
 class Vrom3ColLayout : public tarq::gui::SimpleStrecher,
                        public juce::ChangeListener
@@ -39,7 +38,7 @@ public:
     static int getMinimumMiddleHeight (int padRows);
 
     /** The width at which the middle column holds a pad grid of that many columns at its
-        minimum width beside a browser of its usual width and the right column at its smallest. */
+        minimum width beside a browser of its usual width and the right column at its usual share. */
     static int getMinimumWidth (int padColumns);
 
     void resized() override;
@@ -48,9 +47,6 @@ public:
 private:
     /** Makes the pad grid's pane at least as high as its pads need, as far as the column allows. */
     void keepPadsReadable();
-
-    /** Keeps the right column from taking the width that the pad grid's columns need. */
-    void keepPadsWide();
 
     juce::WeakReference<InstrumentControls> instrument;
     juce::Component::SafePointer<tarq::library::TagomatGUI> browserColumn;

@@ -231,6 +231,11 @@ int PadGUI::getMinimumHeight()
     return juce::jmax (wide, compact);
 }
 
+bool PadGUI::isCompact() const noexcept
+{
+    return getWidth() < getCompactBelowWidth() && getHeight() >= getMinimumHeight();
+}
+
 juce::Rectangle<int> PadGUI::getControlBounds (int index) const
 {
     const int h = gui::TobbelLook::getInstance()->rowHeight;

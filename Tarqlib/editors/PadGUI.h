@@ -67,11 +67,12 @@ public:
     static int getMinimumWidth();
     static int getMinimumHeight();
 
-    /** Below this width the view is compact: the name takes the whole top row, the mute and solo
-        buttons and the four controls stand in two columns at the bottom, the light between. At
-        this width and above, the buttons flank the name and the controls share the bottom row. */
+    /** Below this width a view of at least the minimum height is compact: the name takes the
+        whole top row, the mute and solo buttons and the four controls stand in two columns at
+        the bottom, the light between. Otherwise the buttons flank the name and the controls
+        share the bottom row. */
     static int getCompactBelowWidth();
-    bool isCompact() const noexcept                             { return getWidth() < getCompactBelowWidth(); }
+    bool isCompact() const noexcept;
 
     /** Where control 0 to 3 (of those a derived view adds) stands in the current layout. */
     juce::Rectangle<int> getControlBounds (int index) const;

@@ -177,8 +177,9 @@ TEST (PadGUI, ThePadViewsLayout)
     const int h = 24;
     using R = juce::Rectangle<int>;
 
-    // From the width of the four controls in a row down, a pad is compact: its name has the top
-    // row, the light lies below it, mute and solo and the controls stand in two columns.
+    // Below the width of the four controls in a row, a pad of its minimum height is compact: its
+    // name has the top row, the light lies below it, mute and solo and the controls stand in two
+    // columns. One too short for that keeps the row layout.
     struct Case { int w, hgt; bool compact; R mute, label, solo, light; R controls[4]; };
 
     for (auto c : { Case { 180, 140, false, { 12, 12, h, h }, { 36, 12, 108, h }, { 144, 12, h, h }, { 10, 46, 160, 48 },
@@ -187,6 +188,8 @@ TEST (PadGUI, ThePadViewsLayout)
                            { { 12, 84, h, h }, { 42, 84, h, h }, { 72, 84, h, h }, { 102, 84, h, h } } },
                     Case { 98, 114, true, { 3, 35, h, h }, { 3, 3, 92, h }, { 71, 35, h, h }, { 3, 29, 92, 4 },
                            { { 3, 61, h, h }, { 71, 61, h, h }, { 3, 87, h, h }, { 71, 87, h, h } } },
+                    Case { 98, 73, false, { 12, 12, h, h }, { 36, 12, 26, h }, { 62, 12, h, h }, { 10, 46, 78, 5 },
+                           { { 12, 37, h, h }, { 29, 37, h, h }, { 46, 37, h, h }, { 63, 37, h, h } } },
                     Case { 66, 130, true, { 3, 51, h, h }, { 3, 3, 60, h }, { 39, 51, h, h }, { 3, 29, 60, 20 },
                            { { 3, 77, h, h }, { 39, 77, h, h }, { 3, 103, h, h }, { 39, 103, h, h } } } })
     {
@@ -256,15 +259,14 @@ TEST (PadGUI, NoNoteWithoutAKeyOnAControlOrForARightPress)
     EXPECT_TRUE (rig.takeNotes().empty() || ! rig.takeNotes().front().on);
 
     // A right click without movement: the menu, no note at all.
-    // Presses at y 1 fall on the pad itself, above its name, in either layout.
-    SyntheticInput::click (v, { 50.0f, 1.0f }, juce::ModifierKeys::rightButtonModifier);
+    SyntheticInput::click (v, { 50.0f, 4.0f }, juce::ModifierKeys::rightButtonModifier);
     rig.choices.deliverPendingAnswers();
     EXPECT_TRUE (rig.takeNotes().empty());
     EXPECT_EQ (rig.choices.getRequests().size(), 1u);
 
     // A right drag ends with a note-off, as a left click does, and opens no pad menu (the pad
     // may ask what to do with the drop of itself).
-    SyntheticInput::dragFromTo (v, { 50.0f, 1.0f }, { 60.0f, 1.0f }, juce::ModifierKeys::rightButtonModifier);
+    SyntheticInput::dragFromTo (v, { 50.0f, 4.0f }, { 60.0f, 4.0f }, juce::ModifierKeys::rightButtonModifier);
     rig.choices.deliverPendingAnswers();
     auto notes = rig.takeNotes();
     ASSERT_EQ (notes.size(), 1u);
@@ -275,7 +277,7 @@ TEST (PadGUI, NoNoteWithoutAKeyOnAControlOrForARightPress)
 
     // Without a key nothing plays.
     rig.pad (1, 0).setKey (-1);
-    SyntheticInput::click (v, { 50.0f, 1.0f });
+    SyntheticInput::click (v, { 50.0f, 4.0f });
     EXPECT_TRUE (rig.takeNotes().empty());
 }
 
@@ -285,9 +287,9 @@ TEST (PadGUI, TheHeldKeyEndsWhenTheKeyChangedOrTheViewWent)
 
     {
         auto& v = rig.padView (0, 1);
-        SyntheticInput::press (v, { 50.0f, 1.0f });
+        SyntheticInput::press (v, { 50.0f, 4.0f });
         rig.pad (0, 1).setKey (60);
-        SyntheticInput::release (v, { 50.0f, 1.0f });
+        SyntheticInput::release (v, { 50.0f, 4.0f });
         const auto notes = rig.takeNotes();
         ASSERT_EQ (notes.size(), 2u);
         EXPECT_EQ (notes[0].key, 37);
@@ -297,7 +299,7 @@ TEST (PadGUI, TheHeldKeyEndsWhenTheKeyChangedOrTheViewWent)
 
     // The grid rebuilds while the mouse is held: the view's end sends the note-off.
     auto& v = rig.padView (2, 0);
-    SyntheticInput::press (v, { 50.0f, 1.0f });
+    SyntheticInput::press (v, { 50.0f, 4.0f });
     rig.grid().setSize (8, 4);
     test::pumpMessages();
     const auto notes = rig.takeNotes();
@@ -355,13 +357,13 @@ TEST (PadGUI, ShiftAddsTheRectangleFromTheLastSelectedPad)
 
     // Empty selection: Shift adds nothing.
     selection.deselectAll();
-    SyntheticInput::click (rig.padView (3, 2), { 50.0f, 1.0f }, juce::ModifierKeys::shiftModifier);
+    SyntheticInput::click (rig.padView (3, 2), { 50.0f, 4.0f }, juce::ModifierKeys::shiftModifier);
     EXPECT_EQ (selection.getNumSelected(), 0);
 
     selection.selectOnly (&rig.pad (1, 1));
     test::pumpMessages();
     test::ChangeCounter changes (selection);
-    SyntheticInput::click (rig.padView (3, 2), { 50.0f, 1.0f }, juce::ModifierKeys::shiftModifier);
+    SyntheticInput::click (rig.padView (3, 2), { 50.0f, 4.0f }, juce::ModifierKeys::shiftModifier);
     EXPECT_EQ (selection.getNumSelected(), 6);
 
     for (int c = 1; c <= 3; ++c)

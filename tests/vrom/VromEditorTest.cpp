@@ -514,16 +514,6 @@ TEST (VromStandaloneEditor, AtTheMinimumWidthEveryPadKeepsItsNameButtonsAndLight
         expectReadablePads (*grid);
         test::Snapshots::savePng (*editor, "vrom-editor-minimum-width");
 
-        // The right column, dragged as wide as its bar goes, leaves the pads their width.
-        auto* bar = main->getBar (main->getNumBars() - 1);
-        ASSERT_NE (bar, nullptr);
-        const auto from = bar->getLocalBounds().getCentre();
-        test::SyntheticInput::dragFromTo (*bar, from.toFloat(), from.toFloat() - juce::Point<float> (600.0f, 0.0f));
-        test::pumpMessages (50);
-        EXPECT_GE (grid->getWidth(), grid->getMinimumWidth());
-        expectReadablePads (*grid);
-        test::Snapshots::savePng (*editor, "vrom-editor-minimum-width-wide-right-column");
-
         // A grid of more columns raises the editor's minimum width with it.
         instrument.product->getPadGrid().setSize (8, 4);
         test::pumpMessages (100);
