@@ -430,13 +430,20 @@ bool SlaveInstance::PreviewWorker::renderToWriter()
 
         block.clear();
         const int skippedBefore = frame->getSkippedBlockCount();
+        const int instrumentSkippedBefore = product->getSkippedBlockCount();
+        const int retriedBefore = product->getRetriedNoteCount();
         frame->processBlock (block, midi);
         midi.clear();
 
-        // An edit on the message thread held the instrument, so the block is silent and its MIDI
-        // waits for the next one. Unlike a live block, a render can wait: the silent block stays
-        // out of the file and the same stretch is rendered again.
-        if (frame->getSkippedBlockCount() != skippedBefore)
+        // An edit on the message thread held the instrument (the frame's ports, or a lock of the
+        // instrument's own notes and voices), so the block is silent and its MIDI waits for the
+        // next one; or the note met an edit and plays from the next block. Unlike a live block, a
+        // render can wait: the silent block stays out of the file and the same stretch is
+        // rendered again, so that the file starts with its note whatever the message thread did.
+        const bool noteWaited = written == 0 && product->getRetriedNoteCount() != retriedBefore;
+
+        if (frame->getSkippedBlockCount() != skippedBefore
+            || product->getSkippedBlockCount() != instrumentSkippedBefore || noteWaited)
         {
             juce::Thread::sleep (1);
             continue;

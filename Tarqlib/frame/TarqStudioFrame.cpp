@@ -5,6 +5,7 @@
 #include "Product.h"
 
 #include "Tarqlib/core/LockRanks.h"
+#include "Tarqlib/routing/RoutingConfig.h"
 
 namespace tarq::frame
 {
@@ -94,6 +95,7 @@ void TarqStudioFrame::prepareToPlay (double sampleRate, int maximumBlockSize)
     heldMidi.ensureSize ((size_t) config::midiBufferBytes);
     collectedMidi.ensureSize ((size_t) config::midiBufferBytes);
     bypassFrames.reserve (preparedBlockSize);
+    gapFader.prepare (juce::jmax (2, getTotalNumOutputChannels()), routing::config::gapFadeSamples);
 
     updateLatency();
 }
@@ -127,6 +129,11 @@ void TarqStudioFrame::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     if (getSampleRate() == 0.0 || preparedBlockSize <= 0 || (! powered && bypassLatency.load (std::memory_order_relaxed) == 0))
     {
         clearOutputOnlyChannels (buffer);
+
+        // What the host hears while bypassed is what a later gap fades out from.
+        if (preparedBlockSize > 0)
+            gapFader.passed (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), 0, buffer.getNumSamples());
+
         return;
     }
 
@@ -148,6 +155,7 @@ void TarqStudioFrame::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         heldMidi.clear();
         delayHostInput (buffer, true);
         clearOutputOnlyChannels (buffer);
+        gapFader.passed (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), 0, buffer.getNumSamples());
         return;
     }
 
@@ -163,7 +171,10 @@ void TarqStudioFrame::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     for (int start = 0; start < numSamples; start += preparedBlockSize)
         renderPass (buffer, midi, start, juce::jmin (preparedBlockSize, numSamples - start));
 
-    heldMidi.clear();   // played by now (or dropped: nothing takes MIDI in)
+    // What is held now waits for the next block: its node did not render the last pass. Without
+    // a MIDI input nothing takes it.
+    if (midiInputPort.get() == nullptr)
+        heldMidi.clear();
 
     // Copied, not exchanged: the host's buffer keeps the room it reserved.
     midi.clear();
@@ -181,20 +192,21 @@ void TarqStudioFrame::renderPass (juce::AudioBuffer<float>& buffer, const juce::
 {
     web.setBlockSize (length);
 
-    if (auto* port = midiInputPort.get())
+    auto* midiPort = midiInputPort.get();
+    auto* midiNode = midiPort != nullptr ? midiPort->getNode() : nullptr;
+    const auto midiNodeRenders = midiNode != nullptr ? midiNode->getRenderedBlockCount() : 0u;
+
+    if (midiPort != nullptr)
     {
-        auto& events = port->getEvents();
+        auto& events = midiPort->getEvents();
         events.clear();
 
-        // What skipped blocks held comes first, at the start of the first pass.
-        if (start == 0)
-        {
-            for (const auto event : heldMidi)
-                if (! addWithinRoom (events, event, 0))
-                    droppedMidiEvents.fetch_add (1, std::memory_order_relaxed);
+        // What skipped blocks and passes held comes first, at the start of the pass.
+        for (const auto event : heldMidi)
+            if (! addWithinRoom (events, event, 0))
+                droppedMidiEvents.fetch_add (1, std::memory_order_relaxed);
 
-            heldMidi.clear();
-        }
+        heldMidi.clear();
 
         for (auto it = hostMidi.findNextSamplePosition (start); it != hostMidi.cend(); ++it)
         {
@@ -208,7 +220,7 @@ void TarqStudioFrame::renderPass (juce::AudioBuffer<float>& buffer, const juce::
                 droppedMidiEvents.fetch_add (1, std::memory_order_relaxed);
         }
 
-        port->countWrite();
+        midiPort->countWrite();
     }
 
     if (auto* port = audioInputPort.get())
@@ -216,6 +228,10 @@ void TarqStudioFrame::renderPass (juce::AudioBuffer<float>& buffer, const juce::
 
     web.renderBlock();
     const bool complete = web.isBlockComplete();
+
+    // An edit held the node that takes the MIDI: nothing read this pass's events, so they wait.
+    if (midiNode != nullptr && midiNode->getRenderedBlockCount() == midiNodeRenders)
+        holdEvents (midiPort->getEvents());
 
     if (auto* port = midiOutputPort.get())
     {
@@ -228,32 +244,40 @@ void TarqStudioFrame::renderPass (juce::AudioBuffer<float>& buffer, const juce::
 
     if (! complete)
     {
-        // A node that an edit held did not render: this pass is silence, and counted.
+        // A node that an edit held did not render: this pass plays no new sound, and counted.
         for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
             buffer.clear (channel, start, length);
 
+        gapFader.skipped (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
         skippedBlocks.fetch_add (1, std::memory_order_relaxed);
         return;
     }
 
     if (auto* port = audioOutputPort.get())
+    {
         copyToHost (buffer, *port, start, length);
+        gapFader.passed (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
+    }
 }
 
 void TarqStudioFrame::skipBlock (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi) noexcept
 {
     buffer.clear();
+    gapFader.skipped (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), 0, buffer.getNumSamples());
     skippedBlocks.fetch_add (1, std::memory_order_relaxed);
+    holdEvents (midi);
+}
 
-    // Kept for the next block. When the room runs short the releases come first, so that no
-    // note is left hanging for want of its note-off.
-    const auto used = (size_t) heldMidi.data.size();
+void TarqStudioFrame::holdEvents (const juce::MidiBuffer& midi) noexcept
+{
+    // When the room runs short the releases come first, so that no note is left hanging for
+    // want of its note-off.
     const auto roomForAll = (size_t) config::midiBufferBytes * 3 / 4;
 
     for (const auto event : midi)
     {
         const bool release = isRelease (event.getMessage());
-        const bool fits = release || used + storedSize (event.numBytes) <= roomForAll;
+        const bool fits = release || (size_t) heldMidi.data.size() + storedSize (event.numBytes) <= roomForAll;
 
         if (! fits || ! addWithinRoom (heldMidi, event, 0))
             droppedMidiEvents.fetch_add (1, std::memory_order_relaxed);

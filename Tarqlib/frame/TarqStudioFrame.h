@@ -5,6 +5,7 @@
 
 #include "Tarqlib/routing/AudioRoutingWeb.h"
 #include "Tarqlib/routing/NodePort.h"
+#include "Tarqlib/routing/dsp/GapFader.h"
 #include "Tarqlib/routing/dsp/LatencyDelayLine.h"
 
 #include <atomic>
@@ -31,10 +32,13 @@ namespace tarq::frame
     processor lock held throughout; the host's MIDI buffer holds the product's MIDI output
     afterwards.
 
-    A block that finds the processor lock taken (an edit is swapping something in) is silent on
-    every output and counted (getSkippedBlockCount()). Its MIDI events are kept and played at
-    the start of the next block that runs, so note-offs are never lost; only when more arrive
-    than the reserved room holds are events dropped (counted, releases kept while there is room).
+    A block that finds the processor lock taken (an edit is swapping something in) is counted
+    (getSkippedBlockCount()) and plays no new sound: what the host heard last fades out, mirrored
+    from its last sample, and the sound fades in again when blocks run again (routing::GapFader).
+    A pass in which an edit held a node of the web is the same. The MIDI events of a skipped block,
+    and those of a pass whose MIDI input node did not render, are kept and played at the start of
+    the next pass that runs, in order, so note-offs are never lost; only when more arrive than the
+    reserved room holds are events dropped (counted, releases kept while there is room).
 
     Threading: processBlock() [audio thread] allocates nothing, never waits for a lock (it only
     tries them) and does no I/O; prepareToPlay() and releaseResources() are called by the wrapper
@@ -98,8 +102,11 @@ private:
     void mapHostInput (juce::AudioBuffer<float>& buffer, routing::AudioPort& port, int start, int length) noexcept;
     void copyToHost (juce::AudioBuffer<float>& buffer, routing::AudioPort& port, int start, int length) noexcept;
 
-    /** The block could not run: silence out, its MIDI kept for the next one. */
+    /** The block could not run: the last sound fades out, its MIDI kept for the next one. */
     void skipBlock (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi) noexcept;
+
+    /** Keeps events for the next pass, at its start; releases first when room runs short. */
+    void holdEvents (const juce::MidiBuffer& midi) noexcept;
 
     /** The host input through the bypass delay: out again (bypassed) or only remembered. */
     void delayHostInput (juce::AudioBuffer<float>& buffer, bool writeBack) noexcept;
@@ -120,6 +127,7 @@ private:
     juce::MidiBuffer heldMidi;          // events of skipped blocks, played at the next block
     juce::MidiBuffer collectedMidi;     // the product's MIDI output over the passes of a block
     routing::SSE2Buffer bypassFrames;
+    routing::GapFader gapFader;         // the host's output channels
 
     // Swapped in under the processor lock when the latency changes.
     routing::LatencyDelayLine bypassDelay;

@@ -16,4 +16,8 @@ constexpr int maxOverSamplingFactor = 1 << maxOverSamplingStages;
     only on its factor, never on the host's block size. */
 constexpr int overSamplingChunkFrames = 256;
 
+/** Samples over which an output that could not render a stretch fades its last good sound out,
+    and over which the sound it cut fades in again (about 3 ms at 44.1 kHz). */
+constexpr int gapFadeSamples = 128;
+
 } // namespace tarq::routing::config

@@ -128,6 +128,10 @@ public:
     /** The count used while the render order is built. */
     int getSortCount() const noexcept                              { return sortCount; }
 
+    /** Blocks that a web rendered the node in; one that an edit held it in is not counted, so the
+        frame can tell whether what it put into the node's ports was taken. [audio thread] */
+    juce::uint32 getRenderedBlockCount() const noexcept            { return renderedBlocks; }
+
     bool isMinimized() const noexcept                              { return minimized; }
     void setMinimized (bool shouldBeMinimized)                     { minimized = shouldBeMinimized; }
 
@@ -175,6 +179,7 @@ private:
     mutable juce::CriticalSection lock;
     int pendingCount = 0;   // written by the audio thread only
     int sortCount = 0;      // written while the render order is built
+    juce::uint32 renderedBlocks = 0;    // written by the audio thread only
     bool minimized = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RoutingNode)

@@ -153,9 +153,14 @@ void RoutingWebRenderer::renderBlock() noexcept
         const core::ScopedRankedTryLock nodeLock (node->getLock(), LockRank::routingNode);
 
         if (nodeLock.isLocked())
+        {
             node->renderBlock();
+            ++node->renderedBlocks;
+        }
         else
+        {
             blockComplete = false;
+        }
     }
 
     isBlockPrepared = false;

@@ -5,6 +5,7 @@
 #include "Tarqlib/core/XmlTools.h"
 #include "Tarqlib/frame/FrameConfig.h"
 #include "Tarqlib/frame/TarqFrame.h"
+#include "Tarqlib/routing/RoutingConfig.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,6 +84,7 @@ void SamplerInstrumentModule::prepareToPlay (double sampleRate, int blockSize)
     pendingEvents.ensureSize ((size_t) frame::config::midiBufferBytes);
     retryEvents.ensureSize ((size_t) frame::config::midiBufferBytes);
     eventScratch.ensureSize ((size_t) frame::config::midiBufferBytes);
+    gapFader.prepare (std::max (2, getAudioOutputPort().getChannels().getNumChannelRecords()), routing::config::gapFadeSamples);
     updateLatency();
 }
 
@@ -256,9 +258,12 @@ void SamplerInstrumentModule::processBlock()
     {
         keepEventsForNextBlock (events);
         output.silenceUnwrittenChannels();
+        fadeOverGap (numSamples);
         skippedBlocks.fetch_add (1, std::memory_order_relaxed);
         return;
     }
+
+    voicesMissedPiece = false;
 
     output.silenceUnwrittenChannels();
     setBlockOutput (&output);
@@ -330,12 +335,41 @@ void SamplerInstrumentModule::processBlock()
     // The strips and buses render the whole block at once, so they read every piece's values.
     getResources().showWholeBlock (numSamples);
     grid.renderPadBuses (numSamples, buses.getUnroutedMix());
+    const bool busesRender = buses.isBlockOpen();      // not while an edit held the bus list (counted there)
     buses.processBlock (numSamples, &output);
     setBlockOutput (nullptr);
+
+    // Voices that an edit held missed pieces of the block: rather than a gap in them, the block
+    // fades out what sounded and the next one fades it in again (counted as skipped). A block
+    // whose buses did not render is faded the same way.
+    if (voicesMissedPiece)
+    {
+        fadeOverGap (numSamples);
+        skippedBlocks.fetch_add (1, std::memory_order_relaxed);
+    }
+    else if (! busesRender)
+    {
+        fadeOverGap (numSamples);
+    }
+    else
+    {
+        gapFader.passed (output.getArrayOfWritePointers(), output.getNumChannels(), 0, numSamples);
+    }
 
     publishedBpm.store (transport.bpm, std::memory_order_relaxed);
     // Where the instrument stands once the block has played: the end of its last piece.
     publishedPpq.store (ownPosition, std::memory_order_relaxed);
+}
+
+void SamplerInstrumentModule::fadeOverGap (int numSamples) noexcept
+{
+    auto& output = getAudioOutputPort().getChannels();
+    const int numChannels = std::min (output.getNumChannels(), gapFader.getNumChannels());
+
+    if (gapFader.skipped (output.getArrayOfWritePointers(), numChannels, 0, numSamples))
+        for (int c = 0; c < numChannels; ++c)
+            if (output.getWriteCount (c) == 0)
+                output.countWrite (c);
 }
 
 bool SamplerInstrumentModule::isEveryLockFree() noexcept
@@ -419,7 +453,8 @@ void SamplerInstrumentModule::renderPiece (int start, int numSamples, bool last)
 
     getResources().renderModulationSources (numSamples, modulation::PlayPosition { transport.bpm, transport.ppqPosition }, start);
     getSoundList().renderVinylSounds (numSamples);
-    getVoiceGroups().render (start, numSamples, transport, last);
+    if (! getVoiceGroups().render (start, numSamples, transport, last))
+        voicesMissedPiece = true;
 
     if (beatsPerSample > 0.0)
         transport.positionInSamples = (juce::int64) (transport.ppqPosition / beatsPerSample);

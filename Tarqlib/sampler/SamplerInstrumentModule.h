@@ -3,6 +3,7 @@
 
 #include "SamplerInstrument.h"
 
+#include "Tarqlib/routing/dsp/GapFader.h"
 #include "Tarqlib/sampler/dsp/SamplerTransport.h"
 
 #include <atomic>
@@ -131,6 +132,7 @@ private:
     void replayRetriedNotes() noexcept;
     void keepForRetry (const juce::uint8* data, int numBytes) noexcept;
     bool isEveryLockFree() noexcept;
+    void fadeOverGap (int numSamples) noexcept;
     void mergeWaitingEvents (juce::MidiBuffer& events, int numSamples) noexcept;
 
     dsp::SamplerTransport transport;
@@ -138,6 +140,8 @@ private:
     double ownPosition = 0.0;           // where the node's own clock starts the next piece
     double blockStartPosition = 0.0;    // the block's first position, in quarter notes
     bool isPlaying = false;
+    bool voicesMissedPiece = false;     // an edit took a voice group inside the block
+    routing::GapFader gapFader;         // the output port's channels; prepared with the instrument
 
     // Audio thread only; room reserved in prepareToPlay().
     juce::MidiBuffer keptEvents;

@@ -191,14 +191,15 @@ std::unique_ptr<juce::Component> VoiceGroup::createComponent()
     return AudioItem::createComponent();
 }
 
-void VoiceGroup::render (int numSamples, int start, const dsp::SamplerTransport& transport, bool last) noexcept
+bool VoiceGroup::render (int numSamples, int start, const dsp::SamplerTransport& transport, bool last) noexcept
 {
     const core::ScopedRankedTryLock sl (lock, core::LockRank::voiceGroup);
 
+    // Voices that sound miss the sub-block; a group without any misses nothing.
     if (! sl.isLocked())
     {
         ++skipped;
-        return;
+        return getNumActiveVoices() == 0;
     }
 
     // What the editor asked for since the last render.
@@ -224,6 +225,8 @@ void VoiceGroup::render (int numSamples, int start, const dsp::SamplerTransport&
 
     for (auto it = renderCopy.rbegin(); it != renderCopy.rend(); ++it)
         (*it)->render (numSamples, start, transport, last);
+
+    return true;
 }
 
 void VoiceGroup::forgetVoice (dsp::Voice& voice) noexcept
@@ -371,20 +374,23 @@ bool VoiceGroups::isFree() const noexcept
     return true;
 }
 
-void VoiceGroups::render (int start, int numSamples, const dsp::SamplerTransport& transport, bool last) noexcept
+bool VoiceGroups::render (int start, int numSamples, const dsp::SamplerTransport& transport, bool last) noexcept
 {
     const core::ScopedRankedTryLock sl (getLock(), getLockRank());
 
     if (! sl.isLocked())
     {
         ++skipped;
-        return;
+        return false;
     }
 
     const auto& groups = getTypedItems();
+    bool everyGroup = true;
 
     for (int i = groups.size(); --i >= 0;)
-        groups.getUnchecked (i)->render (numSamples, start, transport, last);
+        everyGroup = groups.getUnchecked (i)->render (numSamples, start, transport, last) && everyGroup;
+
+    return everyGroup;
 }
 
 } // namespace tarq::sampler

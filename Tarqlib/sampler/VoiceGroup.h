@@ -100,8 +100,10 @@ public:
     /** The installed row maker's view; the audio items' row without one. */
     std::unique_ptr<juce::Component> createComponent() override;
 
-    /** Renders every voice of the group for one sub-block, the newest first. [audio thread] */
-    void render (int numSamples, int start, const dsp::SamplerTransport& transport, bool last) noexcept;
+    /** Renders every voice of the group for one sub-block, the newest first. Answers false when
+        an edit held the group while voices sounded there, so that they missed the sub-block (an
+        edit is counted either way). [audio thread] */
+    bool render (int numSamples, int start, const dsp::SamplerTransport& transport, bool last) noexcept;
 
     /** A finishing voice leaves the group. The caller holds the lock. */
     void forgetVoice (dsp::Voice& voice) noexcept;
@@ -192,8 +194,9 @@ public:
     /** All sound off in every group. [audio thread] */
     void stopAllVoices() noexcept;
 
-    /** Renders every group's voices for one sub-block, the last group first. [audio thread] */
-    void render (int start, int numSamples, const dsp::SamplerTransport& transport, bool last) noexcept;
+    /** Renders every group's voices for one sub-block, the last group first. Answers false when
+        an edit held the list or a group, so that some voices missed the sub-block. [audio thread] */
+    bool render (int start, int numSamples, const dsp::SamplerTransport& transport, bool last) noexcept;
 
     /** The sampler's block holds its source lists' lock while it renders the groups. */
     core::LockRank getLockRank() const noexcept override    { return core::LockRank::samplerList; }

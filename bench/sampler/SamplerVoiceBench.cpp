@@ -8,16 +8,21 @@
 // and a pan ramp updated every sample, stereo float out), reading the same sample at the same
 // pitches. The unpitched pair plays every voice at unity pitch beside a plain copy-and-add: the
 // same loop without the interpolation (each frame read as it lies, the same gain and pan ramps),
-// and a bare one that only adds the frames.
+// and a bare one that only adds the frames. The reading kernel alone (SampleReading::read on the
+// sound's frames at each voice's pitch ratio, with gains and pans already in arrays, into the
+// same kind of bus) runs in the same turns: what a voice costs beyond it is its own per-block
+// work (the sound's lock, the gain and pan fills and their locks, the pitch, the bookkeeping).
 // Items are voice-samples, all counted: every voice sounds on every frame. "nsPerVoiceSample" is
 // ours, "plainNsPerVoiceSample" the plain loop's, "vsPlain" the median of the rounds' ratios
-// (ours over the plain loop's time, below 1 where ours is faster) and "timesFaster" its inverse.
+// (ours over the plain loop's time, below 1 where ours is faster) and "timesFaster" its inverse;
+// "kernelNsPerVoiceSample" is the kernel alone and "vsKernel" ours over it.
 
 #include "Tarqlib/core/ResourceManager.h"
 #include "Tarqlib/modulation/ModulationList.h"
 #include "Tarqlib/sampler/AudioFormatManagerEx.h"
 #include "Tarqlib/sampler/SamplerSoundSourceProvider.h"
 #include "Tarqlib/sampler/SoundList.h"
+#include "Tarqlib/sampler/dsp/PitchTables.h"
 #include "Tarqlib/sampler/dsp/SampleReading.h"
 #include "Tarqlib/sampler/dsp/SamplerSoundSource.h"
 
@@ -168,6 +173,69 @@ namespace
         std::vector<std::unique_ptr<tarq::sampler::PlayParameters>> playParameters;
         std::vector<std::unique_ptr<tarq::sampler::dsp::SamplerSoundSource>> voices;
         std::vector<double> curve;
+        SSE2Buffer bus;
+    };
+
+    /** The reading kernel alone: the voices' reads of the sound's frames, as the voices make
+        them, with per-frame gains and pans held in arrays (no fill, no lock, no voice). */
+    struct KernelVoices
+    {
+        KernelVoices (const VoiceSetup& setup, const Case& c)
+            : blockSize (c.blockSize), positions ((size_t) c.blockSize), pan ((size_t) c.blockSize),
+              gain ((size_t) c.blockSize), directions ((size_t) c.blockSize)
+        {
+            const auto& w = setup.sound->getPlayWindow();
+            span = tarq::sampler::dsp::SamplerSoundSource::readSpanOf (w);
+
+            for (int v = 0; v < numVoices; ++v)
+            {
+                const double semitones = (c.pitched ? semitonesOf (v) : 0.0) + (double) w.rateSemitones;
+                voices.push_back ({ (double) w.startPosition, true,
+                                    tarq::sampler::dsp::PitchTables::get().ratio ((float) semitones) });
+            }
+
+            for (int i = 0; i < blockSize; ++i)
+            {
+                pan[(size_t) i] = panDepth * (2.0 * curveAt (i) - 1.0);
+                gain[(size_t) i] = 1.0 - gainDepth * curveAt (i);
+            }
+
+            bus.setSize (blockSize);
+        }
+
+        void render (int frames) noexcept
+        {
+            if (span.left == nullptr)
+                return;
+
+            tarq::sampler::dsp::FrameGains gains;
+            gains.pan = pan.data();
+            gains.gain = gain.data();
+
+            for (int done = 0; done < frames; done += blockSize)
+            {
+                bus.clear();
+
+                for (auto& v : voices)
+                    tarq::sampler::dsp::SampleReading::read (v.position, v.forward, span, nullptr, v.ratio, gains, blockSize,
+                                                             positions.data(), directions.data(), bus.getFrames(), true);
+
+                benchmark::DoNotOptimize (bus.getFrames());
+            }
+        }
+
+        struct Voice
+        {
+            double position;
+            bool forward;
+            float ratio;
+        };
+
+        const int blockSize;
+        tarq::sampler::dsp::ReadSpan span;
+        std::vector<Voice> voices;
+        std::vector<double> positions, pan, gain;
+        std::vector<std::uint8_t> directions;
         SSE2Buffer bus;
     };
 
@@ -350,15 +418,18 @@ namespace
         VoiceSetup ours (c);
         PlainVoices plain (c, pitched ? PlainVoices::Kind::cubic : PlainVoices::Kind::copyWithGains);
         PlainVoices bare (c, PlainVoices::Kind::bareCopy);
+        KernelVoices kernel (ours, c);
 
         tarq::bench::Interleaved turns;
         const int o = turns.addTimed ("ours", [&] { ours.render (roundFrames); });
         const int p = turns.addTimed ("plain", [&] { plain.render (roundFrames); });
         const int b = pitched ? -1 : turns.addTimed ("bare", [&] { bare.render (roundFrames); });
+        const int k = turns.addTimed ("kernel", [&] { kernel.render (roundFrames); });
 
         // A round of each first, untimed: pages touched, caches warm.
         ours.render (c.blockSize * 8);
         plain.render (c.blockSize * 8);
+        kernel.render (c.blockSize * 8);
 
         for (auto _ : state)
             turns.run (numRounds);
@@ -369,6 +440,8 @@ namespace
         state.counters["plainNsPerVoiceSample"] = turns.seconds (p) / voiceSamples * 1.0e9;
         state.counters["vsPlain"] = turns.ratio (o, p);
         state.counters["timesFaster"] = 1.0 / turns.ratio (o, p);
+        state.counters["kernelNsPerVoiceSample"] = turns.seconds (k) / voiceSamples * 1.0e9;
+        state.counters["vsKernel"] = turns.ratio (o, k);
 
         if (b >= 0)
         {

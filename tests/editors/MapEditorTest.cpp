@@ -277,10 +277,17 @@ TEST (MapEditorII, TheInputTimerStopsOneTickAfterTheInputsStop)
 
     InputClient client;
     client.setMap (&rig.map);
-    // The change message starts the timer; the ticks below are the test's own, taken as soon as
-    // it runs, well before its own first tick (40 ms).
-    rig.map.inputsMoved();
-    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return rig.editor->isWatchingInputs(); }));
+    // The change message starts the timer. It is delivered here without turning the message
+    // loop, so that the timer's own ticks (40 ms) never run on a busy machine between the
+    // delivery and the ticks below, which are the test's own.
+    const auto deliverMove = [&]
+    {
+        rig.map.inputsMoved();
+        rig.map.getInputBroadcaster().dispatchPendingMessages();
+    };
+
+    deliverMove();
+    EXPECT_TRUE (rig.editor->isWatchingInputs());
 
     client.input = 30;
     rig.editor->timerCallback();
@@ -292,8 +299,8 @@ TEST (MapEditorII, TheInputTimerStopsOneTickAfterTheInputsStop)
 
     // The next move starts it again; with no clients it never runs.
     client.input = 31;
-    rig.map.inputsMoved();
-    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return rig.editor->isWatchingInputs(); }));
+    deliverMove();
+    EXPECT_TRUE (rig.editor->isWatchingInputs());
     client.setMap (nullptr);
     rig.map.inputsMoved();
     EXPECT_TRUE (test::pumpMessagesUntil ([&] { return ! rig.editor->isWatchingInputs(); }));

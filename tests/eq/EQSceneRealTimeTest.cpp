@@ -6,6 +6,7 @@
 #include "EqTestHelpers.h"
 #include "routing/RoutingTestHelpers.h"
 #include "support/RealTimeCounters.h"
+#include "support/StressRun.h"
 #include "support/TestHelpers.h"
 
 #include "Tarqlib/eq/EQScene.h"
@@ -130,9 +131,9 @@ TEST (EQSceneThreads, RenderingAllocatesNothingWhileEditsRun)
         });
 
         juce::Random random (3);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (1200);
+        const tarq::test::StressRun run (1200, [&] { return blocks.load() > 100; });
 
-        for (int step = 0; std::chrono::steady_clock::now() < end; ++step)
+        for (int step = 0; run.goesOn(); ++step)
         {
             auto* band = scene.getTypedItem (step % scene.getNumItems());
 

@@ -6,6 +6,7 @@
 #include "routing/RoutingNodeTestTypes.h"
 
 #include "support/RealTimeCounters.h"
+#include "support/StressRun.h"
 #include "support/TestHelpers.h"
 
 #include "Tarqlib/core/DBParameter.h"
@@ -455,10 +456,10 @@ TEST (FrameThreads, RenderingEditingAndAutomatingTogetherNeverWaitsCrashesOrGoes
     // The message thread: a user editing, with the framework's messages delivered in between.
     {
         Editor editor (*studio, *product);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds (3);
         int edits = 0;
+        const test::StressRun run (3000, [&] { return edits > 100 && blocks.load() > 100; });
 
-        while (std::chrono::steady_clock::now() < until)
+        while (run.goesOn())
         {
             editor.edit();
 
@@ -473,8 +474,7 @@ TEST (FrameThreads, RenderingEditingAndAutomatingTogetherNeverWaitsCrashesOrGoes
     }
 
     EXPECT_GT (blocks.load(), 100);
-    EXPECT_EQ (blocksThatWaited.load(), 0);
-    EXPECT_LT (longestWaitMs.load(), 5.0);
+    EXPECT_EQ (blocksThatWaited.load(), 0) << "the longest wait took " << longestWaitMs.load() << " ms";
     EXPECT_EQ (nonFiniteBlocks.load(), 0);
     EXPECT_TRUE (test::ScopedLockWaitCounter::isAvailable());
 

@@ -7,6 +7,7 @@
 #include "Tarqlib/routing/AudioNode.h"
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -29,6 +30,7 @@ public:
         seen.ensureStorageAllocated (64);
         blockSizes.ensureStorageAllocated (4096);
         midiPositions.ensureStorageAllocated (4096);
+        midiStatus.ensureStorageAllocated (4096);
     }
 
     ~StudioNode() override      { leaveRenderOrder(); }
@@ -50,7 +52,10 @@ public:
         blockSizes.add (getCurrentBlockSize());
 
         for (const auto event : midiIn.getEvents())
+        {
             midiPositions.add ({ processCount, event.samplePosition });
+            midiStatus.add (event.data[0]);
+        }
 
         auto& channels = audioPort.getChannels();
         seen.clearQuick();
@@ -87,6 +92,15 @@ public:
             juce::FloatVectorOperations::fill (channels.getWritePointer (c), 0.5f + (float) c, channels.getChannel (c).length);
             channels.countWrite (c);
         }
+
+        // A sine running on from block to block instead, on every chosen channel.
+        if (sineStep > 0.0)
+        {
+            for (int i = 0; i < getCurrentBlockSize(); ++i, sinePhase += sineStep)
+                for (auto c : channelsToWrite)
+                    if (i < channels.getChannel (c).length)
+                        channels.getWritePointer (c)[i] = 0.9f * (float) std::sin (sinePhase);
+        }
     }
 
     routing::AudioPort audioPort { getOutputPorts(), routing::NodePort::output };
@@ -96,6 +110,8 @@ public:
     juce::Array<float> seen;
     juce::Array<int> blockSizes;
     juce::Array<juce::Point<int>> midiPositions;     // (block number, sample position)
+    juce::Array<juce::uint8> midiStatus;            // the status byte of each event seen, in order
+    double sineStep = 0.0, sinePhase = 0.0;         // radians per sample; 0 writes levels
     juce::CriticalSection* checkLock = nullptr;
     bool lockWasFree = true, denormalsWereOff = false, echoMidi = false;
     int processCount = 0, midiSeen = 0, delayFrames = 0;

@@ -6,6 +6,8 @@
 #include "FxTestHelpers.h"
 #include "routing/RoutingTestHelpers.h"
 
+#include "support/StressRun.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -239,9 +241,9 @@ TEST (MultiFXChainElementThreads, TheOffLineRendererAndASettingsChangeTakeTheLoc
         }
     });
 
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds (400);
+    const tarq::test::StressRun run (400, [&] { return rendered.load() > 0; });
 
-    for (int i = 0; std::chrono::steady_clock::now() < until; ++i)
+    for (int i = 0; run.goesOn(); ++i)
     {
         e.getOfflineOversampler().setRatio (i % 3);
         e.getOfflineOversampler().setMinRate (i % 2 == 0 ? 20000.0 : 90000.0);

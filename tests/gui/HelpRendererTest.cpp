@@ -111,7 +111,7 @@ TEST (HelpRenderer, NoDelayShowsOnTheNextTick)
 
     host.requestHelpFor (&button);
     EXPECT_TRUE (host.helpLog.isEmpty());
-    test::pumpMessages (30);
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return ! host.helpLog.isEmpty(); }));
     EXPECT_EQ (host.helpLog, juce::StringArray { "help now" });
 
     // A null request cancels.

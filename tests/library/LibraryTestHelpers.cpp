@@ -12,6 +12,79 @@
 namespace tarq::test
 {
 
+//==============================================================================
+namespace
+{
+    // The process's default file system, wrapped so that its sleeps are counted.
+    std::atomic<int> lockSleeps { 0 };
+    sqlite3_vfs* plainVfs = nullptr;
+    sqlite3_vfs countingVfs {};
+
+    int countSleep (sqlite3_vfs*, int microseconds)
+    {
+        ++lockSleeps;
+        return plainVfs->xSleep (plainVfs, microseconds);
+    }
+}
+
+LockSleepCounter::LockSleepCounter()
+{
+    lockSleeps = 0;
+    plainVfs = sqlite3_vfs_find (nullptr);
+    countingVfs = *plainVfs;
+    countingVfs.zName = "counting-sleeps";
+    countingVfs.xSleep = countSleep;
+    sqlite3_vfs_register (&countingVfs, 1);
+}
+
+LockSleepCounter::~LockSleepCounter()
+{
+    sqlite3_vfs_unregister (&countingVfs);
+    sqlite3_vfs_register (plainVfs, 1);
+}
+
+int LockSleepCounter::getCount() const noexcept
+{
+    return lockSleeps.load();
+}
+
+//==============================================================================
+namespace
+{
+    std::atomic<int> steppedRows { 0 };
+
+    int countRow (unsigned, void*, void*, void*)
+    {
+        ++steppedRows;
+        return 0;
+    }
+
+    int traceRows (sqlite3* db, const char**, const struct sqlite3_api_routines*)
+    {
+        sqlite3_trace_v2 (db, SQLITE_TRACE_ROW, countRow, nullptr);
+        return SQLITE_OK;
+    }
+
+    using AutoExtension = void (*)();
+}
+
+StepRowCounter::StepRowCounter()
+{
+    steppedRows = 0;
+    sqlite3_auto_extension (reinterpret_cast<AutoExtension> (traceRows));
+}
+
+StepRowCounter::~StepRowCounter()
+{
+    sqlite3_cancel_auto_extension (reinterpret_cast<AutoExtension> (traceRows));
+}
+
+int StepRowCounter::getCount() const noexcept
+{
+    return steppedRows.load();
+}
+
+//==============================================================================
 RawDatabase::RawDatabase (const juce::File& file)
 {
     auto opened = connection.open (file, library::SQLLiteConnection::OpenMode::createFile, 2000);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -59,6 +60,33 @@ void writeWavFolder (const juce::File& folder, int count);
 
 /** Rows (id, name, path "/s/<id>.wav", type "WAV file") 1 ... count, in one transaction. */
 void writeRows (RawDatabase& raw, int count, int firstId = 1);
+
+/** Counts the times that any connection of the process sleeps while it lives: SQLite's busy
+    timeout sleeps between its tries for another connection's lock, so a count of none shows that
+    nothing waited for a lock, however busy the machine. */
+class LockSleepCounter
+{
+public:
+    LockSleepCounter();
+    ~LockSleepCounter();
+
+    int getCount() const noexcept;
+
+    JUCE_DECLARE_NON_COPYABLE (LockSleepCounter)
+};
+
+/** Counts the result rows that statements step through on every connection opened while it
+    lives (rows read by a search, whichever thread reads them). */
+class StepRowCounter
+{
+public:
+    StepRowCounter();
+    ~StepRowCounter();
+
+    int getCount() const noexcept;
+
+    JUCE_DECLARE_NON_COPYABLE (StepRowCounter)
+};
 
 /** Holds the library's writer before each job until released. */
 struct WorkerGate

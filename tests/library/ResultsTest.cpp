@@ -323,40 +323,43 @@ TEST_F (LibraryTest, ARestartSupersedesTheRunningSearchWithoutWaitingForIt)
         ASSERT_TRUE (library.getResults().getItem (found.indexOf (id))->hasTag (4));
 }
 
-TEST_F (LibraryTest, DestroyingTheLibraryDuringASearchReturnsPromptly)
+TEST_F (LibraryTest, DestroyingTheLibraryDuringASearchStopsItBeforeTheRestOfItsRows)
 {
+    constexpr int numRows = 100000;
     {
         Tagomat library;
         RawDatabase raw (library.getDatabase().getFile());
-        writeManyRows (raw, 100000);
+        writeManyRows (raw, numRows);
     }
 
-    // What a whole search of these rows takes on this machine now, so the check below holds on a
-    // slow or busy one too: a library that waited for the search would take about as long.
-    double wholeSearch = 0.0;
+    // The worker is held inside the search statement, before its first row, until the end of
+    // the library asks its thread to stop; then it may read on as far as it would.
+    std::atomic<bool> inSearch { false }, askedToStop { false };
+    SearchWorker::setSearchHook ([&]
     {
-        Tagomat library;
-        const auto started = juce::Time::getMillisecondCounterHiRes();
-        search (library);
-        wholeSearch = juce::Time::getMillisecondCounterHiRes() - started;
-    }
+        inSearch = true;
+        const auto giveUpAt = juce::Time::getMillisecondCounter() + 20000;
 
-    // The quickest of a few, so that a busy machine's scheduling does not count.
-    double quickest = 1.0e9;
+        while (! juce::Thread::currentThreadShouldExit() && juce::Time::getMillisecondCounter() < giveUpAt)
+            juce::Thread::sleep (1);
 
-    for (int attempt = 0; attempt < 3; ++attempt)
-    {
-        auto library = std::make_unique<Tagomat>();
-        library->getResults().restartSearch();
-        juce::Thread::sleep (5);
-        ASSERT_TRUE (library->getResults().getWorker().isBusy());
+        askedToStop = juce::Thread::currentThreadShouldExit();
+    });
 
-        const auto started = juce::Time::getMillisecondCounterHiRes();
-        library.reset();
-        quickest = juce::jmin (quickest, juce::Time::getMillisecondCounterHiRes() - started);
-    }
+    test::StepRowCounter rows;
+    auto library = std::make_unique<Tagomat>();
+    library->getResults().restartSearch();
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return inSearch.load(); }, 20000));
+    library.reset();
+    SearchWorker::setSearchHook (nullptr);
 
-    EXPECT_LT (quickest, wholeSearch * 0.25) << "a whole search takes " << wholeSearch << " ms";
+    EXPECT_TRUE (askedToStop);
+    EXPECT_LT (rows.getCount(), numRows) << "the search read every row before the library went";
+
+    // The count sees a search that runs to its end.
+    Tagomat whole;
+    EXPECT_EQ (search (whole).size(), numRows);
+    EXPECT_GE (rows.getCount(), numRows);
 }
 
 TEST_F (LibraryTest, ASearchThatFailsEndsEmptyAndSaysSo)

@@ -322,15 +322,26 @@ TEST_F (LibraryTest, AWalFileHeldByAWriterOpensWithoutWaiting)
     writer.run ("BEGIN IMMEDIATE");
     writer.run ("INSERT INTO tags (name,col,sort) VALUES ('snare',0,1)");
 
-    Tagomat library;
-    const auto started = juce::Time::getMillisecondCounterHiRes();
-    EXPECT_TRUE (library.setDatabaseFile (file, Tagomat::FileOrigin::chosen));
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 1000.0);
-    EXPECT_EQ (library.getTags().size(), 1);
+    // The writer keeps its transaction open all through the open: an open that waited for its
+    // lock would sleep between its tries (or fail once its busy timeout ran out).
+    {
+        test::LockSleepCounter sleeps;
+        Tagomat library;
+        EXPECT_TRUE (library.setDatabaseFile (file, Tagomat::FileOrigin::chosen));
+        EXPECT_EQ (sleeps.getCount(), 0);
+        EXPECT_TRUE (getShownMessages().isEmpty()) << getShownMessages().joinIntoString ("\n");
+        EXPECT_EQ (library.getTags().size(), 1);
 
-    writer.run ("COMMIT");
-    library.loadTags();
-    EXPECT_EQ (library.getTags().size(), 2);
+        // The count sees a connection that does wait for the writer.
+        SQLLiteConnection waiting;
+        ASSERT_TRUE (waiting.open (file, SQLLiteConnection::OpenMode::existingFile, 20).wasOk());
+        EXPECT_TRUE (SQLLiteConnection::isBusy (waiting.run ("BEGIN IMMEDIATE")));
+        EXPECT_GT (sleeps.getCount(), 0);
+
+        writer.run ("COMMIT");
+        library.loadTags();
+        EXPECT_EQ (library.getTags().size(), 2);
+    }
 }
 
 //==============================================================================

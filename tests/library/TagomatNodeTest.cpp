@@ -5,6 +5,7 @@
 #include "Tarqlib/library/VansedFile.h"
 
 #include "support/RealTimeCounters.h"
+#include "support/StressRun.h"
 #include "support/TestHelpers.h"
 
 #include <atomic>
@@ -84,7 +85,9 @@ namespace
             auto* newest = node->getPlayer()->getNewestPlayback();
             ASSERT_NE (newest, nullptr);
 
-            for (int i = 0; i < 1000 && newest->getNumBuffered() < frames; ++i)
+            const auto giveUpAt = juce::Time::getMillisecondCounter() + 20000;
+
+            while (newest->getNumBuffered() < frames && juce::Time::getMillisecondCounter() < giveUpAt)
                 juce::Thread::sleep (2);
         }
 
@@ -323,9 +326,9 @@ TEST_F (PreviewNodeThreads, PreviewsStartedAndStoppedWhileTheNodeRendersNeverSta
         }
     });
 
-    const auto until = juce::Time::getMillisecondCounter() + 1500;
+    const test::StressRun run (1500, [&] { return blocks.load() > 50; });
 
-    for (int i = 0; juce::Time::getMillisecondCounter() < until; ++i)
+    for (int i = 0; run.goesOn(); ++i)
     {
         TaggedItem item (node.get(), 1 + i % files.size(), 0.0, "WAV file");
         item.preview();

@@ -330,12 +330,42 @@ TEST_F (SampleFileTest, ANewSourceOrTheEndOfTheImageStopsTheComputationAndWaitsF
         EXPECT_EQ (image.getNumBlocks(), 8);
     }
 
-    const auto started = juce::Time::getMillisecondCounterHiRes();
+    // The end of the image signals its thread: at that moment (the image still alive) the
+    // watcher waits for the thread to end and reads how far it got, which is short of the whole
+    // file however slow the machine: the thread stopped instead of finishing.
+    struct EndWatcher : juce::Thread::Listener
+    {
+        explicit EndWatcher (AudioDataOverviewImage& i) : image (i) {}
+
+        void exitSignalSent() override
+        {
+            ++signals;
+            framesAtSignal = image.getFramesProcessed();
+            ended = image.waitForThreadToExit (20000);
+            framesAtEnd = image.getFramesProcessed();
+        }
+
+        AudioDataOverviewImage& image;
+        int signals = 0;
+        bool ended = false;
+        juce::int64 framesAtSignal = -1, framesAtEnd = -1;
+    };
+
+    std::unique_ptr<EndWatcher> watcher;
+    juce::int64 length = 0;
     {
         AudioDataOverviewImage image;
         image.setSource (longFile, nullptr);
+        length = image.getSourceLength();
+        watcher = std::make_unique<EndWatcher> (image);
+        image.addListener (watcher.get());
     }
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 1000.0);
+
+    ASSERT_GT (length, 0);
+    EXPECT_EQ (watcher->signals, 1);
+    EXPECT_TRUE (watcher->ended);
+    EXPECT_LT (watcher->framesAtSignal, length);
+    EXPECT_LT (watcher->framesAtEnd, length);
     EXPECT_FALSE (AudioDataOverviewImage::getCacheFileFor (longFile).exists());    // a half summary is never cached
 }
 

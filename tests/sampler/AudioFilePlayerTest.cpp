@@ -51,7 +51,9 @@ namespace
         auto* newest = player.getNewestPlayback();
         ASSERT_NE (newest, nullptr);
 
-        for (int i = 0; i < 500 && newest->getNumBuffered() < 4096; ++i)
+        const auto giveUpAt = juce::Time::getMillisecondCounter() + 20000;
+
+        while (newest->getNumBuffered() < 4096 && juce::Time::getMillisecondCounter() < giveUpAt)
             juce::Thread::sleep (2);
 
         player.renderBlock (block);
@@ -72,16 +74,7 @@ namespace
         return left;
     }
 
-    /** The largest change from one sample to the next. */
-    float largestStep (const std::vector<float>& samples)
-    {
-        float largest = 0.0f;
-
-        for (size_t i = 1; i < samples.size(); ++i)
-            largest = std::max (largest, std::abs (samples[i] - samples[i - 1]));
-
-        return largest;
-    }
+    using tarq::test::largestStep;
 
     /** Renders until no playback sounds; answers the frames rendered (or -1 after maxFrames). */
     int renderUntilSilent (AudioFilePlayer& player, juce::AudioBuffer<float>& block, int maxFrames,
@@ -99,9 +92,14 @@ namespace
 
             // Keep the reader ahead of a render loop that runs far faster than real time.
             if (auto* newest = player.getNewestPlayback())
-                for (int i = 0; i < 200 && newest->getNumBuffered() < 2048 && ! newest->isFinished()
-                                && newest->getPlayPosition() + 2048 < newest->getFileLength(); ++i)
+            {
+                const auto giveUpAt = juce::Time::getMillisecondCounter() + 20000;
+
+                while (newest->getNumBuffered() < 2048 && ! newest->isFinished()
+                       && newest->getPlayPosition() + 2048 < newest->getFileLength()
+                       && juce::Time::getMillisecondCounter() < giveUpAt)
                     juce::Thread::sleep (1);
+            }
         }
 
         return -1;

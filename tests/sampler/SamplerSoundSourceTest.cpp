@@ -8,6 +8,8 @@
 #include "Tarqlib/sampler/dsp/PitchTables.h"
 #include "Tarqlib/sampler/dsp/SampleReading.h"
 
+#include "support/StressRun.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -437,8 +439,9 @@ TEST_F (SoundSources, EditsWhileVoicesRenderNeverTearTheWindow)
         }
     });
 
-    const auto end = juce::Time::getMillisecondCounter() + 600;
-    for (int i = 0; juce::Time::getMillisecondCounter() < end; ++i)
+    const tarq::test::StressRun run (600, [&] { return blocks.load() > 0; });
+
+    for (int i = 0; run.goesOn(); ++i)
     {
         rig->sound->getModeParameter().setValue ((double) (i % 3));
         rig->sound->getCrossfadeParameter().setValue ((i % 7) / 7.0);

@@ -4,6 +4,8 @@
 
 #include "Tarqlib/sampler/PlayParameters.h"
 
+#include "support/StressRun.h"
+
 #include <atomic>
 #include <thread>
 
@@ -98,9 +100,9 @@ TEST_F (VoiceGroupThreads, EditsWhileNotesPlayNeverLoseOrBreakAVoice)
     });
 
     juce::Random random (17);
-    const auto end = juce::Time::getMillisecondCounter() + 1500;
+    const tarq::test::StressRun run (1500, [&] { return blocks.load() > 20; });
 
-    while (juce::Time::getMillisecondCounter() < end)
+    while (run.goesOn())
     {
         group.setVoiceLimit (1 + random.nextInt (6));
         group.getChokeTimeParameter().setValue (random.nextDouble() * 0.01);

@@ -79,6 +79,16 @@ int findPeak (const juce::AudioBuffer<float>& buffer, int channel)
     return peak;
 }
 
+float largestStep (const std::vector<float>& samples)
+{
+    float largest = 0.0f;
+
+    for (size_t i = 1; i < samples.size(); ++i)
+        largest = std::max (largest, std::abs (samples[i] - samples[i - 1]));
+
+    return largest;
+}
+
 juce::StringArray attributeNames (const juce::XmlElement& element)
 {
     juce::StringArray names;

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace tarq::test
 {
@@ -63,6 +64,9 @@ bool isLockHeld (juce::CriticalSection& lock);
 
 /** The index of the sample of largest magnitude of a channel (the first of equals). */
 int findPeak (const juce::AudioBuffer<float>& buffer, int channel);
+
+/** The largest change from one sample to the next (a click shows as a large one). */
+float largestStep (const std::vector<float>& samples);
 
 /** The names of an element's attributes, in their order. */
 juce::StringArray attributeNames (const juce::XmlElement& element);

@@ -6,6 +6,7 @@
 
 #include "Tarqlib/modulation/MidiListener.h"
 #include "Tarqlib/modulation/MidiRemoteHub.h"
+#include "Tarqlib/routing/RoutingConfig.h"
 #include "Tarqlib/sampler/SoundList.h"
 #include "Tarqlib/sampler/VoiceGroup.h"
 
@@ -66,6 +67,18 @@ namespace
                     return false;
 
             return true;
+        }
+
+        /** All sound off, then a few blocks: whether they end silent with no voice left in the
+            group and every voice back in its pool. */
+        bool endsWithAllSoundOff()
+        {
+            block (juce::MidiMessage::allSoundOff (1), 0);
+
+            for (int i = 0; i < 4; ++i)
+                block();
+
+            return vrom::test::silentBetween (block(), 0, 256) && group().getNumActiveVoices() == 0 && poolsFull();
         }
 
         /** Every voice the note took is back in its pool. */
@@ -155,27 +168,21 @@ TEST (VromHeldLocksThreads, ANoteThatMeetsAnEditSoundsInTheNextBlockAndItsNoteOf
         ASSERT_NE (p.group().getVoiceForKey (36), nullptr);
 
         // The note-off meets the edit too: the block is counted, and the note-off comes in the
-        // next one, where the ringing voice goes on from where it was.
+        // next one, where the ringing voice goes on from where it was, fading in again after
+        // the gap.
         {
             test::LockHeldUntilLetGo edit (lock);
             p.block (juce::MidiMessage::noteOff (1, 36), 20);
             EXPECT_EQ (p.product->getSkippedBlockCount(), skippedBefore + 2);
         }
 
-        EXPECT_TRUE (LoopedPad::loudFrom (p.block()));
+        EXPECT_TRUE (LoopedPad::loudFrom (p.block(), routing::config::gapFadeSamples));
         EXPECT_EQ (p.group().getVoiceForKey (36), nullptr) << "the note-off was lost";
         ASSERT_EQ (p.group().getNumActiveVoices(), 1);
         EXPECT_TRUE (p.group().getActiveVoices().getFirst()->released);
 
         // The released loop ends with all sound off, and every voice is back in its pool.
-        p.block (juce::MidiMessage::allSoundOff (1), 0);
-
-        for (int i = 0; i < 4; ++i)
-            p.block();
-
-        EXPECT_TRUE (vrom::test::silentBetween (p.block(), 0, 256));
-        EXPECT_EQ (p.group().getNumActiveVoices(), 0);
-        EXPECT_TRUE (p.poolsFull());
+        EXPECT_TRUE (p.endsWithAllSoundOff());
         EXPECT_EQ (p.product->getSkippedBlockCount(), skippedBefore + 2);
         EXPECT_EQ (p.allocations, 0);
         EXPECT_EQ (p.waits, 0);
@@ -226,6 +233,80 @@ TEST (VromHeldLocksThreads, ANoteThatMeetsAnEditBegunInsideTheBlockIsPlayedAgain
 
         EXPECT_EQ (p.group().getNumActiveVoices(), 0);
         EXPECT_TRUE (p.poolsFull());
+    }
+}
+
+TEST (VromHeldLocksThreads, AVoiceGroupThatAnEditTakesInsideTheBlockFadesItsRingingVoiceInsteadOfCuttingIt)
+{
+    LoopedPad p;
+    p.block (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 0);
+    std::vector<float> heard = p.block();
+    const int skippedBefore = p.product->getSkippedBlockCount();
+
+    const auto hear = [&] (const std::vector<float>& samples) { heard.insert (heard.end(), samples.begin(), samples.end()); };
+
+    {
+        // Taken after the block checked its locks: the group misses the block's pieces; the
+        // next block finds it held and is skipped.
+        LockTakenInsideTheBlock edit (p.product->getHub(), p.group().getLock());
+        hear (p.block (juce::MidiMessage::noteOff (1, 37), 0));     // a key without a pad
+        ASSERT_TRUE (edit.held.has_value());
+        hear (p.block());
+        edit.held->letGo();
+    }
+
+    EXPECT_EQ (p.waits, 0);
+    p.allocations = 0;      // the hook started the edit's thread inside the block
+
+    hear (p.block());
+    hear (p.block());
+    EXPECT_EQ (p.product->getSkippedBlockCount(), skippedBefore + 2);
+
+    // The constant loop has no step of its own: a cut would step by its level.
+    EXPECT_LT (test::largestStep (heard), 2.0f * level / (float) routing::config::gapFadeSamples);
+    EXPECT_TRUE (LoopedPad::loudFrom (heard, (int) heard.size() - 256));
+
+    // The voice rings on and ends as it should, back in its pool.
+    p.block (juce::MidiMessage::noteOff (1, 36), 0);
+    EXPECT_TRUE (p.endsWithAllSoundOff());
+    EXPECT_EQ (p.allocations, 0);
+    EXPECT_EQ (p.waits, 0);
+}
+
+TEST (VromHeldLocksThreads, ABlockSkippedWhileALoopRingsFadesOutAndInWithoutAClick)
+{
+    struct Case { const char* held; std::function<juce::CriticalSection& (LoopedPad&)> lockOf; };
+
+    const Case cases[] {
+        { "the processor lock", [] (LoopedPad& p) -> juce::CriticalSection& { return p.frame.getLock(); } },
+        { "the pad grid",       [] (LoopedPad& p) -> juce::CriticalSection& { return p.product->getPadGrid().getLock(); } },
+        { "a layer's pool",     [] (LoopedPad& p) -> juce::CriticalSection& { return p.layer->getPoolLock(); } },
+        { "the bus list",       [] (LoopedPad& p) -> juce::CriticalSection& { return p.product->getBusList().getLock(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.held);
+        LoopedPad p;
+        p.block (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 0);
+        std::vector<float> heard = p.block();
+
+        {
+            test::LockHeldUntilLetGo edit (c.lockOf (p));
+            const auto skipped = p.block();
+            heard.insert (heard.end(), skipped.begin(), skipped.end());
+        }
+
+        for (int i = 0; i < 2; ++i)
+        {
+            const auto next = p.block();
+            heard.insert (heard.end(), next.begin(), next.end());
+        }
+
+        EXPECT_LT (test::largestStep (heard), 2.0f * level / (float) routing::config::gapFadeSamples);
+        EXPECT_TRUE (LoopedPad::loudFrom (heard, (int) heard.size() - 256));
+        EXPECT_EQ (p.allocations, 0);
+        EXPECT_EQ (p.waits, 0);
     }
 }
 

@@ -63,6 +63,21 @@ namespace
 
         return loudest;
     }
+
+    /** Waits out the newest preview's start delay and until its reader has filled ahead, however
+        long a busy machine takes to run the reader. */
+    void waitUntilPreviewBuffered (Instrument& instrument)
+    {
+        juce::Thread::sleep (sampler::AudioFilePlayerThread::startDelayMs + 20);
+        auto* newest = instrument.product->getFilePlayer()->getNewestPlayback();
+        ASSERT_NE (newest, nullptr);
+        const auto giveUpAt = juce::Time::getMillisecondCounter() + 20000;
+
+        while (newest->getNumBuffered() < 4096 && juce::Time::getMillisecondCounter() < giveUpAt)
+            juce::Thread::sleep (2);
+
+        EXPECT_GE (newest->getNumBuffered(), 4096);
+    }
 }
 
 TEST (VromLibrary, TheProductPreviewsFileKindsThroughItsPlayerAndPresetKindsThroughItsPreviewInstance)
@@ -120,7 +135,7 @@ TEST (VromLibrary, AWavPreviewIsHeardOnTheFirstPairOrOnThePairOfTheChosenBus)
 
     item->preview();
     ASSERT_TRUE (instrument.product->getFilePlayer()->isPlaying());
-    juce::Thread::sleep (sampler::AudioFilePlayerThread::startDelayMs + 50);
+    waitUntilPreviewBuffered (instrument);
 
     auto loudest = loudestPerPair (instrument, 4);
     EXPECT_NEAR (loudest[0], 0.5f * juce::Decibels::decibelsToGain (-6.0f), 0.01f);
@@ -134,7 +149,7 @@ TEST (VromLibrary, AWavPreviewIsHeardOnTheFirstPairOrOnThePairOfTheChosenBus)
     instrument.prepare (instrument.rate, instrument.block);
 
     item->preview();
-    juce::Thread::sleep (sampler::AudioFilePlayerThread::startDelayMs + 50);
+    waitUntilPreviewBuffered (instrument);
     loudest = loudestPerPair (instrument, 4);
     EXPECT_GT (loudest[1], 0.05f);
     EXPECT_EQ (loudest[0], 0.0f);

@@ -2,6 +2,7 @@
 #include "InstrumentTestRig.h"
 
 #include "support/RealTimeCounters.h"
+#include "support/StressRun.h"
 #include "support/TestHelpers.h"
 
 #include "Tarqlib/core/TarqHistory.h"
@@ -710,9 +711,9 @@ TEST (VromInstrumentThreads, EditsWhileBlocksRenderNeverBreakTheBlockNorLoseANot
     auto& history = p.frame.getHistory();
     auto& groups = p.product->getVoiceGroups();
     sampler::VoiceGroup* extraGroup = nullptr;
-    const auto deadline = juce::Time::getMillisecondCounter() + 2000;
+    const tarq::test::StressRun run (2000, [&] { return blocks.load() > 20; });
 
-    for (int round = 0; juce::Time::getMillisecondCounter() < deadline; ++round)
+    for (int round = 0; run.goesOn(); ++round)
     {
         switch (round % 8)
         {

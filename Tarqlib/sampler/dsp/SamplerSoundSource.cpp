@@ -74,6 +74,19 @@ void SamplerSoundSource::start (const PlayParameters& voiceParameters) noexcept
     position += std::nearbyint ((double) (distance * (float) share));
 }
 
+ReadSpan SamplerSoundSource::readSpanOf (const PlayWindow& window) noexcept
+{
+    ReadSpan span;
+    span.left = window.left;
+    span.right = window.right;
+    span.loopStart = window.loopStart;
+    span.loopEnd = window.loopEnd;
+    span.crossfade = window.crossfade;
+    span.mode = window.mode;
+    span.wrapMode = window.loopEnd > window.loopStart ? window.mode : 0;
+    return span;
+}
+
 bool SamplerSoundSource::render (routing::SSE2Buffer& block) noexcept
 {
     return renderInto (block.getFrames(), block.getSize(), false);
@@ -187,15 +200,7 @@ bool SamplerSoundSource::renderPiece (TobbelSound& s, SamplerSoundSourceProvider
     if (! forward)
         position = juce::jmin (position, (double) (window.length - 1));
 
-    ReadSpan span;
-    span.left = window.left;
-    span.right = window.right;
-    span.loopStart = window.loopStart;
-    span.loopEnd = window.loopEnd;
-    span.crossfade = window.crossfade;
-    span.mode = window.mode;
-    span.wrapMode = window.loopEnd > window.loopStart ? window.mode : 0;
-
+    const auto span = readSpanOf (window);
     const auto& tables = PitchTables::get();
     float constantRatio = 1.0f;
 

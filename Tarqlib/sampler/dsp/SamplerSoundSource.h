@@ -13,6 +13,7 @@ namespace tarq::sampler
 
 class SamplerSoundSourceProvider;
 class TobbelSound;
+struct PlayWindow;
 
 namespace dsp
 {
@@ -54,6 +55,10 @@ public:
     /** The read position in frames and the reading direction (views and tests). */
     double getPosition() const noexcept                 { return position; }
     bool isForward() const noexcept                     { return forward; }
+
+    /** What a voice reads of a play window: its frames, its loop and cross-fade, and how it
+        wraps (a loop or a ping-pong whose loop is empty plays like a one-shot). */
+    static ReadSpan readSpanOf (const PlayWindow& window) noexcept;
 
     /** Blocks that played silence because an edit held the sound's lock. [any thread] */
     int getSkippedBlockCount() const noexcept           { return skippedBlocks.load(); }
