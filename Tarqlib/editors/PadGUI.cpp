@@ -200,8 +200,7 @@ void PadGUI::mouseUp (const juce::MouseEvent& e)
 
 namespace
 {
-    // The compact layout's margin and the space between its rows.
-    constexpr int compactMargin = 3;
+    // The space between the light and the buttons beside it in the compact layout.
     constexpr int compactSpacing = 2;
     constexpr int minimumLightHeight = 4;
 }
@@ -215,9 +214,9 @@ int PadGUI::getCompactBelowWidth()
 
 int PadGUI::getMinimumWidth()
 {
-    // Two columns of buttons with the name above them, about six characters wide.
+    // Two columns of buttons with a light between them; the name above, about six characters.
     const int h = gui::TobbelLook::getInstance()->rowHeight;
-    return 2 * h + 2 * compactMargin + h / 2;
+    return 2 * h + 2 * compactSpacing + 14;
 }
 
 int PadGUI::getMinimumHeight()
@@ -226,8 +225,8 @@ int PadGUI::getMinimumHeight()
 
     // The light starts 10 below the top row and ends as far above the bottom row.
     const int wide = 2 * (12 + h + 10) + minimumLightHeight;
-    // The name, the light, and three rows of buttons and controls.
-    const int compact = 2 * compactMargin + 4 * h + 4 * compactSpacing + minimumLightHeight;
+    // The name, then mute and solo, then the controls in two rows.
+    const int compact = 4 * h;
     return juce::jmax (wide, compact);
 }
 
@@ -243,9 +242,8 @@ juce::Rectangle<int> PadGUI::getControlBounds (int index) const
 
     if (isCompact())
     {
-        const int x = (index % 2 == 0) ? compactMargin : w - compactMargin - h;
-        const int rowsUp = index < 2 ? 2 : 1;
-        return { x, getHeight() - compactMargin - rowsUp * h - (rowsUp - 1) * compactSpacing, h, h };
+        const int x = (index % 2 == 0) ? 0 : w - h;
+        return { x, getHeight() - (index < 2 ? 2 : 1) * h, h, h };
     }
 
     const int step = (w - 4 * h - 24) / 3 + h;
@@ -259,16 +257,15 @@ void PadGUI::resized()
 
     if (isCompact())
     {
-        const int buttonsY = getHeight() - compactMargin - 3 * h - 2 * compactSpacing;
-        getMuteButton().setBounds (compactMargin, buttonsY, h, h);
-        getSoloButton().setBounds (w - compactMargin - h, buttonsY, h, h);
+        const int buttonsY = getHeight() - 3 * h;
+        getMuteButton().setBounds (0, buttonsY, h, h);
+        getSoloButton().setBounds (w - h, buttonsY, h, h);
 
         if (auto* label = getNameLabel())
-            label->setBounds (compactMargin, compactMargin, juce::jmax (0, w - 2 * compactMargin), h);
+            label->setBounds (0, 0, w, h);
 
-        const int lightY = compactMargin + h + compactSpacing;
-        light.setBounds (compactMargin, lightY, juce::jmax (0, w - 2 * compactMargin),
-                         juce::jmax (buttonsY - compactSpacing - lightY, minimumLightHeight));
+        // Between mute and solo, from below the name down to the controls.
+        light.setBounds (h + compactSpacing, h, juce::jmax (0, w - 2 * (h + compactSpacing)), buttonsY);
     }
     else
     {

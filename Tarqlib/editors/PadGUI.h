@@ -69,8 +69,8 @@ public:
 
     /** Below this width a view of at least the minimum height is compact: the name takes the
         whole top row, the mute and solo buttons and the four controls stand in two columns at
-        the bottom, the light between. Otherwise the buttons flank the name and the controls
-        share the bottom row. */
+        the bottom, the light between mute and solo. Otherwise the buttons flank the name and
+        the controls share the bottom row. */
     static int getCompactBelowWidth();
     bool isCompact() const noexcept;
 

@@ -178,20 +178,20 @@ TEST (PadGUI, ThePadViewsLayout)
     using R = juce::Rectangle<int>;
 
     // Below the width of the four controls in a row, a pad of its minimum height is compact: its
-    // name has the top row, the light lies below it, mute and solo and the controls stand in two
-    // columns. One too short for that keeps the row layout.
+    // name has the top row, mute and solo and the controls stand in two columns, the light
+    // between mute and solo. One too short for that keeps the row layout.
     struct Case { int w, hgt; bool compact; R mute, label, solo, light; R controls[4]; };
 
     for (auto c : { Case { 180, 140, false, { 12, 12, h, h }, { 36, 12, 108, h }, { 144, 12, h, h }, { 10, 46, 160, 48 },
                            { { 12, 104, h, h }, { 56, 104, h, h }, { 100, 104, h, h }, { 144, 104, h, h } } },
                     Case { 138, 120, false, { 12, 12, h, h }, { 36, 12, 66, h }, { 102, 12, h, h }, { 10, 46, 118, 28 },
                            { { 12, 84, h, h }, { 42, 84, h, h }, { 72, 84, h, h }, { 102, 84, h, h } } },
-                    Case { 98, 114, true, { 3, 35, h, h }, { 3, 3, 92, h }, { 71, 35, h, h }, { 3, 29, 92, 4 },
-                           { { 3, 61, h, h }, { 71, 61, h, h }, { 3, 87, h, h }, { 71, 87, h, h } } },
+                    Case { 98, 114, true, { 0, 42, h, h }, { 0, 0, 98, h }, { 74, 42, h, h }, { 26, 24, 46, 42 },
+                           { { 0, 66, h, h }, { 74, 66, h, h }, { 0, 90, h, h }, { 74, 90, h, h } } },
                     Case { 98, 73, false, { 12, 12, h, h }, { 36, 12, 26, h }, { 62, 12, h, h }, { 10, 46, 78, 5 },
                            { { 12, 37, h, h }, { 29, 37, h, h }, { 46, 37, h, h }, { 63, 37, h, h } } },
-                    Case { 66, 130, true, { 3, 51, h, h }, { 3, 3, 60, h }, { 39, 51, h, h }, { 3, 29, 60, 20 },
-                           { { 3, 77, h, h }, { 39, 77, h, h }, { 3, 103, h, h }, { 39, 103, h, h } } } })
+                    Case { 66, 130, true, { 0, 58, h, h }, { 0, 0, 66, h }, { 42, 58, h, h }, { 26, 24, 14, 58 },
+                           { { 0, 82, h, h }, { 42, 82, h, h }, { 0, 106, h, h }, { 42, 106, h, h } } } })
     {
         SCOPED_TRACE (c.w);
         v.setSize (c.w, c.hgt);
@@ -208,7 +208,7 @@ TEST (PadGUI, ThePadViewsLayout)
 
     // The smallest pad is the compact one at its minimum size.
     EXPECT_EQ (PadGUI::getMinimumWidth(), 66);
-    EXPECT_EQ (PadGUI::getMinimumHeight(), 114);
+    EXPECT_EQ (PadGUI::getMinimumHeight(), 96);
     EXPECT_EQ (PadGUI::getCompactBelowWidth(), 138);
 }
 

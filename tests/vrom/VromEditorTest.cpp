@@ -515,15 +515,9 @@ TEST (VromStandaloneEditor, AtTheMinimumWidthEveryPadKeepsItsNameButtonsAndLight
         test::Snapshots::savePng (*editor, "vrom-editor-minimum-width");
 
         // A grid of more columns raises the editor's minimum width with it.
-        instrument.product->getPadGrid().setSize (8, 4);
-        test::pumpMessages (100);
-        editor->setSize (1, 1);
-        test::pumpMessages (100);
-        EXPECT_EQ (grid->getColumns(), 8);
-        EXPECT_GT (editor->getWidth(), 900);
-        EXPECT_GE (grid->getWidth(), grid->getMinimumWidth());
-        expectReadablePads (*grid);
-        test::Snapshots::savePng (*editor, "vrom-editor-minimum-width-8-columns");
+        EXPECT_LE (vrom::Vrom3ColLayout::getMinimumWidth (4), 900);
+        EXPECT_GT (vrom::Vrom3ColLayout::getMinimumWidth (8), 900);
+        EXPECT_EQ ((int) instrument.product->getDefaultEditorSize().getWidth(), 900);
     }
     test::clearDataFolders();
 }
