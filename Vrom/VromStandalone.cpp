@@ -491,10 +491,9 @@ juce::Rectangle<float> VromStandalone::getDefaultEditorSize() const
 
     // The toolbar and the help bar take a row and a fifth each.
     const auto bars = 2 * (int) (gui::TobbelLook::getInstance()->rowHeight * 1.2);
-    auto& grid = const_cast<VromStandalone*> (this)->getPadGrid();
-    const auto needed = (float) (bars + Vrom3ColLayout::getMinimumMiddleHeight (grid.getNumRows()));
-    const auto wide = (float) Vrom3ColLayout::getMinimumWidth (grid.getNumColumns());
-    return size.withHeight (juce::jmax (size.getHeight(), needed)).withWidth (juce::jmax (size.getWidth(), wide));
+    const auto rows = const_cast<VromStandalone*> (this)->getPadGrid().getNumRows();
+    const auto needed = (float) (bars + Vrom3ColLayout::getMinimumMiddleHeight (rows));
+    return size.withHeight (juce::jmax (size.getHeight(), needed));
 }
 
 std::unique_ptr<juce::Component> VromStandalone::createToolbar()

@@ -232,7 +232,8 @@ int PadGUI::getMinimumHeight()
 
 bool PadGUI::isCompact() const noexcept
 {
-    return getWidth() < getCompactBelowWidth() && getHeight() >= getMinimumHeight();
+    // Narrower than the compact layout needs, neither layout fits: the row layout stays.
+    return getWidth() >= getMinimumWidth() && getWidth() < getCompactBelowWidth() && getHeight() >= getMinimumHeight();
 }
 
 juce::Rectangle<int> PadGUI::getControlBounds (int index) const

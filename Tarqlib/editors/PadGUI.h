@@ -67,7 +67,7 @@ public:
     static int getMinimumWidth();
     static int getMinimumHeight();
 
-    /** Below this width a view of at least the minimum height is compact: the name takes the
+    /** Below this width a view of at least the minimum size is compact: the name takes the
         whole top row, the mute and solo buttons and the four controls stand in two columns at
         the bottom, the light between mute and solo. Otherwise the buttons flank the name and
         the controls share the bottom row. */

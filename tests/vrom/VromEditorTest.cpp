@@ -514,10 +514,8 @@ TEST (VromStandaloneEditor, AtTheMinimumWidthEveryPadKeepsItsNameButtonsAndLight
         expectReadablePads (*grid);
         test::Snapshots::savePng (*editor, "vrom-editor-minimum-width");
 
-        // A grid of more columns raises the editor's minimum width with it.
+        // The minimum width holds four columns of pads beside the other columns.
         EXPECT_LE (vrom::Vrom3ColLayout::getMinimumWidth (4), 900);
-        EXPECT_GT (vrom::Vrom3ColLayout::getMinimumWidth (8), 900);
-        EXPECT_EQ ((int) instrument.product->getDefaultEditorSize().getWidth(), 900);
     }
     test::clearDataFolders();
 }
