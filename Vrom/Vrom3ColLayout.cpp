@@ -9,21 +9,8 @@
 #include "Tarqlib/sampler/PadGrid.h"
 #include "Tarqlib/library/gui/TagomatGUI.h"
 
-#include <cmath>
-
 namespace vrom
 {
-
-namespace
-{
-    // The browser's width, in rows, with the factory's seven kinds of items.
-    constexpr int usualBrowserRows = 14;
-    // The right column's smallest share of the width.
-    constexpr double rightColumnMinimum = 0.2;
-    // The share it keeps as the width changes is a little more than its minimum: the minimum
-    // width leaves it a quarter.
-    constexpr double rightColumnShare = 0.25;
-}
 
 //==============================================================================
 Vrom3ColLayout::Vrom3ColLayout (InstrumentControls& shown)
@@ -72,7 +59,7 @@ Vrom3ColLayout::Vrom3ColLayout (InstrumentControls& shown)
     // A browser without a library (it has gone) keeps the width it would have with the factory's
     // seven kinds of items, so the other columns do not jump.
     const int row = tarq::gui::TobbelLook::getInstance()->rowHeight;
-    const auto w = (double) (browser->getPreferredWidth() > 0 ? browser->getPreferredWidth() : usualBrowserRows * row);
+    const auto w = (double) (browser->getPreferredWidth() > 0 ? browser->getPreferredWidth() : 14 * row);
     const auto h = 8.0 * row;
     browserColumn = browser.get();
     middleBar = middle.get();
@@ -81,7 +68,7 @@ Vrom3ColLayout::Vrom3ColLayout (InstrumentControls& shown)
     // The middle column takes what the others leave, so the layout always fills its width.
     addComponent (std::move (browser), w, w, w, false, true);
     addComponent (std::move (middle), -0.2, -0.8, 2.0 * h, true, true);
-    addComponent (std::move (right), -rightColumnMinimum, -0.8, 1.5 * h, false, true);
+    addComponent (std::move (right), -0.2, -0.8, 1.5 * h, false, true);
 
     changeListenerCallback (nullptr);
 }
@@ -101,14 +88,6 @@ int Vrom3ColLayout::getMinimumMiddleHeight (int padRows)
 {
     auto* look = tarq::gui::TobbelLook::getInstance();
     return look->rowHeight + look->gap + tarq::editors::PadGridGUI::getMinimumHeightFor (padRows);
-}
-
-int Vrom3ColLayout::getMinimumWidth (int padColumns)
-{
-    auto* look = tarq::gui::TobbelLook::getInstance();
-    const auto besideRight = usualBrowserRows * look->rowHeight + 2 * look->gap
-                           + tarq::editors::PadGridGUI::getMinimumWidthFor (padColumns);
-    return (int) std::ceil (besideRight / (1.0 - rightColumnShare));
 }
 
 void Vrom3ColLayout::keepPadsReadable()

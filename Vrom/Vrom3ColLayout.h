@@ -37,10 +37,6 @@ public:
         grid of that many rows at its minimum height. */
     static int getMinimumMiddleHeight (int padRows);
 
-    /** The width at which the middle column holds a pad grid of that many columns at its
-        minimum width beside a browser of its usual width and the right column at its usual share. */
-    static int getMinimumWidth (int padColumns);
-
     void resized() override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 

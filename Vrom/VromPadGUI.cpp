@@ -273,9 +273,13 @@ void VromPadGUI::resized()
 {
     PadGUI::resized();
 
+    const int h = gui::TobbelLook::getInstance()->rowHeight;
+    const int w = getWidth();
+    const int step = (w - 4 * h - 24) / 3 + h;
+
     for (int i = 0; i < controls.size(); ++i)
         if (auto* control = controls[i])
-            control->setBounds (getControlBounds (i));
+            control->setBounds (12 + i * step, getHeight() - h - 12, h, h);
 
     overlay.setBounds (getLocalBounds());
     overlay.toFront (false);

@@ -198,90 +198,36 @@ void PadGUI::mouseUp (const juce::MouseEvent& e)
         getSelection().sendChangeMessage();
 }
 
-namespace
-{
-    // The space between the light and the buttons beside it in the compact layout.
-    constexpr int compactSpacing = 2;
-    constexpr int minimumLightHeight = 4;
-}
-
-int PadGUI::getCompactBelowWidth()
+int PadGUI::getMinimumWidth()
 {
     // Four controls side by side within the margins of 12, the name as wide as a button.
     const int h = gui::TobbelLook::getInstance()->rowHeight;
     return 4 * h + 24 + 3 * gui::TobbelLook::getInstance()->gap;
 }
 
-int PadGUI::getMinimumWidth()
-{
-    // Two columns of buttons with a light between them; the name above, about six characters.
-    const int h = gui::TobbelLook::getInstance()->rowHeight;
-    return 2 * h + 2 * compactSpacing + 14;
-}
-
 int PadGUI::getMinimumHeight()
 {
-    const int h = gui::TobbelLook::getInstance()->rowHeight;
-
     // The light starts 10 below the top row and ends as far above the bottom row.
-    const int wide = 2 * (12 + h + 10) + minimumLightHeight;
-    // The name, then mute and solo, then the controls in two rows.
-    const int compact = 4 * h;
-    return juce::jmax (wide, compact);
-}
-
-bool PadGUI::isCompact() const noexcept
-{
-    // Narrower than the compact layout needs, neither layout fits: the row layout stays.
-    return getWidth() >= getMinimumWidth() && getWidth() < getCompactBelowWidth() && getHeight() >= getMinimumHeight();
-}
-
-juce::Rectangle<int> PadGUI::getControlBounds (int index) const
-{
+    constexpr int minimumLightHeight = 4;
     const int h = gui::TobbelLook::getInstance()->rowHeight;
-    const int w = getWidth();
-
-    if (isCompact())
-    {
-        const int x = (index % 2 == 0) ? 0 : w - h;
-        return { x, getHeight() - (index < 2 ? 2 : 1) * h, h, h };
-    }
-
-    const int step = (w - 4 * h - 24) / 3 + h;
-    return { 12 + index * step, getHeight() - h - 12, h, h };
+    return 2 * (12 + h + 10) + minimumLightHeight;
 }
 
 void PadGUI::resized()
 {
     const int h = gui::TobbelLook::getInstance()->rowHeight;
     const int w = getWidth();
+    const int labelWidth = w - 2 * h - 24;
 
-    if (isCompact())
-    {
-        const int buttonsY = getHeight() - 3 * h;
-        getMuteButton().setBounds (0, buttonsY, h, h);
-        getSoloButton().setBounds (w - h, buttonsY, h, h);
+    getMuteButton().setBounds (12, 12, h, h);
 
-        if (auto* label = getNameLabel())
-            label->setBounds (0, 0, w, h);
+    if (auto* label = getNameLabel())
+        label->setBounds (12 + h, 12, juce::jmax (0, labelWidth), h);
 
-        // Between mute and solo, from below the name down to the controls.
-        light.setBounds (h + compactSpacing, h, juce::jmax (0, w - 2 * (h + compactSpacing)), buttonsY);
-    }
-    else
-    {
-        const int labelWidth = w - 2 * h - 24;
+    getSoloButton().setBounds (12 + h + juce::jmax (0, labelWidth), 12, h, h);
 
-        getMuteButton().setBounds (12, 12, h, h);
-
-        if (auto* label = getNameLabel())
-            label->setBounds (12 + h, 12, juce::jmax (0, labelWidth), h);
-
-        getSoloButton().setBounds (12 + h + juce::jmax (0, labelWidth), 12, h, h);
-
-        const int y = 12 + h + 10;
-        light.setBounds (10, y, juce::jmax (0, w - 20), juce::jmax (getHeight() - 2 * y, 5));
-    }
+    const int y = 12 + h + 10;
+    light.setBounds (10, y, juce::jmax (0, w - 20), juce::jmax (getHeight() - 2 * y, 5));
 
     if (dropAreas.size() == 2)
     {

@@ -62,20 +62,10 @@ public:
     /** Starts the light when the pad was triggered since the last poll. */
     void pollActivity();
 
-    /** The smallest size at which the view keeps its name readable (six characters or so),
-        its buttons and controls apart and a light of a few pixels. */
+    /** The smallest size at which the layout keeps the buttons and the name in the top row, a
+        light of a few pixels below them and the four controls of the bottom row apart. */
     static int getMinimumWidth();
     static int getMinimumHeight();
-
-    /** Below this width a view of at least the minimum size is compact: the name takes the
-        whole top row, the mute and solo buttons and the four controls stand in two columns at
-        the bottom, the light between mute and solo. Otherwise the buttons flank the name and
-        the controls share the bottom row. */
-    static int getCompactBelowWidth();
-    bool isCompact() const noexcept;
-
-    /** Where control 0 to 3 (of those a derived view adds) stands in the current layout. */
-    juce::Rectangle<int> getControlBounds (int index) const;
 
     /** The key whose note the view holds, or -1. */
     int getHeldKey() const noexcept                             { return heldKey; }

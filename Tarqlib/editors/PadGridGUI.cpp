@@ -52,9 +52,9 @@ namespace
     }
 }
 
-int PadGridGUI::getMinimumWidthFor (int columns)
+int PadGridGUI::getMinimumWidth() const
 {
-    return 2 + columns * (PadGUI::getMinimumWidth() + 2);
+    return 2 + getColumns() * (PadGUI::getMinimumWidth() + 2);
 }
 
 int PadGridGUI::getMinimumHeightFor (int rows)

@@ -45,9 +45,8 @@ public:
     int getRows() const;
 
     /** The size at which every cell holds a pad of its minimum size (PadGUI) with the gaps. */
-    int getMinimumWidth() const                                 { return getMinimumWidthFor (getColumns()); }
+    int getMinimumWidth() const;
     int getMinimumHeight() const                                { return getMinimumHeightFor (getRows()); }
-    static int getMinimumWidthFor (int columns);
     static int getMinimumHeightFor (int rows);
 
     /** Rebuilds when the pads differ from those the views show, else lays out. */

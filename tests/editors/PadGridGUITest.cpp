@@ -175,27 +175,14 @@ TEST (PadGUI, ThePadViewsLayout)
     GridRig rig;
     auto& v = rig.padView (0, 0);
     const int h = 24;
-    using R = juce::Rectangle<int>;
 
-    // Below the width of the four controls in a row, a pad of its minimum height is compact: its
-    // name has the top row, mute and solo and the controls stand in two columns, the light
-    // between mute and solo. One too short for that keeps the row layout.
-    struct Case { int w, hgt; bool compact; R mute, label, solo, light; R controls[4]; };
+    struct Case { int w, hgt; juce::Rectangle<int> mute, label, solo, light; int controlY; int xs[4]; };
 
-    for (auto c : { Case { 180, 140, false, { 12, 12, h, h }, { 36, 12, 108, h }, { 144, 12, h, h }, { 10, 46, 160, 48 },
-                           { { 12, 104, h, h }, { 56, 104, h, h }, { 100, 104, h, h }, { 144, 104, h, h } } },
-                    Case { 138, 120, false, { 12, 12, h, h }, { 36, 12, 66, h }, { 102, 12, h, h }, { 10, 46, 118, 28 },
-                           { { 12, 84, h, h }, { 42, 84, h, h }, { 72, 84, h, h }, { 102, 84, h, h } } },
-                    Case { 98, 114, true, { 0, 42, h, h }, { 0, 0, 98, h }, { 74, 42, h, h }, { 26, 24, 46, 42 },
-                           { { 0, 66, h, h }, { 74, 66, h, h }, { 0, 90, h, h }, { 74, 90, h, h } } },
-                    Case { 98, 73, false, { 12, 12, h, h }, { 36, 12, 26, h }, { 62, 12, h, h }, { 10, 46, 78, 5 },
-                           { { 12, 37, h, h }, { 29, 37, h, h }, { 46, 37, h, h }, { 63, 37, h, h } } },
-                    Case { 66, 130, true, { 0, 58, h, h }, { 0, 0, 66, h }, { 42, 58, h, h }, { 26, 24, 14, 58 },
-                           { { 0, 82, h, h }, { 42, 82, h, h }, { 0, 106, h, h }, { 42, 106, h, h } } } })
+    for (auto c : { Case { 180, 140, { 12, 12, h, h }, { 36, 12, 108, h }, { 144, 12, h, h }, { 10, 46, 160, 48 }, 104, { 12, 56, 100, 144 } },
+                    Case { 98, 73, { 12, 12, h, h }, { 36, 12, 26, h }, { 62, 12, h, h }, { 10, 46, 78, 5 }, 37, { 12, 29, 46, 63 } } })
     {
         SCOPED_TRACE (c.w);
         v.setSize (c.w, c.hgt);
-        EXPECT_EQ (v.isCompact(), c.compact);
         EXPECT_EQ (v.getMuteButton().getBounds(), c.mute);
         EXPECT_EQ (v.getNameLabel()->getBounds(), c.label);
         EXPECT_EQ (v.getSoloButton().getBounds(), c.solo);
@@ -203,13 +190,8 @@ TEST (PadGUI, ThePadViewsLayout)
         ASSERT_EQ (v.getNumControls(), 4);
 
         for (int i = 0; i < 4; ++i)
-            EXPECT_EQ (v.getControl (i)->getBounds(), c.controls[i]) << i;
+            EXPECT_EQ (v.getControl (i)->getBounds(), juce::Rectangle<int> (c.xs[i], c.controlY, h, h));
     }
-
-    // The smallest pad is the compact one at its minimum size.
-    EXPECT_EQ (PadGUI::getMinimumWidth(), 66);
-    EXPECT_EQ (PadGUI::getMinimumHeight(), 96);
-    EXPECT_EQ (PadGUI::getCompactBelowWidth(), 138);
 }
 
 //==============================================================================
