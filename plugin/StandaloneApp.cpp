@@ -2,7 +2,9 @@
 // The standalone program's application: JUCE's plug-in window and device handling, plus a title
 // that says when no audio device is open (the program then runs without audio), a settings file
 // that does not read set aside before JUCE's parser sees it, and SIGTERM and SIGINT handled as a
-// quit request that saves the state.
+// quit request that saves the state. A silent device type is offered when the environment asks.
+
+#include "SilentAudioDeviceType.h"
 
 #include "Tarqlib/core/DocumentReader.h"
 #include "Tarqlib/gui/QueuedWindowEventsWaker.h"
@@ -133,7 +135,12 @@ public:
         reportMissingAudioDevice();
 
         if (auto* holder = mainWindow->getPluginHolder())
+        {
+            if (SilentAudioDeviceType::isWanted())
+                holder->deviceManager.addAudioDeviceType (std::make_unique<SilentAudioDeviceType>());
+
             holder->deviceManager.addChangeListener (this);
+        }
 
         mainWindow->setVisible (true);
         juce::Desktop::getInstance().addFocusChangeListener (this);

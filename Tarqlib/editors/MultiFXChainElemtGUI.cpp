@@ -21,7 +21,6 @@ namespace tarq::editors
 
 namespace
 {
-    const juce::Colour accent (0xff6c96c4);
     const juce::Colour veil (0xbf292928);
 
     std::unique_ptr<juce::Drawable> menuIcon (const juce::String& id)
@@ -380,6 +379,7 @@ void MultiFXChainElemtGUI::resized()
 
 void MultiFXChainElemtGUI::paint (juce::Graphics& g)
 {
+    const auto accent = gui::TobbelLook::getInstance()->highlightColour;
     g.setColour (accent.withAlpha (0.5f));
     g.fillAll();
 

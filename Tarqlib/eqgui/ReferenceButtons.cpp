@@ -17,8 +17,6 @@ namespace tarq::eqgui
 
 namespace
 {
-    const juce::Colour accent (0xff6c96c4);
-
     /** Four curve toggles side by side, as wide as its sliders (each at least a row). */
     std::unique_ptr<juce::Component> makeCurveRow (eq::EQScenesInstanceReference& reference, const int (&curves)[4])
     {
@@ -88,6 +86,8 @@ juce::Colour ReferenceSwitchButton::getStateColour() const
 
     if (r == nullptr || selection == nullptr)
         return juce::Colours::white;
+
+    const auto accent = gui::TobbelLook::getInstance()->highlightColour;
 
     if (selection->isSelected (r))
         return accent;

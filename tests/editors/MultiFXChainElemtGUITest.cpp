@@ -12,6 +12,7 @@
 #include "Tarqlib/gui/ContextEditorManager.h"
 #include "Tarqlib/gui/DragAndDrop.h"
 #include "Tarqlib/gui/ScriptedUserChoices.h"
+#include "Tarqlib/gui/TobbelLook.h"
 
 #include "EffectTestScene.h"
 #include "editors/ModulationViewsTestRig.h"
@@ -124,6 +125,21 @@ TEST (MultiFXChainElemtGUI, LaysOutIconNameMoveButtonsDeleteAndConnections)
 
     EXPECT_EQ (row.getIconButton().getIconName(), scene.effect ("A")->getIconName());
     test::Snapshots::savePng (row, "effect-row");
+}
+
+TEST (MultiFXChainElemtGUI, TheRowIsTintedInTheLooksSelectionColour)
+{
+    RowScene scene ({ "A" });
+    auto& row = *scene.rows[0];
+    row.getNameLabel()->setText ({}, juce::dontSendNotification);
+    const auto tint = row.createComponentSnapshot (row.getLocalBounds()).getPixelAt (150, 12);
+    const auto expected = gui::TobbelLook::getInstance()->highlightColour;
+
+    // Half covered by the tint, the row shows the look's colour once its transparency is taken out.
+    EXPECT_NEAR (tint.getFloatAlpha(), 0.5f, 0.01f);
+    EXPECT_NEAR (tint.withAlpha (1.0f).getRed(), expected.getRed(), 3);
+    EXPECT_NEAR (tint.withAlpha (1.0f).getGreen(), expected.getGreen(), 3);
+    EXPECT_NEAR (tint.withAlpha (1.0f).getBlue(), expected.getBlue(), 3);
 }
 
 TEST (MultiFXChainElemtGUI, MoveButtonsWrapRoundTheChainInOneStepEach)

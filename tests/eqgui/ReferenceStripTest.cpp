@@ -19,6 +19,7 @@
 #include "Tarqlib/gui/ListComp.h"
 #include "Tarqlib/gui/LiveModifierKeys.h"
 #include "Tarqlib/gui/ScriptedUserChoices.h"
+#include "Tarqlib/gui/TobbelLook.h"
 
 #include <gtest/gtest.h>
 
@@ -133,7 +134,7 @@ TEST (ReferenceStrip, TheSwitchButtonsColoursClicksAndMenus)
     pumpMessages (30);
 
     // The colour table, one case per row.
-    const juce::Colour accent (0xff6c96c4);
+    const auto accent = tarq::gui::TobbelLook::getInstance()->highlightColour;
     struct Case { const char* name; int mode; bool selected; juce::Colour expected; };
     for (auto c : { Case { "in the selection", 0, true, accent }, Case { "following", 1, false, accent.interpolatedWith (juce::Colours::white, 0.5f) },
                     Case { "off", 0, false, juce::Colours::white } })

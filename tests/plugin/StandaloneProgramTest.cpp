@@ -50,6 +50,7 @@
 #undef KeyPress
 #undef KeyRelease
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -81,39 +82,7 @@ namespace
             program also keeps a tiny helper window). */
         Window findWindow (const juce::String& className) const
         {
-            Window root = DefaultRootWindow (display), parent = 0, *children = nullptr;
-            unsigned int count = 0;
-            Window found = 0;
-            int foundArea = 100;
-
-            if (XQueryTree (display, root, &root, &parent, &children, &count) == 0)
-                return 0;
-
-            for (unsigned int i = 0; i < count; ++i)
-            {
-                XWindowAttributes attributes;
-                XClassHint hint {};
-
-                if (XGetWindowAttributes (display, children[i], &attributes) != 0
-                    && attributes.map_state == IsViewable
-                    && XGetClassHint (display, children[i], &hint) != 0)
-                {
-                    if (hint.res_class != nullptr && className == hint.res_class
-                        && attributes.width * attributes.height > foundArea)
-                    {
-                        found = children[i];
-                        foundArea = attributes.width * attributes.height;
-                    }
-
-                    XFree (hint.res_name);
-                    XFree (hint.res_class);
-                }
-            }
-
-            if (children != nullptr)
-                XFree (children);
-
-            return found;
+            return findWindowBesides (className, {});
         }
 
         /** The window's title. */
@@ -202,6 +171,47 @@ namespace
             std::string pixels (image->data, (size_t) (image->bytes_per_line * image->height));
             XDestroyImage (image);
             return pixels;
+        }
+
+        /** The largest window of the program with this class name that shows and is none of
+            those given (a menu or dialog it opened), or 0 (the program also keeps a tiny helper
+            window, which is never answered). */
+        Window findWindowBesides (const juce::String& className, std::initializer_list<Window> known) const
+        {
+            Window root = DefaultRootWindow (display), parent = 0, *children = nullptr;
+            unsigned int count = 0;
+            Window found = 0;
+            int foundArea = 100;
+
+            if (XQueryTree (display, root, &root, &parent, &children, &count) == 0)
+                return 0;
+
+            for (unsigned int i = 0; i < count; ++i)
+            {
+                XWindowAttributes attributes;
+                XClassHint hint {};
+
+                if (std::find (known.begin(), known.end(), children[i]) == known.end()
+                    && XGetWindowAttributes (display, children[i], &attributes) != 0
+                    && attributes.map_state == IsViewable
+                    && XGetClassHint (display, children[i], &hint) != 0)
+                {
+                    if (hint.res_class != nullptr && className == hint.res_class
+                        && attributes.width * attributes.height > foundArea)
+                    {
+                        found = children[i];
+                        foundArea = attributes.width * attributes.height;
+                    }
+
+                    XFree (hint.res_name);
+                    XFree (hint.res_class);
+                }
+            }
+
+            if (children != nullptr)
+                XFree (children);
+
+            return found;
         }
 
         /** The window's size. */
@@ -796,6 +806,84 @@ TEST_F (StandaloneProgram, StartsWithoutAudioShowsItsWindowAndClosesCleanly)
     const auto state = kept->toString();
     EXPECT_TRUE (state.contains ("36 Kick.wav")) << "no kit in the kept state";
     EXPECT_TRUE (state.contains ("key=\"36\"")) << "no pad on note 36";
+}
+
+TEST_F (StandaloneProgram, TheTitleFollowsTheDeviceChosenInTheAudioSettings)
+{
+    if (hasSoundCards())
+        GTEST_SKIP() << "a sound card opens by itself here";
+
+    // The program offers its silent device type, which opens on any machine.
+    const tarq::test::EnvironmentChange silent { "TARQ_SILENT_AUDIO_DEVICE", juce::String ("1") };
+    juce::ChildProcess child;
+    juce::String output;
+    const auto window = startProgram (program, child, x, output);
+    ASSERT_NE (window, 0u) << "no window; output:\n" << output;
+
+    auto titleBecomes = [&] (const juce::String& title)
+    {
+        for (int attempt = 0; attempt < 100 && x.getTitle (window) != title; ++attempt)
+            juce::Thread::sleep (100);
+
+        return x.getTitle (window) == title;
+    };
+
+    auto waitForWindow = [&] (std::function<Window()> find)
+    {
+        Window found = 0;
+
+        for (int attempt = 0; attempt < 100 && found == 0; ++attempt, juce::Thread::sleep (100))
+            found = find();
+
+        return found;
+    };
+
+    EXPECT_TRUE (titleBecomes ("Vrom (no audio device)")) << x.getTitle (window).toStdString();
+
+    // Options > Audio/MIDI Settings..., the first item of the window's own menu.
+    ASSERT_TRUE (x.click (window, { 38, 14 }));
+    const auto menu = waitForWindow ([&] { return x.findWindowBesides ("Vrom", { window }); });
+    ASSERT_NE (menu, 0u) << "no options menu";
+    savePicture (x.capture (menu), "standalone-options-menu");
+    ASSERT_TRUE (x.click (menu, { x.sizeOf (menu).x / 2, 12 }));
+
+    const auto dialog = waitForWindow ([&] { return x.findWindowTitled ("Audio/MIDI Settings"); });
+    ASSERT_NE (dialog, 0u) << "no settings dialog";
+    juce::Thread::sleep (500);
+    savePicture (x.capture (dialog), "standalone-audio-settings");
+
+    // The device type's box heads the device selector, below the input switch; the silent type
+    // is the last of its list, the first is a type without devices here.
+    const juce::Point<int> typeBox { x.sizeOf (dialog).x * 65 / 100, 36 + 15 + 12 };
+
+    auto chooseType = [&] (bool last, const char* picture)
+    {
+        if (! x.click (dialog, typeBox))
+            return false;
+
+        const auto list = waitForWindow ([&] { return x.findWindowBesides ("Vrom", { window, dialog }); });
+
+        if (list == 0)
+            return false;
+
+        savePicture (x.capture (list), picture);
+        const auto size = x.sizeOf (list);
+        return x.click (list, { size.x / 2, last ? size.y - 12 : 12 });
+    };
+
+    ASSERT_TRUE (chooseType (true, "standalone-device-types"));
+    EXPECT_TRUE (titleBecomes ("Vrom")) << x.getTitle (window).toStdString();
+    savePicture (x.capture (dialog), "standalone-audio-settings-silent");
+
+    // Back to a type whose default device does not open: the title says so again.
+    ASSERT_TRUE (chooseType (false, "standalone-device-types-again"));
+    EXPECT_TRUE (titleBecomes ("Vrom (no audio device)")) << x.getTitle (window).toStdString();
+
+    // The dialog closes with its close request, then the program.
+    x.requestClose (dialog);
+    EXPECT_NE (waitForWindow ([&] { return x.findWindowTitled ("Audio/MIDI Settings") == 0 ? window : 0; }), 0u)
+        << "the settings dialog stays";
+    closeAndReadOutput (x, child, window);
 }
 
 TEST_F (StandaloneProgram, ASettingsFileThatDoesNotReadIsSetAsideAndTheProgramStartsWithItsDefaults)
