@@ -141,10 +141,11 @@ bool SamplerInstrumentModule::beginModelChange()
         return ! anySounds();
 
     // The fades take their length in rendered samples; the bounds leave room for a few blocks
-    // and for a busy machine, and a stalled audio side (no device, every block skipped) ends
-    // the wait early: nothing would fade then however long the wait.
+    // and for a busy machine (whose audio thread may pause for tens of milliseconds between
+    // blocks while voices still ring), and a stalled audio side (the host stopped processing,
+    // every block skipped) ends the wait early: nothing would fade then however long the wait.
     const double fadeMs = 1000.0 * longestFade / rate;
-    const double stallMs = 50.0;
+    const double stallMs = 250.0;
     const double startMs = juce::Time::getMillisecondCounterHiRes();
     const double deadlineMs = startMs + fadeMs + 4.0 * stallMs;
     auto lastBlocks = getRenderedBlockCount();

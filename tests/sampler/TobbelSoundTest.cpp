@@ -320,8 +320,12 @@ TEST_F (SampleSounds, AnEmptyChainStopsRenderingWithProgressZero)
 
     EXPECT_FALSE (thread.isRendering());
     EXPECT_EQ (thread.getProgress(), 0.0);
-    EXPECT_EQ (catcher.get(), nullptr);
     EXPECT_GE (catcher.restarts.load(), 2);
+
+    // The only result there can be is that of a first run that ended before the chain was
+    // emptied (a busy machine may let it through whole); the empty chain renders none.
+    EXPECT_EQ (catcher.get() != nullptr, thread.getCompletedRuns() == 1);
+    EXPECT_LE (thread.getCompletedRuns(), 1);
 }
 
 TEST_F (SampleSounds, TheVinylWindowHoldsTheAudioAroundItsMarkerAndTheReadPositionConverges)
