@@ -223,7 +223,7 @@ TEST (AudioFilePlayerGUI, InAFileBrowserSelectingAWavPlaysItAndAFolderStops)
 {
     sampler::AudioFilePlayer player;
     player.prepare (44100.0, 512);
-    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tarq-preview-browser");
+    auto folder = tarq::test::getTestUserFolder().getChildFile ("preview browser");
     folder.deleteRecursively();
     folder.getChildFile ("sub folder").createDirectory();
     const auto wav = vrom::test::writeStepWav ("player2.wav", 44100.0, 88200, 0.5f, 2);
