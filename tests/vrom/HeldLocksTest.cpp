@@ -133,8 +133,15 @@ namespace
 
         void handleBuffer (const juce::MidiBuffer&) override
         {
-            if (! held)
-                held.emplace (lock);
+            if (held)
+                return;
+
+            // Starting the edit (its thread, and the event this waits for until the lock is
+            // held) is the test's own doing, not a wait of the block's: only waits for a lock
+            // that nothing takes are counted meanwhile.
+            static juce::CriticalSection takenByNobody;
+            const test::ScopedLockWaitCounter notTheEditsStart (takenByNobody);
+            held.emplace (lock);
         }
 
         juce::CriticalSection& lock;
