@@ -57,7 +57,7 @@ namespace
         published, and lets the strip take one step. */
     void playFrom (AudioFilePlayerGUI& panel, sampler::AudioFilePlayer& player, juce::int64 frame)
     {
-        player.getOverviewImage().waitUntilComplete (5000);
+        player.getOverviewImage().waitUntilComplete (tarq::test::mustHappenWithinMs);
         test::pumpMessages();
         panel.play (frame);
         juce::AudioBuffer<float> buffer (2, 512);
@@ -179,7 +179,7 @@ TEST (AudioFilePlayerGUI, WhilePlayingTheStripMovesItsLineWithoutRenderingItsIma
 {
     PlayerRig rig (2.0);
     auto& strip = rig.panel.getOverview();
-    rig.player.getOverviewImage().waitUntilComplete (5000);
+    rig.player.getOverviewImage().waitUntilComplete (tarq::test::mustHappenWithinMs);
     test::pumpMessages();
     strip.tick();
     const int renders = strip.getNumImageRenders();

@@ -88,7 +88,7 @@ TEST_F (WaveViewTest, WithoutAnOverviewOrOnceItHasGoneTheEmptyTextShowsInWhite)
 
     auto part = test::loadPart (stereo());
     auto overview = std::make_unique<sampler::AudioDataOverviewImage> (*part);
-    overview->waitUntilComplete (5000);
+    overview->waitUntilComplete (tarq::test::mustHappenWithinMs);
 
     AudioLoopGUI none, gone (overview.get());
 
@@ -116,7 +116,7 @@ TEST_F (WaveViewTest, WhileTheFileLoadsTheRestIsVeiledInTheAccentColour)
     HalfLoadedPart loading (stereo());
     ASSERT_NEAR (loading.part.getProgress(), 0.4, 1e-9);
     ASSERT_NE (loading.part.getOverviewImage(), nullptr) << "the overview exists while the file loads";
-    loading.part.getOverviewImage()->waitUntilComplete (5000);
+    loading.part.getOverviewImage()->waitUntilComplete (tarq::test::mustHappenWithinMs);
 
     AudioLoopGUI view (loading.part.getOverviewImage());
     view.setSize (500, 120);
@@ -139,7 +139,7 @@ TEST_F (WaveViewTest, WhileTheFileLoadsTheRestIsVeiledInTheAccentColour)
 TEST_F (WaveViewTest, ChannelsShareTheHeightLessTheMarginsAndOnlyTheVisibleStretchIsAskedFor)
 {
     test::SpyOverview spy (stereo ("long", 44100));
-    spy.waitUntilComplete (5000);
+    spy.waitUntilComplete (tarq::test::mustHappenWithinMs);
 
     AudioLoopGUI whole (&spy);
     whole.setSize (400, 120);
@@ -282,7 +282,7 @@ TEST_F (WaveViewTest, ASecondAfterTheLoadNothingOfTheViewTicks)
 
     loading.pause.goOn.signal();
     loading.waitForThreadToExit (10000);
-    loading.part.getOverviewImage()->waitUntilComplete (5000);
+    loading.part.getOverviewImage()->waitUntilComplete (tarq::test::mustHappenWithinMs);
     test::pumpMessages (400);
     EXPECT_FALSE (view.isTimerRunning());
 }

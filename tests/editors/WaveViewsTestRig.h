@@ -5,6 +5,7 @@
 #include "Tarqlib/sampler/AudioDataPart.h"
 
 #include "sampler/SamplerTestHelpers.h"
+#include "support/TestHelpers.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -45,7 +46,7 @@ inline std::unique_ptr<sampler::AudioDataPart> loadPart (const juce::File& file)
     part->reload();
 
     if (auto* overview = part->getOverviewImage())
-        overview->waitUntilComplete (5000);
+        overview->waitUntilComplete (tarq::test::mustHappenWithinMs);
 
     return part;
 }

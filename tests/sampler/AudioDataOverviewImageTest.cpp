@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SamplerTestHelpers.h"
+#include "support/TestHelpers.h"
 
 #include "Tarqlib/sampler/AudioDataOverviewImage.h"
 #include "Tarqlib/sampler/AudioDataPart.h"
@@ -16,6 +17,14 @@ using tarq::test::SampleFormat;
 
 namespace
 {
+    /** A modification time the file never had: one fixed moment, or another if it already has
+        that one (a change of the file as its cache key sees it, whatever the clock says). */
+    juce::Time anotherModificationTime (const juce::File& file)
+    {
+        const juce::Time fixed (2001, 0, 2, 3, 4, 5);
+        return file.getLastModificationTime() == fixed ? juce::Time (2002, 0, 2, 3, 4, 5) : fixed;
+    }
+
     /** The peaks as the reference computes them: min and max of every 256 frames. */
     juce::AudioBuffer<float> referencePeaks (const juce::AudioBuffer<float>& frames)
     {
@@ -98,7 +107,7 @@ TEST_F (SampleFileTest, AThousandFramesGiveFourBlocksAndEightPeakFrames)
         auto memory = makeFrames (2, 1000, [&] (int c, int i) { return frames.getSample (c, i); });
         image.setSource (source.fromFile ? file : juce::File(), source.fromFile ? nullptr : memory);
 
-        ASSERT_TRUE (image.waitUntilComplete (5000));
+        ASSERT_TRUE (image.waitUntilComplete (tarq::test::mustHappenWithinMs));
         EXPECT_EQ (image.getNumBlocks(), 4);
         EXPECT_EQ (image.getSourceLength(), 1000);
         ASSERT_NE (image.getPeakBuffer(), nullptr);
@@ -134,7 +143,7 @@ TEST_F (SampleFileTest, ThePeakFileIsWrittenReusedAndRebuiltWhenItDoesNotFit)
     {
         AudioDataOverviewImage first;
         first.setSource (file, nullptr);
-        ASSERT_TRUE (first.waitUntilComplete (5000));
+        ASSERT_TRUE (first.waitUntilComplete (tarq::test::mustHappenWithinMs));
         EXPECT_FALSE (first.wasReadFromCache());
         computed.makeCopyOf (*first.getPeakBuffer());
     }
@@ -145,7 +154,7 @@ TEST_F (SampleFileTest, ThePeakFileIsWrittenReusedAndRebuiltWhenItDoesNotFit)
     {
         AudioDataOverviewImage image;
         image.setSource (file, nullptr);
-        EXPECT_TRUE (image.waitUntilComplete (5000));
+        EXPECT_TRUE (image.waitUntilComplete (tarq::test::mustHappenWithinMs));
         EXPECT_LT (largestDifference (*image.getPeakBuffer(), computed), 1.0f / 16384.0f);
         return image.wasReadFromCache();
     };
@@ -164,7 +173,7 @@ TEST_F (SampleFileTest, ThePeakFileIsWrittenReusedAndRebuiltWhenItDoesNotFit)
               const auto other = writeSines ("other", SampleFormat::wav, 2, 5000, 48000.0);
               AudioDataOverviewImage image;
               image.setSource (other, nullptr);
-              image.waitUntilComplete (5000);
+              image.waitUntilComplete (tarq::test::mustHappenWithinMs);
               peakFile.deleteFile();
               AudioDataOverviewImage::getCacheFileFor (other).moveFileTo (peakFile);
           } },
@@ -173,14 +182,14 @@ TEST_F (SampleFileTest, ThePeakFileIsWrittenReusedAndRebuiltWhenItDoesNotFit)
               const auto longer = writeSines ("longer", SampleFormat::wav, 2, 9000);
               AudioDataOverviewImage image;
               image.setSource (longer, nullptr);
-              image.waitUntilComplete (5000);
+              image.waitUntilComplete (tarq::test::mustHappenWithinMs);
               peakFile.deleteFile();
               AudioDataOverviewImage::getCacheFileFor (longer).moveFileTo (peakFile);
           } },
         { "a source changed since",
           [&] {
               peakFile.replaceWithData (good.getData(), good.getSize());
-              file.setLastModificationTime (file.getLastModificationTime() + juce::RelativeTime::seconds (10));
+              file.setLastModificationTime (anotherModificationTime (file));
           } },
     };
 
@@ -229,7 +238,7 @@ TEST_F (SampleFileTest, ThePeaksOfAFileInAFolderTheProgramCannotWriteAreCachedIn
     {
         AudioDataOverviewImage image;
         image.setSource (file, nullptr);
-        EXPECT_TRUE (image.waitUntilComplete (5000));
+        EXPECT_TRUE (image.waitUntilComplete (tarq::test::mustHappenWithinMs));
         EXPECT_EQ (image.getCacheFile(), AudioDataOverviewImage::getCacheFileFor (file));
         return image.wasReadFromCache();
     };
@@ -240,7 +249,7 @@ TEST_F (SampleFileTest, ThePeaksOfAFileInAFolderTheProgramCannotWriteAreCachedIn
     EXPECT_TRUE (overview());
 
     // The same file changed since: another key, so the old cache is not taken.
-    ASSERT_TRUE (file.setLastModificationTime (file.getLastModificationTime() + juce::RelativeTime::seconds (10)));
+    ASSERT_TRUE (file.setLastModificationTime (anotherModificationTime (file)));
     EXPECT_NE (AudioDataOverviewImage::getCacheFileFor (file), peakFile);
     EXPECT_FALSE (overview());
     EXPECT_TRUE (overview());
@@ -259,7 +268,7 @@ TEST_F (SampleFileTest, APeakFileIsKeptPerSourceNameSoTwoFormatsOfOneNameDoNotMi
             SCOPED_TRACE (file.getFileName());
             AudioDataOverviewImage image;
             image.setSource (file, nullptr);
-            ASSERT_TRUE (image.waitUntilComplete (5000));
+            ASSERT_TRUE (image.waitUntilComplete (tarq::test::mustHappenWithinMs));
             EXPECT_FALSE (image.wasReadFromCache());
             EXPECT_LT (largestDifference (*image.getPeakBuffer(), referencePeaks (readWhole (file))), 1.0e-6f);
         }
@@ -274,7 +283,7 @@ TEST_F (SampleFileTest, PaintingDrawsThePeaksClippedToTheRectangle)
 
     // 1000 frames between +0.25 and +0.5 on channel 0 and past full scale on channel 1.
     image.setSource ({}, makeFrames (2, 1000, [] (int c, int i) { return c == 0 ? (i % 2 == 0 ? 0.5f : 0.25f) : 2.0f; }));
-    ASSERT_TRUE (image.waitUntilComplete (5000));
+    ASSERT_TRUE (image.waitUntilComplete (tarq::test::mustHappenWithinMs));
     EXPECT_EQ (image.getFramesPerColumn (100, 0.0, 1.0), 10);
     EXPECT_EQ (image.getFramesPerColumn (2, 0.0, 1.0), 4);     // 500 frames a column: 4 of the 8 peak frames
 
@@ -325,7 +334,7 @@ TEST_F (SampleFileTest, ANewSourceOrTheEndOfTheImageStopsTheComputationAndWaitsF
         AudioDataOverviewImage image;
         image.setSource (longFile, nullptr);
         image.setSource (shortFile, nullptr);
-        ASSERT_TRUE (image.waitUntilComplete (5000));
+        ASSERT_TRUE (image.waitUntilComplete (tarq::test::mustHappenWithinMs));
         EXPECT_EQ (image.getNumChannels(), 1);
         EXPECT_EQ (image.getNumBlocks(), 8);
     }
@@ -380,7 +389,7 @@ TEST_F (SampleFileTest, APartsOverviewSummarisesItsFramesOnceTheFileIsGone)
     ASSERT_TRUE (file.deleteFile());
 
     AudioDataOverviewImage image (part);
-    ASSERT_TRUE (image.waitUntilComplete (5000));
+    ASSERT_TRUE (image.waitUntilComplete (tarq::test::mustHappenWithinMs));
     EXPECT_EQ (image.getThreadName(), "loverviewimage");
     EXPECT_EQ (image.getNumBlocks(), 12);
     EXPECT_LT (largestDifference (*image.getPeakBuffer(), referencePeaks (frames)), 1.0e-6f);

@@ -21,9 +21,12 @@ namespace tarq::test
     async updates), for up to the given time. */
 void pumpMessages (int milliseconds = 20);
 
-/** Delivers messages until the condition holds or the time is up (a generous deadline for what a
-    loaded machine may delay); answers the condition. */
-bool pumpMessagesUntil (std::function<bool()> condition, int timeoutMs = 5000);
+/** How long a test waits for something that must happen (background work ending, a message
+    arriving): a bound on a hang only, never a check of speed, so it leaves a busy machine room. */
+constexpr int mustHappenWithinMs = 30000;
+
+/** Delivers messages until the condition holds or the time is up; answers the condition. */
+bool pumpMessagesUntil (std::function<bool()> condition, int timeoutMs = mustHappenWithinMs);
 
 /** Counts the change messages of a broadcaster. */
 class ChangeCounter : public juce::ChangeListener
