@@ -2,6 +2,7 @@
 #include "VromPad.h"
 #include "VromPadGUI.h"
 
+#include "Tarqlib/core/ItemRetirement.h"
 #include "Tarqlib/core/LockRanks.h"
 #include "Tarqlib/core/PendingWork.h"
 #include "Tarqlib/editors/VromPadEditor.h"
@@ -710,7 +711,9 @@ void VromPad::writeXmlAttributes (juce::XmlElement& element, int restoreMode)
 
 void VromPad::readXmlAttributes (const juce::XmlElement& element, int restoreMode, core::TarqHistory* history)
 {
-    // The block never meets a half-read pad: it is read under the frame's lock, muted.
+    // The block never meets a half-read pad: it is read under the frame's lock, muted. What it
+    // held before is deleted after the lock.
+    const core::ScopedItemRetirement replaced;
     const core::ScopedRankedLock sl (getFrameLock(), core::LockRank::frame);
     const bool wasMuted = isMuted();
     setMuted (true);

@@ -9,6 +9,7 @@
 #include "SlaveInstance.h"
 
 #include "Tarqlib/gui/TobbelLook.h"
+#include "Tarqlib/core/ItemRetirement.h"
 #include "Tarqlib/core/LockRanks.h"
 #include "Tarqlib/core/ProductInfo.h"
 #include "Tarqlib/core/ResourceManager.h"
@@ -44,7 +45,9 @@ namespace
     /** A kit about to be applied: its sample files are read and decoded while the instrument
         plays on, then what sounds fades out over each group's fade-out while new notes wait for
         the new kit, so that applying the kit under the frame's lock only builds the model and
-        cuts nothing. The notes play once the kit is applied (this goes). */
+        cuts nothing. The notes play once the kit is applied (this goes) and what it replaced
+        is deleted: deleting it takes locks that the block tries, which must not keep a block of
+        the new kit away while it rings. */
     struct KitPreparation final : public frame::PresetPreparation
     {
         KitPreparation (VromStandalone& productToChange, const juce::XmlElement& document)
@@ -55,8 +58,15 @@ namespace
 
         ~KitPreparation() override
         {
-            if (auto* p = product.get())
-                p->endModelChange();
+            const auto release = [weakProduct = product]
+            {
+                if (auto* p = weakProduct.get())
+                    p->endModelChange();
+            };
+
+            // Applied under a lock that a caller holds, the old kit is deleted after it.
+            if (! core::ScopedItemRetirement::runAfterDeletion (release))
+                release();
         }
 
         const juce::WeakReference<VromStandalone> product;   // a preset may outlive it
@@ -642,6 +652,10 @@ void VromStandalone::readXmlAttributes (const juce::XmlElement& element, int res
     // have them read by then, and what sounded faded), so the lock is held for the model alone.
     const sampler::SamplePreloader samples (element);
 
+    // What the new kit replaces leaves the block's reach under the lock and is deleted after it
+    // (after the caller's lock, when a caller holds it and keeps a scope of its own open).
+    const core::ScopedItemRetirement replaced;
+
     {
         const core::ScopedRankedLock sl (getFrameLock(), core::LockRank::frame);
         SamplerInstrumentModule::readXmlAttributes (element, restoreMode, history);
@@ -654,6 +668,11 @@ void VromStandalone::readXmlAttributes (const juce::XmlElement& element, int res
 
         previewOutput.restoreFromXml (element, restoreMode, history);
     }
+
+    // The new notes of a load wait until what it replaced is gone and the rest of the load (the
+    // frame's own attributes, under the frame's lock) is done, also on a slow machine.
+    renewModelChangeHold();
+    core::ScopedItemRetirement::runAfterDeletion ([this] { renewModelChangeHold(); });
 
     if (restoreMode == 0 && previewNode != nullptr)
         previewNode->restoreFromXml (element, restoreMode, history);

@@ -2,6 +2,7 @@
 #include "List.h"
 
 #include "HistorySource.h"
+#include "ItemRetirement.h"
 #include "ListItem.h"
 #include "TarqHistory.h"
 
@@ -123,7 +124,10 @@ void List::removeItems (TarqHistory* history)
         else
         {
             removeItem (item);
-            delete item;
+
+            // A change that deletes what it replaces after its lock keeps what it can till then.
+            if (! ScopedItemRetirement::retire (*item))
+                delete item;
         }
     }
 }

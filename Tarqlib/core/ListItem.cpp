@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ListItem.h"
 
+#include "ItemRetirement.h"
 #include "List.h"
 #include "MoveListItem.h"
 #include "OwnedList.h"
@@ -16,6 +17,8 @@ static bool isTrash (const List* list)
 
 ListItem::~ListItem()
 {
+    modelwatch::noteItemDeleted();
+
     // An item deleted while still listed would leave its list with a dangling pointer and a
     // second delete to come.
     if (storage != nullptr)

@@ -59,6 +59,14 @@ public:
     /** List::removeItems() leaves items that answer false in place. */
     virtual bool isRemovable() const                                 { return true; }
 
+    /** Asked when a change that deletes what it replaces only after letting go of its lock
+        (ScopedItemRetirement) has taken the item out of its list without a history. An item that
+        can let go, here and under that lock, of everything through which the audio thread still
+        reaches it (references that other objects hold, ports, lent voices) does so and answers
+        true: it is deleted after the lock, and its destructor finds nothing left to unlink. An
+        item that answers false (the default) is deleted at once. */
+    virtual bool detachForLaterDeletion()                            { return false; }
+
     /** A click on the item's row component. */
     virtual void itemClicked (const juce::MouseEvent& /*event*/) {}
 

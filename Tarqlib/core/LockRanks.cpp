@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LockRanks.h"
+#include "LockRankQueries.h"
 
 #include <algorithm>
 #include <atomic>
@@ -32,6 +33,8 @@ namespace
         int level;
         int instanceLevels[maxInstances];   // the level at which each nested instrument began
         int instanceDepth;
+        static constexpr int numRanks = (int) LockRank::modulationTarget + 1;
+        long takes[numRanks];               // locks taken that were not held already, by rank
     };
 
     thread_local HeldLocks held {};
@@ -78,6 +81,9 @@ void noteTaken (const void* lock, LockRank rank) noexcept
     if (! reentered && highest >= r)
         reportViolation (rank, highest);
 
+    if (! reentered && r >= 0 && r < HeldLocks::numRanks)
+        ++h.takes[r];
+
     if (h.count < HeldLocks::capacity)
         h.entries[h.count++] = { lock, r, h.level };
     else
@@ -109,6 +115,23 @@ void noteReleased (const void* lock) noexcept
 
 int getViolationCount() noexcept    { return violations.load (std::memory_order_relaxed); }
 int getNumHeldLocks() noexcept      { return held.count + held.overflow; }
+
+long getNumTakes (LockRank rank) noexcept
+{
+    const int r = (int) rank;
+    return r >= 0 && r < HeldLocks::numRanks ? held.takes[r] : 0;
+}
+
+bool holdsRank (LockRank rank) noexcept
+{
+    const auto& h = held;
+
+    for (int i = 0; i < h.count; ++i)
+        if (h.entries[i].rank == (int) rank)
+            return true;
+
+    return false;
+}
 void beginNesting() noexcept        { ++held.level; }
 void endNesting() noexcept          { --held.level; }
 
@@ -137,6 +160,8 @@ void noteTaken (const void*, LockRank) noexcept {}
 void noteReleased (const void*) noexcept        {}
 int getViolationCount() noexcept                { return 0; }
 int getNumHeldLocks() noexcept                  { return 0; }
+bool holdsRank (LockRank) noexcept              { return false; }
+long getNumTakes (LockRank) noexcept            { return 0; }
 void beginNesting() noexcept                    {}
 void endNesting() noexcept                      {}
 void beginInstanceNesting() noexcept            {}

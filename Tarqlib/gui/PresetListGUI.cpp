@@ -8,6 +8,7 @@
 #include "UserChoices.h"
 
 #include "Tarqlib/core/HistorySource.h"
+#include "Tarqlib/core/ItemRetirement.h"
 #include "Tarqlib/core/LockRanks.h"
 #include "Tarqlib/core/LockSource.h"
 #include "Tarqlib/frame/PresetChange.h"
@@ -17,12 +18,14 @@ namespace tarq::gui
 
 namespace
 {
-    /** Preset changes reach what the audio thread reads: they run under the lock above the view. */
+    /** Preset changes reach what the audio thread reads: they run under the lock above the view.
+        What they replace is deleted after the lock is let go. */
     struct ViewLock
     {
         explicit ViewLock (const juce::Component& view)
             : lock (core::LockSource::findLock (view), core::LockRank::frame) {}
 
+        const core::ScopedItemRetirement replaced;
         core::ScopedRankedLock lock;
     };
 

@@ -3,6 +3,7 @@
 
 #include "StoredNumbers.h"
 
+#include "Tarqlib/core/ItemRetirement.h"
 #include "Tarqlib/core/NumberText.h"
 #include "Tarqlib/core/TarqHistory.h"
 
@@ -470,7 +471,9 @@ void AutomationLoop::readXmlAttributes (const juce::XmlElement& element, int, co
         else
         {
             node->moveToList (nullptr, -1, nullptr);
-            delete node;
+
+            if (! core::ScopedItemRetirement::retire (*node))
+                delete node;
         }
     }
 

@@ -56,6 +56,9 @@ public:
     explicit AutomationNode (AutomationLoop* loop);
     ~AutomationNode() override;
 
+    /** Out of its loop nothing else reaches a node: it can always go later. */
+    bool detachForLaterDeletion() override                          { return true; }
+
     //==============================================================================
     /** The time position within the loop. */
     double getTime() const noexcept                 { return getValue(); }

@@ -34,6 +34,14 @@ AudioItem::AudioItem()
 
 AudioItem::~AudioItem()
 {
+    detachClients();
+    masterReference.clear();
+    list = nullptr;
+    locked.reset();
+}
+
+void AudioItem::detachClients()
+{
     // A copy: each client leaves the array as it forgets the item.
     const auto toTell = clients;
 
@@ -42,9 +50,6 @@ AudioItem::~AudioItem()
             client->itemDeleted();
 
     clients.clear();
-    masterReference.clear();
-    list = nullptr;
-    locked.reset();
 }
 
 //==============================================================================

@@ -65,6 +65,10 @@ public:
     /** Points every client that does not refer to this item at it, without history. */
     virtual void rebindClients();
 
+    /** Tells every client that the item is gone, as its destructor does (for an item that goes
+        later, ListItem::detachForLaterDeletion()). */
+    void detachClients();
+
     /** A hook without a caller here; empty. */
     virtual void emptyHook() {}
 

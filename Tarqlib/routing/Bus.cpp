@@ -138,6 +138,17 @@ Bus::~Bus()
     sends.reset();
 }
 
+bool Bus::detachForLaterDeletion()
+{
+    detachClients();
+
+    if (auto* list = owner.get())
+        list->forgetBus (*this);
+
+    owner = nullptr;
+    return true;
+}
+
 //==============================================================================
 bool Bus::acceptsWrites() const noexcept
 {

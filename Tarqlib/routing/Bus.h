@@ -63,6 +63,9 @@ public:
     explicit Bus (BusList& ownerList);
     ~Bus() override;
 
+    /** Leaves the owner list's render order and every bus's target, and its clients let go. */
+    bool detachForLaterDeletion() override;
+
     //==============================================================================
     /** Renders the block of n frames into the target bus, else fallback, else out (both may be
         null). An output pair beyond out's channels is skipped. [audio thread] */

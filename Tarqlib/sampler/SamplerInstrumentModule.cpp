@@ -118,9 +118,7 @@ bool SamplerInstrumentModule::beginModelChange()
 
     // Notes that come now would start voices that the change cuts off: they wait for the new
     // model. The bound keeps a change that never comes from silencing the instrument.
-    const int blockSize = juce::jmax (1, preparedBlockSize);
-    const auto maxHoldBlocks = (juce::uint32) juce::jmax (1.0, 0.5 * rate / blockSize);
-    holdEventsUntilBlock.store (juce::jmax ((juce::uint32) 1, getRenderedBlockCount() + maxHoldBlocks));
+    holdEventsForModelChange();
 
     for (auto* group : groups)
     {
@@ -168,6 +166,19 @@ bool SamplerInstrumentModule::beginModelChange()
     }
 
     return true;
+}
+
+void SamplerInstrumentModule::holdEventsForModelChange() noexcept
+{
+    const int blockSize = juce::jmax (1, preparedBlockSize);
+    const auto maxHoldBlocks = (juce::uint32) juce::jmax (1.0, 0.5 * getSampleRate() / blockSize);
+    holdEventsUntilBlock.store (juce::jmax ((juce::uint32) 1, getRenderedBlockCount() + maxHoldBlocks));
+}
+
+void SamplerInstrumentModule::renewModelChangeHold() noexcept
+{
+    if (holdEventsUntilBlock.load() != 0)
+        holdEventsForModelChange();
 }
 
 void SamplerInstrumentModule::endModelChange() noexcept

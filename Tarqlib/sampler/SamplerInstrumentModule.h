@@ -106,6 +106,12 @@ public:
     /** The new model is in place: the kept events play from the next block on. [message thread] */
     void endModelChange() noexcept;
 
+    /** During a model change (between beginModelChange() and endModelChange()): the blocks'
+        events wait for half a second more from now, while what the new model replaced is
+        deleted (its destructors take locks that the block tries, and a block that meets one
+        while new notes ring would be cut). Outside a change nothing happens. [message thread] */
+    void renewModelChangeHold() noexcept;
+
     //==============================================================================
     /** The resources' element, then the instrument's. */
     void writeXmlAttributes (juce::XmlElement& element, int restoreMode) override;
@@ -138,6 +144,7 @@ private:
     bool isEveryLockFree (bool notesToPlace) noexcept;
     void fadeOverGap (int numSamples) noexcept;
     void mergeWaitingEvents (juce::MidiBuffer& events, int numSamples) noexcept;
+    void holdEventsForModelChange() noexcept;
 
     dsp::SamplerTransport transport;
     double beatsPerSample = 0.0;

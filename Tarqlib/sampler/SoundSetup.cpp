@@ -106,8 +106,15 @@ SoundSetup::SoundSetup (SoundSetupHost& owner)
 
 SoundSetup::~SoundSetup()
 {
+    // Voices use the members that go now: they end first, between two blocks. A layer that has
+    // left its list with every voice back in its pool is out of the block's reach already (a
+    // replaced kit's layers, deleted after the exchange): it goes without keeping the block away.
+    if (getList() == nullptr && getNumFreeVoices() == getNumVoices())
     {
-        // Voices use the members that go now: they end first, between two blocks.
+        finishAllVoices();
+    }
+    else
+    {
         const core::ScopedRankedLock sl (host.getFrameLock(), core::LockRank::frame);
         finishAllVoices();
     }
@@ -190,6 +197,24 @@ void SoundSetup::listChanged (core::List* newList)
         ensureVoiceCount();
 
     host.setupsChanged();
+}
+
+bool SoundSetup::detachForLaterDeletion()
+{
+    detachClients();
+
+    {
+        const core::ScopedRankedLock sl (host.getFrameLock(), core::LockRank::frame);
+        finishLentVoices();
+    }
+
+    if (auto* node = host.getSamplerNode(); node != nullptr && outputPort != nullptr && portInNode)
+        node->forgetPort (*outputPort);
+
+    portInNode = false;
+    layerBus->getSends().setRegistered (false);
+    layerBus->detachForLaterDeletion();
+    return true;
 }
 
 void SoundSetup::aboutToBeTrashed (core::TarqHistory* history)

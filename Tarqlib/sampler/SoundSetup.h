@@ -131,6 +131,10 @@ public:
         history's trash with a history). */
     void aboutToBeTrashed (core::TarqHistory* history) override;
 
+    /** Under the frame's lock the voices end; the port leaves the sampler node, the layer bus's
+        sends their targets and the layer bus the render order; the clients let go. */
+    bool detachForLaterDeletion() override;
+
     /** Renames the output port too. */
     void setName (const juce::String& newName, bool force) override;
     using routing::AudioItem::setName;

@@ -107,6 +107,12 @@ TobbelSound::~TobbelSound()
     masterReference.clear();
 }
 
+bool TobbelSound::detachForLaterDeletion()
+{
+    detachClients();
+    return true;
+}
+
 //==============================================================================
 void TobbelSound::setFile (const juce::File& file, core::TarqHistory* history)
 {

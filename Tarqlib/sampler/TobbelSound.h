@@ -82,6 +82,9 @@ public:
     /** Stops the off-line render and lets go of the data. */
     ~TobbelSound() override;
 
+    /** Its clients (the providers that play it) let go; the render and the data go with it. */
+    bool detachForLaterDeletion() override;
+
     //==============================================================================
     /** Loads a file: directly while the sound has none; otherwise as the undoable step "load
         file" when a history is given, else at once without one. */

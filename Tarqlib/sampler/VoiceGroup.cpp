@@ -26,6 +26,14 @@ VoiceGroup::~VoiceGroup()
     masterReference.clear();
 }
 
+bool VoiceGroup::detachForLaterDeletion()
+{
+    detachClients();
+    const core::ScopedRankedLock sl (lock, core::LockRank::voiceGroup);
+    finishAll();
+    return true;
+}
+
 //==============================================================================
 dsp::Voice* VoiceGroup::noteOn (int key, const PlayParameters& playParameters, dsp::VoiceSource& pool,
                                 std::uint32_t trigger) noexcept

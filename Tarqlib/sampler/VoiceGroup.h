@@ -47,6 +47,9 @@ public:
     /** Ends every voice that still sounds here. */
     ~VoiceGroup() override;
 
+    /** Its clients let go, and every voice that still sounds here ends (back to its pool). */
+    bool detachForLaterDeletion() override;
+
     //==============================================================================
     /** Starts a voice from the pool for the key: the voices of the earlier note event that still
         holds the key are released (each with the part of its predelay that has passed); the

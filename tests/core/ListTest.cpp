@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ListTestItems.h"
 
+#include "Tarqlib/core/ItemRetirement.h"
 #include "Tarqlib/core/ListReadInterfaceArrayWrapper.h"
+#include "Tarqlib/core/LockRanks.h"
 
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 using namespace tarq::core;
@@ -297,4 +300,73 @@ TEST (OwnedList, PaintsSelectedRowsRedWithALineBelowEachRow)
         EXPECT_EQ (image.getPixelAt (5, 0).getARGB(), c.top);
         EXPECT_EQ (image.getPixelAt (5, 3).getARGB(), c.bottom);
     }
+}
+
+//==============================================================================
+TEST (ScopedItemRetirement, RemovedItemsLeaveTheirListAtOnceAndAreDeletedWhenTheOutermostScopeEnds)
+{
+    NoItemLeftBehind check;
+    TestList list;
+    list.addNamed ({ "a", "b", "c", "d" });
+    auto* first = list.item (0);
+    list.item (3)->retirable = false;   // one that cannot let go of what reaches it
+    const int aliveBefore = TestItem::alive;
+
+    {
+        const ScopedItemRetirement outer;
+
+        {
+            const ScopedItemRetirement inner;
+            list.removeItems (nullptr);
+
+            // Out of the list, asked to let go, and alive; the one that could not is gone.
+            EXPECT_EQ (list.getNumItems(), 0);
+            EXPECT_EQ (TestItem::alive, aliveBefore - 1);
+            EXPECT_EQ (first->getList(), nullptr);
+            EXPECT_EQ (first->detachings, 1);
+            EXPECT_EQ (inner.getNumRetired(), 3);
+        }
+
+        // The inner scope handed them on.
+        EXPECT_EQ (TestItem::alive, aliveBefore - 1);
+        EXPECT_EQ (outer.getNumRetired(), 3);
+    }
+
+    EXPECT_EQ (TestItem::alive, aliveBefore - 4);
+
+    // Without a scope they go at once again.
+    list.addNamed ({ "e" });
+    list.removeItems (nullptr);
+    EXPECT_EQ (TestItem::alive, aliveBefore - 4);
+}
+
+TEST (ScopedItemRetirement, ItemsRemovedUnderTheFrameLockAreDeletedAfterIt)
+{
+    if (! lockranks::isChecking())
+        GTEST_SKIP() << "only debug builds record what is held";
+
+    NoItemLeftBehind check;
+    juce::CriticalSection frameLock;
+    TestList list;
+
+    const auto removeUnderLock = [&] (bool retiring)
+    {
+        list.addNamed ({ "a", "b" });
+        std::optional<ScopedItemRetirement> retirement;
+
+        if (retiring)
+            retirement.emplace();
+
+        const ScopedRankedLock sl (frameLock, LockRank::frame);
+        list.removeItems (nullptr);
+    };
+
+    auto before = modelwatch::getItemsDeletedUnderFrameLock();
+    removeUnderLock (false);
+    EXPECT_EQ (modelwatch::getItemsDeletedUnderFrameLock() - before, 2);
+
+    before = modelwatch::getItemsDeletedUnderFrameLock();
+    removeUnderLock (true);
+    EXPECT_EQ (modelwatch::getItemsDeletedUnderFrameLock() - before, 0);
+    EXPECT_EQ (list.getNumItems(), 0);
 }

@@ -33,6 +33,7 @@ public:
     ~TestItem() override  { --alive; }
 
     bool isRemovable() const override  { return ! locked; }
+    bool detachForLaterDeletion() override                     { ++detachings; return retirable; }
 
     void listChanged (core::List* newOwner) override           { ++listChanges; lastOwnerSeen = newOwner; }
     void movedToTrash (core::TarqHistory*) override            { ++trashings; }
@@ -59,6 +60,8 @@ public:
 
     int value = 0;
     bool locked = false;
+    bool retirable = true;
+    int detachings = 0;
     int listChanges = 0, trashings = 0, aboutToTrash = 0, aboutToMove = 0;
     int modeSeen = -1;
     core::List* lastOwnerSeen = nullptr;

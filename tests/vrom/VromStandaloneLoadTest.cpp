@@ -9,6 +9,8 @@
 #include "support/RealTimeCounters.h"
 #include "support/TestHelpers.h"
 
+#include "Tarqlib/core/ItemRetirement.h"
+#include "Tarqlib/core/LockRankQueries.h"
 #include "Tarqlib/core/LockRanks.h"
 #include "Tarqlib/core/ResourceManager.h"
 #include "Tarqlib/frame/PresetListBase.h"
@@ -256,32 +258,50 @@ TEST (VromStandaloneLoadThreads, AKitLoadedWhilePlayingFadesWhatRingsAndLosesNoN
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
     };
 
-    struct Load { const char* name; long firstBlock = 0, lastBlock = 0; };
+    struct Load
+    {
+        const char* name;
+        long firstBlock = 0, lastBlock = 0;
+        long frameLockTakes = 0;        // by the message thread, re-entries not counted
+        int deletedUnderFrameLock = 0;  // model items deleted while the frame's lock was held
+    };
     Load loads[] = { { "host state" }, { "preset" } };
+
+    const auto measure = [] (Load& load, auto&& loadTheKit)
+    {
+        const auto takesBefore = core::lockranks::getNumTakes (core::LockRank::frame);
+        const auto deletedBefore = core::modelwatch::getItemsDeletedUnderFrameLock();
+        loadTheKit();
+        load.frameLockTakes = core::lockranks::getNumTakes (core::LockRank::frame) - takesBefore;
+        load.deletedUnderFrameLock = core::modelwatch::getItemsDeletedUnderFrameLock() - deletedBefore;
+    };
 
     waitForBlocks (60);
 
     // The host restores a project: the state arrives on the message thread.
     {
-        loads[0].firstBlock = record.blocks.load();
         const auto bytes = asState.stateBytes();
-        instrument.frame.setStateInformation (bytes.getData(), (int) bytes.getSize());
+        loads[0].firstBlock = record.blocks.load();
+        measure (loads[0], [&] { instrument.frame.setStateInformation (bytes.getData(), (int) bytes.getSize()); });
         loads[0].lastBlock = record.blocks.load();
     }
 
     test::pumpMessages (10);
     waitForBlocks (60);
 
-    // The player picks the kit from the preset bar, which applies it under the view's lock.
+    // The player picks the kit from the preset bar, which applies it under the view's lock and
+    // deletes what it replaced after that lock, as the bar does.
     {
         loads[1].firstBlock = record.blocks.load();
-        [&]
+        auto preset = presets.readPresetFile (asPreset.presetFile);
+        EXPECT_NE (preset, nullptr);
+
+        measure (loads[1], [&]
         {
-            auto preset = presets.readPresetFile (asPreset.presetFile);
-            ASSERT_NE (preset, nullptr);
+            const core::ScopedItemRetirement replaced;
             const core::ScopedRankedLock lock (instrument.frame.getLock(), core::LockRank::frame);
             presets.setCurrentPreset (std::move (preset), nullptr, 1);
-        }();
+        });
         loads[1].lastBlock = record.blocks.load();
     }
 
@@ -308,6 +328,38 @@ TEST (VromStandaloneLoadThreads, AKitLoadedWhilePlayingFadesWhatRingsAndLosesNoN
                                          (int) silentDuringLoad);
         ::testing::Test::RecordProperty (juce::String (load.name).replace (" ", "_").toStdString() + "_blocks",
                                          (int) (load.lastBlock - load.firstBlock));
+        ::testing::Test::RecordProperty (juce::String (load.name).replace (" ", "_").toStdString() + "_frame_lock_takes",
+                                         (int) load.frameLockTakes);
+
+        // What the load replaced (layers, sounds, voice groups, buses, curve nodes) is deleted
+        // after the exchange, not while the block is kept away: the message thread takes the
+        // frame's lock for the model and for the frame's own attributes, no more.
+        if (core::lockranks::isChecking())
+        {
+            EXPECT_EQ (load.deletedUnderFrameLock, 0);
+            EXPECT_LE (load.frameLockTakes, 2);
+        }
+
+        // No block of the load was kept away while something rang, but for the exchange itself:
+        // a silent block follows one in which what rang had faded out for the change.
+        long cutWhileRinging = 0;
+        juce::String cuts;
+
+        for (const auto n : record.silentAt)
+        {
+            if (n > 0 && n >= load.firstBlock && n < load.lastBlock && (size_t) n * block <= record.output.size())
+            {
+                const auto before = vrom::test::largest ({ record.output.begin() + (n - 1) * block, record.output.begin() + n * block });
+
+                if (before > 0.05f)
+                {
+                    ++cutWhileRinging;
+                    cuts << " block " << (int) (n - load.firstBlock) << " after " << before;
+                }
+            }
+        }
+
+        EXPECT_LE (cutWhileRinging, 1) << cuts << " (of " << (int) (load.lastBlock - load.firstBlock) << ")";
 
         // The old kit played while the files were read: only the model's exchange is silent.
         EXPECT_GT (load.lastBlock - load.firstBlock, 4);

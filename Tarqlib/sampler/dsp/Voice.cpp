@@ -240,7 +240,7 @@ void VoiceSource::finishAllVoices()
     }
 }
 
-void VoiceSource::stopLentVoices()
+std::vector<Voice*> VoiceSource::getLentVoices()
 {
     std::vector<Voice*> lentOut;
 
@@ -257,7 +257,28 @@ void VoiceSource::stopLentVoices()
         if (voice->lent && ! voice->done)
             lentOut.push_back (voice.get());
 
-    for (auto* voice : lentOut)
+    return lentOut;
+}
+
+void VoiceSource::finishLentVoices()
+{
+    for (auto* voice : getLentVoices())
+    {
+        if (auto* g = voice->group)
+        {
+            const core::ScopedRankedLock sl (g->getLock(), core::LockRank::voiceGroup);
+            voice->finish();
+        }
+        else
+        {
+            voice->finish();
+        }
+    }
+}
+
+void VoiceSource::stopLentVoices()
+{
+    for (auto* voice : getLentVoices())
     {
         if (auto* g = voice->group)
         {

@@ -155,6 +155,10 @@ public:
         [message thread, frame lock held] */
     void stopLentVoices();
 
+    /** Ends every voice that is lent out at once, each under its group's lock, and takes it back:
+        no voice of the pool sounds any more, none is deleted. [message thread, frame lock held] */
+    void finishLentVoices();
+
     /** Whether no edit holds the pool's lock now (tried and let go). [audio thread] */
     bool isPoolFree() const noexcept;
 
@@ -169,6 +173,7 @@ public:
 
 private:
     void deleteFinishedOrphans();
+    std::vector<Voice*> getLentVoices();     // the pool's and the orphans' that sound [message thread]
     void relistReturnedVoices() noexcept;
 
     std::vector<std::unique_ptr<Voice>> allVoices;          // guarded by lock
