@@ -340,6 +340,37 @@ TEST (ScopedItemRetirement, RemovedItemsLeaveTheirListAtOnceAndAreDeletedWhenThe
     EXPECT_EQ (TestItem::alive, aliveBefore - 4);
 }
 
+TEST (ScopedItemRetirement, WhatWaitsForTheDeletionRunsAfterTheOutermostScopeHasDeleted)
+{
+    NoItemLeftBehind check;
+    TestList list;
+    list.addNamed ({ "a", "b" });
+    const int aliveBefore = TestItem::alive;
+    std::vector<int> aliveWhenRun;
+
+    // Without a scope the caller runs it itself.
+    EXPECT_FALSE (ScopedItemRetirement::runAfterDeletion ([] {}));
+
+    {
+        const ScopedItemRetirement outer;
+
+        {
+            const ScopedItemRetirement inner;
+            list.removeItems (nullptr);
+            EXPECT_TRUE (ScopedItemRetirement::runAfterDeletion ([&] { aliveWhenRun.push_back (TestItem::alive); }));
+        }
+
+        EXPECT_TRUE (ScopedItemRetirement::runAfterDeletion ([&] { aliveWhenRun.push_back (-TestItem::alive); }));
+
+        // Nothing ran with the inner scope: the items are still alive.
+        EXPECT_TRUE (aliveWhenRun.empty());
+        EXPECT_EQ (TestItem::alive, aliveBefore);
+    }
+
+    // Both ran once, in the order given, with the items gone.
+    EXPECT_EQ (aliveWhenRun, (std::vector<int> { aliveBefore - 2, -(aliveBefore - 2) }));
+}
+
 TEST (ScopedItemRetirement, ItemsRemovedUnderTheFrameLockAreDeletedAfterIt)
 {
     if (! lockranks::isChecking())
