@@ -331,3 +331,80 @@ TEST (VromStandaloneLoadThreads, AKitLoadedWhilePlayingFadesWhatRingsAndLosesNoN
     EXPECT_EQ (record.noteOns.load(), record.noteOffs.load());
     EXPECT_EQ (product.getHub().getStats().getHeldCount(), 0);
 }
+
+TEST (VromStandaloneLoadThreads, TheLayersOfALoadedKitRenewTheirVoicesWhileTheKitPlaysOn)
+{
+    // Short files: what is measured here is what follows the load, not the reading.
+    constexpr int fileFrames = 4410;
+    std::unique_ptr<juce::XmlElement> state;
+
+    {
+        vrom::test::Instrument builder (rate, block);
+
+        for (int i = 0; i < numPads; ++i)
+        {
+            builder.pad (i).setKey (36 + i);
+            builder.addLayer (builder.pad (i), writeSineWav ("renewed kit " + juce::String (i) + ".wav", fileFrames), false);
+        }
+
+        builder.prepare (rate, block);
+        state = builder.frame.createStateXml();
+    }
+
+    vrom::test::Instrument instrument (rate, block);
+    instrument.restore (*state);
+    std::vector<int> keys;
+
+    for (int i = 0; i < numPads; ++i)
+        keys.push_back (instrument.pad (i).getKey());
+
+    ASSERT_EQ (std::count (keys.begin(), keys.end(), -1), 0);
+
+    Record record;
+    std::atomic<bool> running { true };
+    std::thread audio ([&] { playPaced (instrument, record, running, keys); });
+
+    const auto waitForBlocks = [&record] (long count)
+    {
+        const auto until = record.blocks.load() + count;
+
+        while (record.blocks.load() < until)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    };
+
+    waitForBlocks (30);
+
+    // The kit comes again as a host state; its layers' change messages are queued meanwhile.
+    {
+        juce::MemoryBlock binary;
+        juce::AudioProcessor::copyXmlToBinary (*state, binary);
+        instrument.frame.setStateInformation (binary.getData(), (int) binary.getSize());
+    }
+
+    // Each layer that renews its voices exchanges its pool under the pool's lock alone. (The
+    // block that was under way when the load returned may still be the load's.)
+    const auto firstBlock = record.blocks.load() + 1;
+    long holds = 0, allocationsUnderLock = 0;
+
+    {
+        const test::ScopedAllocationsUnderLock underFrameLock (&instrument.frame.getLock());
+        test::pumpMessages (10);
+        holds = underFrameLock.getHoldCount();
+        allocationsUnderLock = underFrameLock.getCount();
+    }
+
+    const auto lastBlock = record.blocks.load();
+    waitForBlocks (30);
+    running.store (false);
+    audio.join();
+
+    EXPECT_EQ (holds, 0);
+    EXPECT_EQ (allocationsUnderLock, 0);
+    EXPECT_EQ (std::count_if (record.silentAt.begin(), record.silentAt.end(),
+                              [&] (long n) { return n >= firstBlock && n <= lastBlock + 1; }), 0);
+
+    EXPECT_EQ (record.waits.load(), 0);
+    EXPECT_EQ (record.allocations.load(), 0);
+    EXPECT_EQ (record.noteOns.load(), record.noteOffs.load());
+    EXPECT_EQ (instrument.product->getHub().getStats().getHeldCount(), 0);
+}
