@@ -408,3 +408,103 @@ TEST (VromStandaloneLoadThreads, TheLayersOfALoadedKitRenewTheirVoicesWhileTheKi
     EXPECT_EQ (record.noteOns.load(), record.noteOffs.load());
     EXPECT_EQ (instrument.product->getHub().getStats().getHeldCount(), 0);
 }
+
+TEST (VromStandaloneLoadThreads, UndoAndRedoOfLayersPlayThroughWithoutTheFramesLock)
+{
+    constexpr int fileFrames = 4410;
+    vrom::test::Instrument instrument (rate, block);
+
+    for (int i = 0; i < numPads; ++i)
+    {
+        instrument.pad (i).setKey (36 + i);
+        instrument.addLayer (instrument.pad (i), writeSineWav ("undone kit " + juce::String (i) + ".wav", fileFrames), false);
+    }
+
+    instrument.prepare (rate, block);
+    auto& product = *instrument.product;
+    auto& history = instrument.frame.getHistory();
+    std::vector<int> keys;
+
+    for (int i = 0; i < numPads; ++i)
+        keys.push_back (instrument.pad (i).getKey());
+
+    // One step adds a layer to the first pad, the next removes the second pad's layer.
+    auto* sound = new sampler::TobbelSound();
+    sound->moveToList (&product.getSoundList(), -1, nullptr);
+    sound->setFile (writeSineWav ("undone layer.wav", fileFrames), nullptr);
+    auto* added = new sampler::SoundSetup (product);
+    added->getProvider().setSound (sound, nullptr);
+    added->getVoiceGroupClient().setItemDirect (product.getVoiceGroups().getTypedItems().getFirst());
+
+    history.beginNewTransaction ("add layer");
+    added->moveToList (&instrument.pad (0).getSoundSetups(), -1, &history);
+    test::pumpMessages (1);
+    history.beginNewTransaction ("remove layer");
+    instrument.pad (1).getSoundSetups().getTypedItem (0)->moveToTrash (&history);
+    test::pumpMessages (1);
+    ASSERT_EQ (instrument.pad (0).getSoundSetups().getNumItems(), 2);
+    ASSERT_EQ (instrument.pad (1).getSoundSetups().getNumItems(), 0);
+
+    Record record;
+    std::atomic<bool> running { true };
+    std::thread audio ([&] { playPaced (instrument, record, running, keys); });
+
+    const auto waitForBlocks = [&record] (long count)
+    {
+        const auto until = record.blocks.load() + count;
+
+        while (record.blocks.load() < until)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    };
+
+    waitForBlocks (20);
+    long holds = 0, allocationsUnderLock = 0;
+    bool stepsWorked = true;
+    const auto firstBlock = record.blocks.load();
+
+    for (int round = 0; round < 4; ++round)
+    {
+        for (auto undo : { true, true, false, false })
+        {
+            {
+                const test::ScopedAllocationsUnderLock underFrameLock (&instrument.frame.getLock());
+                stepsWorked = (undo ? history.undo() : history.redo()) && stepsWorked;
+                holds += underFrameLock.getHoldCount();
+                allocationsUnderLock += underFrameLock.getCount();
+            }
+
+            // The layers' change messages renew the pads' voices, as after any edit.
+            {
+                const test::ScopedAllocationsUnderLock underFrameLock (&instrument.frame.getLock());
+                test::pumpMessages (1);
+                holds += underFrameLock.getHoldCount();
+                allocationsUnderLock += underFrameLock.getCount();
+            }
+
+            waitForBlocks (3);
+        }
+    }
+
+    const auto lastBlock = record.blocks.load();
+    waitForBlocks (20);
+    running.store (false);
+    audio.join();
+
+    EXPECT_TRUE (stepsWorked);
+    EXPECT_EQ (instrument.pad (0).getSoundSetups().getNumItems(), 2);
+    EXPECT_EQ (instrument.pad (1).getSoundSetups().getNumItems(), 0);
+
+    // Nothing of the steps ran under the frame's lock: the block never stopped for them.
+    EXPECT_EQ (holds, 0);
+    EXPECT_EQ (allocationsUnderLock, 0);
+    EXPECT_EQ (instrument.frame.getSkippedBlockCount(), 0);
+
+    // What rang went on without a click; every note ended.
+    const auto from = (size_t) firstBlock * block, to = (size_t) (lastBlock + 1) * block;
+    EXPECT_GT (vrom::test::largest ({ record.output.begin() + (long) from, record.output.begin() + (long) to }), 0.1f);
+    EXPECT_LT (largestStep (record.output, from, to), 0.1f);
+    EXPECT_EQ (record.waits.load(), 0);
+    EXPECT_EQ (record.allocations.load(), 0);
+    EXPECT_EQ (record.noteOns.load(), record.noteOffs.load());
+    EXPECT_EQ (product.getHub().getStats().getHeldCount(), 0);
+}
