@@ -217,6 +217,53 @@ namespace
 
         return step;
     }
+
+    /** Gives every pad its key and one layer that plays a short sine file of its own. */
+    void addShortSinePads (vrom::test::Instrument& instrument, const juce::String& name)
+    {
+        for (int i = 0; i < numPads; ++i)
+        {
+            instrument.pad (i).setKey (36 + i);
+            instrument.addLayer (instrument.pad (i), writeSineWav (name + juce::String (i) + ".wav", 4410), false);
+        }
+
+        instrument.prepare (rate, block);
+    }
+
+    /** The paced player on a thread of its own, on the pads' keys, until stopped. */
+    struct PacedPlayer
+    {
+        explicit PacedPlayer (vrom::test::Instrument& instrument)
+        {
+            for (int i = 0; i < numPads; ++i)
+                keys.push_back (instrument.pad (i).getKey());
+
+            audio = std::thread ([this, &instrument] { playPaced (instrument, record, running, keys); });
+        }
+
+        ~PacedPlayer()      { stop(); }
+
+        void waitForBlocks (long count) const
+        {
+            const auto until = record.blocks.load() + count;
+
+            while (record.blocks.load() < until)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+
+        void stop()
+        {
+            running.store (false);
+
+            if (audio.joinable())
+                audio.join();
+        }
+
+        Record record;
+        std::atomic<bool> running { true };
+        std::vector<int> keys;
+        std::thread audio;
+    };
 }
 
 TEST (VromStandaloneLoadThreads, AKitLoadedWhilePlayingFadesWhatRingsAndLosesNoNote)
@@ -335,44 +382,19 @@ TEST (VromStandaloneLoadThreads, AKitLoadedWhilePlayingFadesWhatRingsAndLosesNoN
 TEST (VromStandaloneLoadThreads, TheLayersOfALoadedKitRenewTheirVoicesWhileTheKitPlaysOn)
 {
     // Short files: what is measured here is what follows the load, not the reading.
-    constexpr int fileFrames = 4410;
     std::unique_ptr<juce::XmlElement> state;
 
     {
         vrom::test::Instrument builder (rate, block);
-
-        for (int i = 0; i < numPads; ++i)
-        {
-            builder.pad (i).setKey (36 + i);
-            builder.addLayer (builder.pad (i), writeSineWav ("renewed kit " + juce::String (i) + ".wav", fileFrames), false);
-        }
-
-        builder.prepare (rate, block);
+        addShortSinePads (builder, "renewed kit ");
         state = builder.frame.createStateXml();
     }
 
     vrom::test::Instrument instrument (rate, block);
     instrument.restore (*state);
-    std::vector<int> keys;
-
-    for (int i = 0; i < numPads; ++i)
-        keys.push_back (instrument.pad (i).getKey());
-
-    ASSERT_EQ (std::count (keys.begin(), keys.end(), -1), 0);
-
-    Record record;
-    std::atomic<bool> running { true };
-    std::thread audio ([&] { playPaced (instrument, record, running, keys); });
-
-    const auto waitForBlocks = [&record] (long count)
-    {
-        const auto until = record.blocks.load() + count;
-
-        while (record.blocks.load() < until)
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    };
-
-    waitForBlocks (30);
+    PacedPlayer player (instrument);
+    ASSERT_EQ (std::count (player.keys.begin(), player.keys.end(), -1), 0);
+    player.waitForBlocks (30);
 
     // The kit comes again as a host state; its layers' change messages are queued meanwhile.
     {
@@ -383,6 +405,7 @@ TEST (VromStandaloneLoadThreads, TheLayersOfALoadedKitRenewTheirVoicesWhileTheKi
 
     // Each layer that renews its voices exchanges its pool under the pool's lock alone. (The
     // block that was under way when the load returned may still be the load's.)
+    const auto& record = player.record;
     const auto firstBlock = record.blocks.load() + 1;
     long holds = 0, allocationsUnderLock = 0;
 
@@ -394,9 +417,8 @@ TEST (VromStandaloneLoadThreads, TheLayersOfALoadedKitRenewTheirVoicesWhileTheKi
     }
 
     const auto lastBlock = record.blocks.load();
-    waitForBlocks (30);
-    running.store (false);
-    audio.join();
+    player.waitForBlocks (30);
+    player.stop();
 
     EXPECT_EQ (holds, 0);
     EXPECT_EQ (allocationsUnderLock, 0);
@@ -411,27 +433,15 @@ TEST (VromStandaloneLoadThreads, TheLayersOfALoadedKitRenewTheirVoicesWhileTheKi
 
 TEST (VromStandaloneLoadThreads, UndoAndRedoOfLayersPlayThroughWithoutTheFramesLock)
 {
-    constexpr int fileFrames = 4410;
     vrom::test::Instrument instrument (rate, block);
-
-    for (int i = 0; i < numPads; ++i)
-    {
-        instrument.pad (i).setKey (36 + i);
-        instrument.addLayer (instrument.pad (i), writeSineWav ("undone kit " + juce::String (i) + ".wav", fileFrames), false);
-    }
-
-    instrument.prepare (rate, block);
+    addShortSinePads (instrument, "undone kit ");
     auto& product = *instrument.product;
     auto& history = instrument.frame.getHistory();
-    std::vector<int> keys;
-
-    for (int i = 0; i < numPads; ++i)
-        keys.push_back (instrument.pad (i).getKey());
 
     // One step adds a layer to the first pad, the next removes the second pad's layer.
     auto* sound = new sampler::TobbelSound();
     sound->moveToList (&product.getSoundList(), -1, nullptr);
-    sound->setFile (writeSineWav ("undone layer.wav", fileFrames), nullptr);
+    sound->setFile (writeSineWav ("undone layer.wav", 4410), nullptr);
     auto* added = new sampler::SoundSetup (product);
     added->getProvider().setSound (sound, nullptr);
     added->getVoiceGroupClient().setItemDirect (product.getVoiceGroups().getTypedItems().getFirst());
@@ -445,19 +455,9 @@ TEST (VromStandaloneLoadThreads, UndoAndRedoOfLayersPlayThroughWithoutTheFramesL
     ASSERT_EQ (instrument.pad (0).getSoundSetups().getNumItems(), 2);
     ASSERT_EQ (instrument.pad (1).getSoundSetups().getNumItems(), 0);
 
-    Record record;
-    std::atomic<bool> running { true };
-    std::thread audio ([&] { playPaced (instrument, record, running, keys); });
-
-    const auto waitForBlocks = [&record] (long count)
-    {
-        const auto until = record.blocks.load() + count;
-
-        while (record.blocks.load() < until)
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    };
-
-    waitForBlocks (20);
+    PacedPlayer player (instrument);
+    const auto& record = player.record;
+    player.waitForBlocks (20);
     long holds = 0, allocationsUnderLock = 0;
     bool stepsWorked = true;
     const auto firstBlock = record.blocks.load();
@@ -481,14 +481,13 @@ TEST (VromStandaloneLoadThreads, UndoAndRedoOfLayersPlayThroughWithoutTheFramesL
                 allocationsUnderLock += underFrameLock.getCount();
             }
 
-            waitForBlocks (3);
+            player.waitForBlocks (3);
         }
     }
 
     const auto lastBlock = record.blocks.load();
-    waitForBlocks (20);
-    running.store (false);
-    audio.join();
+    player.waitForBlocks (20);
+    player.stop();
 
     EXPECT_TRUE (stepsWorked);
     EXPECT_EQ (instrument.pad (0).getSoundSetups().getNumItems(), 2);
