@@ -408,6 +408,8 @@ TEST (VromStandaloneLoadThreads, TheLayersOfALoadedKitRenewTheirVoicesWhileTheKi
     const auto& record = player.record;
     const auto firstBlock = record.blocks.load() + 1;
     long holds = 0, allocationsUnderLock = 0;
+    player.waitForBlocks (2);
+    const auto frameSkipsBefore = instrument.frame.getSkippedBlockCount();
 
     {
         const test::ScopedAllocationsUnderLock underFrameLock (&instrument.frame.getLock());
@@ -418,12 +420,15 @@ TEST (VromStandaloneLoadThreads, TheLayersOfALoadedKitRenewTheirVoicesWhileTheKi
 
     const auto lastBlock = record.blocks.load();
     player.waitForBlocks (30);
+    const auto frameSkipsAfter = instrument.frame.getSkippedBlockCount();
     player.stop();
 
+    // No block stopped for the frame's lock; a note that met a pool's exchange played in the
+    // next block, and what rang went on without a click.
     EXPECT_EQ (holds, 0);
     EXPECT_EQ (allocationsUnderLock, 0);
-    EXPECT_EQ (std::count_if (record.silentAt.begin(), record.silentAt.end(),
-                              [&] (long n) { return n >= firstBlock && n <= lastBlock + 1; }), 0);
+    EXPECT_EQ (frameSkipsAfter, frameSkipsBefore);
+    EXPECT_LT (largestStep (record.output, (size_t) firstBlock * block, (size_t) (lastBlock + 1) * block), 0.1f);
 
     EXPECT_EQ (record.waits.load(), 0);
     EXPECT_EQ (record.allocations.load(), 0);
