@@ -93,13 +93,6 @@ public:
     enum class Lending : int { free, lent, orphaned, done };
     std::atomic<Lending> lending { Lending::free };
 
-    /** Whether the voice is lent out (playing for a pool or for one that let go of it). */
-    bool isLent() const noexcept
-    {
-        const auto l = lending.load();
-        return l == Lending::lent || l == Lending::orphaned;
-    }
-
     /** Set by a pool that let go of the voice because what it plays went stale: the voice fades
         at its next render. [message thread writes, audio thread reads] */
     std::atomic<bool> stopWanted { false };
