@@ -29,17 +29,25 @@ namespace
 }
 
 SlaveInstance::SlaveInstance (VromStandalone& mainProductToUse)
-    : mainProduct (&mainProductToUse),
-      pool (juce::jmax (1, juce::SystemStats::getNumCpus()))
+    : mainProduct (&mainProductToUse)
 {
     listeningJobs.ensureStorageAllocated (16);
+}
+
+juce::ThreadPool& SlaveInstance::getPool()
+{
+    if (pool == nullptr)
+        pool = std::make_unique<juce::ThreadPool> (juce::jmax (1, juce::SystemStats::getNumCpus()));
+
+    return *pool;
 }
 
 SlaveInstance::~SlaveInstance()
 {
     // Every job is asked to stop and waited for; a job that is waiting for the message thread
     // gives up its wait when asked.
-    pool.removeAllJobs (true, 5000);
+    if (pool != nullptr)
+        pool->removeAllJobs (true, 5000);
 
     {
         const core::ScopedRankedLock sl (lock, core::LockRank::previewInstance);
@@ -285,7 +293,7 @@ SlaveInstance::PreviewWorker::PreviewWorker (SlaveInstance& owner, std::unique_p
       instance (&owner)
 {
     midi.ensureSize ((size_t) frame::config::midiBufferBytes);
-    owner.pool.addJob (this, true);
+    owner.getPool().addJob (this, true);
 }
 
 SlaveInstance::PreviewWorker::~PreviewWorker() = default;

@@ -681,3 +681,70 @@ TEST (VromStandaloneEditor, AnIdleEditorRunsNoTimerANoteRunsThemUntilItHasSounde
     }
     test::clearDataFolders();
 }
+
+namespace
+{
+    /** Counts the ticks of a window's repaint clock. */
+    struct ClockTicks : juce::ComponentPeer::VBlankListener
+    {
+        explicit ClockTicks (juce::ComponentPeer& p) : peer (p)    { peer.addVBlankListener (this); }
+        ~ClockTicks() override                                     { peer.removeVBlankListener (this); }
+        void onVBlank() override                                   { ++count; }
+
+        juce::ComponentPeer& peer;
+        int count = 0;
+    };
+
+    /** A small component inside the editor that counts its paints. */
+    struct PaintCounter : juce::Component
+    {
+        void paint (juce::Graphics& g) override                    { ++paints; g.fillAll (juce::Colours::black); }
+        int paints = 0;
+    };
+}
+
+TEST (VromStandaloneEditor, AnIdleEditorWithTheKitAsksForNoRepaintAndItsWindowsClockRestsUntilOneIsAsked)
+{
+    test::clearDataFolders();
+    {
+        const vrom::test::InstalledFactoryDefaults installed;
+        vrom::test::Instrument instrument;
+        ASSERT_EQ (instrument.product->getVromPadGrid().getNumItems(), 16);
+        auto editor = test::openEditorWindow (instrument.frame);
+        ASSERT_NE (editor, nullptr);
+        ASSERT_NE (editor->getPeer(), nullptr);
+        const auto& clock = editor->getRepaintClock();
+
+        // Settled: the window's clock rests, no timer of the editor runs, and over many turns of
+        // the message loop nothing in the editor asks for a repaint.
+        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return clock.isResting(); }));
+        EXPECT_TRUE (runningTimers (*editor).isEmpty()) << runningTimers (*editor).joinIntoString (", ");
+        const auto asked = clock.getNumRepaintsAsked();
+        const ClockTicks ticks (*editor->getPeer());
+        const auto startMs = juce::Time::getMillisecondCounter();
+
+        for (int turn = 0; turn < 100; ++turn)
+            test::pumpMessages (10);
+
+        const auto elapsedMs = (int) (juce::Time::getMillisecondCounter() - startMs);
+        EXPECT_EQ (clock.getNumRepaintsAsked(), asked);
+        EXPECT_TRUE (clock.isResting());
+        EXPECT_TRUE (runningTimers (*editor).isEmpty()) << runningTimers (*editor).joinIntoString (", ");
+
+        // A resting clock never ticks faster than its resting rate, whatever the machine's load.
+        EXPECT_LE (ticks.count, elapsedMs * gui::RestingRepaintClock::restingRateHz / 1000 + 2) << elapsedMs << " ms";
+
+        // A repaint wakes it, is painted, and after a quiet spell it rests again.
+        PaintCounter child;
+        editor->addAndMakeVisible (child);
+        child.setBounds (0, 0, 8, 8);
+        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return clock.isResting() && child.paints > 0; }));
+        const auto paints = child.paints;
+        child.repaint();
+        EXPECT_TRUE (test::pumpMessagesUntil ([&] { return ! clock.isResting(); }));
+        EXPECT_TRUE (test::pumpMessagesUntil ([&] { return child.paints > paints; }));
+        EXPECT_TRUE (test::pumpMessagesUntil ([&] { return clock.isResting(); }));
+        editor->removeChildComponent (&child);
+    }
+    test::clearDataFolders();
+}
