@@ -87,6 +87,31 @@ namespace
 
         vrom::SlaveInstance* preview = nullptr;
     };
+
+    /** The process's threads of the framework's thread pools, by the name they carry. */
+    int countPoolThreads()
+    {
+        int n = 0;
+
+        for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+            if (task.getChildFile ("comm").loadFileAsString().trim() == "Pool")
+                ++n;
+
+        return n;
+    }
+}
+
+TEST (SlaveInstance, AnInstrumentThatPreviewsNothingHasNoPoolThreadsWakingAndTheFirstPreviewMakesThem)
+{
+    Previews p;
+    ASSERT_NE (p.preview, nullptr);
+    EXPECT_EQ (countPoolThreads(), 0);
+    EXPECT_EQ (p.preview->getNumJobs(), 0);
+
+    p.preview->startPreview (p.pad (0));
+    EXPECT_GT (countPoolThreads(), 0);
+    EXPECT_GT (p.levelAfterStart (1), 0.05f);
+    p.preview->stopAllPreviews();
 }
 
 TEST (SlaveInstance, APadPresetPreviewsThroughTheMainOutputAndPreviewsAddUp)
