@@ -50,6 +50,7 @@ SlaveInstance::~SlaveInstance()
         pool->removeAllJobs (true, 5000);
 
     {
+        const juce::ScopedLock edit (listEditLock);
         const core::ScopedRankedLock sl (lock, core::LockRank::previewInstance);
         listeningJobs.clear();
     }
@@ -192,6 +193,9 @@ bool SlaveInstance::renderListeningJobs (juce::AudioBuffer<float>& buffer) noexc
 
 void SlaveInstance::addListening (PreviewWorker& job)
 {
+    // Jobs join and leave from their pool threads at once: each copy is made aside while no
+    // other job swaps its own in.
+    const juce::ScopedLock edit (listEditLock);
     auto fresh = listeningJobs;
     fresh.addIfNotAlreadyThere (&job);
 
@@ -201,6 +205,7 @@ void SlaveInstance::addListening (PreviewWorker& job)
 
 void SlaveInstance::removeListening (PreviewWorker& job)
 {
+    const juce::ScopedLock edit (listEditLock);
     auto fresh = listeningJobs;
     fresh.removeAllInstancesOf (&job);
 

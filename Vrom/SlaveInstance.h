@@ -112,6 +112,7 @@ private:
     void removeListening (PreviewWorker& job);
 
     juce::CriticalSection lock;     // rank previewInstance: the listening jobs
+    juce::CriticalSection listEditLock;     // writers of the listening jobs only, taken before lock; never the audio thread
     juce::WeakReference<VromStandalone> mainProduct;
     juce::Array<PreviewWorker*> listeningJobs;
     juce::WeakReference<VromStandalone> previewProduct;

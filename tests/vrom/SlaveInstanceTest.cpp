@@ -217,3 +217,20 @@ TEST (SlaveInstanceThreads, AFreezeFollowsTheMainInstrumentsTempoWhileItPlaysOnI
     EXPECT_DOUBLE_EQ (p.product->getPublishedBpm(), 120.0);
     EXPECT_NEAR (p.product->getPublishedPpqPosition(), blocks.load() * 256 / 22050.0, 1.0e-6);
 }
+
+TEST (SlaveInstanceThreads, PreviewsStartedTogetherJoinAndLeaveTheListFromTheirPoolThreadsAtOnce)
+{
+    // Each preview's job puts itself in the list of listening jobs from its own pool thread,
+    // at the same moment as the other's.
+    Previews p;
+    ASSERT_NE (p.preview, nullptr);
+
+    for (int round = 0; round < 3; ++round)
+    {
+        p.preview->startPreview (p.pad (0));
+        p.preview->startPreview (p.pad (1));
+        EXPECT_GT (std::abs (p.levelAfterStart (2)), 0.05f) << round;
+        p.preview->stopAllPreviews();
+        EXPECT_TRUE (waitFor ([&p] { p.record (256, 256, {}); return p.preview->getNumListeningJobs() == 0; })) << round;
+    }
+}
