@@ -44,8 +44,8 @@ TarqFrameGUI::TarqFrameGUI (frame::TarqFrame& hostingFrame)
     resizer.setAlwaysOnTop (true);
     resizer.setAlpha (0.2f);
 
-    // Buffered in an image by the repaint clock, which rests the window's clock while idle.
     setOpaque (true);
+    setBufferedToImage (true);
 
     if (auto* product = hostingFrame.getProduct())
         helpBar = product->createStatusBar();

@@ -5,7 +5,6 @@
 #include "DragAndDrop.h"
 #include "HelpRenderer.h"
 #include "LayoutSlotProvider.h"
-#include "RestingRepaintClock.h"
 #include "StatusBar.h"
 #include "TarqCommandTarget.h"
 #include "UIStateSource.h"
@@ -63,7 +62,6 @@ public:
     juce::ResizableBorderComponent& getResizer() noexcept       { return resizer; }
     juce::ComponentBoundsConstrainer& getSizeConstrainer() noexcept { return constrainer; }
     juce::DocumentWindow* getHostWindow() const noexcept        { return hostWindow.getComponent(); }
-    const RestingRepaintClock& getRepaintClock() const noexcept { return repaintClock; }
     frame::TarqFrame* getFrame() const;
 
     //==============================================================================
@@ -117,7 +115,6 @@ private:
     juce::WeakReference<HelpCompSource> helpBarSource;    // whose panel the help bar shows
     juce::KeyListener* attachedMappings = nullptr;
     juce::KeyListener* ownMappings = nullptr;
-    RestingRepaintClock repaintClock { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarqFrameGUI)
 };
