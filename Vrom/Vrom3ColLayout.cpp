@@ -45,7 +45,6 @@ Vrom3ColLayout::Vrom3ColLayout (InstrumentControls& shown)
     auto* pads = dynamic_cast<tarq::sampler::PadGrid*> (&shown.getPads());
     auto padGridPane = std::make_unique<tarq::editors::PadGridGUI> (pads);
     padGridPane->setComponentID ("PadGrid");
-    padGridPane->setKeepsPadsWhole (true);
     padGridView = padGridPane.get();
     padGrid = pads;
 

@@ -165,12 +165,6 @@ void PadGridGUI::mouseUp (const juce::MouseEvent& e)
         openGridMenu();
 }
 
-void PadGridGUI::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
-{
-    if (! viewport.useMouseWheelMoveIfNeeded (e.getEventRelativeTo (&viewport), wheel))
-        Component::mouseWheelMove (e, wheel);
-}
-
 void PadGridGUI::openGridMenu()
 {
     juce::PopupMenu menu;
@@ -202,15 +196,6 @@ void PadGridGUI::paint (juce::Graphics& g)
     gui::TobbelLook::fillRoundedBox (g, 0.0f, 0.0f, (float) getWidth(), (float) getHeight(), look->baseColour, 5.0f);
 }
 
-void PadGridGUI::setKeepsPadsWhole (bool shouldKeepPadsWhole)
-{
-    if (padsKeptWhole == shouldKeepPadsWhole)
-        return;
-
-    padsKeptWhole = shouldKeepPadsWhole;
-    resized();
-}
-
 void PadGridGUI::placeContent (int contentWidth, int contentHeight)
 {
     viewport.setBounds (getLocalBounds());
@@ -222,8 +207,7 @@ void PadGridGUI::resized()
     // The content fills the view down to the pads' minimum; past it, the bar that one direction
     // needs takes room from the other, which may then need its bar too.
     const int bar = viewport.getScrollBarThickness();
-    const int minimumWidth = padsKeptWhole ? getMinimumWidth() : 0;
-    const int minimumHeight = padsKeptWhole ? getMinimumHeight() : 0;
+    const int minimumWidth = getMinimumWidth(), minimumHeight = getMinimumHeight();
     int availableWidth = getWidth(), availableHeight = getHeight();
 
     for (int pass = 0; pass < 2; ++pass)

@@ -16,9 +16,9 @@ class PadGUI;
     (their count or any pointer) differ from those it was built from; other change messages only
     lay them out again, so a press or an edit in progress keeps its view.
 
-    The cells share the view's size. Where pads must keep the size their layout needs (PadGUI),
-    setKeepsPadsWhole() makes a view smaller than the grid's minimum scroll the pads instead of
-    squeezing them (the wide grids the settings allow fit no window).
+    Every pad keeps the size its layout needs (PadGUI): a view smaller than the grid's minimum
+    scrolls the pads instead of squeezing them (the wide grids the settings allow do not fit any
+    window); the layout around it gives it that minimum where it can.
 
     A right click on the grid's free area (between and around the pads) opens its menu, whose
     "grid settings..." shows the grid's settings dialog (PadGridSettingsDialog).
@@ -54,10 +54,6 @@ public:
     static int getMinimumWidthFor (int columns);
     static int getMinimumHeightFor (int rows);
 
-    /** Whether the cells stay at least the minimum size, scrolling where the view is smaller. */
-    void setKeepsPadsWhole (bool shouldKeepPadsWhole);
-    bool keepsPadsWhole() const noexcept                        { return padsKeptWhole; }
-
     /** The scrolling view that holds the pads' views (they are children of its content). */
     juce::Viewport& getViewport() noexcept                      { return viewport; }
 
@@ -76,8 +72,6 @@ public:
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void mouseUp (const juce::MouseEvent& e) override;
-    /** The wheel over the free area scrolls the pads as it does over them. */
-    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
 
@@ -106,7 +100,6 @@ private:
     juce::WeakReference<sampler::PadGrid> grid;
     juce::Array<sampler::Pad*> builtFrom;
     int builtColumns = 0, builtRows = 0;
-    bool padsKeptWhole = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PadGridGUI)
 };

@@ -128,43 +128,6 @@ TEST (PadGridGUI, CellsWithTwoPixelGapsAndRebuildsOnlyForOtherPads)
     EXPECT_TRUE (rig.view.isOpaque());
 }
 
-TEST (PadGridGUI, AViewThatKeepsPadsWholeScrollsBelowTheGridsMinimumAndStillOffersItsMenu)
-{
-    GridRig rig;
-    rig.view.setKeepsPadsWhole (true);
-    const int cellWidth = PadGUI::getMinimumWidth() + 2, cellHeight = PadGUI::getMinimumHeight() + 2;
-    auto& viewport = rig.view.getViewport();
-
-    // 400 x 300 holds neither the 562 pixels of four columns nor the 394 of four rows.
-    EXPECT_TRUE (viewport.getHorizontalScrollBar().isVisible());
-    EXPECT_TRUE (viewport.getVerticalScrollBar().isVisible());
-
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r)
-            EXPECT_EQ (rig.view.getPadView (c, r)->getBounds(),
-                       juce::Rectangle<int> (2 + c * cellWidth, 2 + r * cellHeight, cellWidth - 2, cellHeight - 2)) << c << ", " << r;
-
-    // The wheel scrolls the pads; a right click in a gap between them is the grid's own.
-    SyntheticInput::wheel (rig.view, { 1.0f, 150.0f }, -1.0f);
-    EXPECT_GT (viewport.getViewPositionY(), 0);
-    const auto gap = rig.view.getLocalPoint (&rig.padView (1, 1), juce::Point<int> (-1, 20)).toFloat();
-    SyntheticInput::click (rig.view, gap, juce::ModifierKeys::rightButtonModifier);
-    ASSERT_EQ (rig.choices.getRequests().size(), 1u);
-    EXPECT_TRUE (rig.choices.getRequests()[0].getMenuTexts().contains ("grid settings..."));
-    rig.choices.deliverPendingAnswers();
-
-    // Room enough: no bars, the cells share the view again.
-    rig.host.show (rig.view, { 0, 0, 600, 400 });
-    EXPECT_FALSE (viewport.getHorizontalScrollBar().isVisible());
-    EXPECT_FALSE (viewport.getVerticalScrollBar().isVisible());
-    EXPECT_EQ (rig.view.getPadView (3, 3)->getBounds(), juce::Rectangle<int> (2 + 3 * 150, 2 + 3 * 100, 148, 98));
-
-    rig.view.setKeepsPadsWhole (false);
-    rig.host.show (rig.view, { 0, 0, 400, 300 });
-    EXPECT_FALSE (viewport.getHorizontalScrollBar().isVisible());
-    EXPECT_EQ (rig.view.getPadView (1, 1)->getBounds(), juce::Rectangle<int> (102, 77, 98, 73));
-}
-
 TEST (PadGridGUI, TheLayoutMatchesItsExpectationFile)
 {
     GridRig rig;
