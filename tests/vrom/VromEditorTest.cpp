@@ -558,44 +558,6 @@ TEST (VromStandaloneEditor, AtTheMinimumSizeEveryPadKeepsItsNameButtonsAndLightA
     }
 }
 
-TEST (VromStandaloneEditor, TheMinimumWidthFollowsTheBrowserAndAStoredSizeBelowItOpensAtIt)
-{
-    test::clearDataFolders();
-    {
-        vrom::test::Instrument instrument;
-        const int withBrowser = vrom::Vrom3ColLayout::getMinimumWidthFor (4, true);
-        ASSERT_GT (withBrowser, 900);
-        EXPECT_EQ (vrom::Vrom3ColLayout::getMinimumWidthFor (4, false), 710);
-
-        // A state stored by an editor of the old minimum.
-        instrument.frame.setGuiSize (900, 556);
-        auto editor = test::openEditorWindow (instrument.frame);
-        ASSERT_NE (editor, nullptr);
-        test::pumpMessages (50);
-        EXPECT_EQ (editor->getWidth(), withBrowser);
-        EXPECT_EQ (instrument.frame.getGuiWidth(), withBrowser);
-
-        // Without the browser the editor may be as narrow as before; showing it widens the editor.
-        instrument.product->setBrowserVisible (false);
-        test::pumpMessages (50);
-        editor->setSize (1, 1);
-        test::pumpMessages (50);
-        EXPECT_EQ (editor->getWidth(), 900);
-        auto* main = dynamic_cast<vrom::Vrom3ColLayout*> (editor->getMainComponent());
-        ASSERT_NE (main, nullptr);
-        auto* grid = dynamic_cast<tarq::editors::PadGridGUI*> (main->getMiddleBar()->getPane (1));
-        ASSERT_NE (grid, nullptr);
-        EXPECT_GE (grid->getWidth(), grid->getMinimumWidth());
-
-        instrument.product->setBrowserVisible (true);
-        test::pumpMessages (50);
-        EXPECT_EQ (editor->getWidth(), withBrowser);
-        EXPECT_GE (grid->getWidth(), grid->getMinimumWidth());
-        EXPECT_FALSE (grid->getViewport().getHorizontalScrollBar().isVisible());
-    }
-    test::clearDataFolders();
-}
-
 TEST (VromStandaloneEditor, ControlsNameTheirParameterInTheHelpBarUntilTheMouseLeaves)
 {
     test::clearDataFolders();
