@@ -49,8 +49,6 @@ void PreviewPadGrid::mouseDown (const juce::MouseEvent& e)
 
 void PreviewPadGrid::resized()
 {
-    // Its pads are bare squares: the grid fits the view, whatever its size.
-    placeContent (getWidth(), getHeight());
     const int cols = getNumViewColumns();
     const int rows = getRows();
 

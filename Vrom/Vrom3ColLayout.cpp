@@ -5,25 +5,12 @@
 #include "Tarqlib/frame/TarqFrame.h"
 #include "Tarqlib/gui/AudioItemEditor.h"
 #include "Tarqlib/gui/ContextEditor.h"
-#include "Tarqlib/gui/TarqFrameGUI.h"
 #include "Tarqlib/gui/TobbelLook.h"
 #include "Tarqlib/sampler/PadGrid.h"
 #include "Tarqlib/library/gui/TagomatGUI.h"
 
 namespace vrom
 {
-
-namespace
-{
-    /** The browser's width with the factory's seven kinds of items. */
-    int usualBrowserWidth()
-    {
-        return 14 * tarq::gui::TobbelLook::getInstance()->rowHeight;
-    }
-
-    /** The right column's smallest share of the layout's width. */
-    constexpr double rightColumnShare = 0.2;
-}
 
 //==============================================================================
 Vrom3ColLayout::Vrom3ColLayout (InstrumentControls& shown)
@@ -72,7 +59,7 @@ Vrom3ColLayout::Vrom3ColLayout (InstrumentControls& shown)
     // A browser without a library (it has gone) keeps the width it would have with the factory's
     // seven kinds of items, so the other columns do not jump.
     const int row = tarq::gui::TobbelLook::getInstance()->rowHeight;
-    const auto w = (double) (browser->getPreferredWidth() > 0 ? browser->getPreferredWidth() : usualBrowserWidth());
+    const auto w = (double) (browser->getPreferredWidth() > 0 ? browser->getPreferredWidth() : 14 * row);
     const auto h = 8.0 * row;
     browserColumn = browser.get();
     middleBar = middle.get();
@@ -81,7 +68,7 @@ Vrom3ColLayout::Vrom3ColLayout (InstrumentControls& shown)
     // The middle column takes what the others leave, so the layout always fills its width.
     addComponent (std::move (browser), w, w, w, false, true);
     addComponent (std::move (middle), -0.2, -0.8, 2.0 * h, true, true);
-    addComponent (std::move (right), -rightColumnShare, -0.8, 1.5 * h, false, true);
+    addComponent (std::move (right), -0.2, -0.8, 1.5 * h, false, true);
 
     changeListenerCallback (nullptr);
 }
@@ -101,45 +88,6 @@ int Vrom3ColLayout::getMinimumMiddleHeight (int padRows)
 {
     auto* look = tarq::gui::TobbelLook::getInstance();
     return look->rowHeight + look->gap + tarq::editors::PadGridGUI::getMinimumHeightFor (padRows);
-}
-
-int Vrom3ColLayout::getMinimumWidthFor (int padColumns, bool browserShown)
-{
-    const int gap = tarq::gui::TobbelLook::getInstance()->gap;
-    const int columns = juce::jlimit (0, widestGridAtMinimumWidth, padColumns);
-    const int besideRight = (browserShown ? usualBrowserWidth() + gap : 0)
-                          + tarq::editors::PadGridGUI::getMinimumWidthFor (columns) + gap;
-    return (int) std::ceil (besideRight / (1.0 - rightColumnShare));
-}
-
-void Vrom3ColLayout::keepPadsWide()
-{
-    auto* grid = padGridView.getComponent();
-    auto* browser = browserColumn.getComponent();
-
-    if (grid == nullptr || getNumRows() < 3 || getWidth() < 1)
-        return;
-
-    const int gap = tarq::gui::TobbelLook::getInstance()->gap;
-    const int browserWidth = browser != nullptr && browser->isVisible() ? browser->getWidth() + gap : 0;
-    const int rightMinimum = (int) std::ceil (rightColumnShare * getWidth());
-    const int room = getWidth() - browserWidth - rightMinimum - gap;
-    const auto wanted = (double) juce::jmax (1, juce::jmin (grid->getMinimumWidth(), room));
-    auto* middleRow = getRow (1);
-    // Below its usual share the column keeps that share (a proportion, as it was made).
-    const auto minimum = wanted > 0.2 * getWidth() ? wanted : -0.2;
-
-    if (middleRow->minimum == minimum)
-        return;
-
-    middleRow->minimum = minimum;
-    rebuildLayout();
-}
-
-void Vrom3ColLayout::updateEditorMinimum()
-{
-    if (auto* editor = findParentComponentOfClass<tarq::gui::TarqFrameGUI>())
-        editor->resized();
 }
 
 void Vrom3ColLayout::keepPadsReadable()
@@ -169,7 +117,6 @@ void Vrom3ColLayout::keepPadsReadable()
 void Vrom3ColLayout::resized()
 {
     SimpleStrecher::resized();
-    keepPadsWide();
     keepPadsReadable();
 
     if (resizeBorder != nullptr)
@@ -180,9 +127,7 @@ void Vrom3ColLayout::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     if (source != nullptr && source == static_cast<juce::ChangeBroadcaster*> (padGrid.get()))
     {
-        keepPadsWide();
         keepPadsReadable();
-        updateEditorMinimum();
         return;
     }
 
@@ -196,9 +141,6 @@ void Vrom3ColLayout::changeListenerCallback (juce::ChangeBroadcaster* source)
 
     if (auto* busses = bussesPane.getComponent())
         busses->setVisible (i->areBussesVisible());
-
-    keepPadsWide();
-    updateEditorMinimum();
 }
 
 } // namespace vrom

@@ -18,8 +18,7 @@ namespace vrom
     fills the width it is given: hiding the browser gives its space to the middle column. The
     panes keep their sizes in the UI state. The context editor gives way to the pad grid down
     to one row, so that the pads keep the height their layout needs (PadGUI) whatever editor
-    the area showed; the middle column keeps the grid's width in the same way, the right column
-    giving way to its smallest share. [message thread]
+    the area showed. [message thread]
 */
 class Vrom3ColLayout : public tarq::gui::SimpleStrecher,
                        public juce::ChangeListener
@@ -38,29 +37,12 @@ public:
         grid of that many rows at its minimum height. */
     static int getMinimumMiddleHeight (int padRows);
 
-    /** The width at which the middle column holds a pad grid of that many columns at its
-        minimum width beside the browser (when shown, at its usual width) and the right column at
-        its smallest share. */
-    static int getMinimumWidthFor (int padColumns, bool browserShown);
-
-    /** The most columns whose pads the editor's minimum width makes room for; wider grids
-        scroll. */
-    static constexpr int widestGridAtMinimumWidth = 4;
-
     void resized() override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
 private:
     /** Makes the pad grid's pane at least as high as its pads need, as far as the column allows. */
     void keepPadsReadable();
-
-    /** Makes the middle column at least as wide as the pad grid needs, as far as the browser's
-        width and the right column's smallest share allow. */
-    void keepPadsWide();
-
-    /** Lets the editor bring itself up to its minimum size, which follows the grid and the
-        browser. */
-    void updateEditorMinimum();
 
     juce::WeakReference<InstrumentControls> instrument;
     juce::Component::SafePointer<tarq::library::TagomatGUI> browserColumn;

@@ -493,9 +493,7 @@ juce::Rectangle<float> VromStandalone::getDefaultEditorSize() const
     const auto bars = 2 * (int) (gui::TobbelLook::getInstance()->rowHeight * 1.2);
     const auto rows = const_cast<VromStandalone*> (this)->getPadGrid().getNumRows();
     const auto needed = (float) (bars + Vrom3ColLayout::getMinimumMiddleHeight (rows));
-    const auto columns = const_cast<VromStandalone*> (this)->getPadGrid().getNumColumns();
-    const auto wide = (float) Vrom3ColLayout::getMinimumWidthFor (columns, isBrowserVisible());
-    return size.withWidth (juce::jmax (size.getWidth(), wide)).withHeight (juce::jmax (size.getHeight(), needed));
+    return size.withHeight (juce::jmax (size.getHeight(), needed));
 }
 
 std::unique_ptr<juce::Component> VromStandalone::createToolbar()

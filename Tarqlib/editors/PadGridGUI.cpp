@@ -15,13 +15,6 @@ namespace tarq::editors
 PadGridGUI::PadGridGUI (sampler::PadGrid* g)
     : grid (g)
 {
-    // Clicks on the free area between the pads reach the grid itself (its menu).
-    content.setInterceptsMouseClicks (false, true);
-    viewport.setViewedComponent (&content, false);
-    viewport.setWantsKeyboardFocus (false);
-    viewport.setScrollBarsShown (true, true);
-    addAndMakeVisible (viewport);
-
     if (g != nullptr)
         g->addChangeListener (this);
 
@@ -59,9 +52,9 @@ namespace
     }
 }
 
-int PadGridGUI::getMinimumWidthFor (int columns)
+int PadGridGUI::getMinimumWidth() const
 {
-    return 2 + columns * (PadGUI::getMinimumWidth() + 2);
+    return 2 + getColumns() * (PadGUI::getMinimumWidth() + 2);
 }
 
 int PadGridGUI::getMinimumHeightFor (int rows)
@@ -135,7 +128,7 @@ void PadGridGUI::rebuild()
             auto view = createPadView (c, r);
 
             if (view != nullptr)
-                content.addAndMakeVisible (*view);
+                addAndMakeVisible (*view);
 
             column->add (view.release());
         }
@@ -196,38 +189,13 @@ void PadGridGUI::paint (juce::Graphics& g)
     gui::TobbelLook::fillRoundedBox (g, 0.0f, 0.0f, (float) getWidth(), (float) getHeight(), look->baseColour, 5.0f);
 }
 
-void PadGridGUI::placeContent (int contentWidth, int contentHeight)
-{
-    viewport.setBounds (getLocalBounds());
-    content.setSize (contentWidth, contentHeight);
-}
-
 void PadGridGUI::resized()
 {
-    // The content fills the view down to the pads' minimum; past it, the bar that one direction
-    // needs takes room from the other, which may then need its bar too.
-    const int bar = viewport.getScrollBarThickness();
-    const int minimumWidth = getMinimumWidth(), minimumHeight = getMinimumHeight();
-    int availableWidth = getWidth(), availableHeight = getHeight();
-
-    for (int pass = 0; pass < 2; ++pass)
-    {
-        if (minimumWidth > availableWidth && availableHeight == getHeight())
-            availableHeight = getHeight() - bar;
-
-        if (minimumHeight > availableHeight && availableWidth == getWidth())
-            availableWidth = getWidth() - bar;
-    }
-
-    const int w = juce::jmax (0, availableWidth, minimumWidth);
-    const int h = juce::jmax (0, availableHeight, minimumHeight);
-    placeContent (w, h);
-
     if (builtColumns <= 0 || builtRows <= 0)
         return;
 
-    const int cellWidth = w / builtColumns;
-    const int cellHeight = h / builtRows;
+    const int cellWidth = getWidth() / builtColumns;
+    const int cellHeight = getHeight() / builtRows;
 
     for (int c = 0; c < padViews.size(); ++c)
         for (int r = 0; r < padViews.getUnchecked (c)->size(); ++r)

@@ -16,10 +16,6 @@ class PadGUI;
     (their count or any pointer) differ from those it was built from; other change messages only
     lay them out again, so a press or an edit in progress keeps its view.
 
-    Every pad keeps the size its layout needs (PadGUI): a view smaller than the grid's minimum
-    scrolls the pads instead of squeezing them (the wide grids the settings allow do not fit any
-    window); the layout around it gives it that minimum where it can.
-
     A right click on the grid's free area (between and around the pads) opens its menu, whose
     "grid settings..." shows the grid's settings dialog (PadGridSettingsDialog).
 
@@ -49,13 +45,9 @@ public:
     int getRows() const;
 
     /** The size at which every cell holds a pad of its minimum size (PadGUI) with the gaps. */
-    int getMinimumWidth() const                                 { return getMinimumWidthFor (getColumns()); }
+    int getMinimumWidth() const;
     int getMinimumHeight() const                                { return getMinimumHeightFor (getRows()); }
-    static int getMinimumWidthFor (int columns);
     static int getMinimumHeightFor (int rows);
-
-    /** The scrolling view that holds the pads' views (they are children of its content). */
-    juce::Viewport& getViewport() noexcept                      { return viewport; }
 
     /** Rebuilds when the pads differ from those the views show, else lays out. */
     void refresh();
@@ -87,16 +79,9 @@ protected:
     /** The pads of the cells now, column by column (null for empty cells). */
     juce::Array<sampler::Pad*> collectPads() const;
 
-    /** Shows the content, of the given size, in the whole view; scroll bars appear where it is
-        larger. */
-    void placeContent (int contentWidth, int contentHeight);
-
     juce::OwnedArray<juce::OwnedArray<juce::Component>> padViews;
 
 private:
-    juce::Component content;
-    juce::Viewport viewport;
-
     juce::WeakReference<sampler::PadGrid> grid;
     juce::Array<sampler::Pad*> builtFrom;
     int builtColumns = 0, builtRows = 0;

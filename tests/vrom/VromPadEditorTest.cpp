@@ -219,11 +219,9 @@ TEST (VromPadEditorInTheWindow, TheSelectedPadsEditorFillsThePadPane)
 {
     WindowRig rig;
     ASSERT_NE (rig.editor, nullptr);
-    // At the editor's minimum size: the pad grid's four columns beside the browser leave the
-    // right column its smallest share.
-    rig.editor->setSize (1, 1);
+    rig.editor->setSize (900, 556);
     test::pumpMessages (100);
-    EXPECT_EQ (rig.editor->getWidth(), vrom::Vrom3ColLayout::getMinimumWidthFor (4, true));
+    EXPECT_EQ (rig.editor->getWidth(), 900);
     EXPECT_EQ (rig.editor->getHeight(), 556);
     auto* shown = rig.shownPadEditor();
     ASSERT_NE (shown, nullptr) << "the selected pad's editor, not a stand-in";
@@ -231,7 +229,7 @@ TEST (VromPadEditorInTheWindow, TheSelectedPadsEditorFillsThePadPane)
     EXPECT_EQ (rowsOf (*shown).size(), 2);
 
     auto& right = *rig.layout().getRightBar();
-    EXPECT_EQ (right.getWidth(), 228);
+    EXPECT_EQ (right.getWidth(), 193);
     EXPECT_EQ (right.getHeight(), 500);
     const auto mismatches = test::Snapshots::checkExpectation (right, juce::File (TARQ_VROM_EXPECTED_DIR).getChildFile ("right-bar.json"),
                                                                "vrom-right-bar-mismatch");
