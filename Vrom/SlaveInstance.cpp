@@ -29,19 +29,28 @@ namespace
 }
 
 SlaveInstance::SlaveInstance (VromStandalone& mainProductToUse)
-    : mainProduct (&mainProductToUse),
-      pool (juce::jmax (1, juce::SystemStats::getNumCpus()))
+    : mainProduct (&mainProductToUse)
 {
     listeningJobs.ensureStorageAllocated (16);
+}
+
+juce::ThreadPool& SlaveInstance::getPool()
+{
+    if (pool == nullptr)
+        pool = std::make_unique<juce::ThreadPool> (juce::jmax (1, juce::SystemStats::getNumCpus()));
+
+    return *pool;
 }
 
 SlaveInstance::~SlaveInstance()
 {
     // Every job is asked to stop and waited for; a job that is waiting for the message thread
     // gives up its wait when asked.
-    pool.removeAllJobs (true, 5000);
+    if (pool != nullptr)
+        pool->removeAllJobs (true, 5000);
 
     {
+        const juce::ScopedLock edit (listEditLock);
         const core::ScopedRankedLock sl (lock, core::LockRank::previewInstance);
         listeningJobs.clear();
     }
@@ -184,6 +193,9 @@ bool SlaveInstance::renderListeningJobs (juce::AudioBuffer<float>& buffer) noexc
 
 void SlaveInstance::addListening (PreviewWorker& job)
 {
+    // Jobs join and leave from their pool threads at once: each copy is made aside while no
+    // other job swaps its own in.
+    const juce::ScopedLock edit (listEditLock);
     auto fresh = listeningJobs;
     fresh.addIfNotAlreadyThere (&job);
 
@@ -193,6 +205,7 @@ void SlaveInstance::addListening (PreviewWorker& job)
 
 void SlaveInstance::removeListening (PreviewWorker& job)
 {
+    const juce::ScopedLock edit (listEditLock);
     auto fresh = listeningJobs;
     fresh.removeAllInstancesOf (&job);
 
@@ -285,7 +298,7 @@ SlaveInstance::PreviewWorker::PreviewWorker (SlaveInstance& owner, std::unique_p
       instance (&owner)
 {
     midi.ensureSize ((size_t) frame::config::midiBufferBytes);
-    owner.pool.addJob (this, true);
+    owner.getPool().addJob (this, true);
 }
 
 SlaveInstance::PreviewWorker::~PreviewWorker() = default;

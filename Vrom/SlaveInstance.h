@@ -98,8 +98,11 @@ public:
     VromStandalone* getPreviewProduct() const;
 
     int getNumListeningJobs() const;
-    int getNumJobs() const                                      { return pool.getNumJobs(); }
-    juce::ThreadPool& getPool() noexcept                        { return pool; }
+    int getNumJobs() const                                      { return pool != nullptr ? pool->getNumJobs() : 0; }
+
+    /** The pool of the preview jobs, made with the first of them: its threads wake twice a
+        second while they wait, so an instance that previews nothing has none. */
+    juce::ThreadPool& getPool();
 
 private:
     friend class PreviewWorker;
@@ -109,6 +112,7 @@ private:
     void removeListening (PreviewWorker& job);
 
     juce::CriticalSection lock;     // rank previewInstance: the listening jobs
+    juce::CriticalSection listEditLock;     // writers of the listening jobs only, taken before lock; never the audio thread
     juce::WeakReference<VromStandalone> mainProduct;
     juce::Array<PreviewWorker*> listeningJobs;
     juce::WeakReference<VromStandalone> previewProduct;
@@ -120,7 +124,7 @@ private:
     std::atomic<double> longestRender { longestRenderSeconds };
     juce::AudioBuffer<float> scratch;   // audio thread, sized in setSampleRate()
     juce::OwnedArray<tarq::frame::TarqStudioFrame> orphanedFrames;     // guarded by lock
-    juce::ThreadPool pool;
+    std::unique_ptr<juce::ThreadPool> pool;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (SlaveInstance)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SlaveInstance)

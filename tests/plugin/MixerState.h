@@ -14,6 +14,7 @@
 #include "Tarqlib/fx/MultiFXSubChain.h"
 #include "Tarqlib/fx/SplitChain.h"
 #include "Tarqlib/fx/StereoAmp.h"
+#include "Tarqlib/gui/ScriptedUserChoices.h"
 #include "Tarqlib/modulation/ClassicModulationSources.h"
 #include "Tarqlib/modulation/EnvelopeFollowerModulationSource.h"
 #include "Tarqlib/modulation/EnvelopeList.h"
@@ -114,10 +115,19 @@ inline std::unique_ptr<juce::XmlElement> stateWithThreeBuses (const juce::String
     second->setName ("nested");
     third->setName ("into the first");
 
-    for (int i = 0; auto* factory = registry->getElementFactory (i); ++i)
-        if (! typesLeftOut.contains (factory->getElementTypeName()))
-            if (auto effect = registry->createByMenuIndex (i + 1))
-                first->addElement (std::move (effect));
+    {
+        // An effect made as the user adds one asks for its type (a band, a filter): no one is
+        // there to answer, and a real menu left open would swallow the next test's clicks.
+        gui::ScriptedUserChoices unanswered;
+        gui::ScopedUserChoices scope (unanswered);
+
+        for (int i = 0; auto* factory = registry->getElementFactory (i); ++i)
+            if (! typesLeftOut.contains (factory->getElementTypeName()))
+                if (auto effect = registry->createByMenuIndex (i + 1))
+                    first->addElement (std::move (effect));
+
+        unanswered.deliverPendingAnswers();
+    }
 
     // One source of every kind that the instrument has feeds the last effect's first parameter.
     auto& resources = product->getResources();

@@ -87,6 +87,31 @@ namespace
 
         vrom::SlaveInstance* preview = nullptr;
     };
+
+    /** The process's threads of the framework's thread pools, by the name they carry. */
+    int countPoolThreads()
+    {
+        int n = 0;
+
+        for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+            if (task.getChildFile ("comm").loadFileAsString().trim() == "Pool")
+                ++n;
+
+        return n;
+    }
+}
+
+TEST (SlaveInstance, AnInstrumentThatPreviewsNothingHasNoPoolThreadsWakingAndTheFirstPreviewMakesThem)
+{
+    Previews p;
+    ASSERT_NE (p.preview, nullptr);
+    EXPECT_EQ (countPoolThreads(), 0);
+    EXPECT_EQ (p.preview->getNumJobs(), 0);
+
+    p.preview->startPreview (p.pad (0));
+    EXPECT_GT (countPoolThreads(), 0);
+    EXPECT_GT (p.levelAfterStart (1), 0.05f);
+    p.preview->stopAllPreviews();
 }
 
 TEST (SlaveInstance, APadPresetPreviewsThroughTheMainOutputAndPreviewsAddUp)
@@ -191,4 +216,21 @@ TEST (SlaveInstanceThreads, AFreezeFollowsTheMainInstrumentsTempoWhileItPlaysOnI
     EXPECT_TRUE (completed);
     EXPECT_DOUBLE_EQ (p.product->getPublishedBpm(), 120.0);
     EXPECT_NEAR (p.product->getPublishedPpqPosition(), blocks.load() * 256 / 22050.0, 1.0e-6);
+}
+
+TEST (SlaveInstanceThreads, PreviewsStartedTogetherJoinAndLeaveTheListFromTheirPoolThreadsAtOnce)
+{
+    // Each preview's job puts itself in the list of listening jobs from its own pool thread,
+    // at the same moment as the other's.
+    Previews p;
+    ASSERT_NE (p.preview, nullptr);
+
+    for (int round = 0; round < 3; ++round)
+    {
+        p.preview->startPreview (p.pad (0));
+        p.preview->startPreview (p.pad (1));
+        EXPECT_GT (std::abs (p.levelAfterStart (2)), 0.05f) << round;
+        p.preview->stopAllPreviews();
+        EXPECT_TRUE (waitFor ([&p] { p.record (256, 256, {}); return p.preview->getNumListeningJobs() == 0; })) << round;
+    }
 }
