@@ -124,7 +124,8 @@ void MultiFXChainElement::renderPass (routing::SSE2Buffer& io, int sourceOffset)
     }
 
     // The dry copy is the element's input at its own rate: oversampling filters only the wet path.
-    dryWet.captureDry (io, dryDelayFrames.load (std::memory_order_relaxed));
+    const double dry = getDryLevel();
+    dryWet.captureDry (io, dryDelayFrames.load (std::memory_order_relaxed), dry);
 
     auto& renderer = getFirstRenderer();
     renderer.upsample (io, workingBuffer);
@@ -132,7 +133,7 @@ void MultiFXChainElement::renderPass (routing::SSE2Buffer& io, int sourceOffset)
     process (workingBuffer, statePairs.data());
     renderer.downsample (workingBuffer, io);
 
-    dryWet.mix (io, getWetLevel(), getDryLevel());
+    dryWet.mix (io, getWetLevel(), dry);
     recoverFromNonFinite (io);
 }
 
@@ -183,7 +184,8 @@ void MultiFXChainElement::renderFloatPass (routing::MultiClientAudioSampleBuffer
         frames[i] = { (double) right[i], (double) left[i] };
 
     // The same path as the real-time one, dry and wet included, so a bounce sounds as playback.
-    dryWet.captureDry (conversionBuffer, dryDelayFrames.load (std::memory_order_relaxed));
+    const double dry = getDryLevel();
+    dryWet.captureDry (conversionBuffer, dryDelayFrames.load (std::memory_order_relaxed), dry);
 
     auto& renderer = getFirstRenderer();
     renderer.upsample (conversionBuffer, workingBuffer);
@@ -191,7 +193,7 @@ void MultiFXChainElement::renderFloatPass (routing::MultiClientAudioSampleBuffer
     process (workingBuffer, pairs);
     renderer.downsample (workingBuffer, conversionBuffer);
 
-    dryWet.mix (conversionBuffer, getWetLevel(), getDryLevel());
+    dryWet.mix (conversionBuffer, getWetLevel(), dry);
     recoverFromNonFinite (conversionBuffer);
     conversionBuffer.copyToChannels (left, right, length);
 }

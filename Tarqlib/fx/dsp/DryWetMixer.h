@@ -15,7 +15,8 @@ namespace tarq::fx
     Both levels ramp across every block from the values of the block before (the first block
     after reset() starts at its own values), so automating them never clicks. The delay always
     advances, also while dry is 0, so dry coming back never replays old audio. A level of
-    exactly wet 1 and dry 0 on both ends of a block costs nothing but the copy.
+    exactly wet 1 and dry 0 on both ends of a block costs nothing, and without a delay not even
+    the copy.
 
     Threading: prepare() allocates [message thread, under the owner's render locks];
     captureDry() and mix() never allocate [audio thread]. A block longer than prepared, or a
@@ -36,6 +37,11 @@ public:
     /** Takes the block's frames as this block's input and pushes them through the delay of
         delayFrames (a new length restarts the delay from silence). [audio thread] */
     void captureDry (const routing::SSE2Buffer& block, int delayFrames) noexcept;
+
+    /** The same for a block that mix() will be given this dry level: without a delay, and with
+        dry 0 at both ends of the block, nothing of the input is needed and nothing is copied.
+        [audio thread] */
+    void captureDry (const routing::SSE2Buffer& block, int delayFrames, double dryLevel) noexcept;
 
     /** Scales the block by wet and adds dry times the delayed input captured for this block,
         both levels ramped from the last block's. [audio thread] */
