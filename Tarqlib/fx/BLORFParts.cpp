@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BLORFParts.h"
 
-#include "Tarqlib/fx/dsp/PairMath.h"
-
 #include <cmath>
 
 namespace tarq::fx
@@ -181,13 +179,12 @@ void BLORFFollowerLegacy::clearState() noexcept
 
 void BLORFFollowerLegacy::process (routing::SSE2Frame* frames, int numFrames) noexcept
 {
-    using namespace pair;
     const int d = std::min ({ delayFrames, ringA.getSize(), ringB.getSize() });
 
     if (d <= 0)
         return;
 
-    // Locals for the loops: the frames may alias the members as far as the compiler knows.
+    // Locals for the loop: the frames may alias the members as far as the compiler knows.
     const double target = ahead.getValue() * 0.5;
     const double glideKeep = glide.getCoefficientA(), glideTake = glide.getCoefficientB();
     const bool isWild = wild.getValue() != 0.0;
@@ -198,93 +195,62 @@ void BLORFFollowerLegacy::process (routing::SSE2Frame* frames, int numFrames) no
     double w = glide.state, e = envelope, h = held;
     int count = holdCount, ia = indexA, ib = indexB;
 
-    // Three passes over pieces of the block: the peak hold and the envelope, whose recursion
-    // is all that one frame waits for from the one before; the knee and the gain of every
-    // envelope value, two frames at a time; then the two delay rings. Each value is computed
-    // exactly as one pass frame by frame would.
-    constexpr int pieceFrames = 256;
-    double values[pieceFrames];
-
-    const Pair one = splat (1.0), nothing = zero(), rhoPair = splat (rho);
-    const Pair three = splat (3.0), six = splat (6.0), ten = splat (10.0);
-
-    for (int start = 0; start < numFrames; start += pieceFrames)
+    for (int i = 0; i < numFrames; ++i)
     {
-        const int n = std::min (pieceFrames, numFrames - start);
-        auto* piece = frames + start;
+        const auto x = frames[i];
+        w = glideKeep * w + glideTake * target;
 
-        for (int i = 0; i < n; ++i)
+        // The detector leads the gain by d1 frames and the gain is applied d2 = D - d1 frames
+        // after it was found; the audio itself is always exactly D frames late, so neither the
+        // latency nor the dry path's delay moves while the split glides.
+        const int d1 = juce::jlimit (0, d, (int) (d * w + 0.5));
+        const int d2 = d - d1;
+
+        ia = ia + 1 < d ? ia + 1 : 0;
+        const auto delayed = a[ia];
+        a[ia] = x;
+
+        const double m = std::max (std::abs (x.left), std::abs (x.right));
+
+        if (count > hold || m > h || count == 0)
         {
-            const double m = std::max (std::abs (piece[i].left), std::abs (piece[i].right));
-
-            if (count > hold || m > h || count == 0)
-            {
-                h = m;
-                count = 0;
-            }
-
-            e = envelopeStep (e, h, attack, release);
-            values[i] = e;
-            ++count;
+            h = m;
+            count = 0;
         }
 
-        for (int i = 0; i < n; i += 2)
+        e = envelopeStep (e, h, attack, release);
+
+        double knee;
+
+        if (isWild)
         {
-            // An odd last frame computes a copy of itself in the other lane.
-            const Pair env = make (values[i], values[i + 1 < n ? i + 1 : i]);
-            Pair knee;
-
-            if (isWild)
-            {
-                const Pair u = mul (ten, env);
-                const Pair p = add (mul (add (mul (add (three, u), u), six), u), six);
-                Pair j = mul (env, env);
-                j = mul (j, j); j = mul (j, j); j = mul (j, j);      // e^16
-                j = min (j, one);
-                knee = add (mul (div (sub (p, six), add (p, six)), j), mul (sub (one, j), env));
-            }
-            else
-            {
-                knee = min (env, one);
-            }
-
-            const Pair excess = sub (env, knee);
-            const Pair gain = selectGreater (excess, nothing, div (one, add (one, mul (rhoPair, excess))), one);
-
-            values[i] = right (gain);
-
-            if (i + 1 < n)
-                values[i + 1] = left (gain);
+            const double u = 10.0 * e;
+            const double p = ((3.0 + u) * u + 6.0) * u + 6.0;
+            double j = e * e;
+            j = j * j; j = j * j; j = j * j;      // e^16
+            j = std::min (1.0, j);
+            knee = (p - 6.0) / (p + 6.0) * j + (1.0 - j) * e;
+        }
+        else
+        {
+            knee = std::min (1.0, e);
         }
 
-        for (int i = 0; i < n; ++i)
+        const double excess = e - knee;
+        const double gain = excess > 0.0 ? 1.0 / (1.0 + rho * excess) : 1.0;
+
+        ib = ib + 1 < d ? ib + 1 : 0;
+        double applied = gain;
+
+        if (d2 != 0)
         {
-            const auto x = piece[i];
-            w = glideKeep * w + glideTake * target;
-
-            // The detector leads the gain by d1 frames and the gain is applied d2 = D - d1 frames
-            // after it was found; the audio itself is always exactly D frames late, so neither the
-            // latency nor the dry path's delay moves while the split glides.
-            const int d1 = juce::jlimit (0, d, (int) (d * w + 0.5));
-            const int d2 = d - d1;
-
-            ia = ia + 1 < d ? ia + 1 : 0;
-            const auto delayed = a[ia];
-            a[ia] = x;
-
-            const double gain = values[i];
-            ib = ib + 1 < d ? ib + 1 : 0;
-            double applied = gain;
-
-            if (d2 != 0)
-            {
-                const int readAt = ib - d2 < 0 ? ib - d2 + d : ib - d2;
-                applied = b[readAt].left;
-            }
-
-            b[ib] = { gain, gain };
-            piece[i] = { delayed.right * applied, delayed.left * applied };
+            const int readAt = ib - d2 < 0 ? ib - d2 + d : ib - d2;
+            applied = b[readAt].left;
         }
+
+        b[ib] = { gain, gain };
+        frames[i] = { delayed.right * applied, delayed.left * applied };
+        ++count;
     }
 
     glide.state = w;
