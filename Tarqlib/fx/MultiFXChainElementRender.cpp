@@ -22,13 +22,18 @@ void MultiFXChainElement::recoverFromNonFinite (routing::SSE2Buffer& block) noex
     if (routing::sse2::isFinite (block.getFrames(), block.getSize()))
         return;
 
+    resetAfterNonFinite();
+    block.clear();
+}
+
+void MultiFXChainElement::resetAfterNonFinite() noexcept
+{
     resetState (statePairs.data());
 
     for (auto* r : renderers)
         r->reset();
 
     dryWet.reset();
-    block.clear();
     nonFiniteBlocks.fetch_add (1, std::memory_order_relaxed);
 }
 
@@ -111,6 +116,75 @@ void MultiFXChainElement::processStereoBlock (routing::SSE2Buffer& block) noexce
         renderPass (chunkBuffer, start);
         std::copy (chunkBuffer.getFrames(), chunkBuffer.getFrames() + length, block.getFrames() + start);
     }
+}
+
+//==============================================================================
+int MultiFXChainElement::processStereoBlockWithFollowing (routing::SSE2Buffer& block, MultiFXChainElement* const* following,
+                                                          int numFollowing) noexcept
+{
+    if (numFollowing <= 0 || block.getSize() <= 0 || ! canLeadRunWith (*following[0]))
+    {
+        processStereoBlock (block);
+        return 0;
+    }
+
+    const juce::ScopedNoDenormals noDenormals;
+    MultiFXChainElement* run[maxRunLength] {};
+    const int processed = joinRun (block, run, 0, *this, following, numFollowing);
+
+    if (processed == 0)
+    {
+        processStereoBlock (block);
+        return 0;
+    }
+
+    return processed - 1;
+}
+
+bool MultiFXChainElement::canJoinRun (int numFrames) noexcept
+{
+    return maxBlockFrames >= numFrames && renderers.size() > 0 && ! getFirstRenderer().getSettings().isActive()
+        && dryDelayFrames.load (std::memory_order_relaxed) == 0 && dryWet.isNeutral (getWetLevel(), getDryLevel())
+        && fillParameterValues (numFrames, 0);
+}
+
+int MultiFXChainElement::joinRun (routing::SSE2Buffer& block, MultiFXChainElement** run, int count,
+                                  MultiFXChainElement& candidate, MultiFXChainElement* const* following, int numFollowing) noexcept
+{
+    const core::ScopedLockNesting nesting;
+    const ScopedRenderTryLock lock (candidate);
+
+    if (! lock.isLocked() || ! candidate.canJoinRun (block.getSize()))
+        return 0;
+
+    run[count++] = &candidate;
+
+    if (count < maxRunLength && numFollowing > 0 && canLeadRunWith (*following[0]))
+        if (const int processed = joinRun (block, run, count, *following[0], following + 1, numFollowing - 1); processed > 0)
+            return processed;
+
+    if (count < 2)
+        return 0;
+
+    for (int k = 0; k < count; ++k)
+        run[k]->processFactor = 1;
+
+    processRun (block, run, count);
+
+    // What each one's own pass does after process(): the levels (neutral: the block stays as
+    // it is), then a block gone non-finite restarts every element of the run from silence.
+    for (int k = 0; k < count; ++k)
+        run[k]->dryWet.mix (block, 1.0, 0.0);
+
+    if (! routing::sse2::isFinite (block.getFrames(), block.getSize()))
+    {
+        for (int k = 0; k < count; ++k)
+            run[k]->resetAfterNonFinite();
+
+        block.clear();
+    }
+
+    return count;
 }
 
 void MultiFXChainElement::renderPass (routing::SSE2Buffer& io, int sourceOffset) noexcept

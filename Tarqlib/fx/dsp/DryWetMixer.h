@@ -47,6 +47,13 @@ public:
         both levels ramped from the last block's. [audio thread] */
     void mix (routing::SSE2Buffer& block, double wet, double dry) noexcept;
 
+    /** Whether mix() would leave a block as it is: wet 1 and dry 0 now and in the last block,
+        and no delay. [audio thread] */
+    bool isNeutral (double wet, double dry) const noexcept
+    {
+        return wet == 1.0 && dry == 0.0 && delayLength == 0 && (! hasLevels || (lastWet == 1.0 && lastDry == 0.0));
+    }
+
     int getDelayFrames() const noexcept             { return delayLength; }
     int getMaxFrames() const noexcept               { return (int) dryFrames.size(); }
     int getMaxDelayFrames() const noexcept          { return (int) ring.size(); }
