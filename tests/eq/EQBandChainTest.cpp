@@ -50,12 +50,10 @@ namespace
     {
         Pair()
         {
-            for (auto& s : settings)
+            for (size_t i = 0; i < settings.size(); ++i)
             {
-                auto* b = dynamic_cast<eq::EQBand*> (chain.addElement (std::make_unique<eq::EQBand>()));
-                chained.push_back (b);
+                chained.push_back (dynamic_cast<eq::EQBand*> (chain.addElement (std::make_unique<eq::EQBand>())));
                 alone.push_back (std::make_unique<eq::EQBand>());
-                (void) s;
             }
 
             chain.prepareToPlay (rate, preparedBlock);
