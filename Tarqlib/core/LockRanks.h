@@ -53,7 +53,9 @@
     JUCE's own callback lock, which the wrappers hold around processBlock(), lies between
     frameState and frame: the block tries the frame's lock inside it. Nothing here takes it (a
     state restore does not suspend processing). Two locks of the same rank are never held
-    together.
+    together, but by the audio thread in a chain's run of neighbouring elements in one pass
+    (MultiFXChainElement::processStereoBlockWithFollowing()): it only tries them, so it cannot
+    close a wait cycle, and it takes each neighbour's locks in a nesting of its own.
 
     Nesting: an element that holds a whole chain (a sub-chain, the branches of a split chain)
     renders, prepares and measures that chain while it holds its own locks. The nested chain's

@@ -6,6 +6,7 @@
 #include "Tarqlib/gui/Translate.h"
 
 #include <cmath>
+#include <typeinfo>
 
 namespace tarq::eq
 {
@@ -100,6 +101,54 @@ void EQBand::process (routing::SSE2Buffer& block, StatePair* pairs) noexcept
     BiquadRunner runner (pairs, pairs + 2);
     runner.process (block.getFrames(), block.getSize(), audioDesign.coefficients);
     runner.store();
+}
+
+bool EQBand::canLeadRunWith (const fx::MultiFXChainElement& next) const noexcept
+{
+    return typeid (*this) == typeid (EQBand) && typeid (next) == typeid (EQBand);
+}
+
+void EQBand::processRun (routing::SSE2Buffer& block, fx::MultiFXChainElement* const* run, int count) noexcept
+{
+    auto* frames = block.getFrames();
+    const int numFrames = block.getSize();
+    BiquadCascadeSection sections[maxRunLength];
+    int pending = 0;
+
+    const auto flush = [&]
+    {
+        processCascade (frames, numFrames, sections, pending);
+        pending = 0;
+    };
+
+    for (int k = 0; k < count && k < maxRunLength; ++k)
+    {
+        auto& band = static_cast<EQBand&> (*run[k]);
+
+        if (band.readDesign (band.audioDesign))
+            band.hasAudioDesign = true;
+
+        auto* pairs = band.getRealtimeStatePairs();
+
+        if (pairs == nullptr || ! band.hasAudioDesign)
+            continue;
+
+        const auto& c = band.audioDesign.coefficients;
+
+        // A unity section passes the block (or moves its histories) on its own, as process() does.
+        if (BiquadRunner::isIdentity (c))
+        {
+            flush();
+            BiquadRunner runner (pairs, pairs + 2);
+            runner.process (frames, numFrames, c);
+            runner.store();
+            continue;
+        }
+
+        sections[pending++] = { pairs, pairs + 2, &c };
+    }
+
+    flush();
 }
 
 void EQBand::recalculate (core::Parameter* changed)

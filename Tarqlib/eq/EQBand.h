@@ -56,6 +56,11 @@ public:
         before. A history that went non-finite is cleared at the end of the block. */
     void process (routing::SSE2Buffer& block, StatePair* statePairs) noexcept override;
 
+    /** Plain bands (this class itself, no subclass) that follow each other in a chain run as
+        one cascade, with the same numbers as each band's process() in turn. [audio thread] */
+    bool canLeadRunWith (const fx::MultiFXChainElement& next) const noexcept override;
+    void processRun (routing::SSE2Buffer& block, fx::MultiFXChainElement* const* run, int count) noexcept override;
+
     /** The channel index, then the coefficient set's recalculation. */
     void recalculate (core::Parameter* changedParameter) override;
 

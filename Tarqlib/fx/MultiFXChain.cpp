@@ -40,8 +40,16 @@ void MultiFXChain::processStereoBlock (routing::SSE2Buffer& block) noexcept
         return;
     }
 
-    for (auto* element : *active)
-        element->processStereoBlock (block);
+    // Neighbours that can run in one pass do (a cascade of plain bands); the chain goes on
+    // after the last one that joined.
+    const auto& items = *active;
+    const int count = items.size();
+
+    for (int i = 0; i < count;)
+    {
+        auto* element = items.getUnchecked (i);
+        i += 1 + element->processStereoBlockWithFollowing (block, items.begin() + i + 1, count - i - 1);
+    }
 }
 
 void MultiFXChain::processFloatBuffer (routing::MultiClientAudioSampleBuffer<float>& buffer) noexcept

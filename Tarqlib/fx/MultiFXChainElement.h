@@ -157,6 +157,22 @@ public:
         input rate, in place. [audio thread] */
     virtual void processStereoBlock (routing::SSE2Buffer& block) noexcept;
 
+    /** The most elements that run in one pass (see processStereoBlockWithFollowing()). */
+    static constexpr int maxRunLength = 8;
+
+    /** processStereoBlock(), and where the elements that follow this one in its chain can run
+        with it in one pass (canLeadRunWith()), up to maxRunLength of them together: each at its
+        own rate with wet 1, dry 0 and no dry delay, each one's render locks tried and its
+        values filled as for its own pass. Answers how many of the following elements it
+        processed; the chain goes on after them.
+
+        The audio thread then holds the render locks of neighbouring elements at once, which
+        no other thread does: it only tries them, and a thread that never waits cannot close a
+        wait cycle, so each neighbour's locks are taken in a nesting of their own.
+        [audio thread] */
+    int processStereoBlockWithFollowing (routing::SSE2Buffer& block, MultiFXChainElement* const* following,
+                                         int numFollowing) noexcept;
+
     /** The off-line entry on channels 0 and 1: parameter fill, then renderFloatWithBuffers().
         [off-line render thread] */
     virtual void renderFloat (routing::MultiClientAudioSampleBuffer<float>& buffer) noexcept;
@@ -411,6 +427,18 @@ private:
     };
 
 protected:
+    /** Whether next may run in one pass led by this element; none may by default.
+        [audio thread] */
+    virtual bool canLeadRunWith (const MultiFXChainElement& /*next*/) const noexcept   { return false; }
+
+    /** The block through the elements of a run (this one first, each one that canLeadRunWith()
+        accepted after it) in one pass, as each one's process() in turn would, with every
+        element's render locks held and its values filled. [audio thread] */
+    virtual void processRun (routing::SSE2Buffer& /*block*/, MultiFXChainElement* const* /*run*/, int /*count*/) noexcept {}
+
+    /** The state pairs that process() is given on the realtime path. [audio thread] */
+    StatePair* getRealtimeStatePairs() noexcept                 { return statePairs.data(); }
+
     /** Both render locks, realtime first, waited for: what changes the element's render state
         holds. [message thread, the off-line renderer] */
     class ScopedRenderLock
@@ -449,6 +477,17 @@ private:
 
     /** Silences the block and resets every state when the block holds a non-finite number. */
     void recoverFromNonFinite (routing::SSE2Buffer& block) noexcept;
+    void resetAfterNonFinite() noexcept;
+
+    /** Whether this element can join a run for a block of numFrames, with its render locks held;
+        fills its values when it can. */
+    bool canJoinRun (int numFrames) noexcept;
+
+    /** Tries candidate's locks and adds it to the run, then the next element likewise, and
+        processes the run from the deepest element that joined; answers the run's length, or 0
+        when fewer than two joined (then nothing was processed). */
+    int joinRun (routing::SSE2Buffer& block, MultiFXChainElement** run, int count, MultiFXChainElement& candidate,
+                 MultiFXChainElement* const* following, int numFollowing) noexcept;
 
     double getDryLevel() const noexcept                 { return (double) dryParameter.getAudioValue(); }
     double getWetLevel() const noexcept                 { return (double) wetParameter.getAudioValue(); }

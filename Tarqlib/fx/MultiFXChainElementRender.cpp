@@ -22,13 +22,18 @@ void MultiFXChainElement::recoverFromNonFinite (routing::SSE2Buffer& block) noex
     if (routing::sse2::isFinite (block.getFrames(), block.getSize()))
         return;
 
+    resetAfterNonFinite();
+    block.clear();
+}
+
+void MultiFXChainElement::resetAfterNonFinite() noexcept
+{
     resetState (statePairs.data());
 
     for (auto* r : renderers)
         r->reset();
 
     dryWet.reset();
-    block.clear();
     nonFiniteBlocks.fetch_add (1, std::memory_order_relaxed);
 }
 
@@ -113,6 +118,75 @@ void MultiFXChainElement::processStereoBlock (routing::SSE2Buffer& block) noexce
     }
 }
 
+//==============================================================================
+int MultiFXChainElement::processStereoBlockWithFollowing (routing::SSE2Buffer& block, MultiFXChainElement* const* following,
+                                                          int numFollowing) noexcept
+{
+    if (numFollowing <= 0 || block.getSize() <= 0 || ! canLeadRunWith (*following[0]))
+    {
+        processStereoBlock (block);
+        return 0;
+    }
+
+    const juce::ScopedNoDenormals noDenormals;
+    MultiFXChainElement* run[maxRunLength] {};
+    const int processed = joinRun (block, run, 0, *this, following, numFollowing);
+
+    if (processed == 0)
+    {
+        processStereoBlock (block);
+        return 0;
+    }
+
+    return processed - 1;
+}
+
+bool MultiFXChainElement::canJoinRun (int numFrames) noexcept
+{
+    return maxBlockFrames >= numFrames && renderers.size() > 0 && ! getFirstRenderer().getSettings().isActive()
+        && dryDelayFrames.load (std::memory_order_relaxed) == 0 && dryWet.isNeutral (getWetLevel(), getDryLevel())
+        && fillParameterValues (numFrames, 0);
+}
+
+int MultiFXChainElement::joinRun (routing::SSE2Buffer& block, MultiFXChainElement** run, int count,
+                                  MultiFXChainElement& candidate, MultiFXChainElement* const* following, int numFollowing) noexcept
+{
+    const core::ScopedLockNesting nesting;
+    const ScopedRenderTryLock lock (candidate);
+
+    if (! lock.isLocked() || ! candidate.canJoinRun (block.getSize()))
+        return 0;
+
+    run[count++] = &candidate;
+
+    if (count < maxRunLength && numFollowing > 0 && canLeadRunWith (*following[0]))
+        if (const int processed = joinRun (block, run, count, *following[0], following + 1, numFollowing - 1); processed > 0)
+            return processed;
+
+    if (count < 2)
+        return 0;
+
+    for (int k = 0; k < count; ++k)
+        run[k]->processFactor = 1;
+
+    processRun (block, run, count);
+
+    // What each one's own pass does after process(): the levels (neutral: the block stays as
+    // it is), then a block gone non-finite restarts every element of the run from silence.
+    for (int k = 0; k < count; ++k)
+        run[k]->dryWet.mix (block, 1.0, 0.0);
+
+    if (! routing::sse2::isFinite (block.getFrames(), block.getSize()))
+    {
+        for (int k = 0; k < count; ++k)
+            run[k]->resetAfterNonFinite();
+
+        block.clear();
+    }
+
+    return count;
+}
+
 void MultiFXChainElement::renderPass (routing::SSE2Buffer& io, int sourceOffset) noexcept
 {
     const int numFrames = io.getSize();
@@ -124,7 +198,8 @@ void MultiFXChainElement::renderPass (routing::SSE2Buffer& io, int sourceOffset)
     }
 
     // The dry copy is the element's input at its own rate: oversampling filters only the wet path.
-    dryWet.captureDry (io, dryDelayFrames.load (std::memory_order_relaxed));
+    const double dry = getDryLevel();
+    dryWet.captureDry (io, dryDelayFrames.load (std::memory_order_relaxed), dry);
 
     auto& renderer = getFirstRenderer();
     renderer.upsample (io, workingBuffer);
@@ -132,7 +207,7 @@ void MultiFXChainElement::renderPass (routing::SSE2Buffer& io, int sourceOffset)
     process (workingBuffer, statePairs.data());
     renderer.downsample (workingBuffer, io);
 
-    dryWet.mix (io, getWetLevel(), getDryLevel());
+    dryWet.mix (io, getWetLevel(), dry);
     recoverFromNonFinite (io);
 }
 
@@ -183,7 +258,8 @@ void MultiFXChainElement::renderFloatPass (routing::MultiClientAudioSampleBuffer
         frames[i] = { (double) right[i], (double) left[i] };
 
     // The same path as the real-time one, dry and wet included, so a bounce sounds as playback.
-    dryWet.captureDry (conversionBuffer, dryDelayFrames.load (std::memory_order_relaxed));
+    const double dry = getDryLevel();
+    dryWet.captureDry (conversionBuffer, dryDelayFrames.load (std::memory_order_relaxed), dry);
 
     auto& renderer = getFirstRenderer();
     renderer.upsample (conversionBuffer, workingBuffer);
@@ -191,7 +267,7 @@ void MultiFXChainElement::renderFloatPass (routing::MultiClientAudioSampleBuffer
     process (workingBuffer, pairs);
     renderer.downsample (workingBuffer, conversionBuffer);
 
-    dryWet.mix (conversionBuffer, getWetLevel(), getDryLevel());
+    dryWet.mix (conversionBuffer, getWetLevel(), dry);
     recoverFromNonFinite (conversionBuffer);
     conversionBuffer.copyToChannels (left, right, length);
 }

@@ -11,6 +11,7 @@
 
 #include "Tarqlib/eq/BiquadPeakEQCoeffs.h"
 #include "Tarqlib/eq/SpectralTransformer.h"
+#include "Tarqlib/eq/dsp/SpectralFilter.h"
 #include "Tarqlib/gui/Translate.h"
 
 #include "fx/FxTestHelpers.h"
@@ -785,4 +786,64 @@ TEST_F (SpectralTransformerTest, EditsWhileAThreadRenders)
     t->process (block);
     t->setSource (nullptr);
     t.reset();
+}
+
+TEST_F (SpectralTransformerTest, GainsAlikeInBothLanesFilterAsTheFullMatrixDoes)
+{
+    // The same response twice: once alike in both lanes (one factor per bin), once with the
+    // left gains a rounding step away, which takes the full M/S and L/R matrix. Both filter
+    // the same frames to the same result within rounding.
+    constexpr int order = 10, n = 1 << order;
+    const auto& transform = wrapper.getComplexTransform (order);
+    eq::SpectralGains alike, apart;
+    alike.resize (n);
+    apart.resize (n);
+
+    const auto fillWith = [] (double leftScale)
+    {
+        return [leftScale] (eq::SpectralGains::Set& set)
+        {
+            for (int k = 0; k <= n / 2; ++k)
+            {
+                const double g = 0.5 + 0.4 * std::sin (0.05 * k), q = 1.25 - 0.5 * std::cos (0.02 * k);
+                set.lr.getFrames()[k] = { g, g * leftScale };
+                set.ms.getFrames()[k] = { q, q };
+            }
+
+            for (int k = 1; k < n / 2; ++k)
+            {
+                set.lr.getFrames()[n / 2 + k] = set.lr.getFrames()[k];
+                set.ms.getFrames()[n / 2 + k] = set.ms.getFrames()[k];
+            }
+        };
+    };
+
+    alike.publish (fillWith (1.0));
+    apart.publish (fillWith (1.0 + std::ldexp (1.0, -50)));
+
+    const eq::SpectralGains::Reader alikeReader (alike), apartReader (apart);
+    EXPECT_TRUE (alikeReader.get().isUniform);
+    EXPECT_FALSE (apartReader.get().isUniform);
+
+    const auto noise = makeNoise (n, 0.5, 31);
+    eq::FFTBuffer in, work, outAlike, outApart;
+
+    for (auto* b : { &in, &work, &outAlike, &outApart })
+        b->reset (n);
+
+    std::copy (noise.getFrames(), noise.getFrames() + n, in.getFrames());
+    eq::spectralfilter::filter (transform, in, work, outAlike, alikeReader.get());
+    eq::spectralfilter::filter (transform, in, work, outApart, apartReader.get());
+
+    double largest = 0.0, difference = 0.0;
+
+    for (int i = 0; i < n; ++i)
+    {
+        largest = std::max ({ largest, std::abs (outAlike[i].left), std::abs (outAlike[i].right) });
+        difference = std::max ({ difference, std::abs (outAlike[i].left - outApart[i].left),
+                                 std::abs (outAlike[i].right - outApart[i].right) });
+    }
+
+    EXPECT_GT (largest, 0.1);
+    EXPECT_LT (difference, 1.0e-13);
 }

@@ -290,3 +290,43 @@ TEST (BLORF, DynamicsAreRegisteredAddedFromTheMenuAndStored)
         expectStoredAndRestored (*added);
     }
 }
+
+TEST (BLORF, TheSameFramesAtEveryBlockSize)
+{
+    // Loud noise with bursts, wild knee and a ratio above 1: the hold, the envelope in both
+    // directions and the gain all move. One frame at a time is the reference; longer blocks
+    // (odd ones, and longer than the follower's pieces) give the same frames bit for bit.
+    auto input = makeNoise (6000, 0.4, 21);
+
+    for (int i = 0; i < input.getSize(); ++i)
+        if ((i / 700) % 2 == 1)
+            input[i] = { input[i].right * 6.0, input[i].left * 4.0 };
+
+    const auto renderWith = [&input] (int blockSize)
+    {
+        fx::BLORF l;
+        l.threshold.setValue (-6.0);
+        l.getFollower().ratio.setValue (2.0);
+        l.getFollower().wild.setValue (1.0);
+        l.prepareToPlay (44100.0, 2048);
+        auto out = copyOf (input);
+        renderInBlocks (l, out, blockSize);
+        return out;
+    };
+
+    const auto reference = renderWith (1);
+
+    for (int blockSize : { 2, 255, 257, 700, 2048 })
+    {
+        SCOPED_TRACE (blockSize);
+        const auto out = renderWith (blockSize);
+
+        for (int i = 0; i < input.getSize(); ++i)
+        {
+            ASSERT_EQ (out[i].left, reference[i].left) << i;
+            ASSERT_EQ (out[i].right, reference[i].right) << i;
+        }
+    }
+
+    EXPECT_GT (peakOf (reference, 1400, 700), 0.1);
+}

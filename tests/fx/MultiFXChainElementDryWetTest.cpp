@@ -256,3 +256,40 @@ TEST (MultiFXChainElementThreads, TheOffLineRendererAndASettingsChangeTakeTheLoc
 
     EXPECT_GT (rendered.load(), 0);
 }
+
+TEST (MultiFXChainElementDryWet, ADrySilentBlockWithoutDelayTakesNoCopyAndDryComingBackRampsFromNothing)
+{
+    fx::DryWetMixer mixer;
+    mixer.prepare (64, 0);
+
+    // Dry 0 throughout and no delay: the block is left as the effect made it.
+    auto silentDry = countingBlock (64, 1.0);
+    mixer.captureDry (silentDry, 0, 0.0);
+    mixer.mix (silentDry, 1.0, 0.0);
+
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ (silentDry[i].left, 1.0 + i) << i;
+
+    // Dry turned up in the next block: its own input, ramped up from 0.
+    auto back = countingBlock (64, 100.0);
+    mixer.captureDry (back, 0, 0.5);
+    mixer.mix (back, 1.0, 0.5);
+
+    for (int i = 0; i < 64; ++i)
+    {
+        const double x = 100.0 + i;
+        ASSERT_DOUBLE_EQ (back[i].left, x + x * (0.5 * (i + 1) / 64.0)) << i;
+        ASSERT_DOUBLE_EQ (back[i].right, -(x + x * (0.5 * (i + 1) / 64.0))) << i;
+    }
+
+    // And ramped down again to 0, which still needs this block's input.
+    auto down = countingBlock (64, 200.0);
+    mixer.captureDry (down, 0, 0.0);
+    mixer.mix (down, 1.0, 0.0);
+
+    for (int i = 0; i < 64; ++i)
+    {
+        const double x = 200.0 + i;
+        ASSERT_DOUBLE_EQ (down[i].left, x + x * (0.5 - 0.5 * (i + 1) / 64.0)) << i;
+    }
+}

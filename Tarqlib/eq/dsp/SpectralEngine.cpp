@@ -99,27 +99,44 @@ void SpectralEngine::process (routing::SSE2Frame* frames, int numFrames) noexcep
 
     auto* in = inputRing.getFrames();
     const auto* out = outputRing.getFrames();
-    const int hopMask = hop - 1;
+    const int hopMask = hop - 1, mask = length - 1;
 
-    for (int i = 0; i < numFrames; ++i)
+    // Piece by piece up to the end of the hop: the inputs go into the ring, then the outputs
+    // come out; the frame that completes a hop reads its output after the hop's result was
+    // mixed in, every frame before it before that.
+    for (int i = 0; i < numFrames;)
     {
-        auto frame = frames[i];
+        const int toHopEnd = hop - (writeIndex & hopMask);
+        const int n = std::min (numFrames - i, toHopEnd);
+        auto* piece = frames + i;
 
-        if (! std::isfinite (frame.right) || ! std::isfinite (frame.left))
-            frame = {};
+        for (int j = 0; j < n; ++j)
+        {
+            auto frame = piece[j];
 
-        in[writeIndex] = frame;
+            if (! std::isfinite (frame.right) || ! std::isfinite (frame.left))
+                frame = {};
 
-        if (++writeIndex == length)
-            writeIndex = 0;
+            in[writeIndex + j] = frame;
+        }
 
-        if ((writeIndex & hopMask) == 0)
+        writeIndex = (writeIndex + n) & mask;
+        const bool endsHop = n == toHopEnd;
+        const int before = endsHop ? n - 1 : n;
+
+        for (int j = 0; j < before; ++j)
+            piece[j] = out[(readIndex + j) & mask];
+
+        readIndex = (readIndex + before) & mask;
+
+        if (endsHop)
+        {
             blockReady();
+            piece[n - 1] = out[readIndex];
+            readIndex = (readIndex + 1) & mask;
+        }
 
-        frames[i] = out[readIndex];
-
-        if (++readIndex == length)
-            readIndex = 0;
+        i += n;
     }
 
     framesProcessed += numFrames;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SpectralFilter.h"
 
+#include "Tarqlib/routing/dsp/SSE2Math.h"
+
 namespace tarq::eq::spectralfilter
 {
 
@@ -13,6 +15,19 @@ void filter (const ComplexTransform& transform, const FFTBuffer& in, FFTBuffer& 
     transform.forward (in, work);
 
     auto* z = work.getFrames();
+
+    if (gains.isUniform && gains.uniform.getSize() >= n)
+    {
+        // Both lanes of every bin take the same factor: so do the packed coefficients.
+        const auto* u = gains.uniform.getFrames();
+
+        for (int k = 0; k < n; ++k)
+            routing::sse2::store (z[k], routing::sse2::mul (routing::sse2::load (z[k]), routing::sse2::load (u[k])));
+
+        transform.inverse (work, out);
+        return;
+    }
+
     const auto* lr = gains.lr.getFrames();
     const auto* ms = gains.ms.getFrames();
     const double halfScale = 0.5 / n;      // the 1/2 of the matrix and the 1/N of the inverse

@@ -38,7 +38,9 @@ void SpectralGains::resize (int numEntries)
     {
         set.lr.reset (length);
         set.ms.reset (length);
+        set.uniform.reset (length);
         setToUnity (set);
+        deriveUniform (set);
     }
 
     current.store (0, std::memory_order_release);
@@ -54,6 +56,33 @@ void SpectralGains::setToUnity (Set& set) noexcept
 {
     std::fill (set.lr.getFrames(), set.lr.getFrames() + set.lr.getSize(), routing::SSE2Frame { 1.0, 1.0 });
     std::fill (set.ms.getFrames(), set.ms.getFrames() + set.ms.getSize(), routing::SSE2Frame { 1.0, 1.0 });
+}
+
+void SpectralGains::deriveUniform (Set& set) noexcept
+{
+    const int n = set.lr.getSize();
+    set.isUniform = false;
+
+    if (n == 0 || set.ms.getSize() < n || set.uniform.getSize() < n)
+        return;
+
+    const auto* lr = set.lr.getFrames();
+    const auto* ms = set.ms.getFrames();
+    auto* u = set.uniform.getFrames();
+
+    for (int k = 0; k <= n / 2; ++k)
+        if (lr[k].right != lr[k].left || ms[k].right != ms[k].left)
+            return;
+
+    // Bin k and its partner N - k share the factor.
+    for (int k = 0; k <= n / 2; ++k)
+    {
+        const double f = lr[k].right * ms[k].right / n;
+        u[k] = { f, f };
+        u[(n - k) & (n - 1)] = { f, f };
+    }
+
+    set.isUniform = true;
 }
 
 } // namespace tarq::eq

@@ -26,6 +26,13 @@ public:
     struct Set
     {
         FFTBuffer lr, ms;
+
+        // Derived when the set is published: where every bin has equal right and left gains
+        // and equal side and mid gains, the M/S and L/R matrix is one factor per bin, applied
+        // to both lanes alike; "uniform" then holds it for every entry (with the 1/N of the
+        // inverse transform) and isUniform is set.
+        FFTBuffer uniform;
+        bool isUniform = true;
     };
 
     /** Reads the published set for as long as it lives. */
@@ -58,12 +65,14 @@ public:
         waitForNoReaders (spare);
         setToUnity (sets[spare]);
         fill (sets[spare]);
+        deriveUniform (sets[spare]);
         current.store (spare, std::memory_order_release);
     }
 
 private:
     void waitForNoReaders (int set) const;
     static void setToUnity (Set& set) noexcept;
+    static void deriveUniform (Set& set) noexcept;
 
     Set sets[2];
     std::atomic<int> current { 0 };

@@ -76,6 +76,20 @@ void DryWetMixer::captureDry (const routing::SSE2Buffer& block, int delayFrames)
     }
 }
 
+void DryWetMixer::captureDry (const routing::SSE2Buffer& block, int delayFrames, double dryLevel) noexcept
+{
+    const bool dryStaysSilent = dryLevel == 0.0 && (! hasLevels || lastDry == 0.0);
+
+    if (! dryStaysSilent || delayFrames > 0 || delayLength > 0)
+    {
+        captureDry (block, delayFrames);
+        return;
+    }
+
+    // mix() adds nothing of a copy at dry 0 throughout, so none is made.
+    dryCount = 0;
+}
+
 void DryWetMixer::mix (routing::SSE2Buffer& block, double wet, double dry) noexcept
 {
     if (! hasLevels)

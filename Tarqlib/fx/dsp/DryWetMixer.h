@@ -15,7 +15,8 @@ namespace tarq::fx
     Both levels ramp across every block from the values of the block before (the first block
     after reset() starts at its own values), so automating them never clicks. The delay always
     advances, also while dry is 0, so dry coming back never replays old audio. A level of
-    exactly wet 1 and dry 0 on both ends of a block costs nothing but the copy.
+    exactly wet 1 and dry 0 on both ends of a block costs nothing, and without a delay not even
+    the copy.
 
     Threading: prepare() allocates [message thread, under the owner's render locks];
     captureDry() and mix() never allocate [audio thread]. A block longer than prepared, or a
@@ -37,9 +38,21 @@ public:
         delayFrames (a new length restarts the delay from silence). [audio thread] */
     void captureDry (const routing::SSE2Buffer& block, int delayFrames) noexcept;
 
+    /** The same for a block that mix() will be given this dry level: without a delay, and with
+        dry 0 at both ends of the block, nothing of the input is needed and nothing is copied.
+        [audio thread] */
+    void captureDry (const routing::SSE2Buffer& block, int delayFrames, double dryLevel) noexcept;
+
     /** Scales the block by wet and adds dry times the delayed input captured for this block,
         both levels ramped from the last block's. [audio thread] */
     void mix (routing::SSE2Buffer& block, double wet, double dry) noexcept;
+
+    /** Whether mix() would leave a block as it is: wet 1 and dry 0 now and in the last block,
+        and no delay. [audio thread] */
+    bool isNeutral (double wet, double dry) const noexcept
+    {
+        return wet == 1.0 && dry == 0.0 && delayLength == 0 && (! hasLevels || (lastWet == 1.0 && lastDry == 0.0));
+    }
 
     int getDelayFrames() const noexcept             { return delayLength; }
     int getMaxFrames() const noexcept               { return (int) dryFrames.size(); }
