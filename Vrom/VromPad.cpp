@@ -245,10 +245,15 @@ void VromPad::prepareBuses (int numSamples) noexcept
                 blockLayers[(size_t) numBlockLayers++] = setup;
     }
 
+    // A layer whose strip would pass its voices on unchanged has them written straight into
+    // the pad's bus; its own strip then receives nothing and skips itself.
     for (int i = 0; i < numBlockLayers; ++i)
     {
-        blockLayers[(size_t) i]->getLayerBus().getInput().reset (numSamples);
-        blockLayers[(size_t) i]->setLayerBusOpen (true);
+        auto* layer = blockLayers[(size_t) i];
+        auto& layerBus = layer->getLayerBus();
+        layerBus.getInput().reset (numSamples);
+        layer->setVoiceReceiver (layerBus.passesBlocksUnchanged() ? &bus->getInput() : nullptr);
+        layer->setLayerBusOpen (true);
     }
 }
 
@@ -258,6 +263,7 @@ void VromPad::renderBuses (int numSamples, routing::SSE2TransportBuffer& unroute
     {
         blockLayers[(size_t) i]->getLayerBus().processBlock (numSamples, &bus->getInput(), nullptr);
         blockLayers[(size_t) i]->setLayerBusOpen (false);
+        blockLayers[(size_t) i]->setVoiceReceiver (nullptr);
     }
 
     numBlockLayers = 0;

@@ -119,7 +119,7 @@ bool LayerVoice::render (int numSamples, int start, const SamplerTransport& tran
     {
         bool adding = false;
 
-        if (auto* frames = setup.getLayerBus().getInput().framesToMixAt (start, numSamples, adding))
+        if (auto* frames = setup.getVoiceReceiver().framesToMixAt (start, numSamples, adding))
         {
             const bool done = source->renderInto (frames, numSamples, adding);
 
@@ -217,7 +217,7 @@ void LayerVoice::mixOut (const routing::SSE2Buffer& block, int numSamples, int s
 
     if (setup.isLayerBusOpen())
     {
-        setup.getLayerBus().getInput().addAt (block.getFrames(), start, numSamples);
+        setup.getVoiceReceiver().addAt (block.getFrames(), start, numSamples);
         return;
     }
 
