@@ -121,7 +121,7 @@ bool LayerVoice::render (int numSamples, int start, const SamplerTransport& tran
 
         if (auto* frames = setup.getVoiceReceiver().framesToMixAt (start, numSamples, adding))
         {
-            const bool done = source->renderInto (frames, numSamples, adding);
+            const bool done = source->renderInto (frames, numSamples, adding, &group->getSoundLockRun());
 
             if (releaseCountdown > 0)
                 releaseCountdown -= numSamples;
@@ -138,6 +138,8 @@ bool LayerVoice::render (int numSamples, int start, const SamplerTransport& tran
 
     block.setSizeWithinCapacity (numSamples);
 
+    // The voice effects take locks that rank before a sound's.
+    group->getSoundLockRun().release();
     const bool done = source->render (block);
 
     {
