@@ -200,6 +200,8 @@ void VromPad::stop() noexcept
 
 bool VromPad::isFree (bool withNotes) const noexcept
 {
+    layersListed = false;
+
     if (withNotes && ! isPoolFree())
         return false;
 
@@ -213,6 +215,16 @@ bool VromPad::isFree (bool withNotes) const noexcept
             if (! setup->isPoolFree())
                 return false;
 
+    // The block that follows (it plays only when every pad is free) uses these layers instead
+    // of looking at the list again; layers are deleted only under the frame's lock, which the
+    // block holds from here on.
+    numBlockLayers = 0;
+
+    for (auto* setup : setups->getTypedItems())
+        if (numBlockLayers < (int) blockLayers.size())
+            blockLayers[(size_t) numBlockLayers++] = setup;
+
+    layersListed = true;
     return true;
 }
 
@@ -228,13 +240,14 @@ void VromPad::prepareBuses (int numSamples) noexcept
 {
     bus->getInput().reset (numSamples);
 
-    // The layers of this block, taken under the list's lock: their strips render after it is
-    // let go, as strips take locks that rank before the list's. A layer that leaves the list
-    // meanwhile is still there: layers are deleted only under the frame's lock, which the
-    // block holds.
-    numBlockLayers = 0;
-
+    // The layers of this block, listed by its check that the pad is free, else taken under the
+    // list's lock now: their strips render after it is let go, as strips take locks that rank
+    // before the list's. A layer that leaves the list meanwhile is still there: layers are
+    // deleted only under the frame's lock, which the block holds.
+    if (! std::exchange (layersListed, false))
     {
+        numBlockLayers = 0;
+
         const core::ScopedRankedTryLock sl (setups->getLock(), setups->getLockRank());
 
         if (! sl.isLocked())
