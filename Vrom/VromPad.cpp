@@ -218,14 +218,18 @@ bool VromPad::isFree (bool withNotes) const noexcept
     // The block that follows (it plays only when every pad is free) uses these layers instead
     // of looking at the list again; layers are deleted only under the frame's lock, which the
     // block holds from here on.
+    listBlockLayers();
+    layersListed = true;
+    return true;
+}
+
+void VromPad::listBlockLayers() const noexcept
+{
     numBlockLayers = 0;
 
     for (auto* setup : setups->getTypedItems())
         if (numBlockLayers < (int) blockLayers.size())
             blockLayers[(size_t) numBlockLayers++] = setup;
-
-    layersListed = true;
-    return true;
 }
 
 void VromPad::clear (core::TarqHistory* history)
@@ -247,15 +251,12 @@ void VromPad::prepareBuses (int numSamples) noexcept
     if (! std::exchange (layersListed, false))
     {
         numBlockLayers = 0;
-
         const core::ScopedRankedTryLock sl (setups->getLock(), setups->getLockRank());
 
         if (! sl.isLocked())
             return;
 
-        for (auto* setup : setups->getTypedItems())
-            if (numBlockLayers < (int) blockLayers.size())
-                blockLayers[(size_t) numBlockLayers++] = setup;
+        listBlockLayers();
     }
 
     // A layer whose strip would pass its voices on unchanged has them written straight into

@@ -184,6 +184,8 @@ private:
     mutable int numBlockLayers = 0;
     mutable bool layersListed = false;
 
+    void listBlockLayers() const noexcept;      // under the layer list's lock
+
     JUCE_DECLARE_WEAK_REFERENCEABLE (VromPad)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VromPad)
 };
