@@ -414,11 +414,8 @@ void VromPad::watchGroup (sampler::VoiceGroup* group)
 
 void VromPad::renewVoices()
 {
-    {
-        const core::ScopedRankedLock sl (getFrameLock(), core::LockRank::frame);
-        releaseAllVoices();
-        ensureVoiceCount();
-    }
+    // The pool exchanges its voices under its own lock; the frame's block plays on.
+    renewAllVoices();
 
     // Every pad voice plays a voice of each layer, whatever group the layer names (none too).
     setups->setLayerVoiceFloor (getWantedVoiceCount());

@@ -173,6 +173,7 @@ void VromStandalone::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
     hostSampleRate = sampleRate;
     hostBlockSize = juce::jmax (1, maximumBlockSize);
+    hostGapFader.prepare (2 * maxOutputPairs, routing::config::gapFadeSamples);
 
     {
         // The renderers follow the rate at once; the instrument is prepared here, below.
@@ -312,7 +313,8 @@ void VromStandalone::processBlock()
     const int factor = preparedFactor.load (std::memory_order_acquire);
 
     // A change of the oversampling is prepared on the message thread: until then the renderers
-    // and the instrument disagree, and the block is silent.
+    // and the instrument disagree, and the block cannot play. What sounded fades out instead of
+    // stopping dead, and the first block that plays again fades in.
     const auto& settings = renderers[0]->getSettings();
     const bool agreed = factor == (settings.isActive() ? settings.factor : 1);
 
@@ -322,6 +324,12 @@ void VromStandalone::processBlock()
         keepEventsForNextBlock (events);
         channels.setSizeWithinCapacity (channels.getNumChannels(), hostFrames);
         channels.clearWriteCounts();
+        const int fadedChannels = juce::jmin (channels.getNumChannels(), hostGapFader.getNumChannels());
+
+        if (hostGapFader.skipped (channels.getArrayOfWritePointers(), fadedChannels, 0, hostFrames))
+            for (int c = 0; c < fadedChannels; ++c)
+                channels.countWrite (c);
+
         skippedBlocks.fetch_add (1, std::memory_order_relaxed);
         return;
     }
@@ -342,6 +350,9 @@ void VromStandalone::processBlock()
 
     if (factor > 1)
         downsampleWrittenPairs (hostFrames, factor);
+
+    hostGapFader.passed (channels.getArrayOfWritePointers(), juce::jmin (channels.getNumChannels(), hostGapFader.getNumChannels()),
+                         0, hostFrames);
 }
 
 void VromStandalone::retimeEvents (int factor) noexcept

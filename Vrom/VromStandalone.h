@@ -10,6 +10,7 @@
 #include "Tarqlib/frame/SimpleProduct.h"
 #include "Tarqlib/library/TagomatNode.h"
 #include "Tarqlib/routing/MultiOverSampler.h"
+#include "Tarqlib/routing/dsp/GapFader.h"
 #include "Tarqlib/sampler/SamplerInstrumentModule.h"
 #include "Tarqlib/sampler/VromAudioFilePlayer.h"
 
@@ -185,7 +186,8 @@ public:
     /** The factor the running blocks use. [any thread] */
     int getPreparedFactor() const noexcept                      { return preparedFactor.load (std::memory_order_relaxed); }
 
-    /** Host blocks that were silent because the oversampling was being changed. [any thread] */
+    /** Host blocks that the oversampling stage could not render (a change of the oversampling
+        was being prepared): what sounded fades out, and fades in again after. [any thread] */
     int getSkippedOversampledBlockCount() const noexcept        { return skippedBlocks.load (std::memory_order_relaxed); }
 
     /** The delay of the downsampling alone, in host frames, measured with an impulse. */
@@ -226,6 +228,7 @@ private:
     juce::MidiBuffer retimed;
     juce::AudioBuffer<float> previewBlock;
     tarq::routing::SSE2Buffer previewFrames, pairFrames, pairFramesBase;
+    tarq::routing::GapFader hostGapFader;      // the output port's channels at the host's rate
     int currentFactor = 1;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (VromStandalone)

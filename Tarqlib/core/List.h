@@ -103,6 +103,12 @@ public:
         into the history's trash with a history, deleted without one. */
     virtual void removeItems (TarqHistory* history);
 
+    /** Whether a move into or out of this list needs no lock of its caller: the list exchanges
+        what the audio thread reads under its own lock, and what joins or leaves it is made ready
+        or let go outside that lock (or the audio thread never reads the list). Undo and redo
+        replay moves between such lists without the history's lock. */
+    virtual bool movesWithoutCallersLock() const                   { return false; }
+
     /** Storage: takes the item out without deleting it, tells the listeners. Use
         ListItem::moveToList() to move items; this is what it calls. */
     virtual void removeItem (ListItem* item) = 0;

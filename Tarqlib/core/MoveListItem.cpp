@@ -32,6 +32,14 @@ bool MoveListItem::undo()
     return moveTo (oldList.get(), oldIndex);
 }
 
+bool MoveListItem::canReplayWithoutLock() const
+{
+    auto* from = oldList.get();
+    auto* to = newList.get();
+    return item.get() != nullptr && from != nullptr && to != nullptr
+        && from->movesWithoutCallersLock() && to->movesWithoutCallersLock();
+}
+
 bool MoveListItem::moveTo (List* list, int index)
 {
     auto* movingItem = item.get();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "TarqHistory.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 namespace tarq::core
@@ -22,9 +24,13 @@ class TarqHistory;
     itself when an undo or redo fails): an item is never taken out of its list with no owner.
     Deleting the action leaves the item where it is.
 
+    Its replays need no lock of the history's when both lists exchange their items under their
+    own locks (List::movesWithoutCallersLock()).
+
     Made by ListItem::moveToList() and List::moveAllItemsTo() when they get a history.
 */
-class MoveListItem : public juce::UndoableAction
+class MoveListItem : public juce::UndoableAction,
+                     public LockFreeReplay
 {
 public:
     MoveListItem (ListItem& item, List* target, TarqHistory& history, int newIndex);
@@ -32,6 +38,7 @@ public:
 
     bool perform() override;
     bool undo() override;
+    bool canReplayWithoutLock() const override;
 
     int getOldIndex() const noexcept                               { return oldIndex; }
     int getNewIndex() const noexcept                               { return newIndex; }

@@ -192,6 +192,9 @@ class TrashList : public OwnedList<ListItem>
 public:
     TrashList() = default;
     ~TrashList() override;
+
+    /** Nothing on the audio thread reads the trash. */
+    bool movesWithoutCallersLock() const override                  { return true; }
 };
 
 } // namespace tarq::core

@@ -62,9 +62,8 @@ void MiniHistoryGUI::buttonClicked (juce::Button* button)
         return;
     }
 
-    // The steps change what the audio thread reads.
-    const core::ScopedRankedLock lock (core::LockSource::findLock (*this), core::LockRank::frame);
-
+    // The history takes the frame's lock for the replayed actions that need it, and only for
+    // them: a step that exchanges its objects under their own locks leaves the audio block alone.
     if (button == &undoButton)
         h->undo();
     else if (button == &redoButton)

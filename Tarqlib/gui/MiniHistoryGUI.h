@@ -12,8 +12,9 @@ namespace tarq::gui
 {
 
 /** The undo and redo buttons of an undo history, each naming the step it would undo or redo,
-    and a "clear" button that empties the history after a confirmation. Undo, redo and clear run
-    under the lock found above the panel. It offers the commands "undo" (200) and "redo" (201).
+    and a "clear" button that empties the history after a confirmation. Clear runs under the lock
+    found above the panel; undo and redo leave locking to the history, which holds its lock only
+    for the replayed actions that need it. It offers the commands "undo" (200) and "redo" (201).
     [message thread]
 */
 class MiniHistoryGUI : public juce::Component,

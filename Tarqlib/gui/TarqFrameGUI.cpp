@@ -483,9 +483,7 @@ bool TarqFrameGUI::perform (const InvocationInfo& info)
         case redoCommand:
             if (f != nullptr)
             {
-                // Undoable actions change what the audio thread reads.
-                const core::ScopedRankedLock lock (f->getLock(), core::LockRank::frame);
-
+                // The history takes the frame's lock for the replayed actions that need it.
                 if (info.commandID == undoCommand)
                     f->getHistory().undo();
                 else

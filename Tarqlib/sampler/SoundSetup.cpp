@@ -373,16 +373,9 @@ void SoundSetup::watchGroup (VoiceGroup* group)
 
 void SoundSetup::renewVoices (bool stopSounding)
 {
-    {
-        const core::ScopedRankedLock sl (host.getFrameLock(), core::LockRank::frame);
-
-        if (stopSounding)
-            stopLentVoices();
-
-        releaseAllVoices();
-    }
-
-    ensureVoiceCount();
+    // Not under the frame's lock: the pool exchanges its voices under its own, and the block
+    // plays on (a note that meets the exchange waits for the next block).
+    renewAllVoices (stopSounding);
 }
 
 //==============================================================================

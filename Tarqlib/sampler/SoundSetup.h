@@ -79,9 +79,10 @@ public:
     and the pool of its voices.
 
     Whatever its voices depend on (its sound, the instrument's modulation sources and, while it
-    has a voice group, its connections, its voice effects) changes, the pool is emptied under the
-    frame's lock: sounding voices play to their end (a change of the voice
-    effects' structure stops them first) and the next notes get fresh voices.
+    has a voice group, its connections, its voice effects) changes, the pool is renewed: fresh
+    voices are made aside and exchanged for the old under the pool's own lock, so the block plays
+    on; sounding voices play to their end (a change of the voice effects' structure makes them
+    fade at their next render) and the next notes get the fresh voices.
 
     Threading: [message thread]. Voices read the setup's members on the audio thread; changes of
     what they read happen under the frame's lock.

@@ -67,6 +67,10 @@ public:
     /** Relays every change message of every layer. */
     core::ChangeTransporter& getChangeTransporter() noexcept        { return changeTransporter; }
 
+    /** A layer that joins is prepared before the list publishes it, and one that leaves keeps its
+        voices until they end: the pad reads its layers only under the list's lock. */
+    bool movesWithoutCallersLock() const override                   { return true; }
+
     void itemInserted (SoundSetup* setup) override;
     void itemRemoved (SoundSetup* setup) override;
     void audibleItemsChanged (const juce::Array<routing::MuteSoloItem*>& audibleItems) override;

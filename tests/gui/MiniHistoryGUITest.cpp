@@ -120,6 +120,59 @@ TEST (MiniHistoryGUI, UndoAndRedoHoldTheLockAboveThePanel)
     EXPECT_EQ (undoneUnderLock, 1);
 }
 
+TEST (MiniHistoryGUI, AStepThatExchangesItsObjectsUnderTheirOwnLocksLeavesTheLockAboveThePanelAlone)
+{
+    // A list that exchanges its items under a lock of its own, as the audio items' lists do.
+    struct SelfLockingList : core::SimpleOwnedList
+    {
+        bool movesWithoutCallersLock() const override       { return true; }
+    };
+
+    struct WatchedItem : core::ListItem, core::SimpleNamableObject
+    {
+        explicit WatchedItem (juce::CriticalSection& l) : lock (l) {}
+
+        void listChanged (core::List*) override
+        {
+            ++listChanges;
+            movedUnderLock += test::isLockHeld (lock) ? 1 : 0;
+        }
+
+        juce::CriticalSection& lock;
+        int listChanges = 0, movedUnderLock = 0;
+    };
+
+    test::TestHost host;
+    MiniHistoryGUI panel (host.history);
+    host.show (panel, { 10, 10, 96, 24 });
+
+    SelfLockingList list;
+    auto* item = new WatchedItem (host.lock);
+    host.history.beginNewTransaction ("add item");
+    item->moveToList (&list, -1, &host.history);
+    test::pumpMessages();
+    ASSERT_EQ (list.getNumItems(), 1);
+
+    // Undo puts the new item into the trash, redo brings it back: neither holds the lock.
+    test::SyntheticInput::click (panel.getUndoButton());
+    EXPECT_EQ (list.getNumItems(), 0);
+    test::pumpMessages();
+    test::SyntheticInput::click (panel.getRedoButton());
+    EXPECT_EQ (list.getNumItems(), 1);
+    EXPECT_EQ (item->listChanges, 3);
+    EXPECT_EQ (item->movedUnderLock, 0);
+
+    // A step whose list does not say so still runs under the lock.
+    core::SimpleOwnedList plain;
+    auto* other = new WatchedItem (host.lock);
+    host.history.beginNewTransaction ("add other");
+    other->moveToList (&plain, -1, &host.history);
+    test::pumpMessages();
+    test::SyntheticInput::click (panel.getUndoButton());
+    EXPECT_EQ (other->movedUnderLock, 1);
+    host.history.clearUndoHistory();
+}
+
 TEST (MiniHistoryGUI, OffersUndoAndRedoCommandsWithoutKeys)
 {
     test::TestHost host;

@@ -269,9 +269,11 @@ TEST_F (SoundSetupTest, AnEffectAddedToTheVoiceChainFadesTheSoundingVoicesAndThe
     ASSERT_NE (before, nullptr);
     instrument.renderFrames (64);
 
-    // A voice's copied effects no longer match the chain: it fades instead of losing them at once.
+    // A voice's copied effects no longer match the chain: it fades instead of losing them at
+    // once, from its next render on (the renewal leaves the audio thread alone).
     setup.getVoiceChain().addElement (std::make_unique<DelayingElement> (0));
     pumpMessages();
+    instrument.renderFrames (1);
     EXPECT_TRUE (before->isStopping());
     EXPECT_EQ (setup.getNumVoices(), setup.getWantedVoiceCount());
 

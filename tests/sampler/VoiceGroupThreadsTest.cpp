@@ -89,8 +89,8 @@ TEST_F (VoiceGroupThreads, EditsWhileNotesPlayNeverLoseOrBreakAVoice)
         }
     });
 
-    // The editing side: limits, fade times and predelays change, and the pools are emptied and
-    // refilled, as the editor and the setups' change handling do.
+    // The editing side: limits, fade times and predelays change, and the pools are emptied,
+    // renewed and refilled, as the editor and the setups' change handling do.
     // A view reads the counts meanwhile.
     std::thread reader ([&]
     {
@@ -115,6 +115,14 @@ TEST_F (VoiceGroupThreads, EditsWhileNotesPlayNeverLoseOrBreakAVoice)
             const juce::ScopedLock sl (instrument.frameLock);
             (random.nextBool() ? a : b).releaseAllVoices();
         }
+
+        // A setup's change renews its pool while the block plays on: voices finish and hand
+        // themselves back beside the exchange.
+        if (random.nextInt (3) == 0)
+            (random.nextBool() ? a : b).renewAllVoices (random.nextBool());
+
+        if (random.nextInt (8) == 0)
+            (random.nextBool() ? a : b).releaseAllVoices();
 
         std::this_thread::yield();
     }

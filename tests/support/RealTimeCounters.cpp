@@ -25,6 +25,7 @@ namespace
     thread_local const void* watchedLock = nullptr;
     thread_local int watchedDepth = 0;
     thread_local long allocationsUnderLock = 0;
+    thread_local long holdsOfWatchedLock = 0;
 
     void countAllocation() noexcept
     {
@@ -103,8 +104,8 @@ namespace
 
     void noteLocked (const void* mutex) noexcept
     {
-        if (mutex == watchedLock)
-            ++watchedDepth;
+        if (mutex == watchedLock && watchedDepth++ == 0)
+            ++holdsOfWatchedLock;
     }
 }
 
@@ -172,7 +173,7 @@ long ScopedAllocationCounter::getCount() const
 
 //==============================================================================
 ScopedAllocationsUnderLock::ScopedAllocationsUnderLock (const void* lockToWatch)
-    : start (allocationsUnderLock), previousLock (watchedLock), previousDepth (watchedDepth)
+    : start (allocationsUnderLock), holdsStart (holdsOfWatchedLock), previousLock (watchedLock), previousDepth (watchedDepth)
 {
     watchedLock = lockToWatch;
     watchedDepth = 0;
@@ -187,6 +188,11 @@ ScopedAllocationsUnderLock::~ScopedAllocationsUnderLock()
 long ScopedAllocationsUnderLock::getCount() const
 {
     return allocationsUnderLock - start;
+}
+
+long ScopedAllocationsUnderLock::getHoldCount() const
+{
+    return holdsOfWatchedLock - holdsStart;
 }
 
 //==============================================================================

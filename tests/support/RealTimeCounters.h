@@ -35,8 +35,11 @@ public:
 
     long getCount() const;
 
+    /** How often the thread took the lock meanwhile (re-entries of a lock it held not counted). */
+    long getHoldCount() const;
+
 private:
-    long start;
+    long start, holdsStart;
     const void* previousLock;
     int previousDepth;
 };

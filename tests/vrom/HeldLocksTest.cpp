@@ -289,6 +289,7 @@ TEST (VromHeldLocksThreads, ABlockSkippedWhileALoopRingsFadesOutAndInWithoutACli
         { "the pad grid",       [] (LoopedPad& p) -> juce::CriticalSection& { return p.product->getPadGrid().getLock(); } },
         { "a layer's pool",     [] (LoopedPad& p) -> juce::CriticalSection& { return p.layer->getPoolLock(); } },
         { "the bus list",       [] (LoopedPad& p) -> juce::CriticalSection& { return p.product->getBusList().getLock(); } },
+        { "the oversampler",    [] (LoopedPad& p) -> juce::CriticalSection& { return p.product->getOverSampler().getLock(); } },
     };
 
     for (const auto& c : cases)
@@ -315,6 +316,47 @@ TEST (VromHeldLocksThreads, ABlockSkippedWhileALoopRingsFadesOutAndInWithoutACli
         EXPECT_EQ (p.allocations, 0);
         EXPECT_EQ (p.waits, 0);
     }
+}
+
+TEST (VromHeldLocks, BlocksSkippedWhileANewOversamplingFactorIsPreparedFadeOutWithoutAClick)
+{
+    LoopedPad p;
+    p.block (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 0);
+    std::vector<float> heard = p.block();
+    const int skippedBefore = p.product->getSkippedOversampledBlockCount();
+
+    // The new factor reaches the renderers at once; the instrument follows once the message
+    // thread has prepared it, and the blocks until then cannot play.
+    p.product->getOverSampler().setRatio (1);
+
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto skipped = p.block();
+        heard.insert (heard.end(), skipped.begin(), skipped.end());
+    }
+
+    ASSERT_EQ (p.product->getSkippedOversampledBlockCount(), skippedBefore + 3);
+
+    // The constant loop has no step of its own: a cut would step by its level.
+    EXPECT_LT (test::largestStep (heard), 2.0f * level / (float) routing::config::gapFadeSamples);
+    EXPECT_TRUE (vrom::test::silentBetween (heard, (int) heard.size() - 256, (int) heard.size()));
+
+    // The new factor's filters start empty and delay the sound by their own latency: what comes
+    // back fades in behind that delay, and then plays at the loop's level.
+    tarq::test::pumpMessages();
+    std::vector<float> after;
+
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto next = p.block();
+        after.insert (after.end(), next.begin(), next.end());
+    }
+
+    EXPECT_EQ (p.product->getPreparedFactor(), 2);
+    EXPECT_LT (std::abs (after[0]), 2.0f * level / (float) routing::config::gapFadeSamples);
+    EXPECT_TRUE (LoopedPad::loudFrom (after, (int) after.size() - 256));
+    EXPECT_EQ (p.allocations, 0);
+    EXPECT_EQ (p.waits, 0);
 }
 
 TEST (VromHeldLocksThreads, AModulationWheelThatMeetsAnEditOfTheSoundListMovesTheScratchSoundsOnceItIsLetGo)

@@ -217,6 +217,53 @@ namespace
 
         return step;
     }
+
+    /** Gives every pad its key and one layer that plays a short sine file of its own. */
+    void addShortSinePads (vrom::test::Instrument& instrument, const juce::String& name)
+    {
+        for (int i = 0; i < numPads; ++i)
+        {
+            instrument.pad (i).setKey (36 + i);
+            instrument.addLayer (instrument.pad (i), writeSineWav (name + juce::String (i) + ".wav", 4410), false);
+        }
+
+        instrument.prepare (rate, block);
+    }
+
+    /** The paced player on a thread of its own, on the pads' keys, until stopped. */
+    struct PacedPlayer
+    {
+        explicit PacedPlayer (vrom::test::Instrument& instrument)
+        {
+            for (int i = 0; i < numPads; ++i)
+                keys.push_back (instrument.pad (i).getKey());
+
+            audio = std::thread ([this, &instrument] { playPaced (instrument, record, running, keys); });
+        }
+
+        ~PacedPlayer()      { stop(); }
+
+        void waitForBlocks (long count) const
+        {
+            const auto until = record.blocks.load() + count;
+
+            while (record.blocks.load() < until)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+
+        void stop()
+        {
+            running.store (false);
+
+            if (audio.joinable())
+                audio.join();
+        }
+
+        Record record;
+        std::atomic<bool> running { true };
+        std::vector<int> keys;
+        std::thread audio;
+    };
 }
 
 TEST (VromStandaloneLoadThreads, AKitLoadedWhilePlayingFadesWhatRingsAndLosesNoNote)
@@ -328,6 +375,140 @@ TEST (VromStandaloneLoadThreads, AKitLoadedWhilePlayingFadesWhatRingsAndLosesNoN
 
     // Every note-off reached the instrument: none of its notes is held.
     EXPECT_GT (record.noteOns.load(), 20);
+    EXPECT_EQ (record.noteOns.load(), record.noteOffs.load());
+    EXPECT_EQ (product.getHub().getStats().getHeldCount(), 0);
+}
+
+TEST (VromStandaloneLoadThreads, TheLayersOfALoadedKitRenewTheirVoicesWhileTheKitPlaysOn)
+{
+    // Short files: what is measured here is what follows the load, not the reading.
+    std::unique_ptr<juce::XmlElement> state;
+
+    {
+        vrom::test::Instrument builder (rate, block);
+        addShortSinePads (builder, "renewed kit ");
+        state = builder.frame.createStateXml();
+    }
+
+    vrom::test::Instrument instrument (rate, block);
+    instrument.restore (*state);
+    PacedPlayer player (instrument);
+    ASSERT_EQ (std::count (player.keys.begin(), player.keys.end(), -1), 0);
+    player.waitForBlocks (30);
+
+    // The kit comes again as a host state; its layers' change messages are queued meanwhile.
+    {
+        juce::MemoryBlock binary;
+        juce::AudioProcessor::copyXmlToBinary (*state, binary);
+        instrument.frame.setStateInformation (binary.getData(), (int) binary.getSize());
+    }
+
+    // Each layer that renews its voices exchanges its pool under the pool's lock alone. (The
+    // block that was under way when the load returned may still be the load's.)
+    const auto& record = player.record;
+    const auto firstBlock = record.blocks.load() + 1;
+    long holds = 0, allocationsUnderLock = 0;
+    player.waitForBlocks (2);
+    const auto frameSkipsBefore = instrument.frame.getSkippedBlockCount();
+
+    {
+        const test::ScopedAllocationsUnderLock underFrameLock (&instrument.frame.getLock());
+        test::pumpMessages (10);
+        holds = underFrameLock.getHoldCount();
+        allocationsUnderLock = underFrameLock.getCount();
+    }
+
+    const auto lastBlock = record.blocks.load();
+    player.waitForBlocks (30);
+    const auto frameSkipsAfter = instrument.frame.getSkippedBlockCount();
+    player.stop();
+
+    // No block stopped for the frame's lock; a note that met a pool's exchange played in the
+    // next block, and what rang went on without a click.
+    EXPECT_EQ (holds, 0);
+    EXPECT_EQ (allocationsUnderLock, 0);
+    EXPECT_EQ (frameSkipsAfter, frameSkipsBefore);
+    EXPECT_LT (largestStep (record.output, (size_t) firstBlock * block, (size_t) (lastBlock + 1) * block), 0.1f);
+
+    EXPECT_EQ (record.waits.load(), 0);
+    EXPECT_EQ (record.allocations.load(), 0);
+    EXPECT_EQ (record.noteOns.load(), record.noteOffs.load());
+    EXPECT_EQ (instrument.product->getHub().getStats().getHeldCount(), 0);
+}
+
+TEST (VromStandaloneLoadThreads, UndoAndRedoOfLayersPlayThroughWithoutTheFramesLock)
+{
+    vrom::test::Instrument instrument (rate, block);
+    addShortSinePads (instrument, "undone kit ");
+    auto& product = *instrument.product;
+    auto& history = instrument.frame.getHistory();
+
+    // One step adds a layer to the first pad, the next removes the second pad's layer.
+    auto* sound = new sampler::TobbelSound();
+    sound->moveToList (&product.getSoundList(), -1, nullptr);
+    sound->setFile (writeSineWav ("undone layer.wav", 4410), nullptr);
+    auto* added = new sampler::SoundSetup (product);
+    added->getProvider().setSound (sound, nullptr);
+    added->getVoiceGroupClient().setItemDirect (product.getVoiceGroups().getTypedItems().getFirst());
+
+    history.beginNewTransaction ("add layer");
+    added->moveToList (&instrument.pad (0).getSoundSetups(), -1, &history);
+    test::pumpMessages (1);
+    history.beginNewTransaction ("remove layer");
+    instrument.pad (1).getSoundSetups().getTypedItem (0)->moveToTrash (&history);
+    test::pumpMessages (1);
+    ASSERT_EQ (instrument.pad (0).getSoundSetups().getNumItems(), 2);
+    ASSERT_EQ (instrument.pad (1).getSoundSetups().getNumItems(), 0);
+
+    PacedPlayer player (instrument);
+    const auto& record = player.record;
+    player.waitForBlocks (20);
+    long holds = 0, allocationsUnderLock = 0;
+    bool stepsWorked = true;
+    const auto firstBlock = record.blocks.load();
+
+    for (int round = 0; round < 4; ++round)
+    {
+        for (auto undo : { true, true, false, false })
+        {
+            {
+                const test::ScopedAllocationsUnderLock underFrameLock (&instrument.frame.getLock());
+                stepsWorked = (undo ? history.undo() : history.redo()) && stepsWorked;
+                holds += underFrameLock.getHoldCount();
+                allocationsUnderLock += underFrameLock.getCount();
+            }
+
+            // The layers' change messages renew the pads' voices, as after any edit.
+            {
+                const test::ScopedAllocationsUnderLock underFrameLock (&instrument.frame.getLock());
+                test::pumpMessages (1);
+                holds += underFrameLock.getHoldCount();
+                allocationsUnderLock += underFrameLock.getCount();
+            }
+
+            player.waitForBlocks (3);
+        }
+    }
+
+    const auto lastBlock = record.blocks.load();
+    player.waitForBlocks (20);
+    player.stop();
+
+    EXPECT_TRUE (stepsWorked);
+    EXPECT_EQ (instrument.pad (0).getSoundSetups().getNumItems(), 2);
+    EXPECT_EQ (instrument.pad (1).getSoundSetups().getNumItems(), 0);
+
+    // Nothing of the steps ran under the frame's lock: the block never stopped for them.
+    EXPECT_EQ (holds, 0);
+    EXPECT_EQ (allocationsUnderLock, 0);
+    EXPECT_EQ (instrument.frame.getSkippedBlockCount(), 0);
+
+    // What rang went on without a click; every note ended.
+    const auto from = (size_t) firstBlock * block, to = (size_t) (lastBlock + 1) * block;
+    EXPECT_GT (vrom::test::largest ({ record.output.begin() + (long) from, record.output.begin() + (long) to }), 0.1f);
+    EXPECT_LT (largestStep (record.output, from, to), 0.1f);
+    EXPECT_EQ (record.waits.load(), 0);
+    EXPECT_EQ (record.allocations.load(), 0);
     EXPECT_EQ (record.noteOns.load(), record.noteOffs.load());
     EXPECT_EQ (product.getHub().getStats().getHeldCount(), 0);
 }

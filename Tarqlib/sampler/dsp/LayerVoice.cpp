@@ -94,6 +94,19 @@ bool LayerVoice::render (int numSamples, int start, const SamplerTransport& tran
     if (group == nullptr || source == nullptr)
         return false;
 
+    // What the voice copied went stale and its pool let go of it: it fades from here (or ends
+    // at once while it has not sounded yet).
+    if (stopWanted.exchange (false, std::memory_order_acq_rel) && ! isStopping())
+    {
+        if (predelayRemaining != 0)
+        {
+            finish();
+            return true;
+        }
+
+        stop();
+    }
+
     if (predelayRemaining > 0)
     {
         if (predelayRemaining >= numSamples)

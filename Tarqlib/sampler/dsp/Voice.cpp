@@ -5,6 +5,8 @@
 
 #include "Tarqlib/core/LockRanks.h"
 
+#include <thread>
+
 namespace tarq::sampler::dsp
 {
 
@@ -47,12 +49,27 @@ void Voice::finish() noexcept
     if (auto* owner = std::exchange (parent, nullptr))
         owner->childFinished (*this);
 
-    lent = false;
+    auto* lender = pool;
+    auto lentOut = Lending::lent;
 
-    if (orphaned)
-        done = true;
-    else if (pool != nullptr)
-        pool->returnVoice (*this);
+    if (lender == nullptr)
+    {
+        if (! lending.compare_exchange_strong (lentOut, Lending::free) && lentOut == Lending::orphaned)
+            lending.store (Lending::done);
+
+        return;
+    }
+
+    // Counted before the voice says it is free, so that a pool that lets go of its voices and
+    // finds this one free waits until it has handed itself back before it deletes it.
+    lender->returnsUnderWay.fetch_add (1);
+
+    if (lending.compare_exchange_strong (lentOut, Lending::free))
+        lender->returnVoice (*this);
+    else if (lentOut == Lending::orphaned)
+        lending.store (Lending::done);      // the pool deletes it from here on: nothing more is touched
+
+    lender->returnsUnderWay.fetch_sub (1);
 }
 
 //==============================================================================
@@ -86,8 +103,8 @@ Voice* VoiceSource::takeVoice() noexcept
     auto* voice = freeVoices.back();
     freeVoices.pop_back();
     voice->inFreeList = false;
-    voice->lent = true;
-    voice->done = false;
+    voice->stopWanted.store (false, std::memory_order_relaxed);
+    voice->lending.store (Voice::Lending::lent);
     return voice;
 }
 
@@ -121,7 +138,7 @@ void VoiceSource::relistReturnedVoices() noexcept
 
     for (auto& voice : allVoices)
     {
-        if (! voice->lent && ! voice->inFreeList && freeVoices.size() < freeVoices.capacity())
+        if (voice->lending.load() == Voice::Lending::free && ! voice->inFreeList && freeVoices.size() < freeVoices.capacity())
         {
             freeVoices.push_back (voice.get());
             voice->inFreeList = true;
@@ -141,14 +158,7 @@ void VoiceSource::ensureVoiceCount()
     }
 
     const auto wanted = (size_t) juce::jmax (0, voiceFloor, getWantedVoiceCount());
-    std::vector<std::unique_ptr<Voice>> fresh;
-
-    for (auto i = have; i < wanted; ++i)
-    {
-        auto voice = createVoice();
-        voice->pool = this;
-        fresh.push_back (std::move (voice));
-    }
+    auto fresh = makeVoices (wanted > have ? wanted - have : 0);
 
     // The new arrays are made aside, so the lock never covers an allocation.
     std::vector<std::unique_ptr<Voice>> all;
@@ -167,7 +177,7 @@ void VoiceSource::ensureVoiceCount()
 
         for (auto& voice : all)
         {
-            voice->inFreeList = ! voice->lent;
+            voice->inFreeList = voice->lending.load() == Voice::Lending::free;
 
             if (voice->inFreeList)
                 free.push_back (voice.get());
@@ -184,41 +194,91 @@ void VoiceSource::setVoiceFloor (int numVoices)
     ensureVoiceCount();
 }
 
-void VoiceSource::releaseAllVoices()
+std::vector<std::unique_ptr<Voice>> VoiceSource::makeVoices (size_t count)
 {
-    deleteFinishedOrphans();
+    std::vector<std::unique_ptr<Voice>> made;
+    made.reserve (count);
 
-    std::vector<std::unique_ptr<Voice>> old, none;
-    std::vector<Voice*> noFree;
-    orphans.reserve (orphans.size() + (size_t) getNumVoices());
+    for (size_t i = 0; i < count; ++i)
+    {
+        auto voice = createVoice();
+        voice->pool = this;
+        made.push_back (std::move (voice));
+    }
+
+    return made;
+}
+
+std::vector<std::unique_ptr<Voice>> VoiceSource::exchangeVoices (std::vector<std::unique_ptr<Voice>> fresh)
+{
+    // The new lists are made aside; the lock covers the exchange alone, and the old lists are
+    // freed after it.
+    std::vector<Voice*> free;
+    free.reserve (fresh.size());
+
+    for (auto& voice : fresh)
+    {
+        voice->inFreeList = true;
+        free.push_back (voice.get());
+    }
 
     {
         const core::ScopedRankedLock sl (lock, core::LockRank::sound);
-        old.swap (allVoices);
-        noFree.swap (freeVoices);
+        allVoices.swap (fresh);
+        freeVoices.swap (free);
     }
 
+    return fresh;
+}
+
+void VoiceSource::letGoOf (std::vector<std::unique_ptr<Voice>>& old)
+{
     for (auto& voice : old)
     {
-        if (voice->lent)
-        {
-            // Sounding: it plays to its end and is deleted afterwards.
-            voice->orphaned = true;
+        // Sounding: it plays to its end and is deleted afterwards. A voice finishing right now
+        // either sees this first (and only marks itself done) or is free here.
+        auto lentOut = Voice::Lending::lent;
+
+        if (voice->lending.compare_exchange_strong (lentOut, Voice::Lending::orphaned))
             orphans.push_back (std::move (voice));
-        }
     }
+
+    // A free voice may still be handing itself back to the pool: it is deleted once it has.
+    waitForReturns();
+    old.clear();
+}
+
+void VoiceSource::waitForReturns() const noexcept
+{
+    // A return is a few steps of the audio thread that never wait.
+    while (returnsUnderWay.load() != 0)
+        std::this_thread::yield();
+}
+
+void VoiceSource::renewAllVoices (bool stopSounding)
+{
+    deleteFinishedOrphans();
+    auto old = exchangeVoices (makeVoices ((size_t) juce::jmax (0, voiceFloor, getWantedVoiceCount())));
+    letGoOf (old);
+
+    // The voices that still sound are the pool's no longer: nothing lends them again, so each
+    // can be told to fade at its next render.
+    if (stopSounding)
+        for (auto& voice : orphans)
+            if (voice->lending.load() == Voice::Lending::orphaned)
+                voice->stopWanted.store (true, std::memory_order_release);
+}
+
+void VoiceSource::releaseAllVoices()
+{
+    deleteFinishedOrphans();
+    auto old = exchangeVoices ({});
+    letGoOf (old);
 }
 
 void VoiceSource::finishAllVoices()
 {
-    std::vector<std::unique_ptr<Voice>> old;
-    std::vector<Voice*> noFree;
-
-    {
-        const core::ScopedRankedLock sl (lock, core::LockRank::sound);
-        old.swap (allVoices);
-        noFree.swap (freeVoices);
-    }
+    auto old = exchangeVoices ({});
 
     for (auto& voice : orphans)
         old.push_back (std::move (voice));
@@ -227,9 +287,11 @@ void VoiceSource::finishAllVoices()
 
     for (auto& voice : old)
     {
-        voice->orphaned = true;     // nothing goes back into the emptied pool
+        // Nothing goes back into the emptied pool.
+        auto lentOut = Voice::Lending::lent;
+        voice->lending.compare_exchange_strong (lentOut, Voice::Lending::orphaned);
 
-        if (voice->lent)
+        if (voice->lending.load() == Voice::Lending::orphaned)
         {
             if (auto* g = voice->group)
             {
@@ -242,40 +304,14 @@ void VoiceSource::finishAllVoices()
             }
         }
     }
-}
 
-void VoiceSource::stopLentVoices()
-{
-    std::vector<Voice*> lentOut;
-
-    {
-        const core::ScopedRankedLock sl (lock, core::LockRank::sound);
-
-        for (auto& voice : allVoices)
-            if (voice->lent)
-                lentOut.push_back (voice.get());
-    }
-
-    // Voices the pool let go of earlier may still sound too.
-    for (auto& voice : orphans)
-        if (voice->lent && ! voice->done)
-            lentOut.push_back (voice.get());
-
-    for (auto* voice : lentOut)
-    {
-        if (auto* g = voice->group)
-        {
-            const core::ScopedRankedLock sl (g->getLock(), core::LockRank::voiceGroup);
-
-            if (voice->isActive() && ! voice->isStopping())
-                voice->stop();
-        }
-    }
+    waitForReturns();
 }
 
 void VoiceSource::deleteFinishedOrphans()
 {
-    orphans.erase (std::remove_if (orphans.begin(), orphans.end(), [] (const std::unique_ptr<Voice>& v) { return v->done.load(); }),
+    orphans.erase (std::remove_if (orphans.begin(), orphans.end(),
+                                   [] (const std::unique_ptr<Voice>& v) { return v->lending.load() == Voice::Lending::done; }),
                    orphans.end());
 }
 

@@ -85,14 +85,17 @@ public:
     int predelayRemaining = 0;
     bool released = false;                      // its note has ended (choked or note-off)
 
-    /** Set while the voice is lent out: from takeVoice until it finishes. */
-    std::atomic<bool> lent { false };
+    /** Where the voice stands between its pool and a note. The pool lends it (free to lent) under
+        its lock; a voice that finishes goes from lent back to free and returns to the pool's list,
+        unless the pool let go of it meanwhile (lent to orphaned, on the message thread): then it
+        only marks itself done (orphaned to done), touches nothing more, and the pool deletes it.
+        Both sides change it by exchange, so exactly one of them decides what becomes of it. */
+    enum class Lending : int { free, lent, orphaned, done };
+    std::atomic<Lending> lending { Lending::free };
 
-    /** Set by the pool when it let go of the voice while it sounded. [message thread] */
-    std::atomic<bool> orphaned { false };
-
-    /** Set when an orphaned voice finished; its pool deletes it then. [audio thread] */
-    std::atomic<bool> done { false };
+    /** Set by a pool that let go of the voice because what it plays went stale: the voice fades
+        at its next render. [message thread writes, audio thread reads] */
+    std::atomic<bool> stopWanted { false };
 
     /** Whether the pool's free list holds it, so that it is never listed twice. [under the pool's lock] */
     bool inFreeList = false;
@@ -102,9 +105,11 @@ public:
     pool is filled on the message thread (ensureVoiceCount) to the number its voice group wants,
     and a note that finds no free voice does not sound (counted).
 
-    Threading: ensureVoiceCount, releaseAllVoices and finishAllVoices [message thread, the frame's
-    lock held by callers that change what voices use]; takeVoice and returnVoice [audio thread],
-    which only try the pool's lock.
+    Threading: ensureVoiceCount, renewAllVoices, releaseAllVoices and finishAllVoices [message
+    thread]; the first three exchange the pool's lists under the pool's lock alone and free what
+    they let go of after it, once no finishing voice of it is still handing itself back;
+    finishAllVoices wants the frame's lock held. takeVoice and returnVoice [audio thread], which
+    only try the pool's lock.
 */
 class VoiceSource
 {
@@ -143,17 +148,22 @@ public:
     void setVoiceFloor (int numVoices);
     int getVoiceFloor() const noexcept                      { return voiceFloor; }
 
+    /** Lets go of every voice and fills the pool with fresh ones: the new voices are made aside
+        and exchanged for the old under the pool's lock alone, sounding old ones play to their end
+        (and are deleted then; told to fade at their next render when stopSounding is set), the
+        rest are deleted after the lock, once no finishing voice is still handing itself back.
+        Needs no lock of the caller. [message thread] */
+    void renewAllVoices (bool stopSounding = false);
+
     /** Lets go of every voice: sounding ones play to their end (and are deleted then), the rest
-        are deleted now; the next notes get fresh voices. [message thread, frame lock held] */
+        are deleted now; the next notes get fresh voices. Needs no lock of the caller.
+        [message thread] */
     void releaseAllVoices();
 
     /** Ends every voice at once, sounding ones included, and deletes them. For a pool whose voices
         use something that goes away. [message thread, frame lock held] */
     void finishAllVoices();
 
-    /** Stops (fades) every voice that is lent out, each under its group's lock.
-        [message thread, frame lock held] */
-    void stopLentVoices();
 
     /** Whether no edit holds the pool's lock now (tried and let go). [audio thread] */
     bool isPoolFree() const noexcept;
@@ -168,8 +178,14 @@ public:
     juce::CriticalSection& getPoolLock() noexcept           { return lock; }
 
 private:
+    friend class Voice;
+
     void deleteFinishedOrphans();
     void relistReturnedVoices() noexcept;
+    std::vector<std::unique_ptr<Voice>> makeVoices (size_t count);
+    std::vector<std::unique_ptr<Voice>> exchangeVoices (std::vector<std::unique_ptr<Voice>> fresh);
+    void letGoOf (std::vector<std::unique_ptr<Voice>>& old);
+    void waitForReturns() const noexcept;
 
     std::vector<std::unique_ptr<Voice>> allVoices;          // guarded by lock
     std::vector<Voice*> freeVoices;                         // guarded by lock; capacity made aside
@@ -177,6 +193,7 @@ private:
     juce::CriticalSection lock;
     std::atomic<int> missedNotes { 0 };
     std::atomic<bool> hasUnlistedVoices { false };          // a return met the lock
+    std::atomic<int> returnsUnderWay { 0 };                 // finishing voices deciding where they go [audio thread]
     int voiceFloor = 0;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (VoiceSource)
