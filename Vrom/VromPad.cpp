@@ -201,6 +201,8 @@ void VromPad::stop() noexcept
 
 bool VromPad::isFree (bool withNotes) const noexcept
 {
+    layersListed = false;
+
     if (withNotes && ! isPoolFree())
         return false;
 
@@ -214,7 +216,21 @@ bool VromPad::isFree (bool withNotes) const noexcept
             if (! setup->isPoolFree())
                 return false;
 
+    // The block that follows (it plays only when every pad is free) uses these layers instead
+    // of looking at the list again; layers are deleted only under the frame's lock, which the
+    // block holds from here on.
+    listBlockLayers();
+    layersListed = true;
     return true;
+}
+
+void VromPad::listBlockLayers() const noexcept
+{
+    numBlockLayers = 0;
+
+    for (auto* setup : setups->getTypedItems())
+        if (numBlockLayers < (int) blockLayers.size())
+            blockLayers[(size_t) numBlockLayers++] = setup;
 }
 
 void VromPad::clear (core::TarqHistory* history)
@@ -229,27 +245,30 @@ void VromPad::prepareBuses (int numSamples) noexcept
 {
     bus->getInput().reset (numSamples);
 
-    // The layers of this block, taken under the list's lock: their strips render after it is
-    // let go, as strips take locks that rank before the list's. A layer that leaves the list
-    // meanwhile is still there: layers are deleted only under the frame's lock, which the
-    // block holds.
-    numBlockLayers = 0;
-
+    // The layers of this block, listed by its check that the pad is free, else taken under the
+    // list's lock now: their strips render after it is let go, as strips take locks that rank
+    // before the list's. A layer that leaves the list meanwhile is still there: layers are
+    // deleted only under the frame's lock, which the block holds.
+    if (! std::exchange (layersListed, false))
     {
+        numBlockLayers = 0;
         const core::ScopedRankedTryLock sl (setups->getLock(), setups->getLockRank());
 
         if (! sl.isLocked())
             return;
 
-        for (auto* setup : setups->getTypedItems())
-            if (numBlockLayers < (int) blockLayers.size())
-                blockLayers[(size_t) numBlockLayers++] = setup;
+        listBlockLayers();
     }
 
+    // A layer whose strip would pass its voices on unchanged has them written straight into
+    // the pad's bus; its own strip then receives nothing and skips itself.
     for (int i = 0; i < numBlockLayers; ++i)
     {
-        blockLayers[(size_t) i]->getLayerBus().getInput().reset (numSamples);
-        blockLayers[(size_t) i]->setLayerBusOpen (true);
+        auto* layer = blockLayers[(size_t) i];
+        auto& layerBus = layer->getLayerBus();
+        layerBus.getInput().reset (numSamples);
+        layer->setVoiceReceiver (layerBus.passesBlocksUnchanged() ? &bus->getInput() : nullptr);
+        layer->setLayerBusOpen (true);
     }
 }
 
@@ -259,6 +278,7 @@ void VromPad::renderBuses (int numSamples, routing::SSE2TransportBuffer& unroute
     {
         blockLayers[(size_t) i]->getLayerBus().processBlock (numSamples, &bus->getInput(), nullptr);
         blockLayers[(size_t) i]->setLayerBusOpen (false);
+        blockLayers[(size_t) i]->setVoiceReceiver (nullptr);
     }
 
     numBlockLayers = 0;

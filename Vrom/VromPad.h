@@ -50,7 +50,8 @@ public:
     void play (int velocity, int channel) noexcept override;
     void stop() noexcept override;
 
-    /** Its layer list is free, and with notes its pool and its layers' pools. [audio thread] */
+    /** Its layer list is free, and with notes its pool and its layers' pools. A free pad lists
+        its layers for the block then, under that one look at the list. [audio thread] */
     bool isFree (bool withNotes) const noexcept override;
 
     /** Under the frame's lock: every layer and every effect of the strip go (to the history's
@@ -177,9 +178,13 @@ private:
     std::atomic<bool> selectionWanted { false };
     std::uint32_t lastTrigger = 0;      // audio thread: the note event that holds the key
 
-    // Audio thread: the layers whose strips the running block renders.
-    std::array<tarq::sampler::SoundSetup*, tarq::sampler::config::maxLayersPerPad> blockLayers {};
-    int numBlockLayers = 0;
+    // Audio thread: the layers whose strips the running block renders, listed by the block's
+    // check that the pad is free (which only reads the pad otherwise), and whether they are.
+    mutable std::array<tarq::sampler::SoundSetup*, tarq::sampler::config::maxLayersPerPad> blockLayers {};
+    mutable int numBlockLayers = 0;
+    mutable bool layersListed = false;
+
+    void listBlockLayers() const noexcept;      // under the layer list's lock
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (VromPad)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VromPad)

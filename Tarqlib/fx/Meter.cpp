@@ -14,6 +14,23 @@ Meter::~Meter() = default;
 
 void Meter::measureBlock (const routing::SSE2Buffer& block) noexcept
 {
+    const auto* frames = block.getFrames();
+    measure (block.getSize(), [frames] (int i) { return frames[i]; });
+}
+
+void Meter::measureSilence (int numFrames) noexcept
+{
+    // Nothing falls any more and nothing rises: every frame would leave the peaks as they are.
+    if (! resetRequested.load (std::memory_order_relaxed) && fallingRight.load (std::memory_order_relaxed) == 0.0
+        && fallingLeft.load (std::memory_order_relaxed) == 0.0)
+        return;
+
+    measure (numFrames, [] (int) { return routing::SSE2Frame {}; });
+}
+
+template <typename PeakAt>
+void Meter::measure (int numFrames, PeakAt&& peakAt) noexcept
+{
     if (! isEnabled())
         return;
 
@@ -28,12 +45,12 @@ void Meter::measureBlock (const routing::SSE2Buffer& block) noexcept
     const double step = getFallStep();
     double fallR = fallingRight.load (std::memory_order_relaxed), fallL = fallingLeft.load (std::memory_order_relaxed);
     double holdR = heldRight.load (std::memory_order_relaxed), holdL = heldLeft.load (std::memory_order_relaxed);
-    const auto* frames = block.getFrames();
 
-    for (int i = 0; i < block.getSize(); ++i)
+    for (int i = 0; i < numFrames; ++i)
     {
-        const double r = std::abs (frames[i].right);
-        const double l = std::abs (frames[i].left);
+        const auto frame = peakAt (i);
+        const double r = std::abs (frame.right);
+        const double l = std::abs (frame.left);
         fallR = std::max ({ fallR - step, 0.0, r });
         fallL = std::max ({ fallL - step, 0.0, l });
         holdR = std::max (holdR, r);

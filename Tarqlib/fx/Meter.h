@@ -27,6 +27,10 @@ public:
     /** Runs the peaks over every frame of the block. [audio thread] */
     void measureBlock (const routing::SSE2Buffer& block) noexcept;
 
+    /** measureBlock() of n silent frames, without reading any: a meter at rest stays as it is.
+        [audio thread] */
+    void measureSilence (int numFrames) noexcept;
+
     /** The fall step becomes 1 / x: with x the sample rate the peak falls by 1.0 per second.
         Values that are not positive stop the fall. */
     void setFallTime (double x) noexcept;
@@ -59,6 +63,9 @@ public:
     void setViewValue (double newValue) noexcept        { viewValue = newValue; }
 
 private:
+    template <typename PeakAt>
+    void measure (int numFrames, PeakAt&& peakAt) noexcept;
+
     std::atomic<bool> enabled { false };
     std::atomic<bool> resetRequested { false };
     std::atomic<bool> wakeOnChange { false };

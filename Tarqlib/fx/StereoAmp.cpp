@@ -59,6 +59,20 @@ void StereoAmp::applyVolumeAndPan (routing::SSE2Buffer& block) noexcept
     lastPan = newPan;
 }
 
+void StereoAmp::passSilence() noexcept
+{
+    lastGain = (double) volume.getAudioValue();
+    lastPan = (double) pan.getAudioValue();
+    hasLastStage = true;
+}
+
+bool StereoAmp::isNeutral() const noexcept
+{
+    const auto gain = (double) volume.getAudioValue();
+    const auto newPan = (double) pan.getAudioValue();
+    return gain == 1.0 && newPan == 0.0 && (! hasLastStage || (lastGain == 1.0 && lastPan == 0.0));
+}
+
 void StereoAmp::setVolume (float decibels)
 {
     volume.setValue ((double) decibels, nullptr);

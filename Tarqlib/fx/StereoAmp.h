@@ -46,6 +46,14 @@ public:
     /** The next block of the static stage starts at its own values. */
     void resetVolumeRamp() noexcept                             { hasLastStage = false; }
 
+    /** What applyVolumeAndPan() leaves of a silent block: the block stays silent and the next
+        ramp starts from the values now. [audio thread] */
+    void passSilence() noexcept;
+
+    /** Whether applyVolumeAndPan() would leave a block as it is now: unity gain and centre,
+        and no ramp from other values. [audio thread] */
+    bool isNeutral() const noexcept;
+
     /** Set the value without an undo step and send a change message. [message thread] */
     void setVolume (float decibels);
     void setPan (float newPan);

@@ -158,6 +158,25 @@ bool Bus::acceptsWrites() const noexcept
 void Bus::processBlock (int numSamples, SSE2TransportBuffer* fallback,
                         MultiClientAudioSampleBuffer<float>* outputs) noexcept
 {
+    // Nothing arrived and nothing of the bus's own can sound (no effect, no delayed frames):
+    // the block is silent whatever the strip does, so only what the strip keeps moves on.
+    // Silence delivered into another bus adds nothing to it; the output pair takes it, so
+    // that the pair counts its write as before.
+    if (input.getWriteCount() == 0 && delay.getLength() == 0 && (! isPowered() || ! hasActiveItemsNow()))
+    {
+        const int frames = std::max (0, std::min (numSamples, input.current().getSize()));
+        amp->passSilence();
+        meter->measureSilence (frames);
+
+        if (audioTarget.load (std::memory_order_acquire) == nullptr && fallback == nullptr && outputs != nullptr)
+        {
+            input.padTo (numSamples);
+            deliver (input.current(), frames, fallback, outputs);
+        }
+
+        return;
+    }
+
     input.padTo (numSamples);
     auto& block = input.current();
     const int frames = std::max (0, std::min (numSamples, block.getSize()));
@@ -172,6 +191,13 @@ void Bus::processBlock (int numSamples, SSE2TransportBuffer* fallback,
     meter->measureBlock (block);
     mixSends (block, frames);
     deliver (block, frames, fallback, outputs);
+}
+
+bool Bus::passesBlocksUnchanged() const noexcept
+{
+    return delay.getLength() == 0 && (! isPowered() || ! hasActiveItemsNow()) && amp->isNeutral()
+           && ! meter->isEnabled() && ! sends->hasActiveItemsNow()
+           && audioTarget.load (std::memory_order_acquire) == nullptr;
 }
 
 void Bus::mixSends (const SSE2Buffer& block, int numFrames) noexcept

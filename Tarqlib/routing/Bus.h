@@ -45,6 +45,9 @@ class BusTargetClient;
     before) and the meter, mixes the sends into
     their targets and delivers the result to exactly one place: the target bus, else the
     caller's fallback receiver, else the output pair ("out" n is channels 2n - 2 and 2n - 1).
+    A bus that received nothing in a block and has neither effects nor a latency delay skips
+    its stages: its amp and meter move on as over silence, and it delivers nothing (into an
+    output pair it delivers the silence).
 
     Threading: processBlock() [audio thread], inside the bus list's block; everything else
     [message thread]. The audio thread reads the target, the output pair and the listed flag
@@ -71,6 +74,12 @@ public:
         null). An output pair beyond out's channels is skipped. [audio thread] */
     void processBlock (int numSamples, SSE2TransportBuffer* fallback,
                        MultiClientAudioSampleBuffer<float>* out) noexcept;
+
+    /** Whether a block would leave the bus unchanged for the caller's fallback receiver: no
+        latency delay, no effect, the amp at unity and centre with no ramp pending, the meter
+        not measuring, no send and no target bus. Writers may then write into the fallback
+        themselves. [audio thread] */
+    bool passesBlocksUnchanged() const noexcept;
 
     /** Where writers deliver into the bus. [audio thread, during a block] */
     SSE2TransportBuffer& getInput() noexcept                      { return input; }

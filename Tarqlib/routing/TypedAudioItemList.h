@@ -42,6 +42,10 @@ class TypedAudioItemList : public AudioItemList
     static_assert (std::is_base_of_v<AudioItem, T>, "a typed audio item list holds audio items");
 
 public:
+    /** Whether the list has active items now, read without its lock: an edit that is swapping
+        a new array in answers either. [any thread] */
+    bool hasActiveItemsNow() const noexcept     { return numActiveItems.load (std::memory_order_acquire) > 0; }
+
     /** Tries the list's lock for a reader on the audio thread; never waits. While it is locked,
         the active items are complete and alive. A list without active items is read without
         its lock: it answers no items, as the array it had before an edit that is swapping a new

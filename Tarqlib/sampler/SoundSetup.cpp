@@ -460,4 +460,9 @@ void SoundSetup::readXmlAttributes (const juce::XmlElement& element, int restore
     }
 }
 
+routing::SSE2TransportBuffer& SoundSetup::getVoiceReceiver() noexcept
+{
+    return voiceReceiver != nullptr ? *voiceReceiver : layerBus->getInput();
+}
+
 } // namespace tarq::sampler

@@ -188,6 +188,13 @@ public:
     void setLayerBusOpen (bool open) noexcept                       { layerBusOpen = open; }
     bool isLayerBusOpen() const noexcept                            { return layerBusOpen.load(); }
 
+    /** Where the voices write while the layer bus is open: the layer bus's input, or, for a
+        block in which that bus would pass them on unchanged, the receiver it would pass them
+        to (null: the layer bus's input). Written by the bus's renderer before the voices of a
+        block run. [audio thread] */
+    void setVoiceReceiver (routing::SSE2TransportBuffer* receiver) noexcept { voiceReceiver = receiver; }
+    routing::SSE2TransportBuffer& getVoiceReceiver() noexcept;
+
     /** The latency of the layer bus's chain. */
     int getLayerLatency() const                                     { return layerBus->getChainLatencySamples(); }
 
@@ -219,6 +226,7 @@ private:
     std::atomic<int> latencyCompensation { 0 };
     std::atomic<bool> outputRouted { false };
     std::atomic<bool> layerBusOpen { false };
+    routing::SSE2TransportBuffer* voiceReceiver = nullptr;      // audio thread only
     std::atomic<bool> heard { true };
     juce::WeakReference<VoiceGroup> watchedGroup;
     juce::WeakReference<modulation::ModulationList> watchedConnections;

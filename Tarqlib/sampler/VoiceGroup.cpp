@@ -231,9 +231,11 @@ bool VoiceGroup::render (int numSamples, int start, const dsp::SamplerTransport&
 
     renderCopy.assign (activeVoices.begin(), activeVoices.end());
 
+    // Voices of one sound in a row try its lock once.
     for (auto it = renderCopy.rbegin(); it != renderCopy.rend(); ++it)
         (*it)->render (numSamples, start, transport, last);
 
+    soundLocks.release();
     return true;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Tarqlib/sampler/SamplerConfig.h"
+#include "Tarqlib/sampler/dsp/SoundLockRun.h"
 #include "Tarqlib/sampler/dsp/Voice.h"
 
 #include "Tarqlib/core/SimpleParameter.h"
@@ -126,6 +127,9 @@ public:
     core::SimpleParameter& getChokeTimeParameter() noexcept     { return chokeTime; }
     routing::SSE2Buffer& getGroupBuffer() noexcept              { return groupBuffer; }
 
+    /** The sound lock that the render keeps from one voice to the next. [audio thread] */
+    dsp::SoundLockRun& getSoundLockRun() noexcept               { return soundLocks; }
+
     int getCrossfadeLength() const noexcept                     { return crossfadeLength.load(); }
     float getCrossfadeStep() const noexcept                     { return crossfadeStep.load(); }
     int getVoiceLimit() const noexcept                          { return voiceLimit.load(); }
@@ -163,6 +167,7 @@ private:
     std::atomic<float> crossfadeStep { 1.0f };
     core::SimpleParameter chokeTime { "chktime", 0.0, 1.0, 0.01 };
     routing::SSE2Buffer groupBuffer;
+    dsp::SoundLockRun soundLocks;               // held only inside render()
     std::atomic<int> voiceLimit { 0 };
     int voices = 64;
     // std::vector: removing from it never gives storage back, so the audio thread never frees.

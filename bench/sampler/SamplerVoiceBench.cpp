@@ -11,7 +11,8 @@
 // and a bare one that only adds the frames. The reading kernel alone (SampleReading::read on the
 // sound's frames at each voice's pitch ratio, with gains and pans already in arrays, into the
 // same kind of bus) runs in the same turns: what a voice costs beyond it is its own per-block
-// work (the sound's lock, the gain and pan fills and their locks, the pitch, the bookkeeping).
+// work (the sound's lock, tried once for the row as a voice group does, the gain and pan fills
+// and their locks, the pitch, the bookkeeping).
 // Items are voice-samples, all counted: every voice sounds on every frame. "nsPerVoiceSample" is
 // ours, "plainNsPerVoiceSample" the plain loop's, "vsPlain" the median of the rounds' ratios
 // (ours over the plain loop's time, below 1 where ours is faster) and "timesFaster" its inverse;
@@ -25,6 +26,7 @@
 #include "Tarqlib/sampler/dsp/PitchTables.h"
 #include "Tarqlib/sampler/dsp/SampleReading.h"
 #include "Tarqlib/sampler/dsp/SamplerSoundSource.h"
+#include "Tarqlib/sampler/dsp/SoundLockRun.h"
 
 #include "support/CurveSource.h"
 #include "support/Interleaved.h"
@@ -150,8 +152,11 @@ namespace
             source.render (curve, blockSize);
             bus.clear();
 
+            // As a voice group renders them: one try of the sound's lock for the whole row.
             for (auto& voice : voices)
-                voice->renderInto (bus.getFrames(), blockSize, true);
+                voice->renderInto (bus.getFrames(), blockSize, true, &soundLocks);
+
+            soundLocks.release();
         }
 
         void render (int frames) noexcept
@@ -172,6 +177,7 @@ namespace
         tarq::sampler::SamplerSoundSourceProvider provider { &sounds };
         std::vector<std::unique_ptr<tarq::sampler::PlayParameters>> playParameters;
         std::vector<std::unique_ptr<tarq::sampler::dsp::SamplerSoundSource>> voices;
+        tarq::sampler::dsp::SoundLockRun soundLocks;
         std::vector<double> curve;
         SSE2Buffer bus;
     };

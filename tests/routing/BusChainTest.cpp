@@ -160,3 +160,98 @@ TEST (BusChain, AMixerBusKeepsItsVolumeAndPanThroughSavingAndReading)
     EXPECT_EQ (read->getName(), "mix");
     EXPECT_EQ (read->getId(), bus.getId());
 }
+
+TEST (BusChain, ABusThatReceivedNothingDeliversNothingUnlessItsEffectsCanSound)
+{
+    struct Case { const char* name; bool withEffect; bool powered; int expectedWrites; };
+
+    for (auto c : { Case { "bare", false, true, 0 }, Case { "effect", true, true, 32 },
+                    Case { "effect switched off", true, false, 0 } })
+    {
+        SCOPED_TRACE (c.name);
+        BusRig rig (4, 64);
+        auto& mix = rig.addBus ("mix");
+        auto& listener = rig.addBus ("listener");
+        listener.getOutParameter().setValue (2);
+        auto& strip = rig.addStrip ("pad");
+        strip.setTargetBus (&mix, nullptr);
+        strip.getSends().findSendFor (&listener)->getGainParameter().setValue (1.0);
+
+        if (c.withEffect)
+            strip.addElement (std::make_unique<DelayingElement> (0));
+
+        strip.setPower (c.powered);
+        tarq::test::pumpMessages();
+
+        rig.beginBlock (32);
+        strip.processBlock (32, &rig.list.getUnroutedMix(), &rig.out);
+
+        EXPECT_EQ (mix.getInput().getWriteCount(), c.expectedWrites);
+        EXPECT_EQ (listener.getInput().getWriteCount(), c.expectedWrites);
+        EXPECT_EQ (rig.list.getUnroutedMix().getWriteCount(), 0);
+
+        rig.list.processBlock (32, &rig.out);
+        EXPECT_EQ (rig.output (0, 0), 0.0f);
+        EXPECT_EQ (rig.output (2, 31), 0.0f);
+    }
+}
+
+TEST (BusChain, ASilentBlockThatSkipsTheStripLeavesItsRampAndMeterAsRenderingSilenceWould)
+{
+    // Two strips alike, one fed explicit silence (rendered), the other nothing (skipped); the
+    // volume and pan change during the silent block, and the meters fall from a peak.
+    BusRig rig (2, 64);
+    auto& rendered = rig.addStrip ("rendered");
+    auto& skipped = rig.addStrip ("skipped");
+    ConstantSource loud (1.0, -0.5), quiet (0.0, 0.0), music (0.5, 0.25);
+    tarq::routing::SSE2TransportBuffer outRendered, outSkipped;
+    outRendered.reserve (64);
+    outSkipped.reserve (64);
+
+    for (auto* strip : { &rendered, &skipped })
+        strip->getMeter().setEnabled (true);
+
+    auto block = [&] (ConstantSource* forRendered, ConstantSource* forSkipped)
+    {
+        rig.beginBlock (48);
+        outRendered.reset (48);
+        outSkipped.reset (48);
+
+        if (forRendered != nullptr)
+            forRendered->writeInto (rendered.getInput(), 48);
+
+        if (forSkipped != nullptr)
+            forSkipped->writeInto (skipped.getInput(), 48);
+
+        rendered.processBlock (48, &outRendered, nullptr);
+        skipped.processBlock (48, &outSkipped, nullptr);
+    };
+
+    ConstantSource loudToo (1.0, -0.5);
+    block (&loud, &loudToo);
+
+    for (auto* strip : { &rendered, &skipped })
+    {
+        strip->getAmp().getVolumeParameter().setValue (-6.0);
+        strip->getAmp().getPanParameter().setValue (0.5);
+    }
+
+    block (&quiet, nullptr);
+    EXPECT_EQ (outSkipped.getWriteCount(), 0);
+    EXPECT_EQ (skipped.getMeter().getFallingPeak().left, rendered.getMeter().getFallingPeak().left);
+    EXPECT_EQ (skipped.getMeter().getFallingPeak().right, rendered.getMeter().getFallingPeak().right);
+    EXPECT_GT (skipped.getMeter().getFallingPeak().left, 0.0);
+
+    ConstantSource musicToo (0.5, 0.25);
+    block (&music, &musicToo);
+    ASSERT_EQ (outSkipped.getWriteCount(), 48);
+
+    for (int i = 0; i < 48; ++i)
+    {
+        EXPECT_EQ (outSkipped.current()[i].left, outRendered.current()[i].left) << i;
+        EXPECT_EQ (outSkipped.current()[i].right, outRendered.current()[i].right) << i;
+    }
+
+    // Steady at the new values from the first frame: the ramp happened during the silence.
+    EXPECT_EQ (outSkipped.current()[0].left, outSkipped.current()[47].left);
+}

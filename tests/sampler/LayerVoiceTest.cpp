@@ -6,11 +6,15 @@
 #include "Tarqlib/modulation/ModulationSource.h"
 #include "Tarqlib/modulation/ModulationSourceRenderer.h"
 #include "Tarqlib/sampler/PlayParameters.h"
+#include "Tarqlib/sampler/VoiceGroup.h"
+#include "Tarqlib/sampler/dsp/SoundLockRun.h"
+#include "Tarqlib/core/LockRanks.h"
 
 #include "support/RealTimeCounters.h"
 #include "support/TestHelpers.h"
 
 #include <cmath>
+#include <thread>
 
 using namespace tarq::sampler;
 using namespace tarq::test;
@@ -436,4 +440,66 @@ TEST_F (LayerVoices, NotesAndRenderingAllocateNothing)
 
     EXPECT_EQ (allocations, 0);
     EXPECT_GT (group().getNumActiveVoices(), 0);
+}
+
+// Voices of one sound rendering in a row keep its lock from one to the next; a voice of another
+// sound, one that ends and one whose effects take their own locks each let it go first, so the
+// order of the locks holds and nothing stays held after the group's render.
+TEST_F (LayerVoices, VoicesOfOneSoundInARowKeepItsLockAndTheGroupLeavesNothingHeld)
+{
+    auto& looped = layer (constantSound (0.125f, 0.0625f));
+    auto& shortShot = layer (constantSound (0.25f, 0.125f, TobbelSound::PlayMode::shot, 300));
+    instrument.prepare (&layers);
+    const int violations = tarq::core::lockranks::getViolationCount();
+
+    for (int key : { 60, 61, 62 })
+        ASSERT_NE (play (looped, key, (std::uint32_t) key), nullptr);
+
+    ASSERT_NE (play (shortShot, 63, 63), nullptr);
+    ASSERT_NE (play (looped, 64, 64), nullptr);
+
+    instrument.renderFrames (512, 256);
+
+    EXPECT_FLOAT_EQ (instrument.recordedLeft[100], 4 * 0.125f + 0.25f);
+    EXPECT_FLOAT_EQ (instrument.recordedLeft[400], 4 * 0.125f);      // the one-shot ended
+    EXPECT_FALSE (group().getSoundLockRun().isHolding());
+    EXPECT_EQ (tarq::core::lockranks::getNumHeldLocks(), 0);
+    EXPECT_EQ (tarq::core::lockranks::getViolationCount(), violations);
+}
+
+TEST (SoundLockRun, KeepsOneLockUntilAnotherIsAskedForOrItIsReleased)
+{
+    juce::CriticalSection a, b;
+    tarq::sampler::dsp::SoundLockRun run;
+
+    auto takenElsewhere = [] (juce::CriticalSection& lock)
+    {
+        bool taken = false;
+        std::thread other ([&] { if (lock.tryEnter()) { taken = true; lock.exit(); } });
+        other.join();
+        return taken;
+    };
+
+    EXPECT_TRUE (run.hold (a));
+    EXPECT_TRUE (run.hold (a));                 // kept, not entered twice
+    EXPECT_FALSE (takenElsewhere (a));
+
+    EXPECT_TRUE (run.hold (b));                 // a let go first
+    EXPECT_TRUE (takenElsewhere (a));
+    EXPECT_FALSE (takenElsewhere (b));
+
+    run.release();
+    EXPECT_FALSE (run.isHolding());
+    EXPECT_TRUE (takenElsewhere (b));
+
+    // A lock that another thread holds is not held, and the one before is let go all the same.
+    EXPECT_TRUE (run.hold (a));
+    juce::WaitableEvent entered, done;
+    std::thread holder ([&] { const juce::ScopedLock sl (b); entered.signal(); done.wait(); });
+    entered.wait();
+    EXPECT_FALSE (run.hold (b));
+    EXPECT_FALSE (run.isHolding());
+    EXPECT_TRUE (takenElsewhere (a));
+    done.signal();
+    holder.join();
 }

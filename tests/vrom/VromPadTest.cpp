@@ -273,6 +273,47 @@ TEST (VromPad, VoicesOfOneLayerAddUpInItsBusFromTheirOwnFrames)
     }
 }
 
+// A layer whose strip would change nothing has its voices written straight into the pad's
+// bus, and its strip skips itself; a strip that acts (a volume, a meter that someone views)
+// takes them and sounds as before.
+TEST (VromPad, ALayerWhoseStripChangesNothingSoundsStraightIntoThePadsBus)
+{
+    struct Case { const char* name; double volumeDb; bool metered; bool straight; float level; };
+
+    for (auto c : { Case { "neutral", 0.0, false, true, 0.75f }, Case { "-6 dB", -6.0, false, false, 0.5f + 0.25f * 0.5011872f },
+                    Case { "metered", 0.0, true, false, 0.75f } })
+    {
+        SCOPED_TRACE (c.name);
+        Instrument i;
+        auto& pad = i.pad (0);
+        pad.setKey (36);
+        i.addLayer (pad, vrom::test::writeStepWav ("half.wav", 44100.0, 1500, 0.5f));
+        auto& second = i.addLayer (pad, vrom::test::writeStepWav ("quarter.wav", 44100.0, 1500, 0.25f));
+        auto& strip = second.getLayerBus();
+        strip.getAmp().getVolumeParameter().setValue (c.volumeDb);
+
+        if (c.metered)
+            strip.getMeter().addViewer();
+
+        tarq::test::pumpMessages (10);
+
+        // The last block still sounds: what the strip received in it is there to see.
+        const auto out = i.record (1024, 256, { { 36, 0 } }, {});
+        const int start = vrom::test::firstNonZero (out);
+        ASSERT_GE (start, 0);
+        ASSERT_LT (start + 300, 1024);
+
+        EXPECT_NEAR (out[(size_t) start + 300], c.level, 1.0e-6f);
+        EXPECT_EQ (strip.getInput().getWriteCount() == 0, c.straight);
+
+        if (c.metered)
+        {
+            EXPECT_FLOAT_EQ ((float) strip.getMeter().getFallingPeak().left, 0.25f);
+            strip.getMeter().removeViewer();
+        }
+    }
+}
+
 TEST (VromPad, APadsOwnGroupPlaysEveryLayerWhateverGroupItNamesAlsoFromAStoredState)
 {
     std::unique_ptr<juce::XmlElement> stored;

@@ -132,9 +132,9 @@ bool LayerVoice::render (int numSamples, int start, const SamplerTransport& tran
     {
         bool adding = false;
 
-        if (auto* frames = setup.getLayerBus().getInput().framesToMixAt (start, numSamples, adding))
+        if (auto* frames = setup.getVoiceReceiver().framesToMixAt (start, numSamples, adding))
         {
-            const bool done = source->renderInto (frames, numSamples, adding);
+            const bool done = source->renderInto (frames, numSamples, adding, &group->getSoundLockRun());
 
             if (releaseCountdown > 0)
                 releaseCountdown -= numSamples;
@@ -151,6 +151,8 @@ bool LayerVoice::render (int numSamples, int start, const SamplerTransport& tran
 
     block.setSizeWithinCapacity (numSamples);
 
+    // The voice effects take locks that rank before a sound's.
+    group->getSoundLockRun().release();
     const bool done = source->render (block);
 
     {
@@ -230,7 +232,7 @@ void LayerVoice::mixOut (const routing::SSE2Buffer& block, int numSamples, int s
 
     if (setup.isLayerBusOpen())
     {
-        setup.getLayerBus().getInput().addAt (block.getFrames(), start, numSamples);
+        setup.getVoiceReceiver().addAt (block.getFrames(), start, numSamples);
         return;
     }
 

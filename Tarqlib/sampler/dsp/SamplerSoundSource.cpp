@@ -4,6 +4,7 @@
 #include "Tarqlib/sampler/SamplerSoundSourceProvider.h"
 #include "Tarqlib/sampler/TobbelSound.h"
 #include "Tarqlib/sampler/dsp/PitchTables.h"
+#include "Tarqlib/sampler/dsp/SoundLockRun.h"
 
 #include "Tarqlib/core/LockRanks.h"
 #include "Tarqlib/modulation/ModulationConnection.h"
@@ -94,6 +95,11 @@ bool SamplerSoundSource::render (routing::SSE2Buffer& block) noexcept
 
 bool SamplerSoundSource::renderInto (routing::SSE2Frame* frames, int n, bool adding) noexcept
 {
+    return renderInto (frames, n, adding, nullptr);
+}
+
+bool SamplerSoundSource::renderInto (routing::SSE2Frame* frames, int n, bool adding, SoundLockRun* run) noexcept
+{
     auto* s = sound.get();
     auto* owner = provider.get();
     auto silence = [=] (int from)
@@ -108,9 +114,9 @@ bool SamplerSoundSource::renderInto (routing::SSE2Frame* frames, int n, bool add
         return true;
     }
 
-    const core::ScopedRankedTryLock sl (s->getLock(), core::LockRank::sound);
+    const core::ScopedRankedTryLock sl (s->getLock(), core::LockRank::sound, run == nullptr);
 
-    if (! sl.isLocked())
+    if (! (run != nullptr ? run->hold (s->getLock()) : sl.isLocked()))
     {
         silence (0);
         ++skippedBlocks;

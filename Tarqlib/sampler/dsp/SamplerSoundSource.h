@@ -18,6 +18,8 @@ struct PlayWindow;
 namespace dsp
 {
 
+class SoundLockRun;
+
 /** Plays one voice of a layer: reads its provider's sound through the sound's play window, at
     a pitch, level and pan from the provider's parameters, the sound's own play parameters and
     the voice's, all modulated per sample; loops, reflects and cross-fades as the sound's mode
@@ -51,6 +53,10 @@ public:
         as render() writes them or, adding, added to the ones there, the frames that would be
         silent then left as they are. */
     bool renderInto (routing::SSE2Frame* frames, int numFrames, bool adding) noexcept;
+
+    /** renderInto() with the sound's lock kept in the run: voices of the same sound rendering
+        in a row try it once; the run holds it on. */
+    bool renderInto (routing::SSE2Frame* frames, int numFrames, bool adding, SoundLockRun* run) noexcept;
 
     /** The read position in frames and the reading direction (views and tests). */
     double getPosition() const noexcept                 { return position; }

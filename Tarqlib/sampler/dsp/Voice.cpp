@@ -25,6 +25,10 @@ namespace busyNotes
 
 void Voice::finish() noexcept
 {
+    // The pool's lock ranks with the sounds': a sound's lock that the render keeps goes first.
+    if (group != nullptr)
+        group->getSoundLockRun().release();
+
     if (isActive())
     {
         if (keySlot != nullptr && *keySlot == this)
