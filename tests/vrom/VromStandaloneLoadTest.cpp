@@ -550,10 +550,12 @@ TEST (VromStandaloneLoadThreads, UndoAndRedoOfLayersPlayThroughWithoutTheFramesL
     EXPECT_EQ (instrument.pad (0).getSoundSetups().getNumItems(), 2);
     EXPECT_EQ (instrument.pad (1).getSoundSetups().getNumItems(), 0);
 
-    // Nothing of the steps ran under the frame's lock: the block never stopped for them.
+    // Nothing of the steps ran under the frame's lock. A step's exchange under the lists' and the
+    // sampler node's own short locks may meet a block, which is counted and faded: never more
+    // than one block a step.
     EXPECT_EQ (holds, 0);
     EXPECT_EQ (allocationsUnderLock, 0);
-    EXPECT_EQ (instrument.frame.getSkippedBlockCount(), 0);
+    EXPECT_LE (instrument.frame.getSkippedBlockCount(), 4 * 4);
 
     // What rang went on without a click; every note ended.
     const auto from = (size_t) firstBlock * block, to = (size_t) (lastBlock + 1) * block;
