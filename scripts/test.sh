@@ -19,12 +19,21 @@ tsan="${TARQ_TSAN_BUILD_DIR:-$root/build-tsan}"
 release="${TARQ_RELEASE_TEST_BUILD_DIR:-$root/build-release-tests}"
 jobs="${TARQ_JOBS:-$(nproc)}"
 
+# Says how long the step before took (the run's time goes to the three builds and test runs).
+step_start=$SECONDS
+took() {
+    echo "-- test.sh: $1 took $((SECONDS - step_start)) s (total $SECONDS s)"
+    step_start=$SECONDS
+}
+took "installing what is missing"
+
 cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=Debug \
     -DTARQ_SANITIZE=ON \
     -DTARQ_BUILD_TESTS=ON \
     -DTARQ_BUILD_BENCH=ON
 cmake --build "$build" --parallel "$jobs"
+took "the sanitised build"
 
 # Runs the command on a test display of its own. A settings daemon gives the display the desktop
 # settings a desktop has: the framework reads its theme and scale there, instead of starting a
@@ -42,7 +51,10 @@ on_test_display() {
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 
+# The tests that use the real pointer and keyboard or start the standalone program run on
+# displays of their own (tests/support/own-display.sh), beside the others.
 (cd "$build" && on_test_display ctest --output-on-failure --parallel "$jobs" "$@")
+took "the sanitised tests"
 
 if [ "${TARQ_SKIP_TSAN:-0}" != "1" ]; then
 # Only the programs that hold tests labelled "threads" are built here.
@@ -54,21 +66,25 @@ cmake -S "$root" -B "$tsan" -G Ninja \
 cmake --build "$tsan" --parallel "$jobs" --target \
     tarq_core_tests tarq_routing_tests tarq_frame_tests tarq_sampler_tests tarq_gui_tests tarq_modulation_tests tarq_fx_tests tarq_eq_tests tarq_eqgui_tests \
     tarq_library_tests tarq_vrom_tests
+took "the ThreadSanitizer build"
 
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/support/tsan.supp:${TSAN_OPTIONS:-}"
 
 (cd "$tsan" && on_test_display ctest --output-on-failure --parallel "$jobs" -L threads)
+took "the ThreadSanitizer tests"
 fi
 
 [ "${TARQ_SKIP_RELEASE:-0}" = "1" ] && exit 0
 
 # The deliverables' tests in the build type that users get: only their programs are built, and
-# only their suites run (in parallel, as above; the hosted and standalone ones run alone).
+# only their suites run (in parallel, as above).
 cmake -S "$root" -B "$release" -G Ninja \
     -DCMAKE_BUILD_TYPE=Release \
     -DTARQ_BUILD_TESTS=ON \
     -DTARQ_BUILD_BENCH=OFF
 cmake --build "$release" --parallel "$jobs" --target tarq_plugin_tests tarq_vrom_tests
+took "the Release build"
 
 (cd "$release" && on_test_display ctest --output-on-failure --parallel "$jobs" \
     -R '^(Vst3Hosting|StandaloneProgram|VromEditorTest|VromStandaloneEditor|VromPadEditor|VromPadEditorInTheWindow|MixerEditor|FactoryHelp)\.')
+took "the Release tests"
