@@ -104,6 +104,30 @@ namespace
             return title;
         }
 
+        /** Whether the keyboard's focus is the window or one inside it. */
+        bool hasFocusWithin (Window window) const
+        {
+            Window focus = 0;
+            int revertTo = 0;
+            XGetInputFocus (display, &focus, &revertTo);
+
+            while (focus != 0 && focus != PointerRoot && focus != window)
+            {
+                Window root = 0, parent = 0, *children = nullptr;
+                unsigned int count = 0;
+
+                if (XQueryTree (display, focus, &root, &parent, &children, &count) == 0)
+                    return false;
+
+                if (children != nullptr)
+                    XFree (children);
+
+                focus = parent == root ? 0 : parent;
+            }
+
+            return focus == window;
+        }
+
         /** A top-level window of that title that shows, or 0. */
         Window findWindowTitled (const juce::String& title) const
         {
@@ -1741,7 +1765,14 @@ TEST_F (StandaloneProgram, CtrlQQuitsAndKeepsTheStateRightAfterTheSaveDialogAndT
             EXPECT_TRUE (waitForWindowTitled (x, dialog.title, false));
         }
 
-        // At once after it, Ctrl+Q quits (and keeps the state).
+        // The window takes the keyboard back by itself (no window manager hands it back here),
+        // and Ctrl+Q then quits at once (and keeps the state).
+        const auto focusDeadline = juce::Time::getMillisecondCounter() + (juce::uint32) tarq::test::mustHappenWithinMs;
+
+        while (! x.hasFocusWithin (window) && juce::Time::getMillisecondCounter() < focusDeadline)
+            juce::Thread::sleep (20);
+
+        EXPECT_TRUE (x.hasFocusWithin (window)) << "the window never took the keyboard back";
         ASSERT_TRUE (x.press ("q", true));
         EXPECT_TRUE (opened) << "no dialog titled \"" << dialog.title << "\" opened";
         expectAnEndKeepingTheKit (program, child, output, factoryKit.folder.getChildFile ("kit"));

@@ -813,6 +813,9 @@ TEST (Vst3Hosting, TheEditorOpensResizesWithinItsLimitsAndCloses)
             EXPECT_EQ (state->getIntAttribute ("guih"), 700);
         }
 
+        // The host's embedding window answers a resize by a message that holds the window itself:
+        // it is let go only once every message posted so far has been delivered.
+        tarq::test::deliverQueuedMessages();
         editor.reset();
         tarq::test::pumpMessages (50);
     }
@@ -848,6 +851,7 @@ TEST (Vst3Hosting, AStateWithThreeBusesAndNestedChainsOpensResizesAndClosesClean
         tarq::test::pumpMessages (100);
         editor->setSize (900, 556);
         tarq::test::pumpMessages (100);
+        tarq::test::deliverQueuedMessages();
         editor.reset();
         tarq::test::pumpMessages (50);
     }
@@ -1069,6 +1073,7 @@ TEST (Vst3Hosting, TheEQEditorOfABusChainTakesRealClicksAndDrags)
         tarq::test::pumpMessages (200);
         tarq::test::RealInput::parkPointer();
 
+        tarq::test::deliverQueuedMessages();
         editor.reset();
         tarq::test::pumpMessages (50);
     }
@@ -1118,6 +1123,7 @@ TEST (Vst3Hosting, TheEditorsBrowserListsAGeneratedLibraryAndTheInstanceGoesClea
         EXPECT_GT (tarq::test::brightFraction (picture, resultRows), 0.002) << "no result rows in the browser column";
         tarq::test::savePicture (picture, "vst3-library-browser");
 
+        tarq::test::deliverQueuedMessages();
         editor.reset();
         tarq::test::pumpMessages (50);
     }
@@ -1178,6 +1184,7 @@ TEST (Vst3Hosting, TheFullEditorWithTheKitAndALayerOpenShowsItselfResizesAndClos
         tarq::test::savePicture (tarq::test::captureScreen (window.getScreenBounds()), "vst3-full-editor-1200x700");
         editor->setSize (900, 556);
         tarq::test::pumpMessages (300);
+        tarq::test::deliverQueuedMessages();
         editor.reset();
         tarq::test::pumpMessages (50);
     }
@@ -1240,6 +1247,7 @@ TEST (Vst3Hosting, AClickOnAPadAndThenOnItsLayerShowsTheSoundsEditorWithItsWave)
             << "the wave's area does not show the sound editor's wave";
         tarq::test::savePicture (picture, "vst3-sound-editor");
 
+        tarq::test::deliverQueuedMessages();
         editor.reset();
         tarq::test::pumpMessages (50);
     }
@@ -1263,6 +1271,7 @@ namespace
             if (instance == nullptr)
                 return;
 
+            tarq::test::deliverQueuedMessages();
             editor.reset (instance->createEditor());
 
             if (editor == nullptr)
@@ -1295,6 +1304,7 @@ namespace
         {
             driver.reset();
             twin.reset();
+            tarq::test::deliverQueuedMessages();
             editor.reset();
             tarq::test::pumpMessages (50);
             instance.reset();
@@ -1473,6 +1483,7 @@ TEST (Vst3Hosting, TheEQEditorsMenuShowsTheBandListWhichStaysAfterTheEditorIsReo
         // both show the row.
         hosted.driver.reset();
         hosted.twin.reset();
+        tarq::test::deliverQueuedMessages();
         hosted.editor.reset();
         tarq::test::pumpMessages (200);
         hosted.editor.reset (hosted.instance->createEditor());

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 #include <cmath>
 #include <thread>
@@ -37,6 +39,17 @@ void pumpMessages (int milliseconds)
     } while (juce::Time::getMillisecondCounter() < end);
 
     drain();
+}
+
+void deliverQueuedMessages()
+{
+    jassert (juce::MessageManager::getInstance()->isThisTheMessageThread());
+
+    // Messages are delivered in the order they were posted: once a marker posted now has been
+    // delivered, so has everything before it.
+    auto delivered = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([delivered] { delivered->store (true); });
+    pumpMessagesUntil ([&] { return delivered->load(); });
 }
 
 bool pumpMessagesUntil (std::function<bool()> condition, int timeoutMs)

@@ -28,6 +28,11 @@ constexpr int mustHappenWithinMs = 30000;
 /** Delivers messages until the condition holds or the time is up; answers the condition. */
 bool pumpMessagesUntil (std::function<bool()> condition, int timeoutMs = mustHappenWithinMs);
 
+/** Delivers the windowing system's events that have arrived and every message posted up to now,
+    however busy the queue is (a capped pump can leave some behind when each turn brings more):
+    nothing a window posted with itself is left for after it goes away. */
+void deliverQueuedMessages();
+
 /** Counts the change messages of a broadcaster. */
 class ChangeCounter : public juce::ChangeListener
 {
