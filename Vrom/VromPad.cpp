@@ -415,8 +415,12 @@ void VromPad::watchGroup (sampler::VoiceGroup* group)
 
 void VromPad::renewVoices()
 {
-    // The pool exchanges its voices under its own lock; the frame's block plays on.
-    renewAllVoices();
+    // Under the frame's lock: renewed under the pool's lock alone, a note-off of a block that
+    // runs meanwhile could still reach a pad voice that the renewal deletes.
+    {
+        const core::ScopedRankedLock sl (getFrameLock(), core::LockRank::frame);
+        renewAllVoices();
+    }
 
     // Every pad voice plays a voice of each layer, whatever group the layer names (none too).
     setups->setLayerVoiceFloor (getWantedVoiceCount());

@@ -79,7 +79,7 @@ TEST (VromVoiceGroupChooser, CaptionWithoutAGroupAndOneChangeVoicegroupStepPerCh
 {
     VoiceRig rig;
     auto& client = rig.instrument.pad (0).getVoiceGroupClient();
-    test::TestHost host (400, 100);
+    test::TestHost host (400, 100, &rig.instrument.frame.getLock());
     VromVoiceGroupChooser chooser (&client, "pad-voice-group");
     host.show (chooser, { 0, 0, 240, 30 });
 

@@ -23,8 +23,8 @@ namespace
     }
 }
 
-TestHost::TestHost (int width, int height)
-    : gui::LayoutSlotProvider (layoutStore, *this)
+TestHost::TestHost (int width, int height, juce::CriticalSection* modelLock)
+    : TestHostState (modelLock), gui::LayoutSlotProvider (layoutStore, *this)
 {
     juce::LookAndFeel::setDefaultLookAndFeel (gui::TobbelLook::getInstance());
     gui::installEditorFactories();

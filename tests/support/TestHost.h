@@ -29,10 +29,14 @@ namespace tarq::test
 /** What the test host keeps for the views inside it; made before the host's other parts. */
 struct TestHostState
 {
-    TestHostState() : history (&lock) {}
+    /** The history's lock is the host's own, or the model's given one (an instrument's frame lock,
+        as in the editor window, where the history and the model share that lock). */
+    explicit TestHostState (juce::CriticalSection* modelLock = nullptr)
+        : history (modelLock != nullptr ? modelLock : &lock), historyLock (modelLock != nullptr ? *modelLock : lock) {}
 
     juce::CriticalSection lock;
     core::TarqHistory history;
+    juce::CriticalSection& historyLock;
     gui::UIState uiState;
     gui::ContextEditorManager contextEditors;
     gui::LayoutStore layoutStore;
@@ -60,15 +64,16 @@ class TestHost : public TestHostState,
                  public gui::AudioDragAndDropContainer
 {
 public:
-    /** Opens the window at (40, 40) of the test display with the given content size. */
-    explicit TestHost (int width = 640, int height = 480);
+    /** Opens the window at (40, 40) of the test display with the given content size; the model's
+        lock, where given, is the one the history and the views take. */
+    explicit TestHost (int width = 640, int height = 480, juce::CriticalSection* modelLock = nullptr);
     ~TestHost() override;
 
     /** Adds the component as a visible child at the bounds (its current bounds when empty). */
     void show (juce::Component& content, juce::Rectangle<int> bounds = {});
 
     core::TarqHistory* getHistory() override                            { return &history; }
-    juce::CriticalSection& getLock() override                           { return lock; }
+    juce::CriticalSection& getLock() override                           { return historyLock; }
     juce::XmlElement* getUIState() override                             { return &uiState.getElement(); }
     gui::ContextEditorManager* getContextEditorManager() override       { return &contextEditors; }
 
