@@ -50,7 +50,7 @@ SlaveInstance::~SlaveInstance()
         pool->removeAllJobs (true, 5000);
 
     {
-        const juce::ScopedLock edit (listEditLock);
+        const core::ScopedRankedLock edit (listEditLock, core::LockRank::previewListEdit);
         const core::ScopedRankedLock sl (lock, core::LockRank::previewInstance);
         listeningJobs.clear();
     }
@@ -195,7 +195,7 @@ void SlaveInstance::addListening (PreviewWorker& job)
 {
     // Jobs join and leave from their pool threads at once: each copy is made aside while no
     // other job swaps its own in.
-    const juce::ScopedLock edit (listEditLock);
+    const core::ScopedRankedLock edit (listEditLock, core::LockRank::previewListEdit);
     auto fresh = listeningJobs;
     fresh.addIfNotAlreadyThere (&job);
 
@@ -205,7 +205,7 @@ void SlaveInstance::addListening (PreviewWorker& job)
 
 void SlaveInstance::removeListening (PreviewWorker& job)
 {
-    const juce::ScopedLock edit (listEditLock);
+    const core::ScopedRankedLock edit (listEditLock, core::LockRank::previewListEdit);
     auto fresh = listeningJobs;
     fresh.removeAllInstancesOf (&job);
 

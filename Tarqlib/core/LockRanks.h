@@ -22,6 +22,8 @@
         routingNode             RoutingNode::getLock()                      the block (tried), port edits
         instrumentOverSampler   the instrument's oversampler lock           the instrument's block (tried),
                                                                             rate changes
+        previewListEdit         the preview instance's lock for writers of  preview jobs joining and leaving
+                                its listening jobs (never the audio thread) (the list copied aside under it)
         previewInstance         the preset preview instance's lock          the instrument's block (tried),
                                                                             preview jobs joining and leaving
         padGrid                 the pad grid's list lock (its pads, the     the instrument's block (tried),
@@ -85,6 +87,7 @@ enum class LockRank : int
     routingWeb = 40,
     routingNode = 50,
     instrumentOverSampler = 54,
+    previewListEdit = 55,
     previewInstance = 56,
     padGrid = 58,
     busList = 60,
